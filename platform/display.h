@@ -151,9 +151,13 @@ void InstallTerminationHandlers();
 // message.
 bool TerminationRequested();
 
+// True while some process's display holds its main window of this class.
+bool FindWindowByClass(std::string_view className);
+
 // ---- headless backend, for tests ------------------------------------------
 class HeadlessDisplay;
-HeadlessDisplay* GetHeadlessDisplay();  // null when the real backend runs
+// Null when the real backend runs or no display is initialised.
+HeadlessDisplay* GetHeadlessDisplay();
 
 class HeadlessDisplay : public Display {
  public:

@@ -17,7 +17,8 @@ std::optional<pid_t> ParentProcessId(pid_t pid);
 // The base name of the executable of a process; empty when unknown.
 std::string ProcessExecutableName(pid_t pid);
 
-// Starts a program (never through a shell); returns its pid.
+// Starts a program (never through a shell); returns its pid. `args` are the
+// arguments after the program name (argv[0] is `path`). The caller reaps it.
 std::optional<pid_t> StartProcess(const std::string& path,
                                   const std::vector<std::string>& args);
 

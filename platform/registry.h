@@ -1,7 +1,7 @@
 // A small store for the values the client keeps in the system registry
 // (install path, game-room values, metrics stages). The real backend keeps
 // them in a key-value file under $XDG_CONFIG_HOME; headless keeps them in
-// memory.
+// memory. Keys and names match ignoring ASCII case, as the registry's do.
 #pragma once
 
 #include <optional>
@@ -14,5 +14,9 @@ namespace platform {
 // the value's name.
 std::optional<std::string> RegistryRead(std::string_view key, std::string_view name);
 bool RegistryWrite(std::string_view key, std::string_view name, std::string_view value);
+
+// Chooses the in-memory store (headless) or the file. InitDisplay selects
+// the in-memory store when the display is headless.
+void SetRegistryInMemory(bool inMemory);
 
 }  // namespace platform

@@ -1,0 +1,6 @@
+// Music.
+#pragma once
+
+void InitMusic();
+void ShutdownMusic();
+void MusicTick();

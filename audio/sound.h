@@ -1,0 +1,7 @@
+// Sound effects.
+#pragma once
+
+void InitSoundDefaults();
+void InitSound();
+void ReleaseSound();
+void ServiceSound();

@@ -1,0 +1,12 @@
+// The configuration file.
+#pragma once
+
+enum ConfigKeyId : int {
+  kCfgChatFontNumber,
+  kCfgBarkFontNumber,
+  kCfgGamePlayWindowSize,
+  kCfgClientFirstLaunch,
+};
+
+// Changes one key in the active configuration file.
+void WriteConfigKey(ConfigKeyId key, const char* value, bool leadingNewline);

@@ -1,0 +1,4 @@
+// The hue table.
+#pragma once
+
+void LoadHues();

@@ -1,0 +1,21 @@
+// The main window and its message handling.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+struct Message;
+}
+
+// Id of the 25-ms cursor timer; 0 while none runs.
+extern uint32_t g_CursorTimerId;
+
+bool CreateMainWindow(void* instance, char* commandLine, int showCommand);
+// The window procedure: every dispatched message goes through it.
+int64_t MainWindowProc(const platform::Message& msg);
+void KillCursorTimer();
+void LoadAcceleratorTable();
+// Translates a message through the accelerator table; true when it matched.
+bool TranslateAccelerator(const platform::Message& msg);
+int GetClientWidth();
+int GetClientHeight();

@@ -1,0 +1,5 @@
+// The .def remap tables.
+#pragma once
+
+void LoadDefRemapTables();
+void FreeDefRemapTables();

@@ -1,0 +1,5 @@
+// State of the login front end shared with the rest of the client.
+#pragma once
+
+// Set while the player is in the game world.
+extern bool InWorldFlag;

@@ -1,0 +1,15 @@
+// Sockets and connections.
+#pragma once
+
+class CWinsockInit {
+ public:
+  CWinsockInit();
+  ~CWinsockInit();
+};
+
+void CreateMainConnection();
+void CloseMainConnectionAtExit();
+void DestroyAllConnections();
+// One select with a 1-ms time-out over every connection, then receive,
+// decode, dispatch and flush.
+void PumpConnections();

@@ -1,0 +1,4 @@
+// The game connection and its packet switch.
+#pragma once
+
+void KeepAliveTick();

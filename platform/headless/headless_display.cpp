@@ -1,0 +1,188 @@
+// The display without a screen: a message queue tests fill, window state in
+// memory, the last presented frame kept for inspection.
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <set>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/named_objects.h"
+
+namespace platform {
+
+struct HeadlessDisplay::State {
+  mutable std::mutex queueMutex;  // PostMessage may come from any thread
+  std::deque<Message> queue;
+
+  bool hasWindow = false;
+  NamedObject windowClass;
+  std::string title;
+  int clientWidth = 0, clientHeight = 0;
+  bool fullScreen = false;
+  bool cursorShown = true;
+  bool waitCursor = false;
+
+  int desktopBits = 32;
+  int desktopWidth = 1024, desktopHeight = 768;
+  std::set<uint32_t> keysDown;
+  std::string clipboard;
+  std::vector<MessageBoxRecord> messageBoxes;
+
+  std::vector<uint16_t> frame;
+  int frameWidth = 0, frameHeight = 0;
+  PixelLayout frameLayout = PixelLayout::Rgb565;
+  uint64_t presents = 0;
+};
+
+HeadlessDisplay::HeadlessDisplay() : s_(std::make_unique<State>()) {
+  if (const char* depth = std::getenv("VL_HEADLESS_DEPTH")) {
+    char* end = nullptr;
+    const long bits = std::strtol(depth, &end, 10);
+    if (end != depth && *end == '\0' && bits > 0 && bits <= 32)
+      s_->desktopBits = static_cast<int>(bits);
+  }
+}
+
+HeadlessDisplay::~HeadlessDisplay() = default;
+
+bool HeadlessDisplay::CreateMainWindow(std::string_view className, std::string_view title,
+                                       int clientWidth, int clientHeight) {
+  if (s_->hasWindow) return false;
+  // Another process holding the class is not an error: two windows of one
+  // class may exist, and FindWindowByClass sees the first.
+  auto held = NamedObject::Create("window-" + std::string(className), NamedHold::Exclusive);
+  s_->windowClass = std::move(held.object);
+  s_->hasWindow = true;
+  s_->title = std::string(title);
+  s_->clientWidth = clientWidth;
+  s_->clientHeight = clientHeight;
+  return true;
+}
+
+void HeadlessDisplay::DestroyMainWindow() {
+  if (!s_->hasWindow) return;
+  s_->hasWindow = false;
+  s_->windowClass.Release();
+  PostMessage(Message{.kind = kMsgDestroy});
+}
+
+bool HeadlessDisplay::HasMainWindow() const { return s_->hasWindow; }
+void HeadlessDisplay::SetTitle(std::string_view title) { s_->title = std::string(title); }
+std::string HeadlessDisplay::Title() const { return s_->title; }
+
+void HeadlessDisplay::SetClientSize(int width, int height) {
+  if (width == s_->clientWidth && height == s_->clientHeight) return;
+  s_->clientWidth = width;
+  s_->clientHeight = height;
+  if (s_->hasWindow) PostMessage(Message{.kind = kMsgSize, .x = width, .y = height});
+}
+
+void HeadlessDisplay::GetClientSize(int& width, int& height) const {
+  width = s_->clientWidth;
+  height = s_->clientHeight;
+}
+
+bool HeadlessDisplay::SetFullScreen(bool on) {
+  s_->fullScreen = on;
+  return true;
+}
+
+bool HeadlessDisplay::IsFullScreen() const { return s_->fullScreen; }
+void HeadlessDisplay::ShowSystemCursor(bool show) { s_->cursorShown = show; }
+bool HeadlessDisplay::IsSystemCursorShown() const { return s_->cursorShown; }
+void HeadlessDisplay::SetWaitCursor(bool wait) { s_->waitCursor = wait; }
+int HeadlessDisplay::DesktopBitsPerPixel() const { return s_->desktopBits; }
+
+void HeadlessDisplay::DesktopSize(int& width, int& height) const {
+  width = s_->desktopWidth;
+  height = s_->desktopHeight;
+}
+
+uint32_t HeadlessDisplay::DoubleClickTimeMs() const { return 500; }
+
+bool HeadlessDisplay::PeekMessage(Message& out) {
+  if (detail::ConsumeTerminationRequest()) {
+    out = Message{.kind = s_->hasWindow ? uint32_t{kMsgClose} : uint32_t{kMsgQuit},
+                  .time = SystemTickCount()};
+    return true;
+  }
+  std::lock_guard lock(s_->queueMutex);
+  if (s_->queue.empty()) return false;
+  out = s_->queue.front();
+  s_->queue.pop_front();
+  return true;
+}
+
+void HeadlessDisplay::PostMessage(const Message& msg) {
+  Message m = msg;
+  m.time = SystemTickCount();
+  std::lock_guard lock(s_->queueMutex);
+  s_->queue.push_back(m);
+}
+
+void HeadlessDisplay::Present(const uint16_t* pixels, int width, int height, int pitch,
+                              PixelLayout layout) {
+  constexpr int kMaxSide = 16384;
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      pitch < width)
+    return;
+  const size_t w = static_cast<size_t>(width);
+  s_->frame.resize(w * static_cast<size_t>(height));
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+    const uint16_t* row = pixels + y * static_cast<size_t>(pitch);
+    std::copy(row, row + w, s_->frame.begin() + static_cast<std::ptrdiff_t>(y * w));
+  }
+  s_->frameWidth = width;
+  s_->frameHeight = height;
+  s_->frameLayout = layout;
+  ++s_->presents;
+}
+
+int HeadlessDisplay::ShowMessageBox(std::string_view caption, std::string_view text,
+                                    MessageBoxIcon icon) {
+  detail::PrintMessageBox(caption, text);
+  s_->messageBoxes.push_back({std::string(caption), std::string(text), icon});
+  return 1;
+}
+
+std::string HeadlessDisplay::ClipboardText() const { return s_->clipboard; }
+void HeadlessDisplay::SetClipboardText(std::string_view utf8) { s_->clipboard = std::string(utf8); }
+
+bool HeadlessDisplay::IsKeyDown(uint32_t virtualKey) const {
+  return s_->keysDown.count(virtualKey) != 0;
+}
+
+void HeadlessDisplay::SetDesktopBitsPerPixel(int bits) { s_->desktopBits = bits; }
+
+void HeadlessDisplay::SetDesktopSize(int width, int height) {
+  s_->desktopWidth = width;
+  s_->desktopHeight = height;
+}
+
+void HeadlessDisplay::SetKeyDown(uint32_t virtualKey, bool down) {
+  if (down) {
+    s_->keysDown.insert(virtualKey);
+  } else {
+    s_->keysDown.erase(virtualKey);
+  }
+}
+
+const std::vector<MessageBoxRecord>& HeadlessDisplay::MessageBoxes() const {
+  return s_->messageBoxes;
+}
+void HeadlessDisplay::ClearMessageBoxes() { s_->messageBoxes.clear(); }
+const std::vector<uint16_t>& HeadlessDisplay::LastFrame() const { return s_->frame; }
+int HeadlessDisplay::LastFrameWidth() const { return s_->frameWidth; }
+int HeadlessDisplay::LastFrameHeight() const { return s_->frameHeight; }
+PixelLayout HeadlessDisplay::LastFrameLayout() const { return s_->frameLayout; }
+uint64_t HeadlessDisplay::PresentCount() const { return s_->presents; }
+
+bool HeadlessDisplay::WriteScreenshot(const std::string& path) const {
+  return WriteFramePng(path, s_->frame.data(), s_->frameWidth, s_->frameHeight, s_->frameWidth,
+                       s_->frameLayout);
+}
+
+}  // namespace platform

@@ -1,0 +1,652 @@
+// The SDL2 display: one window, SDL events translated into the client's
+// messages (Windows virtual keys and key data), and the 16-bit back buffer
+// shown through a streaming texture.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/named_objects.h"
+
+namespace platform {
+namespace {
+
+// Mouse flags the client expects in wParam.
+constexpr uint64_t kMkLButton = 0x01, kMkRButton = 0x02, kMkShift = 0x04, kMkControl = 0x08,
+                   kMkMButton = 0x10;
+
+struct KeyInfo {
+  SDL_Scancode scancode;
+  uint8_t vk;
+  uint8_t scan;  // PC set-1 scan code
+  bool extended;
+};
+
+// Physical keys: the virtual key for the US layout, the set-1 scan code and
+// whether the key sends the extended prefix.
+constexpr KeyInfo kKeys[] = {
+    {SDL_SCANCODE_A, 'A', 0x1E, false},
+    {SDL_SCANCODE_B, 'B', 0x30, false},
+    {SDL_SCANCODE_C, 'C', 0x2E, false},
+    {SDL_SCANCODE_D, 'D', 0x20, false},
+    {SDL_SCANCODE_E, 'E', 0x12, false},
+    {SDL_SCANCODE_F, 'F', 0x21, false},
+    {SDL_SCANCODE_G, 'G', 0x22, false},
+    {SDL_SCANCODE_H, 'H', 0x23, false},
+    {SDL_SCANCODE_I, 'I', 0x17, false},
+    {SDL_SCANCODE_J, 'J', 0x24, false},
+    {SDL_SCANCODE_K, 'K', 0x25, false},
+    {SDL_SCANCODE_L, 'L', 0x26, false},
+    {SDL_SCANCODE_M, 'M', 0x32, false},
+    {SDL_SCANCODE_N, 'N', 0x31, false},
+    {SDL_SCANCODE_O, 'O', 0x18, false},
+    {SDL_SCANCODE_P, 'P', 0x19, false},
+    {SDL_SCANCODE_Q, 'Q', 0x10, false},
+    {SDL_SCANCODE_R, 'R', 0x13, false},
+    {SDL_SCANCODE_S, 'S', 0x1F, false},
+    {SDL_SCANCODE_T, 'T', 0x14, false},
+    {SDL_SCANCODE_U, 'U', 0x16, false},
+    {SDL_SCANCODE_V, 'V', 0x2F, false},
+    {SDL_SCANCODE_W, 'W', 0x11, false},
+    {SDL_SCANCODE_X, 'X', 0x2D, false},
+    {SDL_SCANCODE_Y, 'Y', 0x15, false},
+    {SDL_SCANCODE_Z, 'Z', 0x2C, false},
+    {SDL_SCANCODE_1, '1', 0x02, false},
+    {SDL_SCANCODE_2, '2', 0x03, false},
+    {SDL_SCANCODE_3, '3', 0x04, false},
+    {SDL_SCANCODE_4, '4', 0x05, false},
+    {SDL_SCANCODE_5, '5', 0x06, false},
+    {SDL_SCANCODE_6, '6', 0x07, false},
+    {SDL_SCANCODE_7, '7', 0x08, false},
+    {SDL_SCANCODE_8, '8', 0x09, false},
+    {SDL_SCANCODE_9, '9', 0x0A, false},
+    {SDL_SCANCODE_0, '0', 0x0B, false},
+    {SDL_SCANCODE_RETURN, 0x0D, 0x1C, false},
+    {SDL_SCANCODE_ESCAPE, 0x1B, 0x01, false},
+    {SDL_SCANCODE_BACKSPACE, 0x08, 0x0E, false},
+    {SDL_SCANCODE_TAB, 0x09, 0x0F, false},
+    {SDL_SCANCODE_SPACE, 0x20, 0x39, false},
+    {SDL_SCANCODE_MINUS, 0xBD, 0x0C, false},
+    {SDL_SCANCODE_EQUALS, 0xBB, 0x0D, false},
+    {SDL_SCANCODE_LEFTBRACKET, 0xDB, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, 0xDD, 0x1B, false},
+    {SDL_SCANCODE_BACKSLASH, 0xDC, 0x2B, false},
+    {SDL_SCANCODE_NONUSHASH, 0xDC, 0x2B, false},
+    {SDL_SCANCODE_SEMICOLON, 0xBA, 0x27, false},
+    {SDL_SCANCODE_APOSTROPHE, 0xDE, 0x28, false},
+    {SDL_SCANCODE_GRAVE, 0xC0, 0x29, false},
+    {SDL_SCANCODE_COMMA, 0xBC, 0x33, false},
+    {SDL_SCANCODE_PERIOD, 0xBE, 0x34, false},
+    {SDL_SCANCODE_SLASH, 0xBF, 0x35, false},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0xE2, 0x56, false},
+    {SDL_SCANCODE_CAPSLOCK, 0x14, 0x3A, false},
+    {SDL_SCANCODE_F1, 0x70, 0x3B, false},
+    {SDL_SCANCODE_F2, 0x71, 0x3C, false},
+    {SDL_SCANCODE_F3, 0x72, 0x3D, false},
+    {SDL_SCANCODE_F4, 0x73, 0x3E, false},
+    {SDL_SCANCODE_F5, 0x74, 0x3F, false},
+    {SDL_SCANCODE_F6, 0x75, 0x40, false},
+    {SDL_SCANCODE_F7, 0x76, 0x41, false},
+    {SDL_SCANCODE_F8, 0x77, 0x42, false},
+    {SDL_SCANCODE_F9, 0x78, 0x43, false},
+    {SDL_SCANCODE_F10, 0x79, 0x44, false},
+    {SDL_SCANCODE_F11, 0x7A, 0x57, false},
+    {SDL_SCANCODE_F12, 0x7B, 0x58, false},
+    {SDL_SCANCODE_PRINTSCREEN, 0x2C, 0x37, true},
+    {SDL_SCANCODE_SCROLLLOCK, 0x91, 0x46, false},
+    {SDL_SCANCODE_PAUSE, 0x13, 0x45, false},
+    {SDL_SCANCODE_INSERT, 0x2D, 0x52, true},
+    {SDL_SCANCODE_HOME, 0x24, 0x47, true},
+    {SDL_SCANCODE_PAGEUP, 0x21, 0x49, true},
+    {SDL_SCANCODE_DELETE, 0x2E, 0x53, true},
+    {SDL_SCANCODE_END, 0x23, 0x4F, true},
+    {SDL_SCANCODE_PAGEDOWN, 0x22, 0x51, true},
+    {SDL_SCANCODE_RIGHT, 0x27, 0x4D, true},
+    {SDL_SCANCODE_LEFT, 0x25, 0x4B, true},
+    {SDL_SCANCODE_DOWN, 0x28, 0x50, true},
+    {SDL_SCANCODE_UP, 0x26, 0x48, true},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x90, 0x45, true},
+    {SDL_SCANCODE_KP_DIVIDE, 0x6F, 0x35, true},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x6A, 0x37, false},
+    {SDL_SCANCODE_KP_MINUS, 0x6D, 0x4A, false},
+    {SDL_SCANCODE_KP_PLUS, 0x6B, 0x4E, false},
+    {SDL_SCANCODE_KP_ENTER, 0x0D, 0x1C, true},
+    {SDL_SCANCODE_KP_1, 0x61, 0x4F, false},
+    {SDL_SCANCODE_KP_2, 0x62, 0x50, false},
+    {SDL_SCANCODE_KP_3, 0x63, 0x51, false},
+    {SDL_SCANCODE_KP_4, 0x64, 0x4B, false},
+    {SDL_SCANCODE_KP_5, 0x65, 0x4C, false},
+    {SDL_SCANCODE_KP_6, 0x66, 0x4D, false},
+    {SDL_SCANCODE_KP_7, 0x67, 0x47, false},
+    {SDL_SCANCODE_KP_8, 0x68, 0x48, false},
+    {SDL_SCANCODE_KP_9, 0x69, 0x49, false},
+    {SDL_SCANCODE_KP_0, 0x60, 0x52, false},
+    {SDL_SCANCODE_KP_PERIOD, 0x6E, 0x53, false},
+    {SDL_SCANCODE_LCTRL, 0x11, 0x1D, false},
+    {SDL_SCANCODE_LSHIFT, 0x10, 0x2A, false},
+    {SDL_SCANCODE_LALT, 0x12, 0x38, false},
+    {SDL_SCANCODE_RCTRL, 0x11, 0x1D, true},
+    {SDL_SCANCODE_RSHIFT, 0x10, 0x36, false},
+    {SDL_SCANCODE_RALT, 0x12, 0x38, true},
+};
+
+const KeyInfo* FindKey(SDL_Scancode sc) {
+  for (const KeyInfo& k : kKeys)
+    if (k.scancode == sc) return &k;
+  return nullptr;
+}
+
+// Letters, digits and punctuation follow the active layout, as Windows'
+// virtual keys do; everything else is positional.
+uint8_t LayoutVirtualKey(SDL_Keycode sym) {
+  if (sym >= 'a' && sym <= 'z') return static_cast<uint8_t>(sym - 'a' + 'A');
+  if (sym >= '0' && sym <= '9') return static_cast<uint8_t>(sym);
+  switch (sym) {
+    case ';':
+      return 0xBA;
+    case '=':
+      return 0xBB;
+    case ',':
+      return 0xBC;
+    case '-':
+      return 0xBD;
+    case '.':
+      return 0xBE;
+    case '/':
+      return 0xBF;
+    case '`':
+      return 0xC0;
+    case '[':
+      return 0xDB;
+    case '\\':
+      return 0xDC;
+    case ']':
+      return 0xDD;
+    case '\'':
+      return 0xDE;
+    default:
+      return 0;
+  }
+}
+
+// With Num Lock off the keypad digits are navigation keys.
+uint8_t KeypadNavigation(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_KP_0:
+      return vk::kInsert;
+    case SDL_SCANCODE_KP_PERIOD:
+      return vk::kDelete;
+    case SDL_SCANCODE_KP_1:
+      return vk::kEnd;
+    case SDL_SCANCODE_KP_2:
+      return vk::kDown;
+    case SDL_SCANCODE_KP_3:
+      return vk::kNext;
+    case SDL_SCANCODE_KP_4:
+      return vk::kLeft;
+    case SDL_SCANCODE_KP_5:
+      return 0x0C;  // clear
+    case SDL_SCANCODE_KP_6:
+      return vk::kRight;
+    case SDL_SCANCODE_KP_7:
+      return vk::kHome;
+    case SDL_SCANCODE_KP_8:
+      return vk::kUp;
+    case SDL_SCANCODE_KP_9:
+      return vk::kPrior;
+    default:
+      return 0;
+  }
+}
+
+// Appends the UTF-16 units of well-formed UTF-8; a malformed sequence
+// (bad lead, missing or stray continuation, overlong form, surrogate, beyond
+// U+10FFFF) is dropped and decoding resumes at the next byte.
+void Utf8ToUtf16(const char* text, std::vector<char16_t>& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  const size_t n = std::strlen(text);
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b = s[i];
+    size_t len;
+    uint32_t cp, min;
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      len = 2, cp = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      len = 3, cp = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      len = 4, cp = b & 0x07, min = 0x10000;
+    } else {
+      ++i;
+      continue;
+    }
+    bool ok = i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) {
+      ok = (s[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      ++i;
+      continue;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+}
+
+// The largest rectangle of the frame's shape that fits the area, centred.
+SDL_Rect FitRect(int areaW, int areaH, int frameW, int frameH) {
+  if (areaW <= 0 || areaH <= 0 || frameW <= 0 || frameH <= 0) return {0, 0, areaW, areaH};
+  int w = areaW, h = static_cast<int>(static_cast<int64_t>(areaW) * frameH / frameW);
+  if (h > areaH) {
+    h = areaH;
+    w = static_cast<int>(static_cast<int64_t>(areaH) * frameW / frameH);
+  }
+  return {(areaW - w) / 2, (areaH - h) / 2, w, h};
+}
+
+class SdlDisplay final : public Display {
+ public:
+  ~SdlDisplay() override {
+    DestroyMainWindow();
+    if (waitCursor_) SDL_FreeCursor(waitCursor_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool IsHeadless() const override { return false; }
+
+  bool CreateMainWindow(std::string_view className, std::string_view title, int clientWidth,
+                        int clientHeight) override {
+    if (window_) return false;
+    title_ = std::string(title);
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (fullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               clientWidth, clientHeight, flags);
+    if (!window_) {
+      std::fprintf(stderr, "cannot create the window: %s\n", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+      std::fprintf(stderr, "cannot create a renderer: %s\n", SDL_GetError());
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      return false;
+    }
+    windowClass_ =
+        NamedObject::Create("window-" + std::string(className), NamedHold::Exclusive).object;
+    SDL_StartTextInput();
+    return true;
+  }
+
+  void DestroyMainWindow() override {
+    if (!window_) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    windowClass_.Release();
+    PostMessage(Message{.kind = kMsgDestroy});
+  }
+
+  bool HasMainWindow() const override { return window_ != nullptr; }
+
+  void SetTitle(std::string_view title) override {
+    title_ = std::string(title);
+    if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+  }
+  std::string Title() const override { return title_; }
+
+  void SetClientSize(int width, int height) override {
+    if (window_) SDL_SetWindowSize(window_, width, height);
+  }
+
+  void GetClientSize(int& width, int& height) const override {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+  }
+
+  bool SetFullScreen(bool on) override {
+    if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+      return false;
+    fullScreen_ = on;  // without a window, applied when it is made
+    return true;
+  }
+  bool IsFullScreen() const override { return fullScreen_; }
+
+  void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+  bool IsSystemCursorShown() const override { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
+  void SetWaitCursor(bool wait) override {
+    if (wait && !waitCursor_) waitCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    SDL_Cursor* c = wait ? waitCursor_ : SDL_GetDefaultCursor();
+    if (c) SDL_SetCursor(c);
+  }
+
+  int DesktopBitsPerPixel() const override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    // X8R8G8B8 counts 24 bits in 4 bytes; the client knows it as 32.
+    const int bits = SDL_BITSPERPIXEL(mode.format);
+    return bits == 24 && SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : bits;
+  }
+
+  void DesktopSize(int& width, int& height) const override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+      width = 1024, height = 768;
+      return;
+    }
+    width = mode.w, height = mode.h;
+  }
+
+  uint32_t DoubleClickTimeMs() const override { return 500; }
+
+  bool PeekMessage(Message& out) override {
+    if (detail::ConsumeTerminationRequest()) {
+      out = Message{.kind = window_ ? uint32_t{kMsgClose} : uint32_t{kMsgQuit},
+                    .time = SystemTickCount()};
+      return true;
+    }
+    if (PopFront(translated_, out)) return true;
+    {
+      std::lock_guard lock(postedMutex_);
+      if (PopFront(posted_, out)) return true;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      Translate(e);
+      if (PopFront(translated_, out)) return true;
+    }
+    return false;
+  }
+
+  void PostMessage(const Message& msg) override {
+    Message m = msg;
+    m.time = SystemTickCount();
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(m);
+  }
+
+  void Present(const uint16_t* pixels, int width, int height, int pitch,
+               PixelLayout layout) override {
+    if (!renderer_ || !pixels || width <= 0 || height <= 0 || pitch < width) return;
+    const Uint32 format =
+        layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    if (!texture_ || width != frameW_ || height != frameH_ || format != textureFormat_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (!texture_) return;
+      frameW_ = width, frameH_ = height, textureFormat_ = format;
+    }
+    void* dst = nullptr;
+    int dstPitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &dst, &dstPitch) != 0) return;
+    const size_t rowBytes = static_cast<size_t>(width) * 2;
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(
+          static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * static_cast<size_t>(dstPitch),
+          pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch), rowBytes);
+    }
+    SDL_UnlockTexture(texture_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const SDL_Rect dest = FitRect(outW, outH, width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+  }
+
+  int ShowMessageBox(std::string_view caption, std::string_view text,
+                     MessageBoxIcon icon) override {
+    const Uint32 flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                         : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                           : SDL_MESSAGEBOX_INFORMATION;
+    const std::string c(caption), t(text);
+    if (SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_) != 0)
+      detail::PrintMessageBox(caption, text);
+    return 1;
+  }
+
+  std::string ClipboardText() const override {
+    char* text = SDL_GetClipboardText();
+    std::string s = text ? text : "";
+    SDL_free(text);
+    return s;
+  }
+
+  void SetClipboardText(std::string_view utf8) override {
+    SDL_SetClipboardText(std::string(utf8).c_str());
+  }
+
+  bool IsKeyDown(uint32_t virtualKey) const override {
+    const SDL_Keymod mod = SDL_GetModState();
+    if (virtualKey == vk::kShift) return (mod & KMOD_SHIFT) != 0;
+    if (virtualKey == vk::kControl) return (mod & KMOD_CTRL) != 0;
+    if (virtualKey == vk::kMenu) return (mod & KMOD_ALT) != 0;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (const KeyInfo& k : kKeys)
+      if (k.vk == virtualKey && k.scancode < count && state[k.scancode]) return true;
+    return false;
+  }
+
+ private:
+  static bool PopFront(std::deque<Message>& q, Message& out) {
+    if (q.empty()) return false;
+    out = q.front();
+    q.pop_front();
+    return true;
+  }
+
+  void Emit(Message m) {
+    m.time = SystemTickCount();
+    translated_.push_back(m);
+  }
+
+  // Window coordinates to the frame's own (logical) coordinates.
+  void ToClient(int wx, int wy, int32_t& x, int32_t& y) const {
+    int winW = 0, winH = 0;
+    if (window_) SDL_GetWindowSize(window_, &winW, &winH);
+    if (frameW_ <= 0 || frameH_ <= 0 || winW <= 0 || winH <= 0) {
+      x = wx, y = wy;
+      return;
+    }
+    const SDL_Rect r = FitRect(winW, winH, frameW_, frameH_);
+    const int64_t lx = r.w > 0 ? static_cast<int64_t>(wx - r.x) * frameW_ / r.w : 0;
+    const int64_t ly = r.h > 0 ? static_cast<int64_t>(wy - r.y) * frameH_ / r.h : 0;
+    x = static_cast<int32_t>(std::clamp<int64_t>(lx, 0, frameW_ - 1));
+    y = static_cast<int32_t>(std::clamp<int64_t>(ly, 0, frameH_ - 1));
+  }
+
+  uint64_t MouseFlags() const {
+    const SDL_Keymod mod = SDL_GetModState();
+    uint64_t f = 0;
+    if (buttons_ & SDL_BUTTON_LMASK) f |= kMkLButton;
+    if (buttons_ & SDL_BUTTON_RMASK) f |= kMkRButton;
+    if (buttons_ & SDL_BUTTON_MMASK) f |= kMkMButton;
+    if (mod & KMOD_SHIFT) f |= kMkShift;
+    if (mod & KMOD_CTRL) f |= kMkControl;
+    return f;
+  }
+
+  void TranslateKey(const SDL_KeyboardEvent& k) {
+    const KeyInfo* info = FindKey(k.keysym.scancode);
+    if (!info) return;
+    uint32_t code = info->vk;
+    if (const uint8_t layoutVk = LayoutVirtualKey(k.keysym.sym); layoutVk && code >= 0x30)
+      code = layoutVk;
+    if (!(k.keysym.mod & KMOD_NUM))
+      if (const uint8_t nav = KeypadNavigation(info->scancode)) code = nav;
+    const bool down = k.type == SDL_KEYDOWN;
+    const bool alt = (k.keysym.mod & KMOD_ALT) != 0 || code == vk::kMenu;
+    const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+    uint32_t data = 1u | (uint32_t{info->scan} << 16);
+    if (info->extended) data |= 1u << 24;
+    if (alt) data |= 1u << 29;
+    if (!down || k.repeat) data |= 1u << 30;  // previous state: down
+    if (!down) data |= 1u << 31;
+    // Alt with Ctrl is AltGr on many layouts, which Windows reports as
+    // ordinary keys.
+    const bool sys = alt && !ctrl;
+    Message m;
+    m.kind = down ? (sys ? kMsgSysKeyDown : kMsgKeyDown) : (sys ? kMsgSysKeyUp : kMsgKeyUp);
+    m.wParam = code;
+    m.lParam = static_cast<int64_t>(data);
+    Emit(m);
+    // These keys make no text input event; Windows translates them into
+    // characters.
+    if (down && !sys &&
+        (code == vk::kReturn || code == vk::kTab || code == vk::kBack || code == vk::kEscape)) {
+      const uint64_t ch = code == vk::kReturn ? 13
+                          : code == vk::kTab  ? 9
+                          : code == vk::kBack ? 8
+                                              : 27;
+      Emit(Message{.kind = kMsgChar, .wParam = ch, .lParam = static_cast<int64_t>(data)});
+    }
+  }
+
+  void TranslateButton(const SDL_MouseButtonEvent& b) {
+    const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+    uint32_t kind;
+    switch (b.button) {
+      case SDL_BUTTON_LEFT:
+        kind = down ? (b.clicks >= 2 && b.clicks % 2 == 0 ? kMsgLeftButtonDoubleClick
+                                                          : kMsgLeftButtonDown)
+                    : kMsgLeftButtonUp;
+        break;
+      case SDL_BUTTON_RIGHT:
+        kind = down ? kMsgRightButtonDown : kMsgRightButtonUp;
+        break;
+      case SDL_BUTTON_MIDDLE:
+        kind = down ? kMsgMiddleButtonDown : kMsgMiddleButtonUp;
+        break;
+      default:
+        return;
+    }
+    if (down) {
+      buttons_ |= SDL_BUTTON(b.button);
+    } else {
+      buttons_ &= ~SDL_BUTTON(b.button);
+    }
+    Message m{.kind = kind, .wParam = MouseFlags()};
+    ToClient(b.x, b.y, m.x, m.y);
+    Emit(m);
+  }
+
+  void Translate(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        TranslateKey(e.key);
+        break;
+      case SDL_TEXTINPUT: {
+        std::vector<char16_t> units;
+        Utf8ToUtf16(e.text.text, units);
+        for (char16_t u : units) Emit(Message{.kind = kMsgChar, .wParam = u, .lParam = 1});
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        buttons_ = e.motion.state;
+        Message m{.kind = kMsgMouseMove, .wParam = MouseFlags()};
+        ToClient(e.motion.x, e.motion.y, m.x, m.y);
+        Emit(m);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        TranslateButton(e.button);
+        break;
+      case SDL_MOUSEWHEEL: {
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        int32_t steps = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        if (steps == 0) break;
+        Message m{.kind = kMsgMouseWheel, .wParam = MouseFlags()};
+        ToClient(wx, wy, m.x, m.y);
+        m.wheelDelta =
+            static_cast<int32_t>(std::clamp<int64_t>(int64_t{steps} * 120, INT32_MIN, INT32_MAX));
+        Emit(m);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Emit(Message{.kind = kMsgSize, .x = e.window.data1, .y = e.window.data2});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Emit(Message{.kind = kMsgActivate, .wParam = 1});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            Emit(Message{.kind = kMsgActivate, .wParam = 0});
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            Emit(Message{.kind = kMsgPaint});
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            Emit(Message{.kind = kMsgClose});
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_QUIT:
+        Emit(Message{.kind = kMsgClose});
+        break;
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Uint32 textureFormat_ = 0;
+  int frameW_ = 0, frameH_ = 0;
+  SDL_Cursor* waitCursor_ = nullptr;
+  NamedObject windowClass_;
+  std::string title_;
+  bool fullScreen_ = false;
+  Uint32 buttons_ = 0;
+  std::deque<Message> translated_;  // SDL events already turned into messages
+  std::mutex postedMutex_;          // PostMessage may come from any thread
+  std::deque<Message> posted_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> detail::CreateSdlDisplay() {
+  // Termination signals are ours (InstallTerminationHandlers), not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "cannot open the display (%s): running headless\n", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<SdlDisplay>();
+}
+
+}  // namespace platform

@@ -1,0 +1,5 @@
+// The help system.
+#pragma once
+
+void LoadHelpIndex();
+void PushHelpPage(int kind);

@@ -1,0 +1,4 @@
+// Internet-game-room pings.
+#pragma once
+
+void CreateIgrSessionMutex();

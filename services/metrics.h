@@ -1,0 +1,4 @@
+// The hardware-metrics report.
+#pragma once
+
+void RunStartupHarvest();

@@ -1,0 +1,23 @@
+// Stand-ins for online services that later work builds.
+#include "services/gms_sock.h"
+#include "services/help.h"
+#include "services/igr.h"
+#include "services/metrics.h"
+#include "services/translation.h"
+
+// No ping list yet.
+void CreateIgrSessionMutex() {}
+// No help index.
+void LoadHelpIndex() {}
+// No pages.
+void PushHelpPage(int) {}
+// No metrics.
+void RunStartupHarvest() {}
+// No translation server.
+void PollTranslationReplies() {}
+// An unconnected messenger socket.
+CGMSSock::CGMSSock() = default;
+CGMSSock::~CGMSSock() = default;
+// Nothing to poll.
+void CGMSSock::Poll() {}
+CGMSSock* g_GMSSock = nullptr;

@@ -1,0 +1,4 @@
+// The translation-server client.
+#pragma once
+
+void PollTranslationReplies();

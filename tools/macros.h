@@ -1,0 +1,8 @@
+// Macros.
+#pragma once
+
+#include <cstdint>
+
+// Set by the arm/disarm action; the world step counts it down.
+extern int32_t ArmDisarmCooldown;
+void RunMacros();

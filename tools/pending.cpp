@@ -1,0 +1,13 @@
+// Stand-ins for player-tool services that later work builds.
+#include "tools/desktop.h"
+#include "tools/macros.h"
+
+int32_t ArmDisarmCooldown = 0;
+// No macros run.
+void RunMacros() {}
+bool g_DesktopRestoreDone = true;
+// No containers to reopen: the restore is done.
+void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
+bool g_BuffGumpReopenRequested = false;
+// No buff window yet.
+void OpenBuffIconsGump() {}

@@ -1,0 +1,6 @@
+// The 8-bit and Unicode font tables.
+#pragma once
+
+void InitAsciiFonts();
+void FreeAsciiFonts();
+void ReleaseUnicodeFonts();

@@ -1,0 +1,3 @@
+#include "ui/screen.h"
+
+std::recursive_mutex RenderLock;

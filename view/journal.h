@@ -1,0 +1,6 @@
+// The journal.
+#pragma once
+
+void ResetJournal();
+void FreeJournal();
+void CloseJournalSaveFile();

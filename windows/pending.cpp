@@ -1,0 +1,5 @@
+// Stand-ins for game-window services that later work builds.
+#include "windows/skills.h"
+
+// No skill names loaded.
+void LoadSkillNames() {}

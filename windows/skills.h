@@ -1,0 +1,4 @@
+// The skill window and the skill names.
+#pragma once
+
+void LoadSkillNames();

@@ -1,0 +1,5 @@
+// Pathfinding.
+#pragma once
+
+void InitPathfinder();
+void ShutdownPathfinder();

@@ -1,0 +1,4 @@
+// Picking, mount tables and the roof state.
+#pragma once
+
+void InitRoofState();

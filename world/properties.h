@@ -1,0 +1,4 @@
+// The object property cache.
+#pragma once
+
+void TickPropertyRequests();

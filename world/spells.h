@@ -1,0 +1,4 @@
+// Spells and spellbooks.
+#pragma once
+
+void BuildSpellTable();

@@ -1,0 +1,4 @@
+// The view range.
+#pragma once
+
+void TickViewRange();

@@ -1,0 +1,4 @@
+// Walking and z resolution.
+#pragma once
+
+void UpdatePlayerWalk();

@@ -1,0 +1,6 @@
+// Weather.
+#pragma once
+
+void InitWeather();
+void ShutdownWeather();
+void TickWeather();

@@ -1,0 +1,9 @@
+// World object classes, their pools and the tile data they read.
+#pragma once
+
+void InitWorldObjects();
+void FreeTileData();
+// Per world tick: animation and behaviour of the objects.
+void TickWorldObjects();
+// Once a second: ages and drops saved overhead texts.
+void AgeSavedOverheadTexts();
