@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+CipherSettings g_CipherSettings;
+
 namespace {
 
 uint32_t g_loginSeed = 0;

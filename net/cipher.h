@@ -27,6 +27,10 @@ struct CipherSettings {
   std::optional<uint32_t> f, g, h;         // login-key stepping feedback
 };
 
+// The constants the client runs with, filled from the login configuration
+// (global keys only, so a file a server pushes can never set them).
+extern CipherSettings g_CipherSettings;
+
 // The configuration keys, in the order d1, d2, d3, d4, e, f, g, h.
 inline constexpr std::array<std::string_view, 8> kCipherSettingKeys = {
     "CipherD1", "CipherD2", "CipherD3", "CipherD4",
