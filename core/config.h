@@ -10,3 +10,7 @@ enum ConfigKeyId : int {
 
 // Changes one key in the active configuration file.
 void WriteConfigKey(ConfigKeyId key, const char* value, bool leadingNewline);
+
+// True when the configuration names a direct server ("EditServer"): its
+// connections send no seed and apply no byte transforms.
+bool IsDirectServerMode();

@@ -7,6 +7,10 @@ namespace platform {
 struct Message;
 }
 
+// Set when the main window is destroyed (and while many objects are deleted
+// at once); connections, destructors and the cursor skip their work then.
+extern bool g_Quitting;
+
 // Id of the 25-ms cursor timer; 0 while none runs.
 extern uint32_t g_CursorTimerId;
 

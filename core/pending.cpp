@@ -141,8 +141,12 @@ void SetFontOption(const char16_t*, int32_t) {}
 
 // Writes nothing.
 void WriteConfigKey(ConfigKeyId, const char*, bool) {}
+// No direct server until the configuration reader keeps EditServer.
+bool IsDirectServerMode() { return false; }
 
 uint32_t g_CursorTimerId = 0;
+// Never set until the window's destroy handling is built.
+bool g_Quitting = false;
 // Opens the platform window with the client's class and title at 640x480.
 bool CreateMainWindow(void*, char*, int) {
   return platform::GetDisplay().CreateMainWindow("Veltra Online", "Veltra Online", 640, 480);

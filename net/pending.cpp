@@ -1,23 +1,19 @@
 // Stand-ins for network services that later work builds.
 #include "net/config_sync.h"
-#include "net/connection.h"
 #include "net/game_connection.h"
-#include "platform/clock.h"
+#include "net/shards.h"
 
-// Nothing to start.
-CWinsockInit::CWinsockInit() = default;
-CWinsockInit::~CWinsockInit() = default;
-// No connection yet.
-void CreateMainConnection() {}
-// Nothing to close.
-void CloseMainConnectionAtExit() {}
-// Nothing to destroy.
-void DestroyAllConnections() {}
-// No connections to pump: waits the select's 1-ms time-out, so the frame
-// loop does not spin.
-void PumpConnections() { platform::SleepMs(1); }
+// Ignores every packet until the packet switch is built.
+void CGameConnection::HandlePacket(std::span<const uint8_t>) {}
+// Shows nothing and keeps the shard list until the loss handling is built.
+void CGameConnection::OnConnectionLost(const char*) {}
 // No keep-alive without a connection.
 void KeepAliveTick() {}
+// The list stays empty until the login sequence fills it.
+std::vector<ShardEntry*> g_ShardList;
+ShardEntry* g_CurrentShardEntry = nullptr;
+// Does not reconnect.
+void ConnectGameServer(uint32_t, uint16_t) {}
 // The files are local.
 bool CConfigSync::UsesServerFiles() { return false; }
 // Nothing to sync.

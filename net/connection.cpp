@@ -1,0 +1,379 @@
+// Sockets and connections.
+#include "net/connection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/main_window.h"
+#include "core/report.h"
+#include "net/game_connection.h"
+#include "net/packets.h"
+#include "net/shards.h"
+#include "platform/clock.h"
+#include "platform/sockets.h"
+#include "services/gms_sock.h"
+
+// Nothing to start: the object only marks the span in which the network is
+// used.
+CWinsockInit::CWinsockInit() = default;
+CWinsockInit::~CWinsockInit() = default;
+
+namespace {
+
+CConnection* g_mainConnection = nullptr;
+std::vector<CConnection*> g_retired;
+
+// The constants are the same for every connection; saying once that some
+// are missing is enough.
+void ReportUnsetCipherSettingsOnce() {
+  static bool reported = false;
+  if (reported) return;
+  const std::string unset = UnsetCipherSettings(g_CipherSettings);
+  if (unset.empty()) return;
+  reported = true;
+  ReportError("Connection constants not set in login.cfg (%s): servers with other values "
+              "will not understand this client",
+              unset.c_str());
+}
+
+}  // namespace
+
+// ---- CConnection --------------------------------------------------------------
+
+CConnection::CConnection() = default;
+CConnection::~CConnection() = default;
+
+void CConnection::ClearTransferState() {
+  keystreamBoundary_ = 0;
+  receiver_.Reset();
+  sendBuffer_.fill(0);
+  sendLength_ = 0;
+  stream_.ResetIndex();
+  digest_.Reset();
+}
+
+void CConnection::Reset() {
+  extraShard_ = loggedIn_ = rawSeed_ = gameMode_ = encrypted_ = false;
+  login_.Reset();
+  ClearTransferState();
+  CSocket::Reset();
+}
+
+void CConnection::OnConnectionLost(const char*) {}
+
+void CConnection::HandlePacket(std::span<const uint8_t>) {}
+
+bool CConnection::UsesDirectServer() const { return IsDirectServerMode(); }
+
+bool CConnection::Connect(uint32_t ip, uint16_t port) {
+  if (IsOpen()) Close();
+  ClearTransferState();
+
+  socket_ = platform::CreateTcpSocket();
+  if (socket_ == platform::kNoSocket) return false;
+  if (!platform::ConnectSocket(socket_, ip, port)) {
+    platform::CloseSocket(socket_);
+    socket_ = -1;
+    return false;
+  }
+
+  if (!UsesDirectServer()) {
+    encrypted_ = true;
+    ReportUnsetCipherSettingsOnce();
+    uint32_t seed = GetLoginSeed();
+    if (seed == 0) {
+      seed = GetLocalIPv4();
+      SetLoginSeed(seed);
+    }
+    login_.Init(seed, g_CipherSettings);
+    SetBlocking();
+    const std::array<uint8_t, 4> wire = SeedWireBytes(seed);
+    if (platform::SendSocket(socket_, wire) != static_cast<int64_t>(wire.size())) {
+      Close();
+      OnConnectionLost("");
+      return false;
+    }
+    AddSentBytes(static_cast<uint32_t>(wire.size()));
+    stream_.Init(StreamCipherKey(seed, rawSeed_, g_CipherSettings));
+    digest_.Init(stream_);
+  } else {
+    encrypted_ = false;
+  }
+  SetNonBlocking();
+  return true;
+}
+
+bool CConnection::SendPacket(const PacketBuffer& packet) {
+  if (!packet.Begun() || packet.Failed()) return false;
+  const size_t length = GetPacketLength(packet);
+  SentStats().Add(packet.Id(), static_cast<uint32_t>(length));
+  SentTotals().Add(static_cast<uint32_t>(length));
+
+  if (length == 0 || sendLength_ + length > kSendCapacity) {
+    // The packet is lost: close, so that the next pump reports the loss
+    // rather than the client going on as if it had been sent. The loss is
+    // not reported from here, where a caller may still be using the
+    // current shard entry.
+    ReportError("Send buffer full: packet 0x%02X of %zu bytes dropped, connection closed",
+                packet.Id(), length);
+    Close();
+    return false;
+  }
+  const std::span<uint8_t> slot(sendBuffer_.data() + sendLength_, length);
+  if (packet.CopyForWire(slot) != length) return false;
+  // The login-phase transform belongs to connections that sent a seed;
+  // game-phase bytes get the keystream when they are flushed.
+  if (encrypted_ && !gameMode_) login_.Transform(slot);
+  sendLength_ += length;
+  return true;
+}
+
+bool CConnection::Flush() {
+  if (!IsOpen()) {
+    if (!g_Quitting) OnConnectionLost("");
+    return false;
+  }
+  if (encrypted_ && gameMode_ && keystreamBoundary_ < sendLength_) {
+    stream_.Crypt({sendBuffer_.data() + keystreamBoundary_, sendLength_ - keystreamBoundary_});
+    keystreamBoundary_ = sendLength_;
+  }
+  if (sendLength_ == 0) return false;
+  const int64_t n = platform::SendSocket(socket_, {sendBuffer_.data(), sendLength_});
+  if (n < 0) {
+    // A full socket buffer is no loss: the bytes stay queued.
+    if (platform::LastSocketError() == platform::kSocketWouldBlock) return true;
+    Close();
+    OnConnectionLost("");
+    return false;
+  }
+  if (n == 0) return sendLength_ > 0;
+  const size_t sent = std::min(static_cast<size_t>(n), sendLength_);
+  std::memmove(sendBuffer_.data(), sendBuffer_.data() + sent, sendLength_ - sent);
+  std::memset(sendBuffer_.data() + sendLength_ - sent, 0, sent);
+  sendLength_ -= sent;
+  if (encrypted_ && gameMode_) keystreamBoundary_ -= std::min(keystreamBoundary_, sent);
+  AddSentBytes(static_cast<uint32_t>(sent));
+  return sendLength_ > 0;
+}
+
+void CConnection::FlushAll() {
+  while (Flush()) {
+  }
+}
+
+FrameResult CConnection::ProcessInput() {
+  auto deliver = [this](std::span<const uint8_t> packet) {
+    HandlePacket(packet);
+    return IsOpen();
+  };
+  return receiver_.ProcessInput(gameMode_, deliver);
+}
+
+bool CConnection::OnSocketError() {
+  Close();
+  OnConnectionLost("");
+  return false;
+}
+
+bool CConnection::OnWritable() { return Flush(); }
+
+bool CConnection::OnReadable() {
+  while (receiver_.RawLength() < CPacketReceiver::kRawCapacity) {
+    const std::span<uint8_t> space = receiver_.ReceiveSpace();
+    const int64_t n = platform::RecvSocket(socket_, space);
+    if (n < 0) {
+      if (platform::LastSocketError() == platform::kSocketWouldBlock) break;
+      Close();
+      OnConnectionLost("");
+      return false;
+    }
+    // The peer's orderly close is not a loss here; a later send notices it.
+    if (n == 0) break;
+    const size_t count = std::min(static_cast<size_t>(n), space.size());
+    if (encrypted_ && gameMode_) digest_.Apply(space.first(count));
+    receiver_.CommitReceived(count);
+    AddReceivedBytes(static_cast<uint32_t>(count));
+  }
+  if (receiver_.RawLength() > 0) {
+    const FrameResult r = ProcessInput();
+    if (IsFramingError(r)) {
+      // The stream cannot be framed any further: a connection left open
+      // here would hang the client on a live socket.
+      ReportError("Connection closed: %s", FrameResultName(r));
+      Close();
+      OnConnectionLost("");
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- the registry -------------------------------------------------------------
+
+CConnection* GetMainConnection() { return g_mainConnection; }
+
+void ReplaceMainConnection(CConnection* connection) {
+  if (g_mainConnection == connection) return;
+  if (g_mainConnection != nullptr) RetireConnection(g_mainConnection);
+  g_mainConnection = connection;
+}
+
+void CreateMainConnection() { ReplaceMainConnection(new CGameConnection()); }
+
+void EnsureMainConnection() {
+  if (g_mainConnection == nullptr) CreateMainConnection();
+}
+
+bool IsMainConnectionOpen() { return g_mainConnection != nullptr && g_mainConnection->IsOpen(); }
+
+bool HasOpenMainConnection() { return IsMainConnectionOpen(); }
+
+bool CloseMainConnection() {
+  if (g_mainConnection == nullptr) return false;
+  if (g_mainConnection->IsOpen()) g_mainConnection->Close();
+  return true;
+}
+
+bool ConnectMainConnection(uint32_t ip, uint16_t port) {
+  return g_mainConnection != nullptr && g_mainConnection->Connect(ip, port);
+}
+
+bool SendToMainConnection(const PacketBuffer& packet) {
+  return g_mainConnection != nullptr && g_mainConnection->SendPacket(packet);
+}
+
+void SetMainConnectionRawSeed(bool on) {
+  if (g_mainConnection != nullptr) g_mainConnection->SetRawSeed(on);
+}
+
+void SetMainConnectionGameMode(bool on) {
+  if (g_mainConnection != nullptr) g_mainConnection->SetGameMode(on);
+}
+
+void RetireConnection(CConnection* connection) {
+  if (connection == nullptr) return;
+  if (std::find(g_retired.begin(), g_retired.end(), connection) == g_retired.end()) {
+    g_retired.push_back(connection);
+  }
+}
+
+size_t RetiredConnectionCount() { return g_retired.size(); }
+
+namespace {
+
+void DeleteRetiredConnections() {
+  // Deleting may retire nothing new, but take the vector first all the same.
+  std::vector<CConnection*> retired;
+  retired.swap(g_retired);
+  for (CConnection* c : retired) {
+    if (c == g_mainConnection) g_mainConnection = nullptr;
+    delete c;
+  }
+}
+
+void DeleteMainConnection() {
+  if (g_mainConnection == nullptr) return;
+  CConnection* c = g_mainConnection;
+  g_mainConnection = nullptr;
+  if (c->IsOpen()) c->Close();
+  delete c;
+}
+
+}  // namespace
+
+void DestroyAllConnections() {
+  DeleteRetiredConnections();
+  DeleteMainConnection();
+}
+
+void CloseMainConnectionAtExit() { DeleteMainConnection(); }
+
+uint32_t GetLocalIPv4() { return platform::LocalHostIPv4(); }
+
+// ---- the pump -----------------------------------------------------------------
+
+namespace {
+
+// Entries are freed by calls made during the walk (a lost connection, a
+// reconnect, a packet handler), so a remembered entry is only touched after
+// it is found again in the live list.
+bool IsLiveShardEntry(const ShardEntry* entry) {
+  return std::find(g_ShardList.begin(), g_ShardList.end(), entry) != g_ShardList.end();
+}
+
+struct PolledConnection {
+  ShardEntry* entry;
+  CConnection* connection;
+  int socket;
+};
+
+// The remembered entry still holds the same open connection on the same
+// descriptor.
+bool StillPolled(const PolledConnection& p) {
+  return IsLiveShardEntry(p.entry) && p.entry->connection == p.connection &&
+         p.connection->IsOpen() && p.connection->Handle() == p.socket;
+}
+
+}  // namespace
+
+void PumpConnections() {
+  DeleteRetiredConnections();
+  if (g_mainConnection == nullptr) CreateMainConnection();
+
+  std::vector<PolledConnection> polled;
+  std::vector<platform::SocketPoll> waits;
+  const std::vector<ShardEntry*> walk = g_ShardList;
+  for (ShardEntry* entry : walk) {
+    if (!IsLiveShardEntry(entry)) continue;
+    g_CurrentShardEntry = entry;
+    if (entry->closeRequest != 0 && entry->connection != nullptr) entry->connection->Close();
+    if (entry->reconnectRequest != 0) {
+      entry->reconnectRequest = 0;
+      ConnectGameServer(entry->reconnectIp, entry->reconnectPort);
+      if (!IsLiveShardEntry(entry)) continue;
+    }
+    CConnection* connection = entry->connection;
+    if (connection == nullptr) continue;
+    if (!connection->IsOpen()) {
+      if (!g_Quitting) connection->OnConnectionLost("");
+      break;  // later entries wait for the next pass
+    }
+    polled.push_back({entry, connection, connection->Handle()});
+    platform::SocketPoll wait;
+    wait.fd = connection->Handle();
+    wait.wantRead = true;
+    wait.wantWrite = connection->HasPendingSend();
+    waits.push_back(wait);
+  }
+
+  int ready = 0;
+  if (!waits.empty()) {
+    ready = platform::PollSockets(waits, 1);
+  } else {
+    // Nothing to wait on: take the same millisecond, so the frame loop
+    // does not spin.
+    platform::SleepMs(1);
+  }
+
+  if (ready > 0) {
+    for (size_t i = 0; i < polled.size(); ++i) {
+      const PolledConnection& p = polled[i];
+      const platform::SocketPoll& w = waits[i];
+      if (!StillPolled(p)) continue;
+      g_CurrentShardEntry = p.entry;
+      if (w.error) {
+        p.connection->OnSocketError();
+        continue;
+      }
+      // A pass that empties the send buffer reads in the next pass.
+      if (w.writable && !p.connection->OnWritable()) continue;
+      if (w.readable && StillPolled(p)) p.connection->OnReadable();
+    }
+  }
+
+  g_CurrentShardEntry = nullptr;
+  if (g_GMSSock != nullptr) g_GMSSock->Poll();
+}

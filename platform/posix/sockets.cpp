@@ -1,0 +1,239 @@
+// BSD sockets.
+#include "platform/sockets.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace platform {
+namespace {
+
+thread_local int t_lastError = 0;
+
+void Remember(int err) {
+  t_lastError = (err == EAGAIN || err == EWOULDBLOCK) ? kSocketWouldBlock : err;
+}
+
+sockaddr_in MakeAddress(uint32_t ip, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(ip);
+  return a;
+}
+
+}  // namespace
+
+UniqueSocket& UniqueSocket::operator=(UniqueSocket&& other) noexcept {
+  if (this != &other) Reset(other.Release());
+  return *this;
+}
+
+SocketFd UniqueSocket::Release() {
+  const SocketFd fd = fd_;
+  fd_ = kNoSocket;
+  return fd;
+}
+
+void UniqueSocket::Reset(SocketFd fd) {
+  if (fd_ != kNoSocket) CloseSocket(fd_);
+  fd_ = fd;
+}
+
+int LastSocketError() { return t_lastError; }
+
+SocketFd CreateTcpSocket() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    Remember(errno);
+    return kNoSocket;
+  }
+  return fd;
+}
+
+void CloseSocket(SocketFd fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool SetSocketBlocking(SocketFd fd, bool blocking) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags < 0) {
+    Remember(errno);
+    return false;
+  }
+  const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+  if (wanted != flags && ::fcntl(fd, F_SETFL, wanted) < 0) {
+    Remember(errno);
+    return false;
+  }
+  return true;
+}
+
+bool ConnectSocket(SocketFd fd, uint32_t ip, uint16_t port) {
+  const sockaddr_in a = MakeAddress(ip, port);
+  int r;
+  do {
+    r = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) {
+    Remember(errno);
+    return false;
+  }
+  return true;
+}
+
+int64_t SendSocket(SocketFd fd, std::span<const uint8_t> bytes) {
+  ssize_t r;
+  do {
+    r = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) Remember(errno);
+  return r;
+}
+
+int64_t RecvSocket(SocketFd fd, std::span<uint8_t> into) {
+  ssize_t r;
+  do {
+    r = ::recv(fd, into.data(), into.size(), 0);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) Remember(errno);
+  return r;
+}
+
+int PollSockets(std::span<SocketPoll> sockets, int timeoutMs) {
+  std::vector<pollfd> fds(sockets.size());
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    SocketPoll& s = sockets[i];
+    s.readable = s.writable = s.error = false;
+    fds[i].fd = s.fd;  // a negative descriptor is ignored by poll
+    fds[i].events = static_cast<short>((s.wantRead ? POLLIN : 0) | (s.wantWrite ? POLLOUT : 0));
+    fds[i].revents = 0;
+  }
+  const int r = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs);
+  if (r < 0) {
+    Remember(errno);
+    return -1;
+  }
+  int count = 0;
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    const short ev = fds[i].revents;
+    SocketPoll& s = sockets[i];
+    s.error = (ev & (POLLERR | POLLNVAL)) != 0;
+    // A hang-up is reported through a read, which gives 0 or the error.
+    s.readable = s.wantRead && (ev & (POLLIN | POLLHUP)) != 0;
+    s.writable = s.wantWrite && (ev & POLLOUT) != 0;
+    if (s.error || s.readable || s.writable) ++count;
+  }
+  return count;
+}
+
+std::optional<uint32_t> ResolveHostIPv4(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<uint32_t> ip;
+  for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
+    if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
+      sockaddr_in in{};
+      const auto* src = reinterpret_cast<const uint8_t*>(a->ai_addr);
+      std::copy(src, src + sizeof in, reinterpret_cast<uint8_t*>(&in));
+      ip = ntohl(in.sin_addr.s_addr);
+      break;
+    }
+  }
+  ::freeaddrinfo(list);
+  return ip;
+}
+
+uint32_t LocalHostIPv4() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return 0;
+  return ResolveHostIPv4(name).value_or(0);
+}
+
+UniqueSocket ListenLoopback(uint16_t port, uint16_t* boundPort) {
+  UniqueSocket s(CreateTcpSocket());
+  if (!s.IsOpen()) return s;
+  const int one = 1;
+  ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a = MakeAddress(INADDR_LOOPBACK, port);
+  if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(s.Get(), 8) != 0) {
+    Remember(errno);
+    return UniqueSocket();
+  }
+  if (boundPort != nullptr) {
+    socklen_t len = sizeof a;
+    if (::getsockname(s.Get(), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      Remember(errno);
+      return UniqueSocket();
+    }
+    *boundPort = ntohs(a.sin_port);
+  }
+  return s;
+}
+
+UniqueSocket AcceptSocket(SocketFd listener) {
+  int fd;
+  do {
+    fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Remember(errno);
+    return UniqueSocket();
+  }
+  return UniqueSocket(fd);
+}
+
+bool ShutdownSend(SocketFd fd) { return ::shutdown(fd, SHUT_WR) == 0; }
+
+UniqueSocket OpenUdpSocket(uint16_t localPort) {
+  UniqueSocket s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!s.IsOpen()) {
+    Remember(errno);
+    return s;
+  }
+  const sockaddr_in a = MakeAddress(INADDR_ANY, localPort);
+  if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    Remember(errno);
+    return UniqueSocket();
+  }
+  return s;
+}
+
+int64_t SendDatagram(SocketFd fd, uint32_t ip, uint16_t port, std::span<const uint8_t> bytes) {
+  const sockaddr_in a = MakeAddress(ip, port);
+  const ssize_t r = ::sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                             reinterpret_cast<const sockaddr*>(&a), sizeof a);
+  if (r < 0) Remember(errno);
+  return r;
+}
+
+int64_t RecvDatagram(SocketFd fd, std::span<uint8_t> into, uint32_t* fromIp, uint16_t* fromPort) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  const ssize_t r =
+      ::recvfrom(fd, into.data(), into.size(), 0, reinterpret_cast<sockaddr*>(&a), &len);
+  if (r < 0) {
+    Remember(errno);
+    return r;
+  }
+  if (fromIp != nullptr) *fromIp = ntohl(a.sin_addr.s_addr);
+  if (fromPort != nullptr) *fromPort = ntohs(a.sin_port);
+  return r;
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// The platform sockets the connections stand on.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "net/socket.h"
+#include "platform/sockets.h"
+
+namespace {
+
+using platform::UniqueSocket;
+
+struct Pair {
+  UniqueSocket client, server;
+};
+
+Pair ConnectedPair() {
+  Pair p;
+  uint16_t port = 0;
+  UniqueSocket listener = platform::ListenLoopback(0, &port);
+  EXPECT_TRUE(listener.IsOpen());
+  p.client.Reset(platform::CreateTcpSocket());
+  EXPECT_TRUE(platform::ConnectSocket(p.client.Get(), 0x7F000001, port));
+  p.server = platform::AcceptSocket(listener.Get());
+  EXPECT_TRUE(p.server.IsOpen());
+  return p;
+}
+
+TEST(Sockets, SendingToAPeerThatHungUpFailsWithoutASignal) {
+  Pair p = ConnectedPair();
+  p.server.Reset();
+  const std::vector<uint8_t> bytes(1000, 0x55);
+  int64_t result = 0;
+  // The first send may still be accepted; the peer's reset fails a later one.
+  for (int i = 0; i < 50 && result >= 0; ++i) result = platform::SendSocket(p.client.Get(), bytes);
+  EXPECT_EQ(result, -1);
+}
+
+TEST(Sockets, NonBlockingReadSaysWouldBlock) {
+  Pair p = ConnectedPair();
+  ASSERT_TRUE(platform::SetSocketBlocking(p.client.Get(), false));
+  uint8_t buffer[16];
+  EXPECT_EQ(platform::RecvSocket(p.client.Get(), buffer), -1);
+  EXPECT_EQ(platform::LastSocketError(), platform::kSocketWouldBlock);
+}
+
+TEST(Sockets, PollTakesHighDescriptors) {
+  Pair p = ConnectedPair();
+  // A descriptor far above what a select set could index.
+  const int high = ::fcntl(p.client.Get(), F_DUPFD_CLOEXEC, 2000);
+  if (high < 0) GTEST_SKIP() << "descriptor limit too low";
+  UniqueSocket highSocket(high);
+  const uint8_t byte = 7;
+  ASSERT_EQ(platform::SendSocket(p.server.Get(), {&byte, 1}), 1);
+
+  platform::SocketPoll waits[2];
+  waits[0].fd = p.server.Get();
+  waits[0].wantRead = true;
+  waits[1].fd = high;
+  waits[1].wantRead = true;
+  waits[1].wantWrite = true;
+  int ready = 0;
+  for (int i = 0; i < 100 && !waits[1].readable; ++i) ready = platform::PollSockets(waits, 10);
+  EXPECT_GE(ready, 1);
+  EXPECT_TRUE(waits[1].readable);
+  EXPECT_TRUE(waits[1].writable);
+  EXPECT_FALSE(waits[0].readable);
+}
+
+TEST(Sockets, CloseForgetsTheDescriptor) {
+  CSocket s;
+  EXPECT_FALSE(s.IsOpen());
+  s.Close();  // nothing open: nothing happens
+  EXPECT_FALSE(s.SetNonBlocking());
+  EXPECT_EQ(s.Handle(), -1);
+}
+
+TEST(Sockets, ResolvesDottedAndLocalNames) {
+  EXPECT_EQ(platform::ResolveHostIPv4("127.0.0.1"), 0x7F000001u);
+  EXPECT_EQ(platform::ResolveHostIPv4("localhost"), 0x7F000001u);
+  EXPECT_FALSE(platform::ResolveHostIPv4("no such host.invalid").has_value());
+}
+
+}  // namespace
