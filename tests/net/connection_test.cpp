@@ -206,6 +206,24 @@ TEST_F(ConnectionTest, SeedLoginPhaseThenGameServerBothWays) {
   EXPECT_EQ(c.SentTotals().Packets(), 5u);
 }
 
+TEST_F(ConnectionTest, HeldPacketsFollowTheReleaseInOrder) {
+  ScriptedShard::Options options;
+  options.constants = g_CipherSettings;
+  options.gamePhase = true;
+  ScriptedShard game(options);
+  const Bytes hold = {0x33, 0x01}, release = {0x33, 0x00};
+  const Bytes a = VariablePacket(0xAE, 30, 0x0A), b = {0x73, 0x0B};
+  game.OnConnect({hold, a, b, release, b});
+
+  TestConnection c;
+  ScopedShardEntry entry(&c);
+  ASSERT_TRUE(c.Connect(kLoopbackIp, game.Port()));
+  c.SetGameMode(true);
+  ASSERT_TRUE(shard::PumpUntil(game, [&] { return c.packets.size() == 4; }));
+  EXPECT_EQ(c.packets, (std::vector<Bytes>{hold, AsHandled(a), b, b}));
+  EXPECT_FALSE(c.Receiver().IsHolding());
+}
+
 TEST_F(ConnectionTest, DirectServerHasNoSeedNoTransformsAndBigEndianLengths) {
   ScriptedShard server(Direct());
   TestConnection c(/*direct=*/true);
