@@ -93,6 +93,8 @@ bool ShutdownSend(SocketFd fd);
 // A UDP socket bound to `localPort` on every local address (0 = any port).
 UniqueSocket OpenUdpSocket(uint16_t localPort);
 int64_t SendDatagram(SocketFd fd, uint32_t ip, uint16_t port, std::span<const uint8_t> bytes);
+// The local port a socket is bound to; 0 when it cannot be read.
+uint16_t LocalPort(SocketFd fd);
 // Receives one datagram; the sender's address and port when asked for.
 int64_t RecvDatagram(SocketFd fd, std::span<uint8_t> into, uint32_t* fromIp, uint16_t* fromPort);
 

@@ -222,6 +222,13 @@ int64_t SendDatagram(SocketFd fd, uint32_t ip, uint16_t port, std::span<const ui
   return r;
 }
 
+uint16_t LocalPort(SocketFd fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
 int64_t RecvDatagram(SocketFd fd, std::span<uint8_t> into, uint32_t* fromIp, uint16_t* fromPort) {
   sockaddr_in a{};
   socklen_t len = sizeof a;

@@ -70,6 +70,22 @@ TEST(Sockets, PollTakesHighDescriptors) {
   EXPECT_FALSE(waits[0].readable);
 }
 
+TEST(Sockets, DatagramsOverLoopback) {
+  UniqueSocket a = platform::OpenUdpSocket(0), b = platform::OpenUdpSocket(0);
+  ASSERT_TRUE(a.IsOpen() && b.IsOpen());
+  const uint16_t portA = platform::LocalPort(a.Get()), portB = platform::LocalPort(b.Get());
+  ASSERT_NE(portB, 0);
+  const std::vector<uint8_t> probe(40, 0x21);
+  ASSERT_EQ(platform::SendDatagram(a.Get(), 0x7F000001, portB, probe), 40);
+  uint8_t buffer[64];
+  uint32_t fromIp = 0;
+  uint16_t fromPort = 0;
+  ASSERT_EQ(platform::RecvDatagram(b.Get(), buffer, &fromIp, &fromPort), 40);
+  EXPECT_EQ(fromIp, 0x7F000001u);
+  EXPECT_EQ(fromPort, portA);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 40), probe);
+}
+
 TEST(Sockets, CloseForgetsTheDescriptor) {
   CSocket s;
   EXPECT_FALSE(s.IsOpen());
