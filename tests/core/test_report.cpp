@@ -66,7 +66,7 @@ TEST(Liveness, DecidedByTheRegistryNotByReadingMemory) {
 }
 
 TEST(Liveness, LiveRefNoticesAReusedAddress) {
-  alignas(Tracked) unsigned char storage[sizeof(Tracked)];
+  alignas(Tracked) unsigned char storage[sizeof(Tracked)] = {};
   auto* first = new (storage) Tracked();
   LiveRef<Tracked> ref(first);
   EXPECT_EQ(ref.Get(), first);
