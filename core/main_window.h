@@ -23,3 +23,7 @@ void LoadAcceleratorTable();
 bool TranslateAccelerator(const platform::Message& msg);
 int GetClientWidth();
 int GetClientHeight();
+
+// A system message box with an OK button and no owner; a non-zero exit flag
+// ends the process with code 1 afterwards.
+void ShowMessageA(const char* text, const char* caption, int exitFlag);

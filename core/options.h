@@ -3,13 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-bool GetBoolOption(const char16_t* name);
-void SetBoolOption(const char16_t* name, bool value);
-int32_t GetIntOption(const char16_t* name);
-void SetIntOption(const char16_t* name, int32_t value);
+bool GetBoolOption(std::u16string_view name);
+void SetBoolOption(std::u16string_view name, bool value);
+int32_t GetIntOption(std::u16string_view name);
+void SetIntOption(std::u16string_view name, int32_t value);
+int32_t GetColourOption(std::u16string_view name);
+void SetColourOption(std::u16string_view name, int32_t value);
 // The current 8-bit text of a string option.
-const char* GetStringOption(const char16_t* name);
-int32_t GetFontOption(const char16_t* name);
-int32_t GetFontOptionDefault(const char16_t* name);
-void SetFontOption(const char16_t* name, int32_t value);
+const char* GetStringOption(std::u16string_view name);
+int32_t GetFontOption(std::u16string_view name);
+// The default of a font setting for the current language.
+int32_t GetFontOptionDefault(std::u16string_view name);
+void SetFontOption(std::u16string_view name, int32_t value);

@@ -235,7 +235,7 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
   LoadHues();
   Step("InitAsciiFonts");
   InitAsciiFonts();
-  RegisterDestroyer("FreeAsciiFonts", FreeAsciiFonts);
+  RegisterDestroyer("ShutdownAsciiFonts", ShutdownAsciiFonts);
   Step("InitCacheFilePath");
   InitCacheFilePath();
   if (GetRunningInstanceCount() > 0)

@@ -1,6 +1,5 @@
-// The 8-bit and Unicode font tables.
+// The 8-bit and Unicode font tables as start-up and shutdown see them.
 #pragma once
 
-void InitAsciiFonts();
-void FreeAsciiFonts();
-void ReleaseUnicodeFonts();
+#include "ui/ascii_font.h"
+#include "ui/unicode_font.h"

@@ -3,12 +3,6 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 
-// No fonts loaded.
-void InitAsciiFonts() {}
-// Nothing to free.
-void FreeAsciiFonts() {}
-// Nothing mapped.
-void ReleaseUnicodeFonts() {}
 // No gump lists yet.
 void InitGumpSystem() {}
 // Nothing to delete.

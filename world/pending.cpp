@@ -13,6 +13,7 @@
 #include "world/view_range.h"
 #include "world/walk.h"
 #include "world/weather.h"
+#include "world/view_projection.h"
 #include "world/world_objects.h"
 
 // No terrain yet.
@@ -83,3 +84,6 @@ void TickPropertyRequests() {}
 // No timers to check.
 void CTimerManager::CheckTimers(int64_t) {}
 CTimerManager g_TimerManager;
+
+// A zero projection until the world view keeps it.
+ViewProjection ViewProjectionOffset;

@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/process_helpers.h"
 
 namespace {
@@ -48,7 +49,7 @@ const std::vector<std::string> kExpectedExitList = {
     "CloseInstanceMapping", "FreeMobTypeTable", "FreeLightData", "FreeAnimData",
     "ShutdownWeather", "ReleaseUnicodeFonts", "ShutdownPathfinder", "ShutdownMusic",
     "ReleaseSound", "ShutdownClientSession", "ShutdownCom", "ShutdownGumpSystem",
-    "FreeDefRemapTables", "FreeTileData", "ShutdownDataFiles", "FreeAsciiFonts",
+    "FreeDefRemapTables", "FreeTileData", "ShutdownDataFiles", "ShutdownAsciiFonts",
     "FreeJournal", "FreePalette", "FreeCursors", "FileManager::shutdown",
     "ShutdownTerrainModule", "CloseReportLog"};
 
@@ -84,12 +85,27 @@ void PostQuit() {
   platform::GetDisplay().PostMessage(quit);
 }
 
+// The data directory the client starts on: only what start-up reads.
+std::string g_DataDir;
+
+int BlockWidth(int) { return 4; }
+
+void WriteDataDirectory(const std::string& dir) {
+  g_DataDir = dir;
+  const auto fonts = testdata::EncodeAsciiFonts({testdata::MakeBlockAsciiFont(BlockWidth, 8, 1, 0x7FFF)});
+  FILE* f = std::fopen((dir + "/fonts.mul").c_str(), "wb");
+  if (!f) return;
+  std::fwrite(fonts.data(), 1, fonts.size(), f);
+  std::fclose(f);
+}
+
 [[noreturn]] void RunClient(int depth = 32) {
+  if (chdir(g_DataDir.c_str()) != 0) std::_Exit(5);
   platform::InitDisplay(true);
   platform::GetHeadlessDisplay()->SetDesktopBitsPerPixel(depth);
   PostQuit();
-  char line[] = "--headless";
-  const int code = WinMain(nullptr, nullptr, line, 1);
+  std::string line = "--headless -r " + g_DataDir;
+  const int code = WinMain(nullptr, nullptr, line.data(), 1);
   std::exit(code);
 }
 
@@ -98,9 +114,11 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     platform::SetNamedObjectDirectory(locks_.Path());
+    WriteDataDirectory(data_.Path());
   }
   void TearDown() override { platform::SetNamedObjectDirectory(""); }
   testsupport::TempDir locks_;
+  testsupport::TempDir data_;
 };
 
 TEST_F(StartupTest, RunsEveryStepInOrderAndTheExitListInReverse) {
@@ -113,23 +131,22 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndTheExitListInReverse) {
       ::testing::ExitedWithCode(0), "order ok");
 }
 
-[[noreturn]] void RunClientAndPrintFeatureFlags(const std::string& dir) {
-  if (chdir(dir.c_str()) != 0) std::_Exit(5);
+[[noreturn]] void RunClientAndPrintFeatureFlags() {
+  if (chdir(g_DataDir.c_str()) != 0) std::_Exit(5);
   FILE* f = std::fopen("entitled.def", "wb");
   const unsigned char bytes[] = {0x40, 0x01};
   std::fwrite(bytes, 1, sizeof bytes, f);
   std::fclose(f);
   platform::InitDisplay(true);
   PostQuit();
-  char line[] = "";
-  WinMain(nullptr, nullptr, line, 1);
+  std::string line = "-r " + g_DataDir;
+  WinMain(nullptr, nullptr, line.data(), 1);
   std::fprintf(stderr, "flags=%x\n", GetClientFeatureFlags());
   std::_Exit(0);
 }
 
 TEST_F(StartupTest, FeatureWordComesFromEntitledDefLowByteFirst) {
-  testsupport::TempDir cwd;
-  EXPECT_EXIT(RunClientAndPrintFeatureFlags(cwd.Path()), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunClientAndPrintFeatureFlags(), ::testing::ExitedWithCode(0),
               "flags=140");
 }
 

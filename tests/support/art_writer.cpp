@@ -1,0 +1,122 @@
+#include "tests/support/art_writer.h"
+
+#include <cstdio>
+
+#include "core/data_files.h"
+#include "core/pending.h"
+
+namespace testdata {
+namespace {
+void PutU16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+}  // namespace
+
+uint32_t GumpRun(int32_t length, uint16_t colour) {
+  return uint32_t(uint16_t(length)) << 16 | colour;
+}
+
+GumpArtRecord EncodeGumpArt(int32_t width, int32_t height, std::span<const uint16_t> pixels) {
+  std::vector<uint32_t> runs;
+  std::vector<uint32_t> starts;
+  for (int32_t y = 0; y < height; ++y) {
+    starts.push_back(uint32_t(height) + uint32_t(runs.size()));
+    int32_t x = 0;
+    while (x < width) {
+      const uint16_t c = pixels[size_t(y) * width + x];
+      int32_t n = 1;
+      while (x + n < width && n < 0x7FFF && pixels[size_t(y) * width + x + n] == c) ++n;
+      runs.push_back(GumpRun(n, c));
+      x += n;
+    }
+  }
+  std::vector<uint32_t> words = starts;
+  words.insert(words.end(), runs.begin(), runs.end());
+  return GumpArtFromWords(words, width, height);
+}
+
+GumpArtRecord GumpArtFromWords(const std::vector<uint32_t>& words, int32_t width, int32_t height) {
+  GumpArtRecord record;
+  for (uint32_t w : words) PutU32(record.bytes, w);
+  record.extra = int32_t(uint32_t(width) << 16 | (uint32_t(height) & 0xFFFF));
+  return record;
+}
+
+std::vector<uint8_t> EncodeStaticArt(int32_t width, int32_t height,
+                                     std::span<const uint16_t> pixels) {
+  std::vector<uint16_t> rows;
+  std::vector<uint16_t> offsets;
+  for (int32_t y = 0; y < height; ++y) {
+    offsets.push_back(uint16_t(rows.size()));
+    int32_t x = 0, end = 0;
+    while (x < width) {
+      if (pixels[size_t(y) * width + x] == 0) {
+        ++x;
+        continue;
+      }
+      int32_t n = 0;
+      while (x + n < width && pixels[size_t(y) * width + x + n] != 0) ++n;
+      rows.push_back(uint16_t(x - end));
+      rows.push_back(uint16_t(n));
+      for (int32_t i = 0; i < n; ++i) rows.push_back(pixels[size_t(y) * width + x + i]);
+      x += n;
+      end = x;
+    }
+    rows.push_back(0);
+    rows.push_back(0);
+  }
+  std::vector<uint16_t> words{uint16_t(width), uint16_t(height)};
+  words.insert(words.end(), offsets.begin(), offsets.end());
+  words.insert(words.end(), rows.begin(), rows.end());
+  return StaticArtFromWords(words);
+}
+
+std::vector<uint8_t> StaticArtFromWords(const std::vector<uint16_t>& words) {
+  std::vector<uint8_t> out;
+  PutU32(out, 0x1234);  // header, unused by drawing
+  for (uint16_t w : words) PutU16(out, w);
+  return out;
+}
+
+bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool WriteIndexedFiles(const std::string& indexPath, const std::string& dataPath,
+                       const std::vector<IndexedRecord>& records, int32_t entryCount) {
+  std::vector<MulIndexEntry> entries(size_t(entryCount > 0 ? entryCount : 0),
+                                     MulIndexEntry{-1, 0, 0});
+  std::vector<uint8_t> data;
+  for (const IndexedRecord& r : records) {
+    if (r.id < 0 || r.id >= entryCount) return false;
+    entries[size_t(r.id)] = MulIndexEntry{int32_t(data.size()), int32_t(r.bytes.size()), r.extra};
+    data.insert(data.end(), r.bytes.begin(), r.bytes.end());
+  }
+  std::vector<uint8_t> index;
+  for (const MulIndexEntry& e : entries) {
+    PutU32(index, uint32_t(e.offset));
+    PutU32(index, uint32_t(e.length));
+    PutU32(index, uint32_t(e.extra));
+  }
+  return WriteBytes(indexPath, index) && WriteBytes(dataPath, data);
+}
+
+void RegisterGumpArt(int32_t id, const GumpArtRecord& record) {
+  StandInSetIndexedRecord(kDataSlotGumpArt, id, record.bytes, record.extra);
+}
+
+void RegisterSolidGumpArt(int32_t id, int32_t width, int32_t height, uint16_t colour) {
+  std::vector<uint16_t> pixels(size_t(width) * height, colour);
+  RegisterGumpArt(id, EncodeGumpArt(width, height, pixels));
+}
+
+void ClearRegisteredArt() { StandInClearIndexedRecords(); }
+
+}  // namespace testdata

@@ -1,0 +1,49 @@
+// Writers of art records: gump art (index extra width << 16 | height, row
+// starts, runs), static art (run-length rows), and index/data file pairs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace testdata {
+
+struct GumpArtRecord {
+  std::vector<uint8_t> bytes;
+  int32_t extra = 0;  // width << 16 | height
+};
+
+// One run word: length in the high half, colour in the low half.
+uint32_t GumpRun(int32_t length, uint16_t colour);
+// Rows of pixels (0 transparent) as runs of equal colour covering each row.
+GumpArtRecord EncodeGumpArt(int32_t width, int32_t height, std::span<const uint16_t> pixels);
+// A record made of the given words (row starts first), for malformed art.
+GumpArtRecord GumpArtFromWords(const std::vector<uint32_t>& words, int32_t width, int32_t height);
+
+// Static art: runs of the non-zero pixels, gaps as skips.
+std::vector<uint8_t> EncodeStaticArt(int32_t width, int32_t height,
+                                     std::span<const uint16_t> pixels);
+// A static-art record from raw 16-bit words after the u32 header (width,
+// height, row offsets, runs), for malformed art.
+std::vector<uint8_t> StaticArtFromWords(const std::vector<uint16_t>& words);
+
+struct IndexedRecord {
+  int32_t id = 0;
+  std::vector<uint8_t> bytes;
+  int32_t extra = 0;
+};
+// Writes an index file of `entryCount` 12-byte entries (absent ids have
+// offset -1) and the data file holding the records.
+bool WriteIndexedFiles(const std::string& indexPath, const std::string& dataPath,
+                       const std::vector<IndexedRecord>& records, int32_t entryCount);
+
+bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
+
+// Makes gump art `id` answer the record (through the data-file stand-in).
+void RegisterGumpArt(int32_t id, const GumpArtRecord& record);
+// A solid w x h gump art of one colour, registered as `id`.
+void RegisterSolidGumpArt(int32_t id, int32_t width, int32_t height, uint16_t colour);
+void ClearRegisteredArt();
+
+}  // namespace testdata

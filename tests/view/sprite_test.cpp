@@ -1,0 +1,276 @@
+// Static art: the in-place layout, the run-length blitters and the rotated
+// blitters, with well-formed and malformed records.
+#include "view/sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/hues.h"
+#include "tests/support/art_writer.h"
+#include "view/art_image.h"
+#include "view/blit.h"
+
+namespace {
+
+using testdata::EncodeStaticArt;
+using testdata::StaticArtFromWords;
+
+constexpr uint16_t kBack = 0x1111;
+
+// A destination with guard rows above and below the blit target; they
+// must stay kBack. The target is `width` pixels wide (its pitch).
+struct Screen {
+  int32_t width, height, guard;
+  std::vector<uint16_t> pixels;
+  Screen(int32_t w, int32_t h, int32_t g = 2)
+      : width(w), height(h), guard(g), pixels(size_t(w) * (h + 2 * g), kBack) {
+    SetBlitTarget(pixels.data() + size_t(g) * w, w, h);
+  }
+  // Pixel (x, y) of the target.
+  uint16_t At(int32_t x, int32_t y) const { return pixels[size_t(y + guard) * width + x]; }
+  bool GuardsIntact() const {
+    for (int32_t y = 0; y < height + 2 * guard; ++y) {
+      if (y >= guard && y < guard + height) continue;
+      for (int32_t x = 0; x < width; ++x) {
+        if (pixels[size_t(y) * width + x] != kBack) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// 6 x 3 with a gap in the middle of row 1 and a transparent last column.
+const std::vector<uint16_t> kPicture = {
+    1, 2,  3,  4,  5,  0,  //
+    6, 7,  0,  0,  8,  0,  //
+    9, 10, 11, 12, 13, 0,
+};
+
+ArtRleImage Parse(const std::vector<uint8_t>& bytes) {
+  auto image = ArtRleImage::FromRecord(bytes);
+  EXPECT_TRUE(image.has_value());
+  return image.value_or(ArtRleImage{});
+}
+
+TEST(ArtRleImage, PixelLookupAnswersGapsAndOutsideWithZero) {
+  const auto bytes = EncodeStaticArt(6, 3, kPicture);
+  const ArtRleImage image = Parse(bytes);
+  EXPECT_EQ(image.width, 6);
+  EXPECT_EQ(image.height, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(RlePixelAt(&image, x, y), kPicture[y * 6 + x]);
+  }
+  EXPECT_EQ(RlePixelAt(&image, 2, 1), 0);  // the gap between the runs of row 1
+  EXPECT_EQ(RlePixelAt(&image, 6, 0), 0);
+  EXPECT_EQ(RlePixelAt(&image, -1, 0), 0);
+  EXPECT_EQ(RlePixelAt(&image, 0, 3), 0);
+  EXPECT_EQ(RlePixelAt(nullptr, 0, 0), 0);
+}
+
+TEST(ArtRleImage, RecordTooShortForItsTablesIsRefused) {
+  EXPECT_FALSE(ArtRleImage::FromRecord(std::vector<uint8_t>{1, 2, 3}).has_value());
+  // Height 4 but only two row offsets.
+  EXPECT_FALSE(ArtRleImage::FromRecord(StaticArtFromWords({5, 4, 0, 0})).has_value());
+}
+
+TEST(BlitRleImage, DrawsEveryRowAndSkipsGaps) {
+  const auto bytes = EncodeStaticArt(6, 3, kPicture);
+  const ArtRleImage image = Parse(bytes);
+  Screen screen(10, 6);
+  BlitRleImageClipped(SpanCopy, &image, GumpRect{0, 0, 10, 6}, 2, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const uint16_t p = kPicture[y * 6 + x];
+      EXPECT_EQ(screen.At(2 + x, 3 + y), p ? p : kBack) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(screen.GuardsIntact());
+}
+
+TEST(BlitRleImage, ClippedEqualsTheUnclippedPartAtEveryClipPosition) {
+  const auto bytes = EncodeStaticArt(6, 3, kPicture);
+  const ArtRleImage image = Parse(bytes);
+  Screen reference(12, 8);
+  BlitRleImage(SpanCopy, &image, 3, 2);
+  const Screen full = reference;
+  for (int edge = 0; edge < 4; ++edge) {
+    for (int k = 0; k <= 12; ++k) {
+      GumpRect clip{0, 0, 12, 8};
+      if (edge == 0) clip.left = k;
+      if (edge == 1) clip.right = k;
+      if (edge == 2) clip.top = k;
+      if (edge == 3) clip.bottom = k;
+      Screen screen(12, 8);
+      BlitRleImageClipped(SpanCopy, &image, clip, 3, 2);
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 12; ++x) {
+          const bool inClip = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+          const uint16_t want = inClip ? full.At(x, y) : kBack;
+          ASSERT_EQ(screen.At(x, y), want)
+              << "edge " << edge << " k " << k << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(BlitRleImage, RunCrossingClipEdgesIsCutWithMatchingPixels) {
+  const std::vector<uint16_t> row = {1, 2, 3, 4, 5, 6, 7, 8};
+  const auto bytes = EncodeStaticArt(8, 1, row);
+  const ArtRleImage image = Parse(bytes);
+  Screen screen(10, 1);
+  BlitRleImageClipped(SpanCopy, &image, GumpRect{3, 0, 6, 1}, 1, 0);
+  const std::vector<uint16_t> expected = {kBack, kBack, kBack, 3, 4, 5, kBack, kBack, kBack, kBack};
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(screen.At(x, 0), expected[x]) << x;
+}
+
+TEST(BlitRleImage, StaysInsideTheTargetWhereverPlaced) {
+  const auto bytes = EncodeStaticArt(6, 3, kPicture);
+  const ArtRleImage image = Parse(bytes);
+  for (int y = -4; y <= 6; ++y) {
+    for (int x = -7; x <= 9; x += 2) {
+      Screen screen(8, 4);
+      BlitRleImage(SpanCopy, &image, x, y);
+      BlitRleImageClipped(SpanCopy, &image, GumpRect{-50, -50, 50, 50}, x, y);
+      ASSERT_TRUE(screen.GuardsIntact()) << x << "," << y;
+    }
+  }
+}
+
+// Malformed records: every read stays in the record, every write inside the
+// image's own footprint.
+TEST(BlitRleImage, MalformedRecordsDrawOnlyWhatIsThere) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> words;  // after the header
+    std::vector<uint16_t> row0;   // expected first row (kBack for untouched)
+  };
+  const uint16_t B = kBack;
+  const std::vector<Case> cases = {
+      // Row offset far past the record: the row is empty.
+      {"row outside", {4, 1, 500}, {B, B, B, B, B, B}},
+      // A run of 9 pixels with only 2 present: those 2 are drawn, the row ends.
+      {"run past end", {4, 1, 0, 1, 9, 7, 8}, {B, 7, 8, B, B, B}},
+      // Skip and length reach past the width: cut at the width.
+      {"run past width", {4, 1, 0, 2, 5, 1, 2, 3, 4, 5, 0, 0}, {B, B, 1, 2, B, B}},
+      // No terminating run: the record's end ends the row.
+      {"no end of row", {4, 1, 0, 0, 2, 3, 4}, {3, 4, B, B, B, B}},
+      // Zero width: nothing.
+      {"zero width", {0, 1, 0, 0, 2, 3, 4, 0, 0}, {B, B, B, B, B, B}},
+  };
+  for (const Case& c : cases) {
+    const auto bytes = StaticArtFromWords(c.words);
+    const ArtRleImage image = Parse(bytes);
+    Screen screen(6, 1);
+    BlitRleImage(SpanCopy, &image, 0, 0);
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(screen.At(x, 0), c.row0[x]) << c.name << " x " << x;
+    EXPECT_TRUE(screen.GuardsIntact()) << c.name;
+    for (int x = -1; x < 8; ++x) RlePixelAt(&image, x, 0);  // bounded reads, under ASan
+  }
+}
+
+// ---- rotation ----------------------------------------------------------------
+
+std::vector<uint16_t> DrawRotated(const ArtRleImage& image, int32_t angle, int32_t w, int32_t h) {
+  Screen screen(w, h);
+  BlitRotatedSprite(&image, 0, 0, angle, GumpRect{0, 0, w, h});
+  EXPECT_TRUE(screen.GuardsIntact());
+  std::vector<uint16_t> out;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) out.push_back(screen.At(x, y));
+  }
+  return out;
+}
+
+TEST(RotatedSprite, QuarterTurnsOfAnOddSquareMatchTheImageTurnedByHand) {
+  const std::vector<uint16_t> square = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const auto bytes = EncodeStaticArt(3, 3, square);
+  const ArtRleImage image = Parse(bytes);
+  EXPECT_EQ(DrawRotated(image, 0, 3, 3), square);
+  EXPECT_EQ(DrawRotated(image, 64, 3, 3), (std::vector<uint16_t>{7, 4, 1, 8, 5, 2, 9, 6, 3}));
+  EXPECT_EQ(DrawRotated(image, 128, 3, 3), (std::vector<uint16_t>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(DrawRotated(image, 192, 3, 3), (std::vector<uint16_t>{3, 6, 9, 2, 5, 8, 1, 4, 7}));
+  EXPECT_EQ(DrawRotated(image, 256, 3, 3), square);  // angles wrap at 256
+}
+
+TEST(RotatedSprite, EvenSizesTurnAboutTheIntegerHalf) {
+  // 4 x 2, turned half-way: destination (dx, dy) shows source (4 - dx, 2 - dy),
+  // so the first row and column fall outside the picture and stay untouched.
+  const std::vector<uint16_t> picture = {1, 2, 3, 4, 5, 6, 7, 8};
+  const auto bytes = EncodeStaticArt(4, 2, picture);
+  const ArtRleImage image = Parse(bytes);
+  const uint16_t B = kBack;
+  EXPECT_EQ(DrawRotated(image, 128, 4, 2), (std::vector<uint16_t>{B, B, B, B, B, 8, 7, 6}));
+}
+
+TEST(RotatedSprite, SourceRectangleDrawsThatPartUnturnedAtAngleZero) {
+  const auto bytes = EncodeStaticArt(6, 3, kPicture);
+  const ArtRleImage image = Parse(bytes);
+  Screen screen(4, 2);
+  BlitRotatedSpriteRect(&image, GumpRect{1, 1, 5, 3}, 0, 0, 0, GumpRect{0, 0, 4, 2});
+  const uint16_t B = kBack;
+  const std::vector<uint16_t> expected = {7, B, B, 8, 10, 11, 12, 13};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(screen.At(x, y), expected[y * 4 + x]) << x << "," << y;
+  }
+}
+
+TEST(RotatedSprite, ClipAndTargetBoundEveryWrite) {
+  const std::vector<uint16_t> square = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const auto bytes = EncodeStaticArt(3, 3, square);
+  const ArtRleImage image = Parse(bytes);
+  {
+    Screen screen(3, 3);
+    BlitRotatedSprite(&image, 0, 0, 64, GumpRect{1, 0, 3, 2});
+    const uint16_t B = kBack;
+    const std::vector<uint16_t> expected = {B, 4, 1, B, 5, 2, B, B, B};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(screen.At(i % 3, i / 3), expected[size_t(i)]) << i;
+  }
+  for (int angle = 0; angle < 256; angle += 16) {
+    for (int x = -3; x <= 3; x += 3) {
+      Screen screen(3, 3);
+      BlitRotatedSprite(&image, x, x, angle, GumpRect{-10, -10, 10, 10});
+      BlitRotatedSpriteRect(&image, GumpRect{-5, -5, 20, 20}, x, -x, angle,
+                            GumpRect{-10, -10, 10, 10});
+      ASSERT_TRUE(screen.GuardsIntact()) << angle << " " << x;
+    }
+  }
+}
+
+TEST(RotatedSprite, HuedAndBlendedMembers) {
+  for (int i = 0; i < 32; ++i) HueTable[7].colors[i] = uint16_t(0x0400 * (i % 32) + 1);
+  const std::vector<uint16_t> one = {0x7FFF};  // grey level 25, green 31
+  const auto bytes = EncodeStaticArt(1, 1, one);
+  const ArtRleImage image = Parse(bytes);
+  const GumpRect clip{0, 0, 1, 1};
+  {
+    Screen screen(1, 1);
+    BlitRotatedSpriteHue(&image, 0, 0, 0, clip, 7);
+    EXPECT_EQ(screen.At(0, 0), HueTable[7].colors[25]);
+  }
+  {
+    Screen screen(1, 1);
+    BlitRotatedSpriteHue(&image, 0, 0, 0, clip, 3000);  // outside the table: unhued
+    EXPECT_EQ(screen.At(0, 0), 0x7FFF);
+  }
+  {
+    Screen screen(1, 1);  // background 0x1111 = (4, 8, 17)
+    SelectEffectBlendMode(6);
+    BlitRotatedSpriteBlend(&image, 0, 0, 0, clip);
+    EXPECT_EQ(screen.At(0, 0), 0);  // 0x1111 - 0x7FFF per channel
+    SelectEffectBlendMode(2);
+    BlitRotatedSpriteHueBlend(&image, 0, 0, 0, clip, 7);  // hue colour 31 = (31, 0, 1), added
+    EXPECT_EQ(screen.At(0, 0), 0x7C01);
+  }
+}
+
+TEST(RotatedRectBounds, QuarterTurnSwapsTheExtents) {
+  GumpRect r{0, 0, 10, 4};
+  RotatedRectBounds(0, r);
+  EXPECT_EQ(r, (GumpRect{0, 0, 10, 4}));
+  RotatedRectBounds(64, r);
+  EXPECT_EQ(r, (GumpRect{3, -3, 7, 7}));
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "view/art_image.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+}  // namespace
+
+std::optional<ArtRleImage> ArtRleImage::FromRecord(std::span<const uint8_t> record) {
+  if (record.size() < 8) return std::nullopt;
+  ArtRleImage image;
+  image.record = record;
+  image.width = ReadU16(record.data() + 4);
+  image.height = ReadU16(record.data() + 6);
+  if (record.size() < 8 + size_t(image.height) * 2) return std::nullopt;
+  return image;
+}
+
+uint16_t RlePixelAt(const ArtRleImage* image, int32_t x, int32_t y) {
+  if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height) return 0;
+  RleRowReader reader(*image, y);
+  RleRun run;
+  while (reader.Next(run)) {
+    if (x < run.start) return 0;
+    if (x < run.start + run.length) return ReadU16(run.pixels + size_t(x - run.start) * 2);
+  }
+  return 0;
+}
+
+void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, bytes, size_t(count) * 2);
+  } else {
+    for (int32_t i = 0; i < count; ++i) out[i] = ReadU16(bytes + size_t(i) * 2);
+  }
+}

@@ -1,0 +1,80 @@
+// Static art as stored in the art data file, read in place: a u32 header,
+// u16 width, u16 height, u16 row offsets (16-bit units from the end of the
+// offset table), then per row runs of u16 skip, u16 length and the pixels; a
+// run of length 0 ends a row. Every read is bounded by the record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+struct ArtRleImage {
+  std::span<const uint8_t> record;
+  int32_t width = 0;
+  int32_t height = 0;
+
+  // Nothing when the record cannot hold its header and row-offset table.
+  static std::optional<ArtRleImage> FromRecord(std::span<const uint8_t> record);
+};
+
+// One run of a row: columns [start, start + length), pixels little-endian.
+struct RleRun {
+  int32_t start = 0;
+  int32_t length = 0;
+  const uint8_t* pixels = nullptr;
+};
+
+// Walks the runs of one row. A row whose offset lies outside the record has
+// no runs; a run cut short by the record's end keeps the pixels that are there
+// and ends the row.
+class RleRowReader {
+ public:
+  RleRowReader(const ArtRleImage& image, int32_t row) {
+    if (row < 0 || row >= image.height) return;
+    const uint8_t* base = image.record.data();
+    const size_t size = image.record.size();
+    const size_t table = 8 + size_t(image.height) * 2;
+    const size_t start = table + size_t(ReadU16(base + 8 + size_t(row) * 2)) * 2;
+    if (start >= size) return;
+    p_ = base + start;
+    end_ = base + size;
+  }
+
+  bool Next(RleRun& run) {
+    if (p_ == nullptr || end_ - p_ < 4) return false;
+    const int32_t skip = ReadU16(p_);
+    int32_t length = ReadU16(p_ + 2);
+    p_ += 4;
+    if (length == 0) {
+      p_ = nullptr;
+      return false;
+    }
+    const int32_t available = int32_t((end_ - p_) / 2);
+    run.start = column_ + skip;
+    run.pixels = p_;
+    if (length > available) {
+      length = available;
+      p_ = nullptr;  // nothing of the row lies beyond the record
+    } else {
+      p_ += size_t(length) * 2;
+    }
+    run.length = length;
+    column_ = run.start + length;
+    return length > 0;
+  }
+
+  static uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+ private:
+  const uint8_t* p_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  int32_t column_ = 0;
+};
+
+// The pixel at (x, y); 0 for a null image, a point outside it or in a gap
+// between runs.
+uint16_t RlePixelAt(const ArtRleImage* image, int32_t x, int32_t y);
+
+// Copies `count` little-endian pixels into host order.
+void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count);

@@ -1,0 +1,213 @@
+// Span operations and their tables.
+#include "view/blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/hues.h"
+#include "core/options.h"
+
+int32_t CurrentHueIndex = 0;
+int32_t StippleParity = 0;
+int32_t CosTable16[256];
+int32_t SinTable16[256];
+uint8_t GreyLevelTable[65536];
+EffectBlendTable EffectBlendTables[8];
+uint8_t DarknessTable[32][32];
+const uint16_t* CurrentEffectBlendTable = EffectBlendTables[0];
+
+namespace {
+BlitTarget g_target;
+
+struct TableBuilder {
+  TableBuilder() {
+    InitRotationTables();
+    InitBlendTables();
+  }
+} g_tableBuilder;
+}  // namespace
+
+void InitRotationTables() {
+  constexpr double kStep = 0.024543692606171875;  // 2pi / 256
+  for (int i = 0; i < 256; ++i) {
+    CosTable16[i] = static_cast<int32_t>(std::cos(i * kStep) * 65536.0);
+    SinTable16[i] = static_cast<int32_t>(std::sin(i * kStep) * 65536.0);
+  }
+}
+
+void InitBlendTables() {
+  for (unsigned p = 0; p < 65536; ++p) {
+    GreyLevelTable[p] = uint8_t((((p >> 5) & 31) + ((p >> 11) & 15) + (p & 31)) / 3);
+  }
+  for (int d = 0; d < 32; ++d) {
+    for (int s = 0; s < 32; ++s) {
+      const int i = d * 32 + s;
+      const int mul = (d * s) >> 5;
+      EffectBlendTables[0][i] = 0;
+      EffectBlendTables[1][i] = uint16_t(mul);
+      EffectBlendTables[2][i] = uint16_t(std::min(d + s, 31));
+      EffectBlendTables[3][i] = uint16_t(std::min(d + s + mul, 31));
+      EffectBlendTables[4][i] = uint16_t(std::min(((d + s) >> 1) + mul, 31));
+      EffectBlendTables[5][i] = uint16_t(std::min(((d + s) >> 2) + mul, 31));
+      EffectBlendTables[6][i] = uint16_t(std::max(d - s, 0));
+      EffectBlendTables[7][i] = uint16_t(std::max(s - d, 0));
+      DarknessTable[d][s] = uint8_t((s * 32 - s * d) / 32);
+    }
+  }
+}
+
+int SelectEffectBlendMode(int mode) {
+  const int m = mode & 15;
+  CurrentEffectBlendTable = EffectBlendTables[m >= 8 ? 1 : m];
+  return m;
+}
+
+bool IsOpaqueBlendMode(int mode) { return (mode & 15) == 0; }
+
+void SetBlitTarget(uint16_t* base, int32_t pitch, int32_t height) {
+  g_target.base = base;
+  g_target.pitch = std::max(pitch, 0);
+  g_target.height = std::max(height, 0);
+}
+
+const BlitTarget& GetBlitTarget() { return g_target; }
+
+const uint16_t* HueColoursOf(int32_t index) {
+  if (index < 0 || index >= kHueEntryCount) return nullptr;
+  return HueTable[index].colors;
+}
+
+namespace {
+// The hued colour of a pixel: entry colour at the pixel's red or green
+// channel. An out-of-range hue leaves the pixel unhued.
+struct ByRed {
+  const uint16_t* hue;
+  uint16_t operator()(uint16_t s) const { return hue ? hue[(s >> 10) & 31] : s; }
+};
+struct ByGreen {
+  const uint16_t* hue;
+  uint16_t operator()(uint16_t s) const { return hue ? hue[(s >> 5) & 31] : s; }
+};
+}  // namespace
+
+void SpanCopy(uint16_t* d, const uint16_t* s, int32_t n) {
+  std::memmove(d, s, size_t(n) * sizeof(uint16_t));
+}
+
+void SpanCopyTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
+  // Written as a select so that the compiler can do whole vectors at once.
+  for (int32_t i = n - 1; i >= 0; --i) d[i] = s[i] ? s[i] : d[i];
+}
+
+void SpanStipple(uint16_t* d, const uint16_t* s, int32_t n) {
+  StippleParity = ~StippleParity;
+  for (int32_t i = StippleParity == -1 ? 1 : 0; i < n; i += 2) {
+    if (s[i]) d[i] = s[i];
+  }
+}
+
+void SpanHue(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByGreen hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) d[i] = hue(s[i]);
+}
+
+void SpanHueByRed(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex >= kHueEntryCount ? 0 : CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) d[i] = hue(s[i]);
+}
+
+void SpanPartialHue(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) d[i] = IsGreyPixel(s[i]) ? hue(s[i]) : s[i];
+}
+
+void SpanHueGump(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i] == 0) continue;
+    d[i] = s[i] == 1 ? 1 : hue(s[i]);
+  }
+}
+
+void SpanPartialHueTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i] == 0) continue;
+    d[i] = IsGreyPixel(s[i]) ? hue(s[i]) : s[i];
+  }
+}
+
+void SpanHueBlend(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByGreen hue{HueColoursOf(CurrentHueIndex)};
+  const uint16_t* table = CurrentEffectBlendTable;
+  for (int32_t i = 0; i < n; ++i) d[i] = BlendThrough(table, d[i], hue(s[i]));
+}
+
+void SpanBlend(uint16_t* d, const uint16_t* s, int32_t n) {
+  const uint16_t* table = CurrentEffectBlendTable;
+  for (int32_t i = 0; i < n; ++i) d[i] = BlendThrough(table, d[i], s[i]);
+}
+
+void SpanTranslucent(uint16_t* d, const uint16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = ThreeQuarterOver(d[i], s[i]);
+}
+
+void SpanTranslucentLight(uint16_t* d, const uint16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = ThreeQuarterOver(s[i], d[i]);
+}
+
+void SpanHueTranslucent(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) d[i] = ThreeQuarterOver(d[i], hue(s[i]));
+}
+
+void SpanPartialHueTranslucent(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) {
+    d[i] = IsGreyPixel(s[i]) ? ThreeQuarterOver(d[i], hue(s[i])) : s[i];
+  }
+}
+
+void SpanTranslucentTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i]) d[i] = ThreeQuarterOver(d[i], s[i]);
+  }
+}
+
+void SpanHalfBlendTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i]) d[i] = HalfBlend(d[i], s[i]);
+  }
+}
+
+void SpanHueTranslucentTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i]) d[i] = ThreeQuarterOver(d[i], hue(s[i]));
+  }
+}
+
+void SpanPartialHueTranslucentTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
+  const ByRed hue{HueColoursOf(CurrentHueIndex)};
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i] == 0) continue;
+    d[i] = IsGreyPixel(s[i]) ? ThreeQuarterOver(d[i], hue(s[i])) : s[i];
+  }
+}
+
+void SpanTintReddish(uint16_t* d, const uint16_t* s, int32_t n) {
+  const uint16_t blood = uint16_t(GetColourOption(u"CensoredBloodColor"));
+  const int br = (blood >> 10) & 31, bg = (blood >> 5) & 31, bb = blood & 31;
+  for (int32_t i = 0; i < n; ++i) {
+    const int r = (s[i] >> 10) & 31, g = (s[i] >> 5) & 31, b = s[i] & 31;
+    if (r > g + b) {
+      const uint8_t* dark = DarknessTable[31 - r];
+      d[i] = uint16_t(dark[br] << 10 | dark[bg] << 5 | dark[bb]);
+    } else {
+      d[i] = s[i];
+    }
+  }
+}
+
+void NoOp(uint16_t*, const uint16_t*, int32_t) {}
