@@ -5,4 +5,6 @@ class FileManager {
  public:
   static void init();
   static void shutdown();
+  // The data root: the "-r" directory, else the current directory.
+  static const char* getRootDir();
 };

@@ -4,11 +4,9 @@
 #include "core/config.h"
 #include "core/data_files.h"
 #include "core/frame_loop.h"
-#include "core/equip_conv.h"
 #include "core/features.h"
 #include "core/file_manager.h"
 #include "core/hues.h"
-#include "core/language.h"
 #include "core/main_window.h"
 #include "core/options.h"
 #include "core/patch.h"
@@ -16,9 +14,12 @@
 #include "core/session.h"
 
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -51,45 +52,44 @@ void FreeAnimData() {}
 // No hues loaded.
 void LoadHues() {}
 
-// No conversions loaded.
-void LoadEquipConversions() {}
-// Leaves the table empty.
-void CMobTypeTable::Load() {}
-CMobTypeTable* g_MobTypeTable = nullptr;
-
 // No remap tables loaded.
 void LoadDefRemapTables() {}
 // Nothing to free.
 void FreeDefRemapTables() {}
 
-// Only the 50-ms tick interval of the session is set here.
-void InitClientSession() { g_TickInterval = 50; }
-// Nothing to release.
-void ShutdownClientSession() {}
-// No word lists loaded.
-void LoadWordLists() {}
-
-// The file name alone: no data root is known yet.
-const char* MakeDataFilePath(const char* fileName) {
-  static std::string path;
-  path = fileName ? fileName : "";
-  return path.c_str();
-}
 // No login screen yet.
 void ShowMainMenuGump() {}
 
-// No languages loaded.
-void InitLanguages() {}
-// Nothing to release.
-void ShutdownLanguages() {}
-// No services started.
-void InitLanguageServices() {}
-// The default language.
-const char* GetLanguageCode() { return "enu"; }
-// Nothing to refresh.
-void RefreshLanguageIndex() {}
-// English.
-int GetLanguageIndex() { return 0; }
+// The directory after a separate "-r" argument of the process's command
+// line, else empty.
+const char* FileManager::getRootDir() {
+  static std::string root;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    for (size_t i = 1; i + 1 < args.size(); ++i)
+      if (args[i] == "-r") root = args[i + 1];
+  }
+  return root.c_str();
+}
+
+// Reads no configuration file.
+bool LoadConfigFile(const char*, bool) { return false; }
+// No key has a value.
+bool ReadConfigKey(ConfigKeyId, char* destination) {
+  if (destination) destination[0] = '\0';
+  return false;
+}
+// No character is chosen, so there is no per-character path.
+std::string MakePerCharacterPath(const char*) { return {}; }
+
+// No per-user protection yet: refuses, so nothing is stored.
+bool ProtectText(std::string_view, std::string&) { return false; }
+// No per-user protection yet: refuses.
+bool UnprotectText(std::string_view, std::string&) { return false; }
 
 namespace {
 uint32_t g_FeatureFlagsStandIn = 0;
