@@ -67,7 +67,7 @@ Bytes LanguageListIff(const std::vector<LanguageEntry>& entries) {
 
 Bytes StringTableIff(const StringTableSpec& spec) {
   const uint32_t count =
-      spec.count >= 0 ? static_cast<uint32_t>(spec.count) : static_cast<uint32_t>(spec.texts.size());
+      spec.count != -1 ? static_cast<uint32_t>(spec.count) : static_cast<uint32_t>(spec.texts.size());
   std::vector<Bytes> chunks;
   Bytes info;
   PutCString(info, spec.code);
