@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/language.h"
 #include "core/report.h"
@@ -182,19 +184,26 @@ void FormatClilocText(CWideString& text, const CWideString* args, int32_t argCou
 void FormatClilocWithArgString(CWideString& text, const char16_t* argString, int32_t number,
                                bool keepHashArgs, bool filterArgs) {
   if (!argString || !*argString) return;
-  std::u16string pieces[kMaxArgs];
+  // Each argument is a view into the argument string up to its tab.
+  std::u16string_view pieces[kMaxArgs];
   int32_t count = 1;
+  const char16_t* start = argString;
+  bool open = true;
   for (const char16_t* p = argString; *p; ++p) {
-    if (*p == u'\t') {
-      if (p[1] == 0) break;
-      // Arguments past the 32nd have no slot: they are dropped.
-      if (count == kMaxArgs) break;
-      ++count;
-      continue;
-    }
-    pieces[count - 1] += *p;
+    if (*p != u'\t') continue;
+    pieces[count - 1] = std::u16string_view(start, static_cast<size_t>(p - start));
+    open = false;
+    // A final tab adds nothing; arguments past the 32nd have no slot.
+    if (p[1] == 0 || count == kMaxArgs) break;
+    ++count;
+    start = p + 1;
+    open = true;
   }
-  CWideString args[kMaxArgs];
-  for (int32_t i = 0; i < count; ++i) args[i].AssignWide(pieces[i].c_str());
-  FormatClilocText(text, args, count, number, keepHashArgs, filterArgs);
+  if (open) pieces[count - 1] = std::u16string_view(start);
+  std::vector<CWideString> args(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::u16string piece(pieces[i]);
+    args[static_cast<size_t>(i)].AssignWide(piece.c_str());
+  }
+  FormatClilocText(text, args.data(), count, number, keepHashArgs, filterArgs);
 }

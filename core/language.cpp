@@ -39,7 +39,7 @@ const LanguageInfo* DefaultNode() { return g_Languages.empty() ? nullptr : &g_La
 
 void SetChosenCode(const char* code) {
   std::memset(g_ChosenCode, 0, sizeof g_ChosenCode);
-  if (code) std::strncpy(g_ChosenCode, code, 3);
+  for (int i = 0; code && i < 3 && code[i]; ++i) g_ChosenCode[i] = code[i];
 }
 
 const LanguageInfo* FindFirst(const char* code) {
