@@ -7,4 +7,6 @@ class FileManager {
   static void shutdown();
   // The data root: the "-r" directory, else the current directory.
   static const char* getRootDir();
+  // The install (CD) directory.
+  static const char* getCdDir();
 };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/files.h"
 
 // No patch is ever pending yet.
 bool HasPendingPatch() { return false; }
@@ -74,6 +75,12 @@ const char* FileManager::getRootDir() {
       if (args[i] == "-r") root = args[i + 1];
   }
   return root.c_str();
+}
+
+// The current directory: no install path is read yet.
+const char* FileManager::getCdDir() {
+  static const std::string dir = platform::CurrentDirectory();
+  return dir.c_str();
 }
 
 // Reads no configuration file.

@@ -18,12 +18,11 @@
 #include "platform/files.h"
 #include "services/igr.h"
 #include "tools/macros.h"
+#include "view/speech.h"
 #include "world/player.h"
 
 uint32_t g_FacetMask = 0;
 char g_CharacterName[32] = "VL Player";
-uint16_t g_SpeechHue = 52;
-uint16_t g_SpeechFont = 3;
 uint16_t g_EmoteHue = 995;
 uint16_t g_SecondFont = 3;
 uint16_t g_PartyMessageColour = 144;
@@ -86,6 +85,16 @@ const char* MakeDataFilePath(const char* fileName) {
   return path.c_str();
 }
 
+const char* MakeMusicFilePath(const char* fileName) {
+  static std::string path;
+  const char* cd = FileManager::getCdDir();
+  path = cd ? cd : "";
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path += fileName ? fileName : "";
+  if (path.empty()) ReportFatal("No support for this hardware version of the client.\n");
+  return path.c_str();
+}
+
 std::optional<std::vector<uint8_t>> ReadClientFile(const char* name, size_t maxBytes) {
   if (!name || !*name) return std::nullopt;
   return platform::ReadWholeFile(MakeDataFilePath(name), maxBytes);
@@ -121,8 +130,8 @@ void InitClientSession() {
   g_GameClock = GameClock{};
   g_PlayerSerial = 0;
   g_TickInterval = 50;
-  g_SpeechHue = 52;
-  g_SpeechFont = 3;
+  PlayerSpeechStyle.hue = 52;
+  PlayerSpeechStyle.font = 3;
   g_EmoteHue = 995;
   g_SecondFont = 3;
   g_PartyMessageColour = 144;
@@ -137,7 +146,7 @@ void InitClientSession() {
   LoadConfigFile("vl.cfg", true);
   const char* second = GetStringOption(u"LoginServerFile");
   LoadConfigFile(second && *second ? second : "login.cfg", false);
-  g_SpeechHue = 52;
+  PlayerSpeechStyle.hue = 52;
 
   LoadCharData();
   LoadMacros();
@@ -194,7 +203,7 @@ void LoadCharData() {
   auto bytes = ReadCharacterFile("chardata.mul");
   if (!bytes) return;
   ParseCharData(*bytes);
-  g_SpeechHue = g_SlotSpeechHues[CharacterSlot()];
+  PlayerSpeechStyle.hue = g_SlotSpeechHues[CharacterSlot()];
   g_EmoteHue = g_SlotEmoteHues[CharacterSlot()];
 }
 

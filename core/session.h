@@ -18,6 +18,9 @@ void ShutdownClientSession();
 // The data root joined with a file name, in one static buffer that the
 // next call overwrites.
 const char* MakeDataFilePath(const char* fileName);
+// The install directory joined with a file name, in its own static buffer;
+// an empty result is fatal.
+const char* MakeMusicFilePath(const char* fileName);
 // Reads a client file (named relative to the data root) whole, at most
 // maxBytes; nullopt when it cannot be read or is larger.
 std::optional<std::vector<uint8_t>> ReadClientFile(const char* name, size_t maxBytes);
@@ -30,8 +33,7 @@ bool WriteClientFile(const char* name, std::span<const uint8_t> bytes);
 extern uint32_t g_FacetMask;
 void ComputeFacetMask();
 extern char g_CharacterName[32];
-extern uint16_t g_SpeechHue;
-extern uint16_t g_SpeechFont;
+// The current speech hue and font are PlayerSpeechStyle (view/speech.h).
 extern uint16_t g_EmoteHue;
 extern uint16_t g_SecondFont;
 extern uint16_t g_PartyMessageColour;

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "tests/core/language_fixture.h"
 #include "tests/support/message_writers.h"
+#include "view/speech.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(SessionTest, StartSetsTheTickAndReadsTheSessionFiles) {
   EXPECT_EQ(g_TickInterval, 50u);
   EXPECT_EQ(g_FacetMask, 0x3u);
   EXPECT_STREQ(g_CharacterName, "VL Player");
-  EXPECT_EQ(g_SpeechHue, 1);  // slot 0 of the character data
+  EXPECT_EQ(PlayerSpeechStyle.hue, 1);  // slot 0 of the character data
   EXPECT_EQ(g_EmoteHue, 7);
   EXPECT_EQ(GetSpeechKeywords().size(), 1u);
   ShutdownClientSession();
@@ -57,6 +58,9 @@ TEST(SessionPaths, DataFilesLiveUnderTheRoot) {
   // No "-r" on the test's command line: the current directory.
   EXPECT_STREQ(MakeDataFilePath("map0.mul"), "./map0.mul");
   EXPECT_STREQ(MakeDataFilePath(nullptr), "./");
+  const std::string music = MakeMusicFilePath("MUSIC\\DIGITAL\\a.mp3");
+  ASSERT_GT(music.size(), std::string("MUSIC\\DIGITAL\\a.mp3").size());
+  EXPECT_EQ(music.substr(music.size() - 20), "\\MUSIC\\DIGITAL\\a.mp3");
 }
 
 TEST(CharacterName, AcceptedAndRefusedNames) {
