@@ -255,7 +255,10 @@ TEST_F(FormatTest, ArgumentStringsSplitAtTabs) {
 
 TEST_F(FormatTest, AtMostThirtyTwoArgumentsAreSplit) {
   std::string args;
-  for (int i = 1; i <= 40; ++i) args += (i > 1 ? "\t" : "") + std::to_string(i);
+  for (int i = 1; i <= 40; ++i) {
+    if (i > 1) args += '\t';
+    args += std::to_string(i);
+  }
   EXPECT_EQ(WithArgString("~32~", args), "32");
   EXPECT_EQ(WithArgString("~33~", args), "Error (TID): Token Out of Range : 33 : 1000000");
 }
