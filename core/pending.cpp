@@ -13,7 +13,11 @@
 #include "core/remap.h"
 #include "core/session.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <fstream>
 #include <cstring>
 #include <map>
@@ -82,6 +86,34 @@ const char* FileManager::getCdDir() {
   static const std::string dir = platform::CurrentDirectory();
   return dir.c_str();
 }
+
+// Storage only: the configuration reader fills them.
+LoginServerList g_LoginServers;
+LoginServerList g_BackupLoginServers;
+uint32_t g_EditServerAddress = 0;
+uint16_t g_EditServerPort = 0;
+// The system resolver's first IPv4 address for the host; 0.0.0.0 when none.
+void ResolveHostAndPort(const char* text, uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d,
+                        uint16_t& port) {
+  a = b = c = d = 0;
+  port = 0;
+  const std::string value = text ? text : "";
+  const size_t comma = value.find(',');
+  if (comma != std::string::npos) port = static_cast<uint16_t>(std::atoi(value.c_str() + comma + 1));
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(value.substr(0, comma).c_str(), nullptr, &hints, &found) != 0 || !found) return;
+  const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  const uint32_t address = ntohl(in->sin_addr.s_addr);
+  a = static_cast<uint8_t>(address >> 24);
+  b = static_cast<uint8_t>(address >> 16);
+  c = static_cast<uint8_t>(address >> 8);
+  d = static_cast<uint8_t>(address);
+  freeaddrinfo(found);
+}
+
+bool g_Quitting = false;
 
 // Reads no configuration file.
 bool LoadConfigFile(const char*, bool) { return false; }

@@ -12,10 +12,12 @@
 #include "core/config.h"
 #include "core/file_manager.h"
 #include "core/frame_loop.h"
+#include "core/main_window.h"
 #include "core/options.h"
 #include "core/report.h"
 #include "core/text.h"
 #include "platform/files.h"
+#include "net/connection.h"
 #include "services/igr.h"
 #include "tools/macros.h"
 #include "view/speech.h"
@@ -418,4 +420,39 @@ int32_t NextRandom() {
 int32_t RandomBelow(int32_t n) {
   if (n == 0) return 0;
   return NextRandom() % n;
+}
+
+// ---- the login server ------------------------------------------------------------------------
+
+uint32_t g_LoginTargetAddress = 0;
+uint16_t g_LoginTargetPort = 0;
+
+void ResolveLoginServerAddress(bool useBackup) {
+  EnsureMainConnection();
+  if (g_EditServerAddress != 0) {
+    g_LoginTargetAddress = g_EditServerAddress;
+    g_LoginTargetPort = g_EditServerPort;
+    return;
+  }
+  const LoginServerList& list = useBackup ? g_BackupLoginServers : g_LoginServers;
+  if (list.current < 0) {
+    g_Quitting = true;
+    return;
+  }
+  // An index past the entries the list holds names no server either.
+  if (list.current >= list.count || list.current >= kMaxLoginServers) return;
+  const LoginServerEntry& entry = list.entries[list.current];
+  if (entry.address != 0) {
+    g_LoginTargetAddress = entry.address;
+    g_LoginTargetPort = entry.port;
+    return;
+  }
+  char host[sizeof entry.host + 1] = {};
+  std::memcpy(host, entry.host, sizeof entry.host);
+  uint8_t a = 0, b = 0, c = 0, d = 0;
+  uint16_t port = 0;
+  ResolveHostAndPort(host, a, b, c, d, port);
+  g_LoginTargetAddress = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) |
+                         (static_cast<uint32_t>(c) << 8) | d;
+  g_LoginTargetPort = port;
 }

@@ -119,3 +119,12 @@ int32_t NextRandom();
 int32_t RandomBelow(int32_t n);
 
 void ShowMainMenuGump();
+
+// The login server chosen by ResolveLoginServerAddress.
+extern uint32_t g_LoginTargetAddress;
+extern uint16_t g_LoginTargetPort;
+// Chooses the login server: the direct server when one is configured, else
+// the current entry of the login-server list (of the backup list with
+// useBackup), looked up by name when it is not numeric. Without a current
+// entry the quitting flag is set and nothing is chosen.
+void ResolveLoginServerAddress(bool useBackup);

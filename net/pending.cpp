@@ -9,6 +9,8 @@ CWinsockInit::CWinsockInit() = default;
 CWinsockInit::~CWinsockInit() = default;
 // No connection yet.
 void CreateMainConnection() {}
+// No connection to make yet.
+void EnsureMainConnection() {}
 // Nothing to close.
 void CloseMainConnectionAtExit() {}
 // Nothing to destroy.

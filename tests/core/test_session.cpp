@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/config.h"
 #include "core/frame_loop.h"
+#include "core/main_window.h"
 #include "core/session.h"
 #include "core/text.h"
 #include "tests/core/language_fixture.h"
@@ -232,5 +234,65 @@ TEST(Random, TheClientsGenerator) {
     EXPECT_LT(v, 7);
   }
 }
+
+}  // namespace
+
+namespace {
+
+struct LoginCase {
+  const char* label;
+  uint32_t editAddress;
+  uint16_t editPort;
+  LoginServerEntry entry;
+  int32_t current;
+  bool useBackup;
+  uint32_t address;
+  uint16_t port;
+  bool quitting;
+};
+
+class LoginTargetTest : public ::testing::TestWithParam<LoginCase> {
+ protected:
+  void TearDown() override {
+    g_LoginServers = LoginServerList{};
+    g_BackupLoginServers = LoginServerList{};
+    g_EditServerAddress = 0;
+    g_EditServerPort = 0;
+    g_Quitting = false;
+  }
+};
+
+TEST_P(LoginTargetTest, ChoosesTheAddressAndPort) {
+  const LoginCase& c = GetParam();
+  g_EditServerAddress = c.editAddress;
+  g_EditServerPort = c.editPort;
+  LoginServerList& list = c.useBackup ? g_BackupLoginServers : g_LoginServers;
+  list.entries[0] = LoginServerEntry{{}, 0x0A000001, 1111};  // 10.0.0.1
+  list.entries[1] = c.entry;
+  list.count = 2;
+  list.current = c.current;
+  g_LoginTargetAddress = 0xFFFFFFFF;
+  g_LoginTargetPort = 0xFFFF;
+  g_Quitting = false;
+  ResolveLoginServerAddress(c.useBackup);
+  EXPECT_EQ(g_LoginTargetAddress, c.address);
+  EXPECT_EQ(g_LoginTargetPort, c.port);
+  EXPECT_EQ(g_Quitting, c.quitting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, LoginTargetTest,
+    ::testing::Values(
+        LoginCase{"DirectServer", 0xC0A80002, 2593, {{}, 0x01020304, 7775}, 1, false, 0xC0A80002,
+                  2593, false},
+        LoginCase{"NumericAddress", 0, 0, {{}, 0x01020304, 7775}, 1, false, 0x01020304, 7775,
+                  false},
+        LoginCase{"HostName", 0, 0, {"localhost,2594", 0, 0}, 1, false, 0x7F000001, 2594, false},
+        LoginCase{"BackupList", 0, 0, {{}, 0x05060708, 9}, 1, true, 0x05060708, 9, false},
+        LoginCase{"NegativeIndex", 0, 0, {{}, 0x01020304, 7775}, -1, false, 0xFFFFFFFF, 0xFFFF,
+                  true},
+        LoginCase{"IndexPastTheEntries", 0, 0, {{}, 0x01020304, 7775}, 5, false, 0xFFFFFFFF,
+                  0xFFFF, false}),
+    [](const ::testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
