@@ -113,6 +113,7 @@ void ResolveHostAndPort(const char* text, uint8_t& a, uint8_t& b, uint8_t& c, ui
   freeaddrinfo(found);
 }
 
+// Storage only: the window code and the session set it.
 bool g_Quitting = false;
 
 // Reads no configuration file.
