@@ -12,4 +12,8 @@ class FileManager {
   static FILE* openFile(const char* name, const char* mode);
   static size_t readFile(void* buffer, size_t size, size_t count, FILE* stream);
   static void closeFile(FILE* stream);
+  // The data root: the "-r" directory, else the current directory.
+  static const char* getRootDir();
+  // The install (CD) directory.
+  static const char* getCdDir();
 };

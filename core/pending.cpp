@@ -11,7 +11,6 @@
 #include "core/config.h"
 #include "core/data_files.h"
 #include "core/frame_loop.h"
-#include "core/equip_conv.h"
 #include "core/features.h"
 #include "core/file_manager.h"
 #include "core/hues.h"
@@ -22,12 +21,20 @@
 #include "core/remap.h"
 #include "core/session.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <fstream>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/display.h"
+#include "platform/files.h"
 
 // No patch is ever pending yet.
 bool HasPendingPatch() { return false; }
@@ -58,37 +65,80 @@ void FreeAnimData() {}
 // No hues loaded.
 void LoadHues() {}
 
-// No conversions loaded.
-void LoadEquipConversions() {}
-// Leaves the table empty.
-void CMobTypeTable::Load() {}
-CMobTypeTable* g_MobTypeTable = nullptr;
-
 // No remap tables loaded.
 void LoadDefRemapTables() {}
 // Nothing to free.
 void FreeDefRemapTables() {}
 
-// Only the 50-ms tick interval of the session is set here.
-void InitClientSession() { g_TickInterval = 50; }
-// Nothing to release.
-void ShutdownClientSession() {}
-// No word lists loaded.
-void LoadWordLists() {}
-
 // No login screen yet.
 void ShowMainMenuGump() {}
 
-// No languages loaded.
-void InitLanguages() {}
-// Nothing to release.
-void ShutdownLanguages() {}
-// No services started.
-void InitLanguageServices() {}
-// The default language.
-const char* GetLanguageCode() { return "enu"; }
-// Nothing to refresh.
-void RefreshLanguageIndex() {}
+// The directory after a separate "-r" argument of the process's command
+// line, else empty.
+std::string& DataRoot();
+bool& DataRootSet();
+const char* FileManager::getRootDir() {
+  static std::string root;
+  static bool read = false;
+  if (DataRootSet()) return DataRoot().c_str();
+  if (!read) {
+    read = true;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    for (size_t i = 1; i + 1 < args.size(); ++i)
+      if (args[i] == "-r") root = args[i + 1];
+  }
+  return root.c_str();
+}
+
+// The current directory: no install path is read yet.
+const char* FileManager::getCdDir() {
+  static const std::string dir = platform::CurrentDirectory();
+  return dir.c_str();
+}
+
+// Storage only: the configuration reader fills them.
+LoginServerList g_LoginServers;
+LoginServerList g_BackupLoginServers;
+uint32_t g_EditServerAddress = 0;
+uint16_t g_EditServerPort = 0;
+// The system resolver's first IPv4 address for the host; 0.0.0.0 when none.
+void ResolveHostAndPort(const char* text, uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d,
+                        uint16_t& port) {
+  a = b = c = d = 0;
+  port = 0;
+  const std::string value = text ? text : "";
+  const size_t comma = value.find(',');
+  if (comma != std::string::npos) port = static_cast<uint16_t>(std::atoi(value.c_str() + comma + 1));
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(value.substr(0, comma).c_str(), nullptr, &hints, &found) != 0 || !found) return;
+  const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  const uint32_t address = ntohl(in->sin_addr.s_addr);
+  a = static_cast<uint8_t>(address >> 24);
+  b = static_cast<uint8_t>(address >> 16);
+  c = static_cast<uint8_t>(address >> 8);
+  d = static_cast<uint8_t>(address);
+  freeaddrinfo(found);
+}
+
+
+// Reads no configuration file.
+bool LoadConfigFile(const char*, bool) { return false; }
+// No key has a value.
+bool ReadConfigKey(ConfigKeyId, char* destination) {
+  if (destination) destination[0] = '\0';
+  return false;
+}
+// No character is chosen, so there is no per-character path.
+std::string MakePerCharacterPath(const char*) { return {}; }
+
+// No per-user protection yet: refuses, so nothing is stored.
+bool ProtectText(std::string_view, std::string&) { return false; }
+// No per-user protection yet: refuses.
+bool UnprotectText(std::string_view, std::string&) { return false; }
 
 namespace {
 uint32_t g_FeatureFlagsStandIn = 0;
@@ -194,12 +244,16 @@ std::vector<std::string>& MessageBoxes() {
   static std::vector<std::string> boxes;
   return boxes;
 }
+}  // namespace
 std::string& DataRoot() {
   static std::string root = ".";
   return root;
 }
-int g_languageIndex = 0;
-thread_local uint32_t t_randomState = 1;
+bool& DataRootSet() {
+  static bool set = false;
+  return set;
+}
+namespace {
 }  // namespace
 
 void StandInSetIndexedRecord(DataFileSlot dataSlot, int32_t id, std::vector<uint8_t> bytes,
@@ -207,8 +261,10 @@ void StandInSetIndexedRecord(DataFileSlot dataSlot, int32_t id, std::vector<uint
   Records()[{dataSlot, id}] = IndexedRecord{std::move(bytes), extra};
 }
 void StandInClearIndexedRecords() { Records().clear(); }
-void StandInSetLanguageIndex(int index) { g_languageIndex = index; }
-void StandInSetDataRoot(const std::string& dir) { DataRoot() = dir; }
+void StandInSetDataRoot(const std::string& dir) {
+  DataRoot() = dir;
+  DataRootSet() = true;
+}
 const std::vector<std::string>& StandInMessageBoxes() { return MessageBoxes(); }
 void StandInClearMessageBoxes() { MessageBoxes().clear(); }
 
@@ -230,27 +286,8 @@ HueEntry HueTable[kHueEntryCount] = {};
 int32_t GetFontOptionDefault(std::u16string_view name) {
   const bool chatOrBark = name == u"ChatFontNumber" || name == u"BarkFontNumber";
   if (!chatOrBark) return 1;
-  return (g_languageIndex == 1 || g_languageIndex == 2) ? 0 : 3;
-}
-
-// Stand-in: the index set with StandInSetLanguageIndex (English at start).
-int GetLanguageIndex() { return g_languageIndex; }
-
-// Stand-in: the generator itself (the session core will own it).
-void SeedRandom(uint32_t seed) { t_randomState = seed; }
-// Stand-in: the generator itself (the session core will own it).
-int RandomNext() {
-  t_randomState = t_randomState * 214013u + 2531011u;
-  return static_cast<int>((t_randomState >> 16) & 0x7FFF);
-}
-// Stand-in: a draw modulo n (0 for n of 0 or less).
-int RandomBelow(int n) { return n > 0 ? RandomNext() % n : 0; }
-
-// Stand-in: the stand-in data root joined with the name.
-const char* MakeDataFilePath(const char* name) {
-  static std::string path;
-  path = DataRoot() + "/" + name;
-  return path.c_str();
+  const int language = GetLanguageIndex();
+  return (language == 1 || language == 2) ? 0 : 3;
 }
 
 // Stand-in: records "caption: text" and prints it to stderr.
@@ -285,7 +322,7 @@ CMappedFile::~CMappedFile() = default;
 // a missing or empty file.
 const uint8_t* CMappedFile::Map(bool) {
   Unmap();
-  FILE* f = std::fopen(path_.c_str(), "rb");
+  FILE* f = std::fopen(platform::ResolvePath(path_).c_str(), "rb");
   if (!f) return nullptr;
   auto state = std::make_unique<State>();
   uint8_t chunk[65536];

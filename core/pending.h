@@ -12,8 +12,6 @@
 void StandInSetIndexedRecord(DataFileSlot dataSlot, int32_t id, std::vector<uint8_t> bytes,
                              int32_t extra);
 void StandInClearIndexedRecords();
-// The index GetLanguageIndex answers.
-void StandInSetLanguageIndex(int index);
 // The directory FileManager::openFile and MakeDataFilePath look in.
 void StandInSetDataRoot(const std::string& dir);
 // Message boxes shown through ShowMessageA, as "caption: text".

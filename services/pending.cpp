@@ -13,6 +13,14 @@ void LoadHelpIndex() {}
 void PushHelpPage(int) {}
 // No metrics.
 void RunStartupHarvest() {}
+// Nothing to start.
+void InitTranslationClient() {}
+// No translator to tell.
+void SetTranslationLanguage(const char*) {}
+// Nothing to stop.
+void ShutdownTranslationClient() {}
+// No game-room values read.
+void ReadIgrRegistry() {}
 // No translation server.
 void PollTranslationReplies() {}
 // An unconnected messenger socket.

@@ -5,6 +5,10 @@
 int32_t ArmDisarmCooldown = 0;
 // No macros run.
 void RunMacros() {}
+// No macros loaded.
+void LoadMacros() {}
+// Nothing to free.
+void FreeMacros() {}
 bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }

@@ -3,3 +3,5 @@
 
 // No skill names loaded.
 void LoadSkillNames() {}
+// Storage only: the names stay empty until the skill window fills them.
+SkillNameSlot SkillNameTable[kSkillCount];

@@ -2,3 +2,12 @@
 #pragma once
 
 void LoadSkillNames();
+
+constexpr int kSkillCount = 55;
+constexpr int kSkillNameUnits = 80;
+struct SkillNameSlot {
+  bool useButton = false;
+  char16_t name[kSkillNameUnits] = {};
+};
+// The skill names, filled from the skill files and the localised messages.
+extern SkillNameSlot SkillNameTable[kSkillCount];

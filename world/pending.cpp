@@ -36,6 +36,8 @@ void InitWorldObjects() {}
 void FreeTileData() {}
 // No objects to tick.
 void TickWorldObjects() {}
+// Leaves the text as it is.
+void FilterObscenityWide(char16_t*) {}
 // No saved texts.
 void AgeSavedOverheadTexts() {}
 // No pathfinder state.

@@ -7,3 +7,5 @@ void FreeTileData();
 void TickWorldObjects();
 // Once a second: ages and drops saved overhead texts.
 void AgeSavedOverheadTexts();
+// Masks the obscene words of a UTF-16 text in place.
+void FilterObscenityWide(char16_t* text);

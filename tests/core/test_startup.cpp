@@ -11,7 +11,7 @@
 #include "core/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
-#include "tests/support/font_writer.h"
+#include "tests/support/startup_data.h"
 #include "tests/support/process_helpers.h"
 
 namespace {
@@ -88,15 +88,9 @@ void PostQuit() {
 // The data directory the client starts on: only what start-up reads.
 std::string g_DataDir;
 
-int BlockWidth(int) { return 4; }
-
 void WriteDataDirectory(const std::string& dir) {
   g_DataDir = dir;
-  const auto fonts = testdata::EncodeAsciiFonts({testdata::MakeBlockAsciiFont(BlockWidth, 8, 1, 0x7FFF)});
-  FILE* f = std::fopen((dir + "/fonts.mul").c_str(), "wb");
-  if (!f) return;
-  std::fwrite(fonts.data(), 1, fonts.size(), f);
-  std::fclose(f);
+  testsupport::WriteStartupData(dir);
 }
 
 [[noreturn]] void RunClient(int depth = 32) {

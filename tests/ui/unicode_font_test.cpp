@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/language.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +18,14 @@
 #include "tests/support/font_writer.h"
 #include "tests/support/image_check.h"
 #include "ui/draw.h"
+
+namespace {
+// Chooses the language whose index is `index` (0 English .. 5 Spanish).
+void UseLanguageIndex(int index) {
+  static const char* const kCodes[] = {"ENU", "KOR", "JPN", "DEU", "FRA", "ESP"};
+  SetChosenLanguageCode(index >= 0 && index < 6 ? kCodes[index] : "ENU");
+}
+}  // namespace
 
 namespace {
 
@@ -45,7 +55,7 @@ class UnicodeFontTest : public ::testing::Test {
   void SetUp() override {
     ReleaseUnicodeFonts();
     for (int f : {0, 1, 2, 3, 5}) ASSERT_TRUE(InstallUnicodeFont(f, SparseFont()));
-    StandInSetLanguageIndex(0);
+    UseLanguageIndex(0);
     StandInClearMessageBoxes();
     SetUnicodeFontStyle(0);  // font 1, plain
     SetTextShadow(false);
@@ -56,7 +66,7 @@ class UnicodeFontTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseUnicodeFonts();
-    StandInSetLanguageIndex(0);
+    UseLanguageIndex(0);
     SetUnicodeFontStyle(0);
   }
 
@@ -145,7 +155,7 @@ TEST_F(UnicodeFontTest, KoreanAndJapaneseClientsRemapTheLargerFonts) {
   };
   for (const Case& c : {Case{0, 5, 5}, Case{1, 5, 0}, Case{2, 3, 0}, Case{1, 2, 2}, Case{3, 5, 5},
                         Case{0, 6, 0}, Case{0, -1, 0}}) {
-    StandInSetLanguageIndex(c.language);
+    UseLanguageIndex(c.language);
     SelectUnicodeFont(c.asked);
     EXPECT_EQ(GetUnicodeFontIndex(), c.chosen) << c.language << " " << c.asked;
   }

@@ -1,0 +1,237 @@
+#include "core/string_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <strings.h>
+
+#include "core/iff_reader.h"
+#include "core/language.h"
+#include "core/report.h"
+#include "core/session.h"
+
+namespace {
+
+constexpr size_t kMaxTableFileBytes = 16u << 20;
+constexpr size_t kInfoTextBytes = 512;  // at most 511 characters and a NUL
+
+constexpr uint32_t kData = MakeIffTag("DATA");
+constexpr uint32_t kLang = MakeIffTag("LANG");
+constexpr uint32_t kInfo = MakeIffTag("INFO");
+constexpr uint32_t kText = MakeIffTag("TEXT");
+constexpr uint32_t kColr = MakeIffTag("COLR");
+constexpr uint32_t kFont = MakeIffTag("FONT");
+constexpr uint32_t kPosn = MakeIffTag("POSN");
+constexpr uint32_t kTime = MakeIffTag("TIME");
+constexpr uint32_t kTkey = MakeIffTag("TKEY");
+constexpr uint32_t kForm = MakeIffTag("FORM");
+
+std::list<std::unique_ptr<CStringTable>> g_Tables;
+
+bool SameCode(const std::string& a, const char* b) {
+  return b && strncasecmp(a.c_str(), b, 3) == 0;
+}
+
+bool Matches(const CStringTable& t, const char* name, const char* code, const char* tableName) {
+  return name && strcasecmp(t.Name().c_str(), name) == 0 && SameCode(t.LanguageCode(), code) &&
+         (!tableName || strcasecmp(t.TableName().c_str(), tableName) == 0);
+}
+
+std::unique_ptr<CWideString> ReadNarrowText(CIffReader& reader) {
+  const std::span<const uint8_t> rest = reader.Remaining();
+  const auto nul = std::find(rest.begin(), rest.end(), uint8_t{0});
+  if (nul == rest.end()) {
+    reader.Skip(rest.size());
+    return nullptr;
+  }
+  std::u16string text(rest.begin(), nul);  // each byte zero-extended
+  reader.Skip(text.size() + 1);
+  return std::make_unique<CWideString>(CWideString::ConstructFromWide(text.c_str()));
+}
+
+std::unique_ptr<CWideString> ReadWideText(CIffReader& reader) {
+  const std::span<const uint8_t> rest = reader.Remaining();
+  std::u16string text;
+  for (size_t i = 0; i + 1 < rest.size(); i += 2) {
+    const char16_t unit = static_cast<char16_t>(rest[i] | (rest[i + 1] << 8));
+    if (unit == 0) {
+      reader.Skip(i + 2);
+      return std::make_unique<CWideString>(CWideString::ConstructFromWide(text.c_str()));
+    }
+    text += unit;
+  }
+  reader.Skip(rest.size());
+  return nullptr;
+}
+
+}  // namespace
+
+void CStringTable::Clear() { *this = CStringTable(); }
+
+void CStringTable::Parse(const char* name, std::span<const uint8_t> data) {
+  Clear();
+  name_ = name ? name : "";
+  CIffReader reader(data);
+  reader.SetFileName(name_.c_str());
+  if (reader.EnterForm(kData) && reader.EnterForm(kLang)) {
+    if (reader.EnterChunk(kInfo)) {
+      char text[kInfoTextBytes];
+      reader.ReadString(text, sizeof text);
+      languageCode_ = text;
+      charSize_ = static_cast<int32_t>(reader.ReadU32(false));
+      infoValue1_ = reader.ReadU32(false);
+      reader.ReadString(text, sizeof text);
+      tableName_ = text;
+      infoValue2_ = reader.ReadU32(false);
+      count_ = static_cast<int32_t>(reader.ReadU32(false));
+      if (reader.BytesLeft() != 0 || (charSize_ != 1 && charSize_ != 2) || count_ < 1)
+        ReportPrint("CStringTable::Load - odd INFO in %s\n", name_.c_str());
+      reader.ExitChunk(kInfo, false);
+    }
+    // Every entry of every chunk takes at least a byte, so the file cannot
+    // describe more entries than it has bytes.
+    if (count_ < 1) count_ = 0;
+    count_ = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(count_), data.size()));
+    texts_.resize(static_cast<size_t>(count_));
+    const size_t count = static_cast<size_t>(count_);
+
+    while (!reader.AtEndOfBlock()) {
+      const uint32_t tag = reader.PeekTag();
+      if (tag == 0) break;
+      if (tag == kForm) {
+        if (!reader.EnterForm(0)) break;
+        reader.ExitForm(0);
+        continue;
+      }
+      if (!reader.EnterChunk(tag)) break;
+      bool strict = true;
+      if (tag == kText) {
+        strict = false;
+        for (size_t i = 0; i < count && reader.BytesLeft() > 0; ++i)
+          texts_[i] = charSize_ == 2 ? ReadWideText(reader) : ReadNarrowText(reader);
+      } else if (tag == kColr) {
+        colours_.assign(count, 0);
+        for (size_t i = 0; i < count; ++i) {
+          const uint32_t r = reader.ReadU32(false), g = reader.ReadU32(false),
+                         b = reader.ReadU32(false);
+          colours_[i] = r * 65536u + g * 256u + b;
+        }
+      } else if (tag == kFont) {
+        fonts_.assign(count, 0);
+        for (size_t i = 0; i < count; ++i) fonts_[i] = reader.ReadU32(false);
+      } else if (tag == kPosn) {
+        posX_.assign(count, 0);
+        posY_.assign(count, 0);
+        for (size_t i = 0; i < count; ++i) {
+          posX_[i] = static_cast<int32_t>(reader.ReadU32(false));
+          posY_[i] = static_cast<int32_t>(reader.ReadU32(false));
+        }
+      } else if (tag == kTime) {
+        timeStart_.assign(count, 0);
+        timeEnd_.assign(count, 0);
+        for (size_t i = 0; i < count; ++i) {
+          timeStart_[i] = static_cast<int32_t>(reader.ReadU32(false));
+          timeEnd_[i] = static_cast<int32_t>(reader.ReadU32(false));
+        }
+      } else if (tag == kTkey) {
+        hasKeys_ = true;
+        keys_.assign(count, KeyBlock{});
+        for (size_t i = 0; i < count && reader.BytesLeft() > 0; ++i) {
+          KeyBlock& block = keys_[i];
+          block.index = static_cast<int32_t>(reader.ReadU32(false));
+          // The declared count is trusted only as far as the chunk's bytes;
+          // keys past the 1000th are read over and dropped.
+          const uint32_t declared = reader.ReadU32(false);
+          const uint32_t n = std::min(declared, reader.BytesLeft() / 4);
+          const uint32_t kept = std::min(n, kMaxKeysPerBlock);
+          block.keys.reserve(kept);
+          for (uint32_t k = 0; k < kept; ++k) block.keys.push_back(reader.ReadU32(false));
+          reader.Skip(static_cast<size_t>(n - kept) * 4);
+        }
+      }
+      reader.ExitChunk(tag, strict);
+    }
+    reader.ExitForm(kLang);
+    reader.ExitForm(kData);
+  }
+  loaded_ = true;
+}
+
+bool CStringTable::Load(const char* name, const char* languageCode, const char* tableName,
+                        bool exactOnly) {
+  (void)tableName;
+  if (!name) return false;
+  std::vector<std::string> candidates;
+  auto add = [&](const char* code) {
+    if (!code) return;
+    const std::string file = std::string(name) + "." + code;
+    candidates.push_back(file);
+    candidates.push_back("language\\" + file);
+  };
+  add(languageCode);
+  if (!exactOnly) {
+    add(GetLanguageCode());
+    add(GetDefaultLanguageCode());
+  }
+  for (const std::string& path : candidates) {
+    auto bytes = ReadClientFile(path.c_str(), kMaxTableFileBytes);
+    if (!bytes) continue;
+    Parse(name, *bytes);
+    sourcePath_ = path;
+    return true;
+  }
+  return false;
+}
+
+const CWideString* CStringTable::FindEntry(uint32_t key) const {
+  if (!hasKeys_) return key < texts_.size() ? texts_[key].get() : nullptr;
+  for (const KeyBlock& block : keys_) {
+    if (std::find(block.keys.begin(), block.keys.end(), key) == block.keys.end()) continue;
+    if (block.index < 0 || block.index >= count_) return nullptr;
+    return texts_[static_cast<size_t>(block.index)].get();
+  }
+  return nullptr;
+}
+
+const CWideString* CStringTable::FindByTime(int32_t time, int32_t& index) const {
+  for (size_t i = 0; i < timeStart_.size(); ++i) {
+    if (time >= timeStart_[i] && time <= timeEnd_[i]) {
+      index = static_cast<int32_t>(i);
+      return texts_[i].get();
+    }
+  }
+  index = -1;
+  return nullptr;
+}
+
+CStringTable* FindStringTable(const char* name, const char* languageCode, const char* tableName,
+                              bool exactOnly) {
+  std::vector<const char*> codes = {languageCode};
+  if (!exactOnly) {
+    codes.push_back(GetLanguageCode());
+    codes.push_back(GetDefaultLanguageCode());
+  }
+  for (const char* code : codes)
+    for (const auto& table : g_Tables)
+      if (Matches(*table, name, code, tableName)) return table.get();
+  return nullptr;
+}
+
+CStringTable* GetStringTable(const char* name, const char* languageCode, const char* tableName,
+                             bool reload, bool required, bool exactOnly) {
+  if (reload) {
+    g_Tables.remove_if([&](const std::unique_ptr<CStringTable>& t) {
+      return Matches(*t, name, languageCode, tableName);
+    });
+  }
+  if (CStringTable* found = FindStringTable(name, languageCode, tableName, exactOnly)) return found;
+  auto table = std::make_unique<CStringTable>();
+  if (!table->Load(name, languageCode, tableName, exactOnly)) {
+    if (required) ReportFatal("%s", "");
+    return nullptr;
+  }
+  g_Tables.push_front(std::move(table));
+  return g_Tables.front().get();
+}
+
+void FreeStringTables() { g_Tables.clear(); }

@@ -1,0 +1,176 @@
+// Localised string tables: which file is read, caching and reloading, and
+// the per-string extras, with malformed counts kept inside the arrays.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/iff_reader.h"
+#include "core/language.h"
+#include "core/string_table.h"
+#include "tests/core/language_fixture.h"
+#include "tests/support/message_writers.h"
+
+namespace {
+
+using testsupport::StringTableIff;
+using testsupport::StringTableSpec;
+
+std::string Narrow(const CWideString* s) {
+  if (!s) return "(null)";
+  std::string out;
+  for (const char16_t* p = s->CStr(); p && *p; ++p) out += static_cast<char>(*p);
+  return out;
+}
+
+testsupport::Bytes TableSaying(const std::string& text, const std::string& code = "deu") {
+  StringTableSpec spec;
+  spec.code = code;
+  spec.texts = {text};
+  return StringTableIff(spec);
+}
+
+class StringTableTest : public DataDirTest {
+ protected:
+  // French is the chosen language, so the fallbacks are French, then English.
+  void ChooseFrench() {
+    Write("language/langcode.iff", testsupport::LanguageListIff({{"fra", 1, "French", "France"}}));
+    setenv("LANG", "fr_FR", 1);
+    InitLanguages();
+    ASSERT_STREQ(GetLanguageCode(), "fra");
+  }
+};
+
+TEST_F(StringTableTest, FileChoiceFollowsTheFallbackOrder) {
+  ChooseFrench();
+  const char* order[] = {"tips.deu", "language/tips.deu", "tips.fra",
+                         "language/tips.fra", "tips.enu", "language/tips.enu"};
+  // With every file from position k on present, position k is read.
+  for (int k = 5; k >= 0; --k) {
+    Write(order[k], TableSaying(order[k], k < 2 ? "deu" : k < 4 ? "fra" : "enu"));
+    FreeStringTables();
+    CStringTable* table = GetStringTable("tips", "deu", nullptr, false, false, false);
+    ASSERT_NE(table, nullptr) << k;
+    EXPECT_EQ(Narrow(table->FindEntry(0)), order[k]);
+  }
+  // Exact lookups never fall back.
+  for (int k = 0; k < 2; ++k) Remove(order[k]);
+  FreeStringTables();
+  EXPECT_EQ(GetStringTable("tips", "deu", nullptr, false, false, true), nullptr);
+  EXPECT_NE(GetStringTable("tips", "deu", nullptr, false, false, false), nullptr);
+}
+
+TEST_F(StringTableTest, LoadedTablesAreKeptUntilReloaded) {
+  ChooseFrench();
+  Write("chat.fra", TableSaying("first", "fra"));
+  CStringTable* first = GetStringTable("chat", "fra", "table", false, false, true);
+  ASSERT_NE(first, nullptr);
+  Write("chat.fra", TableSaying("second", "fra"));
+  EXPECT_EQ(GetStringTable("Chat", "FRA", "table", false, false, true), first);
+  EXPECT_EQ(Narrow(first->FindEntry(0)), "first");
+  EXPECT_EQ(FindStringTable("chat", "fra", "other", true), nullptr);
+  CStringTable* again = GetStringTable("chat", "fra", "table", true, false, true);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Narrow(again->FindEntry(0)), "second");
+  EXPECT_EQ(GetStringTable("absent", "fra", nullptr, false, false, false), nullptr);
+}
+
+TEST(StringTable, ExtrasArePerString) {
+  StringTableSpec spec;
+  spec.texts = {"zero", "one"};
+  spec.colours = {{{255, 128, 0}}, {{1, 2, 3}}};
+  spec.fonts = {3, 9};
+  spec.positions = {{10, 20}, {-5, 7}};
+  spec.times = {{0, 99}, {100, 199}};
+  CStringTable table;
+  table.Parse("t", StringTableIff(spec));
+  EXPECT_TRUE(table.IsLoaded());
+  EXPECT_EQ(table.GetCount(), 2);
+  EXPECT_EQ(table.Colours()[0], 16744448u);
+  EXPECT_EQ(table.Fonts()[1], 9u);
+  EXPECT_EQ(table.PosX()[1], -5);
+  EXPECT_EQ(table.PosY()[0], 20);
+  int32_t index = 0;
+  EXPECT_EQ(Narrow(table.FindByTime(100, index)), "one");
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(table.FindByTime(200, index), nullptr);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(Narrow(table.FindEntry(1)), "one");
+  EXPECT_EQ(table.FindEntry(2), nullptr);
+}
+
+TEST(StringTable, KeysNameTheirStrings) {
+  StringTableSpec spec;
+  spec.texts = {"a", "b", "c", "d"};
+  spec.keys = {{0, {1}}, {1, {}}, {2, {10, 11}}, {99, {12}}};
+  CStringTable table;
+  table.Parse("t", StringTableIff(spec));
+  EXPECT_EQ(Narrow(table.FindEntry(11)), "c");
+  EXPECT_EQ(Narrow(table.FindEntry(1)), "a");
+  EXPECT_EQ(table.FindEntry(2), nullptr);
+  EXPECT_EQ(table.FindEntry(12), nullptr);  // a block naming a string past the end
+}
+
+TEST(StringTable, WideTextsAreRead) {
+  StringTableSpec spec;
+  spec.charSize = 2;
+  spec.texts = {"wide", "two"};
+  CStringTable table;
+  table.Parse("t", StringTableIff(spec));
+  EXPECT_EQ(Narrow(table.FindEntry(1)), "two");
+}
+
+TEST(StringTable, MalformedCountsStayInsideTheArrays) {
+  // A count far beyond the strings there, a TKEY block declaring more keys
+  // than the chunk holds, and a count below 1.
+  StringTableSpec spec;
+  spec.texts = {"only"};
+  spec.count = 0x7FFFFFFF;
+  CStringTable big;
+  big.Parse("t", StringTableIff(spec));
+  EXPECT_LE(static_cast<size_t>(big.GetCount()), StringTableIff(spec).size());
+  EXPECT_EQ(Narrow(big.FindEntry(0)), "only");
+  EXPECT_EQ(big.FindEntry(1), nullptr);
+
+  testsupport::Bytes tkey;
+  testsupport::PutLe32(tkey, 0);
+  testsupport::PutLe32(tkey, 5000);
+  for (uint32_t k = 0; k < 1200; ++k) testsupport::PutLe32(tkey, 100 + k);
+  testsupport::Bytes info;
+  testsupport::PutCString(info, "enu");
+  testsupport::PutLe32(info, 1);
+  testsupport::PutLe32(info, 0);
+  testsupport::PutCString(info, "t");
+  testsupport::PutLe32(info, 0);
+  testsupport::PutLe32(info, 1);
+  testsupport::Bytes text;
+  testsupport::PutCString(text, "keyed");
+  using testsupport::IffChunk;
+  using testsupport::IffForm;
+  const auto data = IffForm("DATA", {IffForm("LANG", {IffChunk("INFO", info),
+                                                      IffChunk("TEXT", text),
+                                                      IffChunk("TKEY", tkey)})});
+  CStringTable keyed;
+  keyed.Parse("t", data);
+  EXPECT_EQ(Narrow(keyed.FindEntry(100)), "keyed");
+  EXPECT_EQ(Narrow(keyed.FindEntry(1099)), "keyed");
+  EXPECT_EQ(keyed.FindEntry(1100), nullptr);  // past the 1000 kept keys
+
+  spec.count = -3;
+  CStringTable empty;
+  empty.Parse("t", StringTableIff(spec));
+  EXPECT_EQ(empty.GetCount(), 0);
+  EXPECT_EQ(empty.FindEntry(0), nullptr);
+
+  // Every cut of a good file still parses.
+  StringTableSpec small;
+  small.texts = {"a", "b"};
+  small.colours = {{{1, 2, 3}}, {{4, 5, 6}}};
+  const auto whole = StringTableIff(small);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    CStringTable part;
+    part.Parse("t", std::span<const uint8_t>(whole.data(), cut));
+    EXPECT_LE(part.GetCount(), 2);
+  }
+}
+
+}  // namespace
