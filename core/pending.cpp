@@ -27,18 +27,6 @@ bool HasPendingPatch() { return false; }
 // Nothing to apply.
 bool ApplyPendingPatch() { return false; }
 
-// No search paths yet.
-void FileManager::init() {}
-// Nothing to release.
-void FileManager::shutdown() {}
-
-// No cache path yet.
-void InitCacheFilePath() {}
-// Nothing mapped.
-void ShutdownDataFiles() {}
-// Maps nothing.
-void OpenAllDataFiles() {}
-
 // No palette loaded.
 void LoadPalette() {}
 // Nothing to free.
@@ -69,10 +57,10 @@ void ShutdownClientSession() {}
 // No word lists loaded.
 void LoadWordLists() {}
 
-// The file name alone: no data root is known yet.
+// The data root of the file manager followed by the name.
 const char* MakeDataFilePath(const char* fileName) {
   static std::string path;
-  path = fileName ? fileName : "";
+  path = std::string(FileManager::getRootDir()) + (fileName ? fileName : "");
   return path.c_str();
 }
 // No login screen yet.

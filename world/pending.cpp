@@ -15,6 +15,11 @@
 #include "world/weather.h"
 #include "world/world_objects.h"
 
+// No grid yet: nothing to invalidate.
+void InvalidateLandTilesWithGraphic(int32_t) {}
+// No grid yet: nothing to relink.
+void RelinkObjectsWithGraphic(int32_t) {}
+
 // No terrain yet.
 void InitTerrainModule() {}
 // Nothing to release.

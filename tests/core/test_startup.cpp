@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
+#include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
 
 namespace {
@@ -84,12 +85,13 @@ void PostQuit() {
   platform::GetDisplay().PostMessage(quit);
 }
 
-[[noreturn]] void RunClient(int depth = 32) {
+// Runs the client headless on a data directory holding the required files.
+[[noreturn]] void RunClient(const std::string& dataDir, int depth = 32) {
   platform::InitDisplay(true);
   platform::GetHeadlessDisplay()->SetDesktopBitsPerPixel(depth);
   PostQuit();
-  char line[] = "--headless";
-  const int code = WinMain(nullptr, nullptr, line, 1);
+  std::string line = "--headless -r " + dataDir;
+  const int code = WinMain(nullptr, nullptr, line.data(), 1);
   std::exit(code);
 }
 
@@ -98,9 +100,11 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     platform::SetNamedObjectDirectory(locks_.Path());
+    ASSERT_TRUE(testsupport::WriteMinimalDataDirectory(data_.Path()));
   }
   void TearDown() override { platform::SetNamedObjectDirectory(""); }
   testsupport::TempDir locks_;
+  testsupport::TempDir data_;
 };
 
 TEST_F(StartupTest, RunsEveryStepInOrderAndTheExitListInReverse) {
@@ -108,13 +112,14 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndTheExitListInReverse) {
       {
         std::atexit(CheckRecordedOrder);
         SetStartupObserver(Record);
-        RunClient();
+        RunClient(data_.Path());
       },
       ::testing::ExitedWithCode(0), "order ok");
 }
 
 [[noreturn]] void RunClientAndPrintFeatureFlags(const std::string& dir) {
   if (chdir(dir.c_str()) != 0) std::_Exit(5);
+  if (!testsupport::WriteMinimalDataDirectory(dir)) std::_Exit(6);
   FILE* f = std::fopen("entitled.def", "wb");
   const unsigned char bytes[] = {0x40, 0x01};
   std::fwrite(bytes, 1, sizeof bytes, f);
@@ -147,7 +152,7 @@ TEST_P(SecondClientTest, IsRefusedWithItsMessageAndCode) {
   const Refusal& r = GetParam();
   testsupport::ObjectHolder holder(r.heldObject, r.hold);
   ASSERT_TRUE(holder.Ready());
-  EXPECT_EXIT(RunClient(), ::testing::ExitedWithCode(r.exitCode), r.message);
+  EXPECT_EXIT(RunClient(data_.Path()), ::testing::ExitedWithCode(r.exitCode), r.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,11 +178,11 @@ TEST_F(StartupTest, KilledClientDoesNotRefuseTheNextStart) {
     EXPECT_TRUE(platform::NamedObjectExists("VlClientApp"));
     first.Kill();
   }
-  EXPECT_EXIT(RunClient(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunClient(data_.Path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StartupTest, DesktopBelowSixteenBitsIsRefused) {
-  EXPECT_EXIT(RunClient(8), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(RunClient(data_.Path(), 8), ::testing::ExitedWithCode(1),
               "Error: Color Mode");
 }
 
