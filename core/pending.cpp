@@ -36,9 +36,6 @@ void LoadAnimData() {}
 // Nothing to free.
 void FreeAnimData() {}
 
-// No hues loaded.
-void LoadHues() {}
-
 // No conversions loaded.
 void LoadEquipConversions() {}
 // Leaves the table empty.
