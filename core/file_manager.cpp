@@ -389,3 +389,12 @@ const OpenFileEntry* FileManager::getOpenFileEntry(int index) {
   if (index < 0 || index >= g_State.fileCount) return nullptr;
   return &g_State.files[index];
 }
+
+const char* FileManager::getStreamPath(std::FILE* stream) {
+  EnsureInit();
+  for (int i = 0; i < g_State.fileCount; ++i) {
+    const OpenFileEntry& e = g_State.files[i];
+    if (e.isOpen && stream && e.stream == stream) return e.path;
+  }
+  return "";
+}

@@ -63,6 +63,9 @@ class FileManager {
   static void recordOpenFile(const char* name, const char* path, const char* mode,
                              std::FILE* stream);
 
+  // The full path of an open stream of the table; "" when it has none.
+  static const char* getStreamPath(std::FILE* stream);
+
   // The table, for diagnostics and tests.
   static int getOpenFileCount();
   static const OpenFileEntry* getOpenFileEntry(int index);

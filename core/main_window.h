@@ -19,3 +19,6 @@ void LoadAcceleratorTable();
 bool TranslateAccelerator(const platform::Message& msg);
 int GetClientWidth();
 int GetClientHeight();
+
+// Sets the game area to width x height and resizes the window to match.
+void SetScreenResolution(int32_t width, int32_t height);

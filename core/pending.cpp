@@ -47,8 +47,13 @@ void LoadDefRemapTables() {}
 // Nothing to free.
 void FreeDefRemapTables() {}
 
-// Only the 50-ms tick interval of the session is set here.
-void InitClientSession() { g_TickInterval = 50; }
+// Only the 50-ms tick interval and the configuration files: "vl.cfg", then
+// the login file.
+void InitClientSession() {
+  g_TickInterval = 50;
+  LoadConfigFile("vl.cfg", true);
+  LoadConfigFile(g_Config.loginServerFile, false);
+}
 // Nothing to release.
 void ShutdownClientSession() {}
 // No word lists loaded.
@@ -60,6 +65,13 @@ const char* MakeDataFilePath(const char* fileName) {
   path = std::string(FileManager::getRootDir()) + (fileName ? fileName : "");
   return path.c_str();
 }
+uint16_t g_SpeechHue = 52;
+uint16_t g_EmoteHue = 995;
+uint16_t g_PartyMessageHue = 144;
+uint16_t g_SlotSpeechHues[6] = {52, 52, 52, 52, 52, 52};
+uint16_t g_SlotEmoteHues[6] = {549, 549, 549, 549, 549, 549};
+// No character data written yet.
+void SaveCharData() {}
 // No login screen yet.
 void ShowMainMenuGump() {}
 
@@ -84,50 +96,10 @@ void SetClientFeatureFlags(uint32_t flags) { g_FeatureFlagsStandIn = flags; }
 // The kept word.
 uint32_t GetClientFeatureFlags() { return g_FeatureFlagsStandIn; }
 
-namespace {
-// Options the stand-ins remember, so tests can set what the code reads.
-std::map<std::u16string, int32_t>& StandInOptions() {
-  static std::map<std::u16string, int32_t> values;
-  return values;
-}
-int32_t StandInOption(const char16_t* name, int32_t fallback) {
-  if (!name) return 0;
-  auto it = StandInOptions().find(name);
-  return it == StandInOptions().end() ? fallback : it->second;
-}
-}  // namespace
-
-// Booleans read what was set, else their defaults: "Mouse" on, others off.
-bool GetBoolOption(const char16_t* name) {
-  return StandInOption(name, name && std::u16string_view(name) == u"Mouse") != 0;
-}
-// Remembers the value.
-void SetBoolOption(const char16_t* name, bool value) {
-  if (name) StandInOptions()[name] = value;
-}
-// Integers read what was set, else "SpamLimit" 30 and others 0.
-int32_t GetIntOption(const char16_t* name) {
-  return StandInOption(name, name && std::u16string_view(name) == u"SpamLimit" ? 30 : 0);
-}
-// Remembers the value.
-void SetIntOption(const char16_t* name, int32_t value) {
-  if (name) StandInOptions()[name] = value;
-}
-// The defaults start-up reads: "GamePlayWindowSize" "640x480", others empty.
-const char* GetStringOption(const char16_t* name) {
-  return name && std::u16string_view(name) == u"GamePlayWindowSize" ? "640x480" : "";
-}
-// Font 1.
-int32_t GetFontOption(const char16_t*) { return 1; }
-// Font 1.
-int32_t GetFontOptionDefault(const char16_t*) { return 1; }
-// Not stored.
-void SetFontOption(const char16_t*, int32_t) {}
-
-// Writes nothing.
-void WriteConfigKey(ConfigKeyId, const char*, bool) {}
 
 uint32_t g_CursorTimerId = 0;
+// Nothing to resize yet.
+void SetScreenResolution(int32_t, int32_t) {}
 // Opens the platform window with the client's class and title at 640x480.
 bool CreateMainWindow(void*, char*, int) {
   return platform::GetDisplay().CreateMainWindow("Veltra Online", "Veltra Online", 640, 480);

@@ -2,7 +2,10 @@
 #include "net/config_sync.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
+#include "net/shards.h"
 #include "platform/clock.h"
+
+#include <string>
 
 // Nothing to start.
 CWinsockInit::CWinsockInit() = default;
@@ -22,3 +25,11 @@ void KeepAliveTick() {}
 bool CConfigSync::UsesServerFiles() { return false; }
 // Nothing to sync.
 void CConfigSync::Poll(int) {}
+
+namespace {
+std::string g_ShardNameStandIn;
+}
+// Keeps the name the caller gave.
+const char* CurrentShardName() { return g_ShardNameStandIn.c_str(); }
+// Keeps a copy.
+void SetCurrentShardName(const char* name) { g_ShardNameStandIn = name ? name : ""; }

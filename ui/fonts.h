@@ -4,3 +4,8 @@
 void InitAsciiFonts();
 void FreeAsciiFonts();
 void ReleaseUnicodeFonts();
+
+#include <cstdint>
+
+// The tooltip renderer's font number.
+extern int32_t ToolTipFontSetting;

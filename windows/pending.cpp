@@ -1,5 +1,8 @@
 // Stand-ins for game-window services that later work builds.
+#include "windows/item_props.h"
 #include "windows/skills.h"
 
 // No skill names loaded.
 void LoadSkillNames() {}
+// No property display yet.
+void SetItemPropsMode(int32_t, bool) {}

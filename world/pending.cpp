@@ -2,6 +2,7 @@
 #include "world/abilities.h"
 #include "world/cell_grid.h"
 #include "world/multi_preview.h"
+#include "world/multicache.h"
 #include "world/pathfind.h"
 #include "world/picking.h"
 #include "world/player.h"
@@ -88,3 +89,10 @@ void TickPropertyRequests() {}
 // No timers to check.
 void CTimerManager::CheckTimers(int64_t) {}
 CTimerManager g_TimerManager;
+
+// No target to forget.
+void ClearCurrentTarget(bool, bool) {}
+// No range display yet.
+void SetRangeDisplay(bool) {}
+// No house designs cached yet.
+void CMulticache::TrimToCapacity() {}
