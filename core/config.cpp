@@ -995,7 +995,7 @@ std::string SafeFolderName(const char* name) {
     if (ch == '/' || ch == '\\' || ch == ':' || u < 0x20 || u == 0x7F) ch = '_';
   }
   if (!out.empty() && out[0] == '.') out[0] = '_';  // also "." and ".."
-  if (out.empty()) out = "_";
+  if (out.empty()) out.push_back('_');
   return out;
 }
 
@@ -1003,8 +1003,11 @@ std::string BuildCharacterFilePath(const char* fileName, bool commonWhenServerFi
   if (!CharacterChosen() || !fileName) return {};
   if (commonWhenServerFiles && CConfigSync::UsesServerFiles())
     return std::string("Desktop/common/") + fileName;
-  std::string character = SanitizeFileName(g_Config.playerName);
-  if (character.empty()) character = "_";
-  return "Desktop/" + SafeFolderName(g_Config.acctId) + "/" + SafeFolderName(CurrentShardName()) +
-         "/" + SafeFolderName(character.c_str()) + "/" + fileName;
+  const std::string character = SanitizeFileName(g_Config.playerName);
+  std::string path = "Desktop/";
+  path.append(SafeFolderName(g_Config.acctId)).push_back('/');
+  path.append(SafeFolderName(CurrentShardName())).push_back('/');
+  path.append(SafeFolderName(character.c_str())).push_back('/');
+  path.append(fileName);
+  return path;
 }

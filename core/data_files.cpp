@@ -39,6 +39,7 @@ DataFileInfo g_Table[kDataFileCount] = {
 
 std::unique_ptr<CMappedFile> g_Files[kDataFileCount];
 const uint8_t* g_Views[kDataFileCount];
+int64_t g_Sizes[kDataFileCount];  // bytes of each view, 0 without one
 uint8_t g_AnimSelector = 0;
 std::string g_CachePath;
 bool g_Opened = false;
@@ -63,10 +64,15 @@ bool Usable(DataFileSlot slot) {
   return ValidSlot(slot) && g_Table[slot].present && g_Views[slot] != nullptr;
 }
 
-int64_t MappedSize(DataFileSlot slot) { return g_Files[slot] ? g_Files[slot]->Size() : 0; }
+int64_t MappedSize(DataFileSlot slot) { return g_Sizes[slot]; }
+
+void SetView(DataFileSlot slot, const uint8_t* view) {
+  g_Views[slot] = view;
+  g_Sizes[slot] = view && g_Files[slot] ? g_Files[slot]->Size() : 0;
+}
 
 void Remap(DataFileSlot slot, bool showErrors) {
-  if (g_Files[slot]) g_Views[slot] = g_Files[slot]->Map(showErrors);
+  if (g_Files[slot]) SetView(slot, g_Files[slot]->Map(showErrors));
 }
 
 void ReadDiffList(const char* pattern, int32_t facet, int32_t count,
@@ -167,7 +173,7 @@ void CMappedFile::Unmap() {
 void InitCacheFilePath() {
   for (int i = 0; i < kDataFileCount; ++i) {
     g_Files[i].reset();
-    g_Views[i] = nullptr;
+    SetView(i, nullptr);
   }
   g_CachePath = std::string(FileManager::getRootDir()) + "cache0.vl";
 }
@@ -192,14 +198,14 @@ void OpenAllDataFiles() {
   }
   for (int i = 0; i < kDataFileCount; ++i) {
     g_Files[i] = std::make_unique<CMappedFile>(MakeDataFilePath(g_Table[i].name));
-    g_Views[i] = g_Table[i].present ? g_Files[i]->Map(g_Table[i].required != 0) : nullptr;
+    SetView(i, g_Table[i].present ? g_Files[i]->Map(g_Table[i].required != 0) : nullptr);
   }
 }
 
 void ShutdownDataFiles() {
   for (int i = 0; i < kDataFileCount; ++i) {
     g_Files[i].reset();
-    g_Views[i] = nullptr;
+    SetView(i, nullptr);
     g_Table[i].present = 0;
   }
   g_Opened = false;
@@ -269,7 +275,7 @@ bool WriteIndexedRecord(DataFileSlot indexSlot, DataFileSlot dataSlot, int32_t i
   if (recordSize < static_cast<int64_t>(kMulIndexEntrySize)) return false;
 
   g_Files[indexSlot]->Unmap();
-  g_Views[indexSlot] = nullptr;
+  SetView(indexSlot, nullptr);
   const std::string indexPath = platform::ResolvePath(MakeDataFilePath(g_Table[indexSlot].name));
   std::FILE* index = std::fopen(indexPath.c_str(), "r+b");
   if (!index) {
@@ -277,7 +283,7 @@ bool WriteIndexedRecord(DataFileSlot indexSlot, DataFileSlot dataSlot, int32_t i
     return false;
   }
   g_Files[dataSlot]->Unmap();
-  g_Views[dataSlot] = nullptr;
+  SetView(dataSlot, nullptr);
   const std::string dataPath = platform::ResolvePath(MakeDataFilePath(g_Table[dataSlot].name));
   std::FILE* dataFile = std::fopen(dataPath.c_str(), "r+b");
   if (!dataFile) {

@@ -128,7 +128,7 @@ void FileManager::init() {
   g_State.fileCount = 0;
   g_State.paths = std::make_unique<SearchPathEntry[]>(kMaxSearchPaths);
   g_State.pathCount = 0;
-  g_State.subDir = "\\";
+  g_State.subDir.assign(1, '\\');
 
   InitRootDir();
   if (!g_State.hasRoot) Fatal();
