@@ -2,22 +2,18 @@
 // the callers need until then.
 #include "core/anim_data.h"
 #include "core/config.h"
-#include "core/data_files.h"
 #include "core/frame_loop.h"
 #include "core/equip_conv.h"
 #include "core/features.h"
 #include "core/file_manager.h"
-#include "core/hues.h"
 #include "core/language.h"
 #include "core/main_window.h"
-#include "core/options.h"
 #include "core/patch.h"
 #include "core/remap.h"
 #include "core/session.h"
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "platform/display.h"
@@ -65,6 +61,7 @@ const char* MakeDataFilePath(const char* fileName) {
   path = std::string(FileManager::getRootDir()) + (fileName ? fileName : "");
   return path.c_str();
 }
+
 uint16_t g_SpeechHue = 52;
 uint16_t g_EmoteHue = 995;
 uint16_t g_PartyMessageHue = 144;

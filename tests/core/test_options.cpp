@@ -141,6 +141,25 @@ TEST_F(OptionsTest, DoNotRememberDropsTheAccountLines) {
   EXPECT_EQ(text.rfind("keep=1\r\n", 0), 0u);
 }
 
+TEST_F(OptionsTest, CharacterCopyNeverKeepsTheAccountKeys) {
+  std::snprintf(g_Config.acctId, sizeof g_Config.acctId, "acct");
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Hero");
+  SetCurrentShardName("Shard");
+  ASSERT_TRUE(platform::MakeDirectories(dir_.File("Desktop/acct/Shard/Hero")));
+  const std::string charFile = dir_.File("Desktop/acct/Shard/Hero/vl.cfg");
+  ASSERT_TRUE(testsupport::WriteText(charFile, "RememberAcctPW=on\r\nNumPassTries=2\r\nnote\r\n"));
+  ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"), "NumPassTries=2\r\n"));
+  SaveCharacterConfig();
+  const std::string text = testsupport::ReadText(charFile);
+  EXPECT_EQ(text.rfind("note\r\n;---", 0), 0u);
+  EXPECT_EQ(text.find("RememberAcctPW"), std::string::npos);
+  EXPECT_EQ(text.find("NumPassTries"), std::string::npos);
+  // The global file keeps them.
+  EXPECT_NE(testsupport::ReadText(dir_.File("vl.cfg")).find("NumPassTries=2\r\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadText(dir_.File("vl.cfg")).find("RememberAcctPW=off\r\n"), std::string::npos);
+  SetCurrentShardName("");
+}
+
 TEST_F(OptionsTest, GamePlayWindowSizeOf800x600LiftsTheFullScreenResolution) {
   SetStringOption(u"GamePlayWindowSize", u"800x600");
   EXPECT_STREQ(GetStringOption(u"GamePlayWindowSize"), "800x600");
