@@ -16,3 +16,12 @@ void InitMusic() {}
 void ShutdownMusic() {}
 // No music requests.
 void MusicTick() {}
+
+// No channels to start or stop.
+void EnableSound(bool) {}
+// No channels to re-apply.
+void SetSoundMasterVolume(int32_t) {}
+// No device to open or close.
+void EnableMusic(bool) {}
+// No device volume.
+void SetMusicVolume(int32_t) {}

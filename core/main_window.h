@@ -27,3 +27,5 @@ int GetClientHeight();
 // A system message box with an OK button and no owner; a non-zero exit flag
 // ends the process with code 1 afterwards.
 void ShowMessageA(const char* text, const char* caption, int exitFlag);
+// Sets the game area to width x height and resizes the window to match.
+void SetScreenResolution(int32_t width, int32_t height);

@@ -17,6 +17,7 @@
 #include "core/report.h"
 #include "core/text.h"
 #include "platform/files.h"
+#include "platform/secrets.h"
 #include "net/connection.h"
 #include "services/igr.h"
 #include "tools/macros.h"
@@ -62,7 +63,7 @@ void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
 }
 
 std::optional<std::vector<uint8_t>> ReadCharacterFile(const char* name) {
-  const std::string perCharacter = MakePerCharacterPath(name);
+  const std::string perCharacter = BuildCharacterFilePath(name, true);
   if (!perCharacter.empty())
     if (auto bytes = ReadClientFile(perCharacter.c_str(), kMaxSessionFileBytes)) return bytes;
   return ReadClientFile(name, kMaxSessionFileBytes);
@@ -211,7 +212,7 @@ void LoadCharData() {
 
 void SaveCharData() {
   const std::vector<uint8_t> bytes = BuildCharData();
-  const std::string perCharacter = MakePerCharacterPath("chardata.mul");
+  const std::string perCharacter = BuildCharacterFilePath("chardata.mul", true);
   if (!perCharacter.empty() && WriteClientFile(perCharacter.c_str(), bytes)) return;
   WriteClientFile("chardata.mul", bytes);
 }
@@ -330,14 +331,22 @@ bool IsIgnored(uint32_t serial) {
 
 // ---- remembered passwords -------------------------------------------------------------
 
+// The per-user protected form of the platform: never a fixed key, never
+// the clear text.
 bool ScrambleText(std::string_view text, std::string& stored) {
   stored.clear();
-  return ProtectText(text, stored);
+  auto sealed = platform::ProtectSecret(text, "scrambled");
+  if (!sealed) return false;
+  stored = std::move(*sealed);
+  return true;
 }
 
 bool UnscrambleText(std::string_view stored, std::string& text) {
   text.clear();
-  return UnprotectText(stored, text);
+  auto plain = platform::UnprotectSecret(stored, "scrambled");
+  if (!plain) return false;
+  text = std::move(*plain);
+  return true;
 }
 
 // ---- character names ------------------------------------------------------------------
@@ -429,19 +438,21 @@ uint16_t g_LoginTargetPort = 0;
 
 void ResolveLoginServerAddress(bool useBackup) {
   EnsureMainConnection();
-  if (g_EditServerAddress != 0) {
-    g_LoginTargetAddress = g_EditServerAddress;
-    g_LoginTargetPort = g_EditServerPort;
+  if (g_Config.hasEditServer && g_Config.editServerAddress != 0) {
+    g_LoginTargetAddress = g_Config.editServerAddress;
+    g_LoginTargetPort = g_Config.editServerPort;
     return;
   }
-  const LoginServerList& list = useBackup ? g_BackupLoginServers : g_LoginServers;
-  if (list.current < 0) {
+  const LoginServerEntry* entries = useBackup ? g_Config.backupLoginServers : g_Config.loginServers;
+  const int32_t count = useBackup ? g_Config.backupLoginServerCount : g_Config.loginServerCount;
+  const int32_t current = g_Config.currentLoginServer;
+  if (current < 0) {
     g_Quitting = true;
     return;
   }
   // An index past the entries the list holds names no server either.
-  if (list.current >= list.count || list.current >= kMaxLoginServers) return;
-  const LoginServerEntry& entry = list.entries[list.current];
+  if (current >= count || current >= kMaxLoginServers) return;
+  const LoginServerEntry& entry = entries[current];
   if (entry.address != 0) {
     g_LoginTargetAddress = entry.address;
     g_LoginTargetPort = entry.port;
@@ -451,7 +462,7 @@ void ResolveLoginServerAddress(bool useBackup) {
   std::memcpy(host, entry.host, sizeof entry.host);
   uint8_t a = 0, b = 0, c = 0, d = 0;
   uint16_t port = 0;
-  ResolveHostAndPort(host, a, b, c, d, port);
+  ResolveHostAndPort(host, &a, &b, &c, &d, &port);
   g_LoginTargetAddress = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) |
                          (static_cast<uint32_t>(c) << 8) | d;
   g_LoginTargetPort = port;

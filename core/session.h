@@ -98,10 +98,6 @@ const char16_t* ReadScrambledLine(std::span<const uint8_t> file, size_t& offset)
 // working protection nothing is stored (false), never the clear text.
 bool ScrambleText(std::string_view text, std::string& stored);
 bool UnscrambleText(std::string_view stored, std::string& text);
-// The per-user protection of the platform (authenticated encryption with a
-// per-user key, written as Base64 text).
-bool ProtectText(std::string_view plain, std::string& protectedForm);
-bool UnprotectText(std::string_view protectedForm, std::string& plain);
 
 // ---- character names ------------------------------------------------------------
 

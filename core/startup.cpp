@@ -60,6 +60,7 @@
 namespace {
 
 bool g_Exiting = false;
+std::string g_RawCommandLine;
 char g_ParentName[256];
 StartupObserver g_Observer = nullptr;
 
@@ -165,6 +166,9 @@ void RegisterDestroyer(const char* name, void (*destroyer)()) {
 
 void SetStartupObserver(StartupObserver observer) { g_Observer = observer; }
 
+void SetRawCommandLine(const char* commandLine) { g_RawCommandLine = commandLine ? commandLine : ""; }
+const char* RawCommandLine() { return g_RawCommandLine.c_str(); }
+
 void SetExitingFlag() { g_Exiting = true; }
 bool IsExiting() { return g_Exiting; }
 
@@ -179,6 +183,7 @@ void GetParentProcessName() {
 }
 
 int WinMain(void* instance, void*, char* commandLine, int showCommand) {
+  SetRawCommandLine(commandLine);
   const std::string_view line = commandLine ? commandLine : "";
   if (!platform::IsDisplayInitialised()) platform::InitDisplay(HasFlag(line, "--headless"));
   platform::InstallTerminationHandlers();

@@ -5,6 +5,11 @@
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
 
+// The raw command line the process was started with (WinMain stores it
+// first thing); "" before that.
+void SetRawCommandLine(const char* commandLine);
+const char* RawCommandLine();
+
 void GetParentProcessName();
 const char* ParentProcessName();
 

@@ -3,3 +3,7 @@
 
 // Set while the player is in the game world.
 extern bool InWorldFlag;
+
+// Set by the account login panel when the player chose not to remember the
+// account password.
+extern bool DoNotRememberFlag;

@@ -13,3 +13,4 @@ void CloseVideo() {}
 CVideoScreenGump::CVideoScreenGump(const char*, int, int) {}
 CVideoScreenGump::~CVideoScreenGump() = default;
 bool InWorldFlag = false;
+bool DoNotRememberFlag = false;

@@ -18,3 +18,11 @@ void ConnectGameServer(uint32_t, uint16_t) {}
 bool CConfigSync::UsesServerFiles() { return false; }
 // Nothing to sync.
 void CConfigSync::Poll(int) {}
+
+namespace {
+std::string g_ShardNameStandIn;
+}
+// Keeps the name the caller gave.
+const char* CurrentShardName() { return g_ShardNameStandIn.c_str(); }
+// Keeps a copy.
+void SetCurrentShardName(const char* name) { g_ShardNameStandIn = name ? name : ""; }

@@ -37,3 +37,7 @@ extern ShardEntry* g_CurrentShardEntry;
 
 // Attaches the current entry to a game server and sends the game login.
 void ConnectGameServer(uint32_t ip, uint16_t port);
+
+// The name of the shard the player chose ("" until one is chosen).
+const char* CurrentShardName();
+void SetCurrentShardName(const char* name);

@@ -29,3 +29,18 @@ CGMSSock::~CGMSSock() = default;
 // Nothing to poll.
 void CGMSSock::Poll() {}
 CGMSSock* g_GMSSock = nullptr;
+
+// No translation client yet: the settings are dropped.
+void EnableTranslationClient() {}
+// Dropped.
+void SetTranslationServerAddress(uint32_t) {}
+// Dropped.
+void SetTranslationServerPort(int32_t) {}
+// Dropped.
+void SetTranslatorName(const char*) {}
+// Dropped.
+void SetTranslationNfwTag(const char*) {}
+// Dropped.
+void SetTranslationGlossaries(const char*) {}
+// Dropped.
+void SetTranslationDocumentType(const char*) {}

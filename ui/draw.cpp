@@ -348,11 +348,12 @@ std::optional<GumpArt> GumpArt::FromRecord(std::span<const uint8_t> record, int3
 }
 
 std::optional<GumpArt> FindGumpArt(int32_t artId) {
-  int32_t length = 0, extra = 0;
-  const uint8_t* data =
-      GetIndexedRecord(kDataSlotGumpIndex, kDataSlotGumpArt, artId, length, extra);
+  int32_t length = 0;
+  uint32_t extra = 0;
+  const uint8_t* data = GetIndexedRecord(kSlotGumpIdx, kSlotGumpArt, artId, &length, &extra);
   if (data == nullptr || length <= 0) return std::nullopt;
-  return GumpArt::FromRecord(std::span<const uint8_t>(data, size_t(length)), extra);
+  return GumpArt::FromRecord(std::span<const uint8_t>(data, size_t(length)),
+                             static_cast<int32_t>(extra));
 }
 
 void GetGumpSize(int32_t artId, int32_t& width, int32_t& height) {

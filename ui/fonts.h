@@ -3,3 +3,8 @@
 
 #include "ui/ascii_font.h"
 #include "ui/unicode_font.h"
+
+#include <cstdint>
+
+// The tooltip renderer's font number.
+extern int32_t ToolTipFontSetting;

@@ -11,3 +11,5 @@ void ShutdownGumpSystem() {}
 void UpdateGumpsPerFrame() {}
 // Nothing to redraw.
 void RedrawScreenRect(const ScreenRect&, int) {}
+
+int32_t ToolTipFontSetting = 1;

@@ -11,7 +11,7 @@
 #include "core/hues.h"
 #include "core/language.h"
 #include "core/main_window.h"
-#include "core/mapped_file.h"
+#include "core/data_files.h"
 #include "core/options.h"
 #include "core/session.h"
 #include "core/text.h"
@@ -242,7 +242,7 @@ void RenderLine(const Canvas& canvas, std::u16string_view text, int64_t x, int64
                 uint16_t colour, bool codes, const Highlight& highlight) {
   const UnicodeFont* font = Current();
   const bool underline = Underline();
-  const uint16_t codeBlock = HueTable[53].colors[30];
+  const uint16_t codeBlock = HueTable[53].colours[30];
   uint16_t c = colour;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t ch = text[i];
@@ -293,7 +293,7 @@ void LoadUnicodeFonts() {
     const uint8_t* view = mapping->Map(false);
     g_fonts[size_t(i)].reset();
     if (view == nullptr) continue;
-    auto font = MakeFont(std::span<const uint8_t>(view, size_t(std::max(mapping->GetSize(), 0))));
+    auto font = MakeFont(std::span<const uint8_t>(view, size_t(std::max(mapping->Size(), 0))));
     if (!font) continue;
     font->mapping = std::move(mapping);
     g_fonts[size_t(i)] = std::move(font);

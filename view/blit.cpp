@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/config.h"
 #include "core/hues.h"
 #include "core/options.h"
 
@@ -74,8 +75,8 @@ void SetBlitTarget(uint16_t* base, int32_t pitch, int32_t height) {
 const BlitTarget& GetBlitTarget() { return g_target; }
 
 const uint16_t* HueColoursOf(int32_t index) {
-  if (index < 0 || index >= kHueEntryCount) return nullptr;
-  return HueTable[index].colors;
+  if (index < 0 || index >= kHueCount) return nullptr;
+  return HueTable[index].colours;
 }
 
 namespace {
@@ -113,7 +114,7 @@ void SpanHue(uint16_t* d, const uint16_t* s, int32_t n) {
 }
 
 void SpanHueByRed(uint16_t* d, const uint16_t* s, int32_t n) {
-  const ByRed hue{HueColoursOf(CurrentHueIndex >= kHueEntryCount ? 0 : CurrentHueIndex)};
+  const ByRed hue{HueColoursOf(CurrentHueIndex >= kHueCount ? 0 : CurrentHueIndex)};
   for (int32_t i = 0; i < n; ++i) d[i] = hue(s[i]);
 }
 
@@ -197,7 +198,7 @@ void SpanPartialHueTranslucentTransparent(uint16_t* d, const uint16_t* s, int32_
 }
 
 void SpanTintReddish(uint16_t* d, const uint16_t* s, int32_t n) {
-  const uint16_t blood = uint16_t(GetColourOption(u"CensoredBloodColor"));
+  const uint16_t blood = uint16_t(g_Config.censoredBloodColor);
   const int br = (blood >> 10) & 31, bg = (blood >> 5) & 31, bb = blood & 31;
   for (int32_t i = 0; i < n; ++i) {
     const int r = (s[i] >> 10) & 31, g = (s[i] >> 5) & 31, b = s[i] & 31;

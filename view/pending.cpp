@@ -40,3 +40,13 @@ PlayerSpeechStyleT PlayerSpeechStyle;
 CSpeechEntry::CSpeechEntry() = default;
 CSpeechEntry::~CSpeechEntry() = default;
 CSpeechEntry* g_SpeechEntry = nullptr;
+
+// Nothing to switch yet.
+void SetFullScreen(bool) {}
+// No circle yet.
+void SetCircleTransRadius(int32_t) {}
+// No circle yet.
+void SetCircleTransPos(int32_t, int32_t) {}
+// No edge pieces yet.
+void RelayoutGameAreaEdges() {}
+PopupHelpSettingsT PopupHelpSettings;

@@ -7,3 +7,25 @@ void RenderFrame();
 void StepAlongPath();
 void TickMovingEffects();
 void UpdateMouseHover();
+
+#include <cstdint>
+
+// Switches between windowed and full screen when the mode differs.
+void SetFullScreen(bool fullScreen);
+// The see-through circle: radius clamped to 2..256, centre clamped to the view.
+void SetCircleTransRadius(int32_t radius);
+void SetCircleTransPos(int32_t x, int32_t y);
+// Lays out the four edge pieces of the game area after its size changed.
+void RelayoutGameAreaEdges();
+
+// The popup help's own copies of its settings.
+struct PopupHelpSettingsT {
+  uint8_t enabled = 1;  // the running switch
+  int32_t delayMs = 1000;
+  int32_t textColour = 0x7FFF;
+  int32_t font = 1;
+  uint8_t persistent = 1;
+  uint8_t sticky = 0;
+  uint8_t setByFile = 0;
+};
+extern PopupHelpSettingsT PopupHelpSettings;

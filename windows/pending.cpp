@@ -1,7 +1,10 @@
 // Stand-ins for game-window services that later work builds.
+#include "windows/item_props.h"
 #include "windows/skills.h"
 
 // No skill names loaded.
 void LoadSkillNames() {}
 // Storage only: the names stay empty until the skill window fills them.
 SkillNameSlot SkillNameTable[kSkillCount];
+// No property display yet.
+void SetItemPropsMode(int32_t, bool) {}

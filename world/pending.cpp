@@ -2,6 +2,7 @@
 #include "world/abilities.h"
 #include "world/cell_grid.h"
 #include "world/multi_preview.h"
+#include "world/multicache.h"
 #include "world/pathfind.h"
 #include "world/picking.h"
 #include "world/player.h"
@@ -15,6 +16,11 @@
 #include "world/weather.h"
 #include "world/view_projection.h"
 #include "world/world_objects.h"
+
+// No grid yet: nothing to invalidate.
+void InvalidateLandTilesWithGraphic(int32_t) {}
+// No grid yet: nothing to relink.
+void RelinkObjectsWithGraphic(int32_t) {}
 
 // No terrain yet.
 void InitTerrainModule() {}
@@ -89,3 +95,9 @@ CTimerManager g_TimerManager;
 
 // A zero projection until the world view keeps it.
 ViewProjection ViewProjectionOffset;
+// No target to forget.
+void ClearCurrentTarget(bool, bool) {}
+// No range display yet.
+void SetRangeDisplay(bool) {}
+// No house designs cached yet.
+void CMulticache::TrimToCapacity() {}

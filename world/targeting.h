@@ -4,3 +4,7 @@
 // Set while a spell cast under "AutoCastSpellTarget" waits for its cursor.
 extern bool g_AutoTargetPending;
 void TickAutoTarget();
+
+// With `clear` true closes the target status window and its reticles and
+// forgets the current target; `announce` tells the server.
+void ClearCurrentTarget(bool clear, bool announce);

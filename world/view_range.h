@@ -2,3 +2,6 @@
 #pragma once
 
 void TickViewRange();
+
+// Out-of-range colouring on or off.
+void SetRangeDisplay(bool on);

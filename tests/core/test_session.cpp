@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/frame_loop.h"
 #include "core/main_window.h"
+#include "core/file_manager.h"
 #include "core/session.h"
 #include "core/text.h"
 #include "tests/core/language_fixture.h"
@@ -57,9 +58,14 @@ TEST_F(SessionTest, StartSetsTheTickAndReadsTheSessionFiles) {
 }
 
 TEST(SessionPaths, DataFilesLiveUnderTheRoot) {
-  // No "-r" on the test's command line: the current directory.
-  EXPECT_STREQ(MakeDataFilePath("map0.mul"), "./map0.mul");
-  EXPECT_STREQ(MakeDataFilePath(nullptr), "./");
+  // The data root of the file manager (the current directory without "-r"),
+  // with one separator before the name.
+  const std::string root = FileManager::getRootDir();
+  ASSERT_FALSE(root.empty());
+  const bool separated = root.back() == '\\' || root.back() == '/';
+  const std::string expected = separated ? root : root + "\\";
+  EXPECT_EQ(std::string(MakeDataFilePath("map0.mul")), expected + "map0.mul");
+  EXPECT_EQ(std::string(MakeDataFilePath(nullptr)), expected);
   const std::string music = MakeMusicFilePath("MUSIC\\DIGITAL\\a.mp3");
   ASSERT_GT(music.size(), std::string("MUSIC\\DIGITAL\\a.mp3").size());
   EXPECT_EQ(music.substr(music.size() - 20), "\\MUSIC\\DIGITAL\\a.mp3");
@@ -254,23 +260,22 @@ struct LoginCase {
 class LoginTargetTest : public ::testing::TestWithParam<LoginCase> {
  protected:
   void TearDown() override {
-    g_LoginServers = LoginServerList{};
-    g_BackupLoginServers = LoginServerList{};
-    g_EditServerAddress = 0;
-    g_EditServerPort = 0;
+    ResetConfigState();
     g_Quitting = false;
   }
 };
 
 TEST_P(LoginTargetTest, ChoosesTheAddressAndPort) {
   const LoginCase& c = GetParam();
-  g_EditServerAddress = c.editAddress;
-  g_EditServerPort = c.editPort;
-  LoginServerList& list = c.useBackup ? g_BackupLoginServers : g_LoginServers;
-  list.entries[0] = LoginServerEntry{{}, 0x0A000001, 1111};  // 10.0.0.1
-  list.entries[1] = c.entry;
-  list.count = 2;
-  list.current = c.current;
+  ResetConfigState();
+  g_Config.hasEditServer = c.editAddress != 0;
+  g_Config.editServerAddress = c.editAddress;
+  g_Config.editServerPort = c.editPort;
+  LoginServerEntry* entries = c.useBackup ? g_Config.backupLoginServers : g_Config.loginServers;
+  entries[0] = LoginServerEntry{{}, 0x0A000001, 1111};  // 10.0.0.1
+  entries[1] = c.entry;
+  (c.useBackup ? g_Config.backupLoginServerCount : g_Config.loginServerCount) = 2;
+  g_Config.currentLoginServer = c.current;
   g_LoginTargetAddress = 0xFFFFFFFF;
   g_LoginTargetPort = 0xFFFF;
   g_Quitting = false;

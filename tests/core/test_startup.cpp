@@ -85,20 +85,12 @@ void PostQuit() {
   platform::GetDisplay().PostMessage(quit);
 }
 
-// The data directory the client starts on: only what start-up reads.
-std::string g_DataDir;
-
-void WriteDataDirectory(const std::string& dir) {
-  g_DataDir = dir;
-  testsupport::WriteStartupData(dir);
-}
-
-[[noreturn]] void RunClient(int depth = 32) {
-  if (chdir(g_DataDir.c_str()) != 0) std::_Exit(5);
+// Runs the client headless on a data directory holding the required files.
+[[noreturn]] void RunClient(const std::string& dataDir, int depth = 32) {
   platform::InitDisplay(true);
   platform::GetHeadlessDisplay()->SetDesktopBitsPerPixel(depth);
   PostQuit();
-  std::string line = "--headless -r " + g_DataDir;
+  std::string line = "--headless -r " + dataDir;
   const int code = WinMain(nullptr, nullptr, line.data(), 1);
   std::exit(code);
 }
@@ -108,7 +100,7 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     platform::SetNamedObjectDirectory(locks_.Path());
-    WriteDataDirectory(data_.Path());
+    ASSERT_TRUE(testsupport::WriteStartupData(data_.Path()));
   }
   void TearDown() override { platform::SetNamedObjectDirectory(""); }
   testsupport::TempDir locks_;
@@ -120,27 +112,28 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndTheExitListInReverse) {
       {
         std::atexit(CheckRecordedOrder);
         SetStartupObserver(Record);
-        RunClient();
+        RunClient(data_.Path());
       },
       ::testing::ExitedWithCode(0), "order ok");
 }
 
-[[noreturn]] void RunClientAndPrintFeatureFlags() {
-  if (chdir(g_DataDir.c_str()) != 0) std::_Exit(5);
+[[noreturn]] void RunClientAndPrintFeatureFlags(const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) std::_Exit(5);
+  if (!testsupport::WriteStartupData(dir)) std::_Exit(6);
   FILE* f = std::fopen("entitled.def", "wb");
   const unsigned char bytes[] = {0x40, 0x01};
   std::fwrite(bytes, 1, sizeof bytes, f);
   std::fclose(f);
   platform::InitDisplay(true);
   PostQuit();
-  std::string line = "-r " + g_DataDir;
+  std::string line = "-r " + dir;
   WinMain(nullptr, nullptr, line.data(), 1);
   std::fprintf(stderr, "flags=%x\n", GetClientFeatureFlags());
   std::_Exit(0);
 }
 
 TEST_F(StartupTest, FeatureWordComesFromEntitledDefLowByteFirst) {
-  EXPECT_EXIT(RunClientAndPrintFeatureFlags(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunClientAndPrintFeatureFlags(data_.Path()), ::testing::ExitedWithCode(0),
               "flags=140");
 }
 
@@ -158,7 +151,7 @@ TEST_P(SecondClientTest, IsRefusedWithItsMessageAndCode) {
   const Refusal& r = GetParam();
   testsupport::ObjectHolder holder(r.heldObject, r.hold);
   ASSERT_TRUE(holder.Ready());
-  EXPECT_EXIT(RunClient(), ::testing::ExitedWithCode(r.exitCode), r.message);
+  EXPECT_EXIT(RunClient(data_.Path()), ::testing::ExitedWithCode(r.exitCode), r.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,11 +177,11 @@ TEST_F(StartupTest, KilledClientDoesNotRefuseTheNextStart) {
     EXPECT_TRUE(platform::NamedObjectExists("VlClientApp"));
     first.Kill();
   }
-  EXPECT_EXIT(RunClient(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunClient(data_.Path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StartupTest, DesktopBelowSixteenBitsIsRefused) {
-  EXPECT_EXIT(RunClient(8), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(RunClient(data_.Path(), 8), ::testing::ExitedWithCode(1),
               "Error: Color Mode");
 }
 

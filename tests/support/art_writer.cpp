@@ -1,9 +1,14 @@
 #include "tests/support/art_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
 
 #include "core/data_files.h"
-#include "core/pending.h"
+#include "tests/support/data_writers.h"
 
 namespace testdata {
 namespace {
@@ -83,10 +88,7 @@ std::vector<uint8_t> StaticArtFromWords(const std::vector<uint16_t>& words) {
 }
 
 bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return testsupport::WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 bool WriteIndexedFiles(const std::string& indexPath, const std::string& dataPath,
@@ -96,7 +98,7 @@ bool WriteIndexedFiles(const std::string& indexPath, const std::string& dataPath
   std::vector<uint8_t> data;
   for (const IndexedRecord& r : records) {
     if (r.id < 0 || r.id >= entryCount) return false;
-    entries[size_t(r.id)] = MulIndexEntry{int32_t(data.size()), int32_t(r.bytes.size()), r.extra};
+    entries[size_t(r.id)] = MulIndexEntry{int32_t(data.size()), int32_t(r.bytes.size()), uint32_t(r.extra)};
     data.insert(data.end(), r.bytes.begin(), r.bytes.end());
   }
   std::vector<uint8_t> index;
@@ -108,8 +110,41 @@ bool WriteIndexedFiles(const std::string& indexPath, const std::string& dataPath
   return WriteBytes(indexPath, index) && WriteBytes(dataPath, data);
 }
 
+namespace {
+// The gump records registered so far, written to a directory of this
+// process's own and mapped into the gump slots after every change.
+std::map<int32_t, GumpArtRecord>& RegisteredGumps() {
+  static std::map<int32_t, GumpArtRecord> gumps;
+  return gumps;
+}
+const std::string& RegisteredArtDirectory() {
+  static const std::string dir = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vl-art-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    return std::string(made ? made : ".");
+  }();
+  return dir;
+}
+void MapRegisteredGumps() {
+  std::vector<IndexedRecord> records;
+  int32_t entries = 0;
+  for (const auto& [id, record] : RegisteredGumps()) {
+    records.push_back(IndexedRecord{id, record.bytes, record.extra});
+    entries = std::max(entries, id + 1);
+  }
+  const std::string index = RegisteredArtDirectory() + "/gumpidx.mul";
+  const std::string data = RegisteredArtDirectory() + "/gumpart.mul";
+  if (!WriteIndexedFiles(index, data, records, entries)) return;
+  MapDataFile(kSlotGumpIdx, index.c_str());
+  MapDataFile(kSlotGumpArt, data.c_str());
+}
+}  // namespace
+
 void RegisterGumpArt(int32_t id, const GumpArtRecord& record) {
-  StandInSetIndexedRecord(kDataSlotGumpArt, id, record.bytes, record.extra);
+  if (id < 0) return;
+  RegisteredGumps()[id] = record;
+  MapRegisteredGumps();
 }
 
 void RegisterSolidGumpArt(int32_t id, int32_t width, int32_t height, uint16_t colour) {
@@ -117,6 +152,10 @@ void RegisterSolidGumpArt(int32_t id, int32_t width, int32_t height, uint16_t co
   RegisterGumpArt(id, EncodeGumpArt(width, height, pixels));
 }
 
-void ClearRegisteredArt() { StandInClearIndexedRecords(); }
+void ClearRegisteredArt() {
+  RegisteredGumps().clear();
+  MapDataFile(kSlotGumpIdx, nullptr);
+  MapDataFile(kSlotGumpArt, nullptr);
+}
 
 }  // namespace testdata

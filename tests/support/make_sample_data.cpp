@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/data_writers.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   if (!platform::MakeDirectories(dir)) {
     std::fprintf(stderr, "cannot create %s\n", dir.c_str());
+    return 1;
+  }
+  if (!testsupport::WriteSampleDataDirectory(dir)) {
+    std::fprintf(stderr, "cannot write the sample data in %s\n", dir.c_str());
     return 1;
   }
   return 0;

@@ -186,14 +186,6 @@ std::string DefinitionText(const std::vector<std::string>& lines) {
   return out;
 }
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  const std::filesystem::path p(path);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 void WriteBytes(const std::string& path, const std::string& text) {
   WriteBytes(path, Bytes(text.begin(), text.end()));

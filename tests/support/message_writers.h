@@ -3,6 +3,8 @@
 // "ignore.lst", and the two body definition files.
 #pragma once
 
+#include "tests/support/data_writers.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -59,7 +61,6 @@ Bytes IgnoreList(const std::vector<std::pair<std::string, uint32_t>>& entries);
 std::string DefinitionText(const std::vector<std::string>& lines);
 
 // Writes a file, creating the directories on its path.
-void WriteBytes(const std::string& path, const Bytes& bytes);
 void WriteBytes(const std::string& path, const std::string& text);
 
 }  // namespace testsupport

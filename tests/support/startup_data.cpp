@@ -1,18 +1,17 @@
 #include "tests/support/startup_data.h"
 
-#include "tests/support/art_writer.h"
-#include "tests/support/font_writer.h"
+#include "core/file_manager.h"
+#include "core/startup.h"
+#include "tests/support/data_writers.h"
 
 namespace testsupport {
 
-namespace {
-int BlockWidth(int) { return 4; }
-}  // namespace
+bool WriteStartupData(const std::string& dir) { return WriteMinimalDataDirectory(dir); }
 
-bool WriteStartupData(const std::string& dir) {
-  const auto fonts =
-      testdata::EncodeAsciiFonts({testdata::MakeBlockAsciiFont(BlockWidth, 8, 1, 0x7FFF)});
-  return testdata::WriteBytes(dir + "/fonts.mul", fonts);
+void UseDataRoot(const std::string& dir) {
+  SetRawCommandLine(("-r " + dir).c_str());
+  FileManager::shutdown();
+  FileManager::init();
 }
 
 }  // namespace testsupport

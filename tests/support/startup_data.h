@@ -5,7 +5,13 @@
 
 namespace testsupport {
 
-// Writes the files start-up cannot do without into `dir` (which exists).
+// Writes the files start-up cannot do without into `dir` (which exists):
+// the required data files and the 8-bit fonts.  (The minimal data
+// directory of the data writers.)
 bool WriteStartupData(const std::string& dir);
+
+// Makes `dir` the data root the file manager opens files from, as "-r DIR"
+// on the command line does.
+void UseDataRoot(const std::string& dir);
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include "core/hues.h"
 #include "core/options.h"
 #include "core/pending.h"
+#include "tests/support/startup_data.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/image_check.h"
@@ -59,7 +60,7 @@ class AsciiFontTest : public ::testing::Test {
     SetBoolOption(u"ShadedFonts", false);
     ASSERT_EQ(InstallAsciiFonts(TestFile()), 2);
     StandInClearMessageBoxes();
-    for (int i = 0; i < 32; ++i) HueTable[2].colors[i] = uint16_t(0x7C00 | i);
+    for (int i = 0; i < 32; ++i) HueTable[2].colours[i] = uint16_t(0x7C00 | i);
   }
   void TearDown() override {
     SetUse565(false);
@@ -118,7 +119,7 @@ TEST_F(AsciiFontTest, LoadsFontsMulFromTheDataDirectory) {
   const auto dir = std::filesystem::path(::testing::TempDir()) / "ascii_fonts_load";
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(testdata::WriteBytes((dir / "fonts.mul").string(), TestFile()));
-  StandInSetDataRoot(dir.string());
+  testsupport::UseDataRoot(dir.string());
   InstallAsciiFonts({});
   InitAsciiFonts();
   EXPECT_TRUE(AsciiFontExists(kPlain));
@@ -131,7 +132,7 @@ TEST_F(AsciiFontTest, MissingFontsMulIsFatal) {
   std::filesystem::create_directories(dir);
   EXPECT_EXIT(
       {
-        StandInSetDataRoot(dir.string());
+        testsupport::UseDataRoot(dir.string());
         LoadAsciiFonts();
       },
       ::testing::ExitedWithCode(1), "Cannot open 'fonts.mul'");

@@ -59,7 +59,7 @@ TEST(Rects, IntersectAndUnion) {
 TEST(Pixels, RgbAndHueRow) {
   EXPECT_EQ(RgbToPixel(255, 128, 0), 0x7E00);
   EXPECT_EQ(RgbToPixel(8, 8, 8), 0x0421);
-  for (int i = 0; i < 32; ++i) HueTable[2].colors[i] = uint16_t(0x100 + i);
+  for (int i = 0; i < 32; ++i) HueTable[2].colours[i] = uint16_t(0x100 + i);
   const std::vector<uint16_t> source = {0, 0x4210, 0x4200, 0x7FFF};
   std::vector<uint16_t> d(4, kBack);
   HueRow16(d.data(), source.data(), 4, 2);
@@ -248,7 +248,7 @@ TEST_F(DrawTest, Mode565ConvertsExactlyThePixelsWritten) {
   EXPECT_EQ(stippled.At(2, 1), ConvertTo565(0x0505));  // the second row starts at 0
   EXPECT_EQ(stippled.At(3, 1), kBack);
   // A hued draw shows the hued colour, converted.
-  for (int i = 0; i < 32; ++i) HueTable[9].colors[i] = uint16_t(0x7C00 | i);
+  for (int i = 0; i < 32; ++i) HueTable[9].colours[i] = uint16_t(0x7C00 | i);
   CurrentHueIndex = 9;
   const GumpImage hued = DrawArt(0, 0, 5, 3, nullptr, SpanHueGump);
   EXPECT_EQ(hued.At(0, 0), ConvertTo565(0x7C00));  // 0x0101 has red 0

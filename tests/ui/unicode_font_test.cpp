@@ -14,6 +14,7 @@
 
 #include "core/hues.h"
 #include "core/pending.h"
+#include "tests/support/startup_data.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/image_check.h"
@@ -62,7 +63,7 @@ class UnicodeFontTest : public ::testing::Test {
     SetSpaceWidth(8);
     SetUnicodeColorCodes(false);
     SetUse565(false);
-    HueTable[53].colors[30] = 0x7777;
+    HueTable[53].colours[30] = 0x7777;
   }
   void TearDown() override {
     ReleaseUnicodeFonts();
@@ -134,7 +135,7 @@ TEST_F(UnicodeFontTest, LoadsTheFontFilesOfTheDataDirectory) {
   ASSERT_TRUE(testdata::WriteBytes((dir / "unifont1.mul").string(), CrossFont()));
   ASSERT_TRUE(testdata::WriteBytes((dir / "unifont2.mul").string(),
                                    std::vector<uint8_t>(100, 0)));  // too short
-  StandInSetDataRoot(dir.string());
+  testsupport::UseDataRoot(dir.string());
   ReleaseUnicodeFonts();
   EXPECT_FALSE(AreUnicodeFontsLoaded());
   SelectUnicodeFont(1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/hues.h"
 #include "core/options.h"
 
@@ -16,8 +17,8 @@ namespace {
 // Hue entry k holds colour i as (i << 5) | (k % 31 + 1): the hue number shows
 // in blue, the chosen colour index in green.
 void FillHueTable() {
-  for (int k = 0; k < kHueEntryCount; ++k) {
-    for (int i = 0; i < 32; ++i) HueTable[k].colors[i] = uint16_t((i << 5) | (k % 31 + 1));
+  for (int k = 0; k < kHueCount; ++k) {
+    for (int i = 0; i < 32; ++i) HueTable[k].colours[i] = uint16_t((i << 5) | (k % 31 + 1));
   }
 }
 
@@ -35,7 +36,7 @@ class SpanOps : public ::testing::TestWithParam<SpanCase> {
  protected:
   void SetUp() override {
     FillHueTable();
-    SetColourOption(u"CensoredBloodColor", 0x03E0);
+    g_Config.censoredBloodColor = 0x03E0;
   }
 };
 

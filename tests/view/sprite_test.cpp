@@ -239,7 +239,7 @@ TEST(RotatedSprite, ClipAndTargetBoundEveryWrite) {
 }
 
 TEST(RotatedSprite, HuedAndBlendedMembers) {
-  for (int i = 0; i < 32; ++i) HueTable[7].colors[i] = uint16_t(0x0400 * (i % 32) + 1);
+  for (int i = 0; i < 32; ++i) HueTable[7].colours[i] = uint16_t(0x0400 * (i % 32) + 1);
   const std::vector<uint16_t> one = {0x7FFF};  // grey level 25, green 31
   const auto bytes = EncodeStaticArt(1, 1, one);
   const ArtRleImage image = Parse(bytes);
@@ -247,7 +247,7 @@ TEST(RotatedSprite, HuedAndBlendedMembers) {
   {
     Screen screen(1, 1);
     BlitRotatedSpriteHue(&image, 0, 0, 0, clip, 7);
-    EXPECT_EQ(screen.At(0, 0), HueTable[7].colors[25]);
+    EXPECT_EQ(screen.At(0, 0), HueTable[7].colours[25]);
   }
   {
     Screen screen(1, 1);

@@ -1,0 +1,209 @@
+#include "tests/support/data_writers.h"
+
+#include <optional>
+
+#include "tests/support/font_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace testsupport {
+
+void PutU16(std::vector<uint8_t>& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path p(path);
+  std::error_code ignored;
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ignored);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f);
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string ReadText(const std::string& path) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+bool WriteIndex(const std::string& indexPath, const std::vector<RawIndexEntry>& entries) {
+  std::vector<uint8_t> index;
+  for (const RawIndexEntry& e : entries) {
+    PutU32(index, static_cast<uint32_t>(e.offset));
+    PutU32(index, static_cast<uint32_t>(e.length));
+    PutU32(index, e.extra);
+  }
+  return WriteBytes(indexPath, index);
+}
+
+bool WriteIndexDataPair(const std::string& indexPath, const std::string& dataPath,
+                        const std::vector<IndexedRecord>& records) {
+  std::vector<uint8_t> data;
+  std::vector<RawIndexEntry> entries;
+  for (const IndexedRecord& r : records) {
+    if (r.absent) {
+      entries.push_back({-1, 0, r.extra});
+      continue;
+    }
+    entries.push_back({static_cast<int32_t>(data.size()), static_cast<int32_t>(r.data.size()),
+                       r.extra});
+    data.insert(data.end(), r.data.begin(), r.data.end());
+  }
+  // A data file is never empty, so that it can be mapped.
+  if (data.empty()) data.push_back(0);
+  return WriteIndex(indexPath, entries) && WriteBytes(dataPath, data);
+}
+
+namespace {
+
+// A map block: a 4-byte header and 8x8 cells of a u16 graphic and a z byte.
+std::vector<uint8_t> MapBlock(uint16_t graphic, int8_t z) {
+  std::vector<uint8_t> block;
+  PutU32(block, 0);
+  for (int i = 0; i < 64; ++i) {
+    PutU16(block, graphic);
+    block.push_back(static_cast<uint8_t>(z));
+  }
+  return block;
+}
+
+const char* const kPairs[][2] = {{"staidx0.mul", "statics0.mul"}, {"artidx.mul", "art.mul"},
+                                 {"anim.idx", "anim.mul"},        {"soundidx.mul", "sound.mul"},
+                                 {"texidx.mul", "texmaps.mul"},   {"gumpidx.mul", "gumpart.mul"},
+                                 {"multi.idx", "multi.mul"},      {"skills.idx", "skills.mul"}};
+
+int BlockGlyphWidth(int character) { return character == ' ' ? 3 : 6; }
+
+// "fonts.mul" with every slot a font of plain blocks, so text has a shape.
+bool WriteBlockFonts(const std::string& dir) {
+  std::vector<std::optional<testdata::AsciiFontGlyphs>> slots;
+  for (int i = 0; i < 10; ++i)
+    slots.push_back(testdata::MakeBlockAsciiFont(BlockGlyphWidth, 10, 2, 0x739C));  // light grey
+  return WriteBytes(dir + "/fonts.mul", testdata::EncodeAsciiFonts(slots));
+}
+
+}  // namespace
+
+bool WriteMinimalDataDirectory(const std::string& dir) {
+  bool ok = WriteBytes(dir + "/map0.mul", MapBlock(3, 0));
+  ok = WriteBlockFonts(dir) && ok;
+  for (const auto& pair : kPairs)
+    ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{1, 2, 3, 4}, 0, false}}) &&
+         ok;
+  return ok;
+}
+
+bool WriteDifferenceList(const std::string& path, const std::vector<int32_t>& blocks) {
+  std::vector<uint8_t> bytes;
+  for (int32_t b : blocks) PutU32(bytes, static_cast<uint32_t>(b));
+  return WriteBytes(path, bytes);
+}
+
+std::vector<uint8_t> EncodeHues(const std::vector<HueRecord>& hues) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < hues.size(); i += 8) {
+    PutU32(out, 0);  // group header
+    for (size_t j = i; j < i + 8; ++j) {
+      const HueRecord blank;
+      const HueRecord& h = j < hues.size() ? hues[j] : blank;
+      for (uint16_t c : h.colours) PutU16(out, c);
+      PutU16(out, h.tableStart);
+      PutU16(out, h.tableEnd);
+      for (size_t k = 0; k < 20; ++k) out.push_back(k < h.name.size() ? static_cast<uint8_t>(h.name[k]) : 0);
+    }
+  }
+  return out;
+}
+
+bool WriteHues(const std::string& path, const std::vector<HueRecord>& hues) {
+  return WriteBytes(path, EncodeHues(hues));
+}
+
+namespace {
+
+uint16_t Rgb555(int r, int g, int b) {
+  return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+}
+
+// A land tile record: 2048 bytes of which the 44x44 diamond (1012 pixels)
+// comes first, in one flat colour.
+std::vector<uint8_t> FlatLandTile(uint16_t colour) {
+  std::vector<uint8_t> tile;
+  for (int i = 0; i < 1012; ++i) PutU16(tile, colour);
+  tile.resize(2048, 0);
+  return tile;
+}
+
+// A gump image: per row a u32 offset (in u16 units from the start of the
+// lookup table) to one run of u16 colour and u16 length.
+std::vector<uint8_t> PlainGump(int width, int height, uint16_t colour) {
+  std::vector<uint8_t> gump;
+  for (int y = 0; y < height; ++y) PutU32(gump, static_cast<uint32_t>(height * 2 + y * 2));
+  for (int y = 0; y < height; ++y) {
+    PutU16(gump, colour);
+    PutU16(gump, static_cast<uint16_t>(width));
+  }
+  return gump;
+}
+
+}  // namespace
+
+bool WriteSampleDataDirectory(const std::string& dir) {
+  bool ok = true;
+  // Facet 0: a 16x16-block map of grass-green land tile 3.
+  std::vector<uint8_t> map;
+  for (int b = 0; b < 16 * 16; ++b) {
+    const std::vector<uint8_t> block = MapBlock(3, 0);
+    map.insert(map.end(), block.begin(), block.end());
+  }
+  ok = WriteBytes(dir + "/map0.mul", map) && ok;
+  // No statics: every block's entry is absent.
+  std::vector<IndexedRecord> statics(16 * 16, IndexedRecord{{}, 0, true});
+  ok = WriteIndexDataPair(dir + "/staidx0.mul", dir + "/statics0.mul", statics) && ok;
+  // Land tiles 0..3 in flat colours.
+  const uint16_t landColours[] = {Rgb555(0, 0, 0), Rgb555(40, 80, 200), Rgb555(150, 120, 70),
+                                  Rgb555(60, 160, 60)};
+  std::vector<IndexedRecord> art;
+  for (uint16_t c : landColours) art.push_back({FlatLandTile(c), 0, false});
+  ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
+  // Gump 0: a plain grey 64x32 panel.
+  ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul",
+                          {{PlainGump(64, 32, Rgb555(128, 128, 128)), (64u << 16) | 32u, false}}) &&
+       ok;
+  for (const auto& pair : {kPairs[2], kPairs[3], kPairs[4], kPairs[6], kPairs[7]})
+    ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
+  // A few hues: grey, red, green and blue ramps.
+  std::vector<HueRecord> hues(8);
+  const int tints[4][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int h = 0; h < 4; ++h) {
+    for (int i = 0; i < 32; ++i) {
+      const int v = i * 8 + 7;
+      hues[h].colours[i] = Rgb555(tints[h][0] ? v : 0, tints[h][1] ? v : 0, tints[h][2] ? v : 0);
+    }
+    hues[h].tableStart = hues[h].colours[0];
+    hues[h].tableEnd = hues[h].colours[31];
+    hues[h].name = std::string("Sample ") + std::to_string(h);
+  }
+  ok = WriteHues(dir + "/hues.mul", hues) && ok;
+  ok = WriteBlockFonts(dir) && ok;
+  return ok;
+}
+
+}  // namespace testsupport

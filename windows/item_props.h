@@ -1,0 +1,8 @@
+// The item-properties display.
+#pragma once
+
+#include <cstdint>
+
+// 0 "At Icon", 1 "Always Up", 2 "Follow Mouse", 3 "Single Click"; 4 and
+// above give 0. With `save` the option "ItemPropsMode" is stored too.
+void SetItemPropsMode(int32_t mode, bool save);
