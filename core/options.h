@@ -13,3 +13,5 @@ const char* GetStringOption(const char16_t* name);
 int32_t GetFontOption(const char16_t* name);
 int32_t GetFontOptionDefault(const char16_t* name);
 void SetFontOption(const char16_t* name, int32_t value);
+// Writes the current character's configuration file.
+void SaveCharacterConfig();

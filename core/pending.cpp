@@ -9,7 +9,6 @@
 #include "core/file_manager.h"
 #include "core/hues.h"
 #include "core/language.h"
-#include "core/main_window.h"
 #include "core/options.h"
 #include "core/patch.h"
 #include "core/remap.h"
@@ -142,36 +141,5 @@ void SetFontOption(const char16_t*, int32_t) {}
 // Writes nothing.
 void WriteConfigKey(ConfigKeyId, const char*, bool) {}
 
-uint32_t g_CursorTimerId = 0;
-// Opens the platform window with the client's class and title at 640x480.
-bool CreateMainWindow(void*, char*, int) {
-  return platform::GetDisplay().CreateMainWindow("Veltra Online", "Veltra Online", 640, 480);
-}
-// Closing the window ends the loop with the quit message.
-int64_t MainWindowProc(const platform::Message& msg) {
-  if (msg.kind == platform::kMsgClose) {
-    platform::GetDisplay().DestroyMainWindow();
-    platform::Message quit;
-    quit.kind = platform::kMsgQuit;
-    platform::GetDisplay().PostMessage(quit);
-  }
-  return 0;
-}
-// No timer runs yet.
-void KillCursorTimer() { g_CursorTimerId = 0; }
-// No accelerators.
-void LoadAcceleratorTable() {}
-// Nothing matches.
-bool TranslateAccelerator(const platform::Message&) { return false; }
-// The window's client width.
-int GetClientWidth() {
-  int w = 0, h = 0;
-  platform::GetDisplay().GetClientSize(w, h);
-  return w;
-}
-// The window's client height.
-int GetClientHeight() {
-  int w = 0, h = 0;
-  platform::GetDisplay().GetClientSize(w, h);
-  return h;
-}
+// Nothing is written yet.
+void SaveCharacterConfig() {}

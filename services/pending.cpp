@@ -21,3 +21,14 @@ CGMSSock::~CGMSSock() = default;
 // Nothing to poll.
 void CGMSSock::Poll() {}
 CGMSSock* g_GMSSock = nullptr;
+// An empty index page.
+void BuildCurrentHelpPage(std::u16string& out) { out = u"<html></html>"; }
+CContextHelpGump* g_ContextHelpGump = nullptr;
+// A window without art or buttons.
+CContextHelpGump::CContextHelpGump() = default;
+// Clears the record of the current window.
+CContextHelpGump::~CContextHelpGump() {
+  if (g_ContextHelpGump == this) g_ContextHelpGump = nullptr;
+}
+// Keeps the page text.
+void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? html : u""; }

@@ -7,3 +7,7 @@ void RenderFrame();
 void StepAlongPath();
 void TickMovingEffects();
 void UpdateMouseHover();
+
+// Switches the display mode when the requested one differs from the
+// current one.
+void SetFullScreen(int32_t flag);
