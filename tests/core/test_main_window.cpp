@@ -633,3 +633,20 @@ TEST_F(MainWindowTest, LaunchProcessUsesNoShellAndChecksTheDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindowMessages, MessageBoxEndsTheProcessOnlyWhenAsked) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  platform::InitDisplay(true);
+  ShowMessageA("text", "caption", 0);
+  ShowMessageW(u"wide \u00E9", u"cap", 0);
+  const auto& boxes = platform::GetHeadlessDisplay()->MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "caption");
+  EXPECT_EQ(boxes[1].text, "wide \xC3\xA9");
+  EXPECT_EXIT(ShowMessageA("bye", "", 1), ::testing::ExitedWithCode(1), "bye");
+  platform::ResetDisplay();
+}
+
+}  // namespace
