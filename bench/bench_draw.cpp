@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/pending.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "ui/ascii_font.h"

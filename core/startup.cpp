@@ -129,7 +129,7 @@ void ApplyWindowResizeRule() {
     const char* size = GetStringOption(u"GamePlayWindowSize");
     off = size && std::sscanf(size, "%dx%d", &gw, &gh) == 2 && gw == 800 && gh == 600;
   }
-  if (off) SetBoolOption(u"AllowWindowResize", false);
+  if (off) g_Config.allowWindowResize = false;
 }
 
 uint32_t ReadFeatureWord() {
@@ -404,7 +404,7 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
 }
 
 void OnSplashDone() {
-  const bool firstLaunch = GetBoolOption(u"ClientFirstLaunch");
+  const bool firstLaunch = g_Config.clientFirstLaunch;
   if (GetBoolOption(u"ShowIntroAnim") || firstLaunch) {
     // The video screen belongs to the gump list from here on.
     new CVideoScreenGump("intro.bik", 0, 0);
@@ -417,7 +417,7 @@ void OnSplashDone() {
 
   char number[16];
   if (firstLaunch) {
-    for (const char16_t* font : {u"ChatFontNumber", u"BarkFontNumber", u"PopupHelpFont",
+    for (const char16_t* font : {u"ChatFontNumber", u"BarkFontNumber", u"PopupHelpTextFont",
                                  u"ToolTipFont"})
       SetFontOption(font, GetFontOptionDefault(font));
     std::snprintf(number, sizeof number, "%d", GetFontOption(u"ChatFontNumber"));

@@ -44,3 +44,14 @@ void SetTranslationNfwTag(const char*) {}
 void SetTranslationGlossaries(const char*) {}
 // Dropped.
 void SetTranslationDocumentType(const char*) {}
+// An empty index page.
+void BuildCurrentHelpPage(std::u16string& out) { out = u"<html></html>"; }
+CContextHelpGump* g_ContextHelpGump = nullptr;
+// A window without art or buttons.
+CContextHelpGump::CContextHelpGump() = default;
+// Clears the record of the current window.
+CContextHelpGump::~CContextHelpGump() {
+  if (g_ContextHelpGump == this) g_ContextHelpGump = nullptr;
+}
+// Keeps the page text.
+void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? html : u""; }

@@ -7,3 +7,5 @@ void RequestNextPendingContainer();
 // Set by the buff-icon window's rotation button; the frame step reopens it.
 extern bool g_BuffGumpReopenRequested;
 void OpenBuffIconsGump();
+// Writes the current character's desktop file.
+void SaveDesktop();

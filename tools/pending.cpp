@@ -15,3 +15,9 @@ void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
 // No buff window yet.
 void OpenBuffIconsGump() {}
+MacroRecord* MacroListHead = nullptr;
+// No macro runner yet.
+void StartMacro(int32_t) {}
+CapturedKeyPress OptionsCapturedKey;
+// Nothing is saved yet.
+void SaveDesktop() {}

@@ -1,7 +1,33 @@
 // The mouse cursor.
 #pragma once
 
+#include <cstdint>
+
 void InitCursors();
 void FreeCursors();
 void BuildCursorImages();
 void SetSoftwareCursorEnabled(int enabled);
+
+// Mouse buttons and the wheel, in client coordinates; delivered to the
+// captured gump or the gump under the pointer.
+void OnLeftButtonDown(int32_t x, int32_t y);
+void OnLeftButtonUp(int32_t x, int32_t y);
+void OnRightButtonDown(int32_t x, int32_t y);
+void OnRightButtonUp(int32_t x, int32_t y);
+void OnMouseWheel(int32_t notches);
+
+// The cursor kind: 17 the normal pointer, 19 the target cursor.
+void SetCursorKind(int32_t kind);
+int32_t GetCursorKind();
+// Set while a target cursor is up.
+extern bool TargetingFlag;
+
+// The logical pointer position in window coordinates.
+void GetMousePosition(int32_t& x, int32_t& y);
+// Chooses the cursor image for the pointer's place and state.
+void UpdateCursorShape();
+// Stores a new pointer position and redraws the cursor.
+void OnMouseMove(int32_t x, int32_t y);
+void DrawCursorToScreen(int32_t flag);
+// True while the cursor image changed and has not been drawn.
+bool IsCursorRedrawPending();

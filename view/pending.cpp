@@ -1,4 +1,7 @@
 // Stand-ins for world-view, speech and input services that later work builds.
+#include "core/main_window.h"
+#include "ui/gump.h"
+#include "ui/screen.h"
 #include "view/cursor.h"
 #include "view/journal.h"
 #include "view/light.h"
@@ -50,3 +53,57 @@ void SetCircleTransPos(int32_t, int32_t) {}
 // No edge pieces yet.
 void RelayoutGameAreaEdges() {}
 PopupHelpSettingsT PopupHelpSettings;
+// The line uses no key yet.
+int32_t CSpeechEntry::HandleKeyDown(uint32_t, uint32_t) { return 0; }
+// The line keeps no text yet.
+void CSpeechEntry::HandleChar(int32_t) {}
+// Characters go to the focused gump, else to the speech line; no walking.
+void HandleKeyCommand(int32_t command) {
+  if (FocusedGump) {
+    FocusedGump->HandleKey(command);
+  } else if (g_SpeechEntry) {
+    g_SpeechEntry->HandleChar(command);
+  }
+}
+// No message stack yet.
+void ShowSystemMessage(int32_t, int32_t, const char*) {}
+
+// No gumps to deliver buttons to.
+void OnLeftButtonDown(int32_t, int32_t) {}
+// As above.
+void OnLeftButtonUp(int32_t, int32_t) {}
+// As above.
+void OnRightButtonDown(int32_t, int32_t) {}
+// As above.
+void OnRightButtonUp(int32_t, int32_t) {}
+// As above.
+void OnMouseWheel(int32_t) {}
+namespace {
+int32_t g_CursorKindStandIn = 17;
+int32_t g_PointerXStandIn = 0, g_PointerYStandIn = 0;
+}  // namespace
+// Keeps the kind.
+void SetCursorKind(int32_t kind) { g_CursorKindStandIn = kind; }
+// The kept kind.
+int32_t GetCursorKind() { return g_CursorKindStandIn; }
+bool TargetingFlag = false;
+// The position OnMouseMove kept (no hot spot yet).
+void GetMousePosition(int32_t& x, int32_t& y) {
+  x = g_PointerXStandIn;
+  y = g_PointerYStandIn;
+}
+// No cursor images to choose from.
+void UpdateCursorShape() {}
+// Keeps the position; nothing is drawn.
+void OnMouseMove(int32_t x, int32_t y) {
+  g_PointerXStandIn = x;
+  g_PointerYStandIn = y;
+}
+// Nothing to draw.
+void DrawCursorToScreen(int32_t) {}
+// Never pending.
+bool IsCursorRedrawPending() { return false; }
+// Switches through the main window's display command when the mode differs.
+void SetFullScreen(int32_t flag) {
+  if ((flag != 0) != FullScreenFlag) ToggleFullScreen();
+}

@@ -15,5 +15,15 @@ class CSpeechEntry {
  public:
   CSpeechEntry();
   virtual ~CSpeechEntry();
+  // A key-down for the speech line; non-zero when the line used the key.
+  virtual int32_t HandleKeyDown(uint32_t virtualKey, uint32_t keyData);
+  // A typed character for the line.
+  virtual void HandleChar(int32_t ch);
 };
 extern CSpeechEntry* g_SpeechEntry;
+
+// Typed-character dispatch: -1..-8 walk, other codes go to the focused gump
+// or the speech line.
+void HandleKeyCommand(int32_t command);
+// A system message line in the game view and the journal.
+void ShowSystemMessage(int32_t hue, int32_t font, const char* text);

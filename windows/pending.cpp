@@ -1,6 +1,9 @@
 // Stand-ins for game-window services that later work builds.
 #include "windows/item_props.h"
+#include "windows/quit.h"
 #include "windows/skills.h"
+
+#include <cstdlib>
 
 // No skill names loaded.
 void LoadSkillNames() {}
@@ -8,3 +11,5 @@ void LoadSkillNames() {}
 SkillNameSlot SkillNameTable[kSkillCount];
 // No property display yet.
 void SetItemPropsMode(int32_t, bool) {}
+// Ends the process as the quit action finally does; nothing is saved yet.
+void QuitClient(int32_t) { std::exit(0); }

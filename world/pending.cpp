@@ -101,3 +101,14 @@ void ClearCurrentTarget(bool, bool) {}
 void SetRangeDisplay(bool) {}
 // No house designs cached yet.
 void CMulticache::TrimToCapacity() {}
+int32_t g_RequestedWarMode = -1;
+// Remembers the request; nothing is sent yet.
+void RequestWarMode(int32_t on) {
+  if (on == -1) on = g_PlayerObject && g_PlayerObject->warMode ? 0 : 1;
+  g_RequestedWarMode = on;
+}
+// Sets the player's flag and ends a matching request.
+void SetWarModeState(int32_t on) {
+  if (on == g_RequestedWarMode) g_RequestedWarMode = -1;
+  if (g_PlayerObject) g_PlayerObject->warMode = on != 0;
+}

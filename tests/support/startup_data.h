@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -13,5 +14,9 @@ bool WriteStartupData(const std::string& dir);
 // Makes `dir` the data root the file manager opens files from, as "-r DIR"
 // on the command line does.
 void UseDataRoot(const std::string& dir);
+
+// The message boxes the headless display showed, as "caption: text".
+std::vector<std::string> HeadlessMessageBoxes();
+void ClearHeadlessMessageBoxes();
 
 }  // namespace testsupport

@@ -11,7 +11,6 @@
 
 #include "core/hues.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "tests/support/startup_data.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
@@ -59,7 +58,7 @@ class AsciiFontTest : public ::testing::Test {
     SetUse565(false);
     SetBoolOption(u"ShadedFonts", false);
     ASSERT_EQ(InstallAsciiFonts(TestFile()), 2);
-    StandInClearMessageBoxes();
+    testsupport::ClearHeadlessMessageBoxes();
     for (int i = 0; i < 32; ++i) HueTable[2].colours[i] = uint16_t(0x7C00 | i);
   }
   void TearDown() override {
@@ -166,7 +165,7 @@ TEST_F(AsciiFontTest, MeasureTakesTheTallestAscentAndDescent) {
   EXPECT_EQ(w, 77);
   EXPECT_EQ(h, 77);
   EXPECT_EQ(b, 77);
-  EXPECT_TRUE(StandInMessageBoxes().empty());  // measuring does not report
+  EXPECT_TRUE(testsupport::HeadlessMessageBoxes().empty());  // measuring does not report
 }
 
 // ---- drawing -------------------------------------------------------------------
@@ -272,7 +271,7 @@ TEST_F(AsciiFontTest, AnAbsentFontIsReportedOncePerFontAndDrawsNothing) {
     EXPECT_EQ(DrawAsciiGlyph(200, 0, 7, 0, 'a', image.pixels.data(), 40, GumpRect{0, 0, 40, 12}),
               0);
   }
-  EXPECT_EQ(StandInMessageBoxes(),
+  EXPECT_EQ(testsupport::HeadlessMessageBoxes(),
             (std::vector<std::string>{"Error: Missing Font!", "Error: Missing Font!"}));
   EXPECT_EQ(image.pixels, std::vector<uint16_t>(40 * 12, 0));
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/hues.h"
-#include "core/pending.h"
 #include "tests/support/startup_data.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
@@ -57,7 +56,7 @@ class UnicodeFontTest : public ::testing::Test {
     ReleaseUnicodeFonts();
     for (int f : {0, 1, 2, 3, 5}) ASSERT_TRUE(InstallUnicodeFont(f, SparseFont()));
     UseLanguageIndex(0);
-    StandInClearMessageBoxes();
+    testsupport::ClearHeadlessMessageBoxes();
     SetUnicodeFontStyle(0);  // font 1, plain
     SetTextShadow(false);
     SetSpaceWidth(8);
@@ -186,11 +185,11 @@ TEST_F(UnicodeFontTest, UnreasonableSpaceWidthsWarnOncePerValueAndAreKept) {
   SetSpaceWidth(0);
   SetSpaceWidth(20);
   SetSpaceWidth(1);
-  EXPECT_EQ(StandInMessageBoxes().size(), 2u);
-  EXPECT_EQ(StandInMessageBoxes()[0], "Error: Unreasonable width of space character.");
+  EXPECT_EQ(testsupport::HeadlessMessageBoxes().size(), 2u);
+  EXPECT_EQ(testsupport::HeadlessMessageBoxes()[0], "Error: Unreasonable width of space character.");
   SetSpaceWidth(25);
   EXPECT_EQ(GetSpaceWidth(), 25);
-  EXPECT_EQ(StandInMessageBoxes().size(), 2u);
+  EXPECT_EQ(testsupport::HeadlessMessageBoxes().size(), 2u);
 }
 
 // ---- glyphs and widths -----------------------------------------------------------------
