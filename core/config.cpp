@@ -16,6 +16,7 @@
 #include "core/report.h"
 #include "core/safe_write.h"
 #include "core/session.h"
+#include "core/text.h"
 #include "frontend/front_end.h"
 #include "core/main_window.h"
 #include "net/cipher.h"
@@ -212,19 +213,9 @@ bool g_FirstLoadStepDone = false;
 
 bool IsOnYes(const char* v) { return strcasecmp(v, "on") == 0 || strcasecmp(v, "yes") == 0; }
 
-// The decimal number at the start of the text, a sign allowed; no digits
-// give 0. Wraps instead of overflowing.
-int32_t Number(const char* s) {
-  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
-  bool negative = false;
-  if (*s == '-' || *s == '+') negative = *s++ == '-';
-  uint32_t value = 0;
-  while (*s >= '0' && *s <= '9') value = value * 10u + static_cast<uint32_t>(*s++ - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
 
 bool Flag(const char* v) {
-  return strcasecmp(v, "true") == 0 || IsOnYes(v) || Number(v) != 0;
+  return strcasecmp(v, "true") == 0 || IsOnYes(v) || ParseLeadingDecimal(v) != 0;
 }
 
 bool IsOffWord(const char* v) {
@@ -532,8 +523,8 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgAcctLastName: if (*v) CopyText(c.acctLastName, v); break;
     case kCfgSound: SetBool("Sound", IsOnYes(v)); break;
     case kCfgMusic: SetBool("Music", IsOnYes(v)); break;
-    case kCfgSoundVol: SetInt("SoundVol", Number(v)); break;
-    case kCfgMusicVol: SetInt("MusicVol", Number(v)); break;
+    case kCfgSoundVol: SetInt("SoundVol", ParseLeadingDecimal(v)); break;
+    case kCfgMusicVol: SetInt("MusicVol", ParseLeadingDecimal(v)); break;
     case kCfgObscenityFilter: SetBool("ObscenityFilter", IsOnYes(v)); break;
     case kCfgPageFlip:
       SetStartupBool("PageFlip", IsOnYes(v));
@@ -594,9 +585,9 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgBackupLoginServer:
       if (!perCharacter) AddLoginServer(c.backupLoginServers, c.backupLoginServerCount, v);
       break;
-    case kCfgNextLoginKey: c.nextLoginKey = static_cast<uint8_t>(Number(v)); break;
+    case kCfgNextLoginKey: c.nextLoginKey = static_cast<uint8_t>(ParseLeadingDecimal(v)); break;
     case kCfgDefaultChar: {
-      const int32_t n = Number(v);
+      const int32_t n = ParseLeadingDecimal(v);
       if (n >= 0 && n <= 4) c.defaultChar = n;
       break;
     }
@@ -615,8 +606,8 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgNotorietyQuery: SetBool("NotorietyQuery", IsOnYes(v)); break;
     case kCfgUseCircleTrans: SetBool("UseCircleTrans", IsOnYes(v)); break;
     case kCfgCircleTransRadius:
-      SetInt("CircleTransRadius", Number(v));
-      SetCircleTransRadius(Number(v));
+      SetInt("CircleTransRadius", ParseLeadingDecimal(v));
+      SetCircleTransRadius(ParseLeadingDecimal(v));
       break;
     case kCfgCircleTransPos: {
       int x = 0, y = 0;
@@ -626,9 +617,9 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgFilterPWOn: SetBool("FilterPWOn", IsOnYes(v)); break;
     case kCfgFootsteps: SetBool("Footsteps", IsOnYes(v)); break;
     case kCfgShowTips: c.showTips = IsOnYes(v); break;
-    case kCfgLastTip: c.lastTip = Number(v); break;
-    case kCfgCurrentVer: c.currentVer = Number(v); break;
-    case kCfgBarkTimeModifier: SetInt("BarkTimeModifier", Number(v)); break;
+    case kCfgLastTip: c.lastTip = ParseLeadingDecimal(v); break;
+    case kCfgCurrentVer: c.currentVer = ParseLeadingDecimal(v); break;
+    case kCfgBarkTimeModifier: SetInt("BarkTimeModifier", ParseLeadingDecimal(v)); break;
     case kCfgScaleBarkTimes: SetBool("ScaleBarkTimes", IsOnYes(v)); break;
     case kCfgCombatHueColor: c.combatHueColor = ParseColourText(v); break;
     case kCfgFrameSkipping: SetBool("FrameSkipping", IsOnYes(v)); break;
@@ -658,10 +649,10 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgChatColorDialogBackground:
       SetColour(kKeyNames[key], ParseColourText(v));
       break;
-    case kCfgChatFontNumber: SetFont("ChatFontNumber", Number(v)); break;
-    case kCfgChatSpaceWidth: c.chatSpaceWidth = Number(v); break;
+    case kCfgChatFontNumber: SetFont("ChatFontNumber", ParseLeadingDecimal(v)); break;
+    case kCfgChatSpaceWidth: c.chatSpaceWidth = ParseLeadingDecimal(v); break;
     case kCfgChatAntiAlias: c.chatAntiAlias = IsOnYes(v); break;
-    case kCfgBarkFontNumber: SetFont("BarkFontNumber", Number(v)); break;
+    case kCfgBarkFontNumber: SetFont("BarkFontNumber", ParseLeadingDecimal(v)); break;
     case kCfgProfileColor1: c.profileColor1 = ParseColourText(v); break;
     case kCfgProfileColor2: c.profileColor2 = ParseColourText(v); break;
     case kCfgHighlightColorInnocent:
@@ -672,17 +663,17 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgHighlightColorMurderer:
     case kCfgGuildChatColor:
     case kCfgAllianceChatColor:
-      SetColour(kKeyNames[key], Number(v));
+      SetColour(kKeyNames[key], ParseLeadingDecimal(v));
       break;
     case kCfgAssumePlayAsGhost: SetBool("AssumePlayAsGhost", IsOnYes(v)); break;
     case kCfgUseToolTips: SetBool("UseToolTips", IsOnYes(v)); break;
     case kCfgToolTipFont: {
-      const int32_t font = std::clamp(Number(v), 0, 6);
+      const int32_t font = std::clamp(ParseLeadingDecimal(v), 0, 6);
       SetFont("ToolTipFont", font);
       ToolTipFontSetting = font;
       break;
     }
-    case kCfgToolTipPreDelay: SetInt("ToolTipPreDelay", std::max(Number(v), 100)); break;
+    case kCfgToolTipPreDelay: SetInt("ToolTipPreDelay", std::max(ParseLeadingDecimal(v), 100)); break;
     case kCfgToolTipTextColor: SetColour("ToolTipTextColor", ParseColourText(v)); break;
     case kCfgPopupHelpEnabled:
       SetBool("PopupHelpEnabled", false);
@@ -690,7 +681,7 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
       PopupHelpSettings.setByFile = 1;
       break;
     case kCfgPopupHelpPreDelay: {
-      const int32_t delay = std::max(Number(v), 100);
+      const int32_t delay = std::max(ParseLeadingDecimal(v), 100);
       SetInt("PopupHelpPreDelay", delay);
       PopupHelpSettings.delayMs = delay;
       break;
@@ -702,7 +693,7 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
       break;
     }
     case kCfgPopupHelpTextFont: {
-      const int32_t font = std::clamp(Number(v), 0, 6);
+      const int32_t font = std::clamp(ParseLeadingDecimal(v), 0, 6);
       SetFont("PopupHelpTextFont", font);
       PopupHelpSettings.font = font;
       break;
@@ -716,8 +707,8 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
       PopupHelpSettings.persistent = !IsOffWord(v);
       break;
     case kCfgPartyMessageColor:
-      SetColour("PartyMessageColor", Number(v));
-      g_PartyMessageColour = static_cast<uint16_t>(Number(v));
+      SetColour("PartyMessageColor", ParseLeadingDecimal(v));
+      g_PartyMessageColour = static_cast<uint16_t>(ParseLeadingDecimal(v));
       break;
     case kCfgCensorFlesh: c.censorFlesh = IsOnYes(v); break;
     case kCfgCensorBlood: c.censorBlood = IsOnYes(v); break;
@@ -741,7 +732,7 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgTranslationServerSystranTopicalGlossaries: SetTranslationGlossaries(v); break;
     case kCfgTranslationServerSystranDocumentType: SetTranslationDocumentType(v); break;
     case kCfgTranslationServerAutomatic: SetBool("TranslationServerAutomatic", Flag(v)); break;
-    case kCfgSpamLimit: c.spamLimit = Number(v); break;
+    case kCfgSpamLimit: c.spamLimit = ParseLeadingDecimal(v); break;
     case kCfgAllowWindowResize: FlagWithOffWords(v, c.allowWindowResize); break;
     case kCfgFileManagerAddSearchPath:
       // The file manager ends the client on a path it cannot hold; a
@@ -755,10 +746,10 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgColoredLighting: SetBool("ColoredLighting", IsOnYes(v)); break;
     case kCfgShadedFonts: SetBool("ShadedFonts", IsOnYes(v)); break;
     case kCfgClientFirstLaunch: c.clientFirstLaunch = IsOnYes(v); break;
-    case kCfgSkillReportDiff: SetInt("SkillReportDiff", std::min(Number(v), 100)); break;
+    case kCfgSkillReportDiff: SetInt("SkillReportDiff", std::min(ParseLeadingDecimal(v), 100)); break;
     case kCfgShowIncomingNames: SetBool("ShowIncomingNames", IsOnYes(v)); break;
     case kCfgStatReport: SetBool("StatReport", IsOnYes(v)); break;
-    case kCfgLastServerID: c.lastServerId = std::max(Number(v), 0); break;
+    case kCfgLastServerID: c.lastServerId = std::max(ParseLeadingDecimal(v), 0); break;
     case kCfgDarkNights: SetBool("DarkNights", IsOnYes(v)); break;
     case kCfgAlwaysRun: SetBool("AlwaysRun", IsOnYes(v)); break;
     case kCfgNewbieDesktop: SetBool("NewbieDesktop", IsOnYes(v)); break;
@@ -766,14 +757,14 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgTreeCanopies: SetBool("TreeCanopies", IsOnYes(v)); break;
     case kCfgDesolation: SetBool("Desolation", IsOnYes(v)); break;
     case kCfgCombatMusic: SetBool("CombatMusic", IsOnYes(v)); break;
-    case kCfgClientLogin: c.clientLogin = static_cast<uint32_t>(Number(v)); break;
+    case kCfgClientLogin: c.clientLogin = static_cast<uint32_t>(ParseLeadingDecimal(v)); break;
     case kCfgColorOutOfRange:
       SetBool("ColorOutOfRange", IsOnYes(v));
       SetRangeDisplay(IsOnYes(v));
       break;
     case kCfgRuntimeDebugMsg: if (strcasecmp(v, "on") == 0) c.runtimeDebugMsg = true; break;
     case kCfgShiftForContext: SetBool("ShiftForContext", IsOnYes(v)); break;
-    case kCfgQuestionFlags: SetInt("QuestionFlags", Number(v)); break;
+    case kCfgQuestionFlags: SetInt("QuestionFlags", ParseLeadingDecimal(v)); break;
     case kCfgDisableMenubar: SetBool("DisableMenubar", IsOnYes(v)); break;
     case kCfgItemPropsMode: {
       SetString("ItemPropsMode", v);
@@ -787,7 +778,7 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     }
     case kCfgItemPropsIcon: SetBool("ItemPropsIcon", IsOnYes(v)); break;
     case kCfgHouseCacheSize:
-      SetInt("HouseCacheSize", Number(v));
+      SetInt("HouseCacheSize", ParseLeadingDecimal(v));
       CMulticache::TrimToCapacity();
       break;
     case kCfgCollectMetrics: SetBool("CollectMetrics", IsOnYes(v)); break;
@@ -797,15 +788,15 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgReduceFramerate: if (IsOnYes(v)) SetBool("ReduceFramerate", true); break;
     case kCfgAutoCastSpellTarget: FlagWithOffWords(v, c.autoCastSpellTarget); break;
     case kCfgBuffIconsGumpOrientation: {
-      const int32_t n = Number(v);
+      const int32_t n = ParseLeadingDecimal(v);
       SetBuff("BuffIconsGumpOrientation", n >= 0 && n <= 3 ? n : 1);
       break;
     }
     case kCfgBuffIconsGumpMinMinorAxisSize:
-      SetBuff("BuffIconsGumpMinMinorAxisSize", std::max(Number(v), 2));
+      SetBuff("BuffIconsGumpMinMinorAxisSize", std::max(ParseLeadingDecimal(v), 2));
       break;
     case kCfgShowBuffIconsGumpAtStartup: {
-      const int32_t n = Number(v);
+      const int32_t n = ParseLeadingDecimal(v);
       SetBuff("ShowBuffIconsGumpAtStartup", n == 0 || n == 1 ? n : 1);
       break;
     }
@@ -950,7 +941,7 @@ void ResolveHostAndPort(const char* text, uint8_t* a, uint8_t* b, uint8_t* c, ui
   const std::string host = value.substr(0, comma);
   const uint16_t p = comma == std::string::npos
                          ? 0
-                         : static_cast<uint16_t>(Number(value.c_str() + comma + 1));
+                         : static_cast<uint16_t>(ParseLeadingDecimal(value.c_str() + comma + 1));
   uint32_t address = 0;
   addrinfo hints{};
   hints.ai_family = AF_INET;

@@ -1,5 +1,7 @@
 #include "core/hues.h"
 
+#include "core/text.h"
+
 #include <cstring>
 #include <vector>
 
@@ -22,16 +24,6 @@ int HexDigit(char c) {
   return 0;
 }
 
-// The decimal number at the start of the text, as the C library's atoi
-// reads it, wrapping instead of overflowing.
-int32_t LeadingDecimal(const char* s) {
-  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
-  bool negative = false;
-  if (*s == '-' || *s == '+') negative = *s++ == '-';
-  uint32_t value = 0;
-  while (*s >= '0' && *s <= '9') value = value * 10u + static_cast<uint32_t>(*s++ - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
 
 int32_t To555(uint32_t r, uint32_t g, uint32_t b) {
   return static_cast<int32_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
@@ -82,7 +74,7 @@ int32_t ParseColourText(const char* text) {
                  static_cast<uint32_t>(digits[2] * 16 + digits[3]),
                  static_cast<uint32_t>(digits[4] * 16 + digits[5]));
   }
-  const int32_t value = LeadingDecimal(text);
+  const int32_t value = ParseLeadingDecimal(text);
   if (text[0] == '-') return value;
   const uint32_t v = static_cast<uint32_t>(value);
   return To555((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);

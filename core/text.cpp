@@ -471,3 +471,13 @@ int CanBreakLineBetween(char16_t before, char16_t after) {
   if (Contains(std::begin(kMayNotBeginLine), std::end(kMayNotBeginLine), after)) return 0;
   return 1;
 }
+
+int32_t ParseLeadingDecimal(const char* s) {
+  if (!s) return 0;
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  bool negative = false;
+  if (*s == '-' || *s == '+') negative = *s++ == '-';
+  uint32_t value = 0;
+  while (*s >= '0' && *s <= '9') value = value * 10u + static_cast<uint32_t>(*s++ - '0');
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}

@@ -103,3 +103,8 @@ int32_t FindWideTextNoCase(const char16_t* pattern, const char16_t* text);
 // `after`, else 0. Western text breaks only after a space; CJK text may break
 // between any two characters except around its opening and closing marks.
 int CanBreakLineBetween(char16_t before, char16_t after);
+
+// The decimal number at the start of an 8-bit text as the C library's atoi
+// reads it (leading white space, one sign), wrapping instead of overflowing;
+// no digits give 0.
+int32_t ParseLeadingDecimal(const char* text);

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/secrets.h"
+#include "tests/support/startup_data.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
 #include "view/world_view.h"
@@ -31,10 +32,7 @@ class ConfigTest : public ::testing::Test {
   void SetUp() override {
     platform::SetRegistryInMemory(true);
     platform::SetSecretKeyForTesting(&kTestKey);
-    FileManager::shutdown();
-    line_ = "-r " + dir_.Path();
-    SetRawCommandLine(line_.c_str());
-    FileManager::init();
+    testsupport::UseDataRoot(dir_.Path());
     // The once-per-process first-start step writes to vl.cfg; let it run
     // here on a file that says the client has logged in before.
     ASSERT_TRUE(testsupport::WriteText(dir_.File("first.cfg"), "ClientLogin=7\r\n"));
@@ -66,7 +64,6 @@ class ConfigTest : public ::testing::Test {
   }
   std::string CharacterFile() const { return dir_.File("Desktop/acct/Shard/Hero/vl.cfg"); }
   testsupport::TempDir dir_;
-  std::string line_;
 };
 
 struct ReadCase {

@@ -8,6 +8,7 @@
 #include "core/hues.h"
 #include "core/startup.h"
 #include "platform/registry.h"
+#include "tests/support/startup_data.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
 
@@ -37,17 +38,13 @@ class HuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetRegistryInMemory(true);
-    FileManager::shutdown();
-    line_ = "-r " + dir_.Path();
-    SetRawCommandLine(line_.c_str());
-    FileManager::init();
+    testsupport::UseDataRoot(dir_.Path());
   }
   void TearDown() override {
     FileManager::shutdown();
     SetRawCommandLine("");
   }
   testsupport::TempDir dir_;
-  std::string line_;
 };
 
 TEST_F(HuesTest, ZeroAndHighBitColoursBecomeOneAndShortFilesLeaveTheRestBlank) {

@@ -12,6 +12,7 @@
 #include "net/shards.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "tests/support/startup_data.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
 
@@ -21,10 +22,7 @@ class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetRegistryInMemory(true);
-    FileManager::shutdown();
-    line_ = "-r " + dir_.Path();
-    SetRawCommandLine(line_.c_str());
-    FileManager::init();
+    testsupport::UseDataRoot(dir_.Path());
     ResetConfigDefaults();
     ResetConfigState();
     SetCurrentShardName("");
@@ -39,7 +37,6 @@ class OptionsTest : public ::testing::Test {
     SetRawCommandLine("");
   }
   testsupport::TempDir dir_;
-  std::string line_;
 };
 
 TEST_F(OptionsTest, NamesMatchTheFirstRowTheyArePrefixesOf) {
