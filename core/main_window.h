@@ -23,3 +23,12 @@ void LoadAcceleratorTable();
 bool TranslateAccelerator(const platform::Message& msg);
 int GetClientWidth();
 int GetClientHeight();
+
+#include <string_view>
+
+// The text after the client's name in the window title.
+void SetWindowTitleSuffix(std::string_view suffix);
+const char* GetWindowTitleSuffix();
+// Opens an absolute http or https address in the web browser; refuses
+// anything else.
+bool OpenUrlInBrowser(std::string_view url);

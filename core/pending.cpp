@@ -1,6 +1,7 @@
 // Stand-ins for core services that later work builds. Each does the least
 // the callers need until then.
 #include "core/anim_data.h"
+#include "core/cliloc.h"
 #include "core/config.h"
 #include "core/data_files.h"
 #include "core/frame_loop.h"
@@ -19,6 +20,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "net/pending_calls.h"
+#include "platform/process.h"
+#include "platform/sockets.h"
 
 #include "platform/display.h"
 
@@ -139,8 +145,21 @@ int32_t GetFontOptionDefault(const char16_t*) { return 1; }
 // Not stored.
 void SetFontOption(const char16_t*, int32_t) {}
 
-// Writes nothing.
-void WriteConfigKey(ConfigKeyId, const char*, bool) {}
+namespace {
+std::map<int, std::string>& StandInConfig() {
+  static std::map<int, std::string> values;
+  return values;
+}
+}  // namespace
+// Keeps the value in memory; no file is written.
+void WriteConfigKey(ConfigKeyId key, const char* value, bool) {
+  StandInConfig()[key] = value ? value : "";
+}
+// The value kept by WriteConfigKey.
+const char* GetConfigValue(ConfigKeyId key) {
+  auto it = StandInConfig().find(key);
+  return it == StandInConfig().end() ? "" : it->second.c_str();
+}
 // No direct server until the configuration reader keeps EditServer.
 bool IsDirectServerMode() { return false; }
 
@@ -178,4 +197,55 @@ int GetClientHeight() {
   int w = 0, h = 0;
   platform::GetDisplay().GetClientSize(w, h);
   return h;
+}
+
+namespace {
+std::string g_TitleSuffixStandIn;
+}
+// Keeps the suffix; the title itself is not changed.
+void SetWindowTitleSuffix(std::string_view suffix) { g_TitleSuffixStandIn = std::string(suffix); }
+// The kept suffix.
+const char* GetWindowTitleSuffix() { return g_TitleSuffixStandIn.c_str(); }
+// Hands the address to the platform, which opens http and https only.
+bool OpenUrlInBrowser(std::string_view url) { return platform::OpenUrl(url); }
+
+namespace {
+std::vector<std::pair<std::string, uint16_t>> g_LoginServersStandIn;
+thread_local uint32_t g_RandomStateStandIn = 1;
+}  // namespace
+// Keeps the host and port.
+void AddLoginServer(std::string_view host, uint16_t port) {
+  g_LoginServersStandIn.emplace_back(std::string(host), port);
+}
+// Forgets the list.
+void ClearLoginServers() { g_LoginServersStandIn.clear(); }
+// The kept count.
+size_t GetLoginServerCount() { return g_LoginServersStandIn.size(); }
+// Resolves the kept host name.
+bool ResolveLoginServerAddress(size_t index, uint32_t& ip, uint16_t& port) {
+  if (index >= g_LoginServersStandIn.size()) return false;
+  const auto resolved = platform::ResolveHostIPv4(g_LoginServersStandIn[index].first);
+  if (!resolved) return false;
+  ip = *resolved;
+  port = g_LoginServersStandIn[index].second;
+  return true;
+}
+// A linear congruential generator of the common 15-bit kind.
+void SeedRandom(uint32_t seed) { g_RandomStateStandIn = seed; }
+// The next 15-bit value modulo n.
+uint32_t RandomBelow(uint32_t n) {
+  g_RandomStateStandIn = g_RandomStateStandIn * 214013u + 2531011u;
+  const uint32_t value = (g_RandomStateStandIn >> 16) & 0x7FFF;
+  return n == 0 ? 0 : value % n;
+}
+// All facets until the session builds the mask.
+uint32_t g_AvailableFacetMask = 0x1F;
+// Records the flags.
+void SetCharacterListFlags(uint32_t flags) {
+  NotePendingCall("SetCharacterListFlags:" + std::to_string(flags));
+}
+// The number as text until the message tables are read.
+std::u16string GetClilocString(uint32_t number) {
+  const std::string digits = std::to_string(number);
+  return std::u16string(digits.begin(), digits.end());
 }

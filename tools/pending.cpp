@@ -11,3 +11,9 @@ void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
 // No buff window yet.
 void OpenBuffIconsGump() {}
+
+#include "net/pending_calls.h"
+#include "tools/mahjong.h"
+
+// Records the packet until the handler is built.
+void HandleMahjongPacket(std::span<const uint8_t> packet) { NotePendingPacket("HandleMahjongPacket", packet); }

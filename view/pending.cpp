@@ -40,3 +40,27 @@ PlayerSpeechStyleT PlayerSpeechStyle;
 CSpeechEntry::CSpeechEntry() = default;
 CSpeechEntry::~CSpeechEntry() = default;
 CSpeechEntry* g_SpeechEntry = nullptr;
+
+#include <string>
+
+#include "net/pending_calls.h"
+
+// Records the message.
+void ShowSystemMessage(uint16_t hue, uint16_t font, std::string_view text) {
+  NotePendingCall("ShowSystemMessage:" + std::to_string(hue) + ":" + std::to_string(font) + ":" +
+                  std::string(text));
+}
+// Records the speech.
+void SendAsciiSpeechAsUnicode(std::string_view text) {
+  NotePendingCall("SendAsciiSpeechAsUnicode:" + std::string(text));
+}
+// No item hangs on the pointer.
+void DeleteDraggedItemGump() {}
+// Records the call.
+void LeaveFullScreen() { NotePendingCall("LeaveFullScreen"); }
+// Records the name.
+void SetNamePlateText(uint32_t serial, std::string_view name) {
+  NotePendingCall("SetNamePlateText:" + std::to_string(serial) + ":" + std::string(name));
+}
+// Records the packet until the handler is built.
+void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) { NotePendingPacket("HandleUnicodeSpeechPacket", packet); }

@@ -17,3 +17,12 @@ class CSpeechEntry {
   virtual ~CSpeechEntry();
 };
 extern CSpeechEntry* g_SpeechEntry;
+
+#include <span>
+#include <string_view>
+
+// A message to the player in the journal and on screen.
+void ShowSystemMessage(uint16_t hue, uint16_t font, std::string_view text);
+// Speech sent as Unicode on the main connection.
+void SendAsciiSpeechAsUnicode(std::string_view text);
+void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet);
