@@ -221,8 +221,9 @@ void AddLoginServer(std::string_view host, uint16_t port) {
 void ClearLoginServers() { g_LoginServersStandIn.clear(); }
 // The kept count.
 size_t GetLoginServerCount() { return g_LoginServersStandIn.size(); }
-// Resolves the kept host name.
+// Records the index and resolves the kept host name.
 bool ResolveLoginServerAddress(size_t index, uint32_t& ip, uint16_t& port) {
+  NotePendingCall("ResolveLoginServerAddress:" + std::to_string(index));
   if (index >= g_LoginServersStandIn.size()) return false;
   const auto resolved = platform::ResolveHostIPv4(g_LoginServersStandIn[index].first);
   if (!resolved) return false;
