@@ -229,6 +229,8 @@ void ReplaceMainConnection(CConnection* connection) {
   g_mainConnection = connection;
 }
 
+void SetMainConnection(CConnection* connection) { g_mainConnection = connection; }
+
 void CreateMainConnection() { ReplaceMainConnection(new CGameConnection()); }
 
 void EnsureMainConnection() {

@@ -116,6 +116,9 @@ class CConnection : public CMeteredSocket {
 CConnection* GetMainConnection();
 // Makes `connection` the main connection; a previous one is retired.
 void ReplaceMainConnection(CConnection* connection);
+// Makes `connection` the main connection; the previous one is left to the
+// shard entry that holds it.
+void SetMainConnection(CConnection* connection);
 
 void CreateMainConnection();
 void EnsureMainConnection();

@@ -96,6 +96,18 @@ void ForgetAccountPassword() {
 
 uint32_t GetAvailableFacetMask() { return g_AvailableFacetMask; }
 
+void MakeMainConnection(CConnection* connection) {
+  CConnection* previous = GetMainConnection();
+  const bool held = std::any_of(g_ShardList.begin(), g_ShardList.end(), [&](const ShardEntry* e) {
+    return previous != nullptr && e->connection == previous;
+  });
+  if (held) {
+    SetMainConnection(connection);
+  } else {
+    ReplaceMainConnection(connection);
+  }
+}
+
 void RemoveShardEntry(ShardEntry* entry) {
   if (entry == nullptr) return;
   g_ShardList.erase(std::remove(g_ShardList.begin(), g_ShardList.end(), entry), g_ShardList.end());

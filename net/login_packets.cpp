@@ -268,7 +268,7 @@ void HandleCharacterListPacket(Packet packet) {
     BuildPlayCharacter(p, GetAccountName(), block, static_cast<uint32_t>(named->index),
                        GetLocalIPv4());
     current->connection->SendPacket(p);
-    if (!IsMainConnectionOpen()) ReplaceMainConnection(current->connection);
+    if (!IsMainConnectionOpen()) MakeMainConnection(current->connection);
     ShowSystemMessage(0, 3, "Connected to " + current->name + " with " + named->name);
     return;
   }

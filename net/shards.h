@@ -77,5 +77,9 @@ ShardEntry* SelectShardByIndex(int socket);
 void CloseShardFromMenu();
 // A popup menu of the shard entries; the picked entry's socket, 0 for none.
 int ShowShardMenu(bool greyCurrent);
+// Makes a shard entry's connection the main connection. A previous main
+// connection that an entry still holds stays with it; one that none holds
+// is retired.
+void MakeMainConnection(CConnection* connection);
 // Removes the entry from the list, retires its connection and frees it.
 void RemoveShardEntry(ShardEntry* entry);

@@ -96,7 +96,7 @@ void SaveShardState() { NotePendingCall("SaveShardState"); }
 // Makes the entry's connection the main connection; the player is not restored.
 void SwitchToShard(ShardEntry* entry) {
   NotePendingCall("SwitchToShard:" + (entry ? entry->name : std::string()));
-  if (entry != nullptr && entry->connection != nullptr) ReplaceMainConnection(entry->connection);
+  if (entry != nullptr && entry->connection != nullptr) SetMainConnection(entry->connection);
 }
 // Records the call.
 void CloseAllShardObjects() { NotePendingCall("CloseAllShardObjects"); }

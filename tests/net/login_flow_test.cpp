@@ -18,6 +18,7 @@
 #include "net/packets.h"
 #include "net/pending_calls.h"
 #include "net/shards.h"
+#include "platform/display.h"
 #include "platform/sockets.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
@@ -264,6 +265,79 @@ TEST_F(LoginFlow, RelayToTheOwnAddressKeepsTheConnection) {
   ciphers.UndoKeystream(std::span<uint8_t>(wire).subspan(62));
   ciphers.UndoLoginTransform(wire);
   EXPECT_EQ(Bytes(wire.begin() + 62, wire.end()), Expected0x91());
+}
+
+TEST_F(LoginFlow, LoginCounterGrowsOnEveryPlayAndCreateRequest) {
+  CreateMainConnection();
+  CreateCharacterChoices choices;
+  choices.name = "New";
+  SendCreateCharacter(choices);
+  EXPECT_STREQ(GetConfigValue(kCfgClientLogin), "1");
+  EXPECT_EQ(CConfigSync::GetSyncChoice(), 1);
+  EXPECT_TRUE(HasPendingCall("ShowWaitingGump:0:Creating character... "));
+  SendPlayCharacter("New", 0);
+  EXPECT_STREQ(GetConfigValue(kCfgClientLogin), "2");
+
+  const auto sent = GetMainConnection()->PendingSend();
+  ASSERT_EQ(sent.size(), 104u + 73u);
+  EXPECT_EQ(sent[0], 0x00);
+  // Login block of the create request: sync choice, then the counter 1.
+  EXPECT_EQ(sent[40 + 9], 1);
+  EXPECT_EQ(sent[40 + 13], 1);
+  EXPECT_EQ(sent[104], 0x5D);
+  EXPECT_EQ(sent[104 + 35 + 13], 2);
+}
+
+TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
+  ScriptedShard login(LoginOptions());
+  AddLoginServer("127.0.0.1", login.Port());
+  ASSERT_TRUE(ConnectLoginServer());
+  g_ShardList[0]->name = "Home";
+  login.After(0x80, {ServerList()});
+  StartAccountLogin("tester", "secret", 0);
+  ASSERT_TRUE(shard::PumpUntil(login, [] { return HasPendingCall("ShowShardListScreen"); }));
+
+  // The additional connection goes to the login server resolved last, with
+  // its own seed and login transform; its queued bytes are undone here as
+  // that server would.
+  ConnectShard("Other", 0);
+  ASSERT_EQ(g_ShardList.size(), 2u);
+  ShardEntry* other = g_ShardList[1];
+  ASSERT_TRUE(other->connection->IsOpen());
+  EXPECT_TRUE(other->connection->ExtraShard());
+  Bytes queued(other->connection->PendingSend().begin(), other->connection->PendingSend().end());
+  shard::ShardCiphers ciphers(g_CipherSettings);
+  ciphers.Start(GetLoginSeed(), false);
+  ciphers.UndoLoginTransform(queued);
+  Bytes accountLogin{0x80};
+  PutText(accountLogin, "tester", 30);
+  PutText(accountLogin, "secret", 30);
+  accountLogin.push_back(0x5D);  // the flags of the last server list
+  EXPECT_EQ(queued, accountLogin);
+
+  // A name already connected only says so with select -1.
+  ClearPendingCalls();
+  ConnectShard("HOME", -1);
+  EXPECT_EQ(PendingCalls(),
+            std::vector<std::string>{"ShowSystemMessage:0:3:You are already connected to that shard!"});
+  EXPECT_EQ(g_ShardList.size(), 2u);
+
+  // The shard menu: the main connection is not logged in, so every entry is
+  // greyed and nothing can be picked.
+  platform::InitDisplay(true);
+  platform::HeadlessDisplay* display = platform::GetHeadlessDisplay();
+  ASSERT_NE(display, nullptr);
+  display->SetPopupMenuChoice(other->connection->Handle());
+  EXPECT_EQ(SelectShardByIndex(-1), nullptr);
+  ASSERT_EQ(display->LastPopupMenu().size(), 2u);
+  EXPECT_EQ(display->LastPopupMenu()[1].label, "Other (connecting)");
+  GetMainConnection()->SetLoggedIn(true);
+  EXPECT_EQ(SelectShardByIndex(-1), other);
+  EXPECT_TRUE(display->LastPopupMenu()[0].greyed);
+  EXPECT_FALSE(display->LastPopupMenu()[1].greyed);
+  EXPECT_TRUE(HasPendingCall("SwitchToShard:Other"));
+  EXPECT_EQ(GetMainConnection(), other->connection);
+  platform::ResetDisplay();
 }
 
 }  // namespace
