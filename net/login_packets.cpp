@@ -117,7 +117,7 @@ bool ReadSlots(Packet packet, size_t& position, size_t n, std::vector<CharacterS
   return true;
 }
 
-bool ServerListEnabled(const char* value) {
+bool IsConfigFlagSet(const char* value) {
   return value != nullptr && value[0] != 0 && std::strtol(value, nullptr, 10) != 0;
 }
 
@@ -229,7 +229,7 @@ void HandleServerListPacket(Packet packet) {
     const int d2 = zone > 0 ? 24 + local - zone : 24 + zone - local;
     s.timeZoneDistance = static_cast<uint8_t>(std::min(d1, d2));
   }
-  ShowShardListScreen(ServerListEnabled(GetConfigValue(kCfgAutoLogIn)));
+  ShowShardListScreen(IsConfigFlagSet(GetConfigValue(kCfgAutoLogIn)));
 }
 
 // ---- 0xA9 character list and 0x86 update ----------------------------------------

@@ -20,6 +20,7 @@
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/sockets.h"
+#include "services/igr.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/shard_codec.h"
@@ -338,6 +339,54 @@ TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
   EXPECT_TRUE(HasPendingCall("SwitchToShard:Other"));
   EXPECT_EQ(GetMainConnection(), other->connection);
   platform::ResetDisplay();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginFlow, GameServerThatCannotBeReachedEndsTheAttempt) {
+  uint16_t dead = 0;
+  { platform::ListenLoopback(0, &dead); }
+  CreateMainConnection();
+  auto* entry = new ShardEntry();
+  entry->connection = GetMainConnection();
+  g_ShardList.push_back(entry);
+  g_CurrentShardEntry = entry;
+  g_ConnectionLossNotice = true;
+  ConnectGameServer(kLoopbackIp, dead);
+  EXPECT_TRUE(HasPendingCall(
+      "ShowMessageBox:1:The client could not attach to the game server. It must have been taken "
+      "down, please wait a few minutes and try again."));
+  EXPECT_FALSE(g_ConnectionLossNotice);
+  EXPECT_FALSE(g_InGameServer);
+
+  // No address at all: the localised notice in a waiting box.
+  ClearPendingCalls();
+  ConnectGameServer(0, 0);
+  EXPECT_TRUE(HasPendingCall("ShowWaitingGump:1:3000015"));
+  g_CurrentShardEntry = nullptr;
+}
+
+TEST_F(LoginFlow, GameRoomModeSendsTheGameRoomLogin) {
+  CreateMainConnection();
+  CConnection& c = *GetMainConnection();
+  SetIgrRoomId("ROOM-0123456789ABCDEF");
+  SetIgrMode(true);
+  SendAccountLogin(c, "tester", "secret", 1);
+  SetIgrMode(false);
+  SendAccountLogin(c, "tester", "secret", 1);
+  SetIgrRoomId("");
+  Bytes expected{0xCF};
+  PutText(expected, "tester", 30);
+  PutText(expected, "secret", 30);
+  expected.push_back(1);
+  PutText(expected, "ROOM-0123456789A", 16);
+  expected.push_back(0x80);
+  PutText(expected, "tester", 30);
+  PutText(expected, "secret", 30);
+  expected.push_back(1);
+  EXPECT_EQ(Bytes(c.PendingSend().begin(), c.PendingSend().end()), expected);
 }
 
 }  // namespace
