@@ -85,6 +85,13 @@ class LoginPackets : public ::testing::Test {
   CGameConnection* main_ = nullptr;
 };
 
+// A prefix and a number (built by appending, which keeps GCC's -O3
+// string-copy warnings quiet).
+std::string Numbered(std::string prefix, size_t n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 Body ServerEntry(Body b, uint16_t index, std::string_view name, uint32_t wireAddress) {
   return b.u16(index).text(name, 32).u8(50).u8(0xFB).u32(wireAddress);
 }
@@ -105,7 +112,7 @@ TEST_F(LoginPackets, ServerListKeepsTheFirst127OfAnUnsignedCount) {
   Body body;
   body.u8(1).u16(200);
   for (uint16_t i = 0; i < 200; ++i) {
-    const std::string name = i == 1 ? std::string() : "Shard\x07Number" + std::to_string(i);
+    const std::string name = i == 1 ? std::string() : Numbered("Shard\x07Number", i);
     body = ServerEntry(body, static_cast<uint16_t>(i + 10), name, 0x0100007Fu + i);
   }
   Deliver(0xA8, body);
@@ -153,7 +160,7 @@ TEST_F(LoginPackets, CharacterListReadsMaxOfCountAndFiveSlotsAndKeepsSix) {
     Body body;
     body.u8(c.count);
     for (size_t i = 0; i < c.records; ++i) {
-      body.text(i < c.count ? "Char" + std::to_string(i) : "", 30).text("pw", 30);
+      body.text(i < c.count ? Numbered("Char", i) : "", 30).text("pw", 30);
     }
     body.u8(2).u8(0).text("Town", 31).text("Inn", 31).u8(1).text("", 31).text("Hall", 31);
     body.u32(0x1A8);
@@ -193,7 +200,7 @@ TEST_F(LoginPackets, EmptyCharacterListStartsCreation) {
 TEST_F(LoginPackets, CharacterListUpdateOnlyWithTheSelectionScreen) {
   Body body;
   body.u8(7);
-  for (int i = 0; i < 7; ++i) body.text("N" + std::to_string(i), 30).text("", 30);
+  for (int i = 0; i < 7; ++i) body.text(Numbered("N", static_cast<size_t>(i)), 30).text("", 30);
   Deliver(0x86, body);
   EXPECT_FALSE(HasPendingCall("AddCharacter"));
   CreateCharacterScreen();
@@ -244,7 +251,10 @@ Body Tip(uint8_t type, uint32_t number, std::string_view text) {
 
 TEST_F(LoginPackets, TipsKeepAtMost100Lines) {
   std::string text;
-  for (int i = 0; i < 150; ++i) text += "line " + std::to_string(i) + "\r";
+  for (int i = 0; i < 150; ++i) {
+    text += Numbered("line ", static_cast<size_t>(i));
+    text += "\r";
+  }
   Deliver(0xA6, Tip(0, 17, text));
   EXPECT_TRUE(HasPendingCall("OpenTipsWindow:100:tip"));
   EXPECT_EQ(GetLastTipNumber(), 17u);
