@@ -96,8 +96,14 @@ std::string CurrentShardName() {
 }
 
 void SetLoginWindowTitle() {
-  std::string title = GetAccountName() + " " + CleanServerText(GetConfigValue(kCfgAcctLastName), 64);
-  if (g_InGameServer) title += " (" + CurrentShardName() + ")";
+  std::string title = GetAccountName();
+  title += ' ';
+  title += CleanServerText(GetConfigValue(kCfgAcctLastName), 64);
+  if (g_InGameServer) {
+    title += " (";
+    title += CurrentShardName();
+    title += ')';
+  }
   SetWindowTitleSuffix(title);
 }
 

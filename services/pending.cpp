@@ -34,10 +34,18 @@ void ClearMessengerStore() { NotePendingCall("ClearMessengerStore"); }
 // Universal time.
 int GetTimeZoneBiasHours() { return 0; }
 // Records the packet until the handler is built.
-void HandleChatPacket(std::span<const uint8_t> packet) { NotePendingPacket("HandleChatPacket", packet); }
+void HandleChatPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleChatPacket", packet);
+}
 // Records the packet until the handler is built.
-void HandleChatColoredLinePacket(std::span<const uint8_t> packet) { NotePendingPacket("HandleChatColoredLinePacket", packet); }
+void HandleChatColoredLinePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleChatColoredLinePacket", packet);
+}
 // Records the packet until the handler is built.
-void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) { NotePendingPacket("HandleGmQueueEntryMessage", packet); }
+void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleGmQueueEntryMessage", packet);
+}
 // Records the packet until the handler is built.
-void HandleGmQueueCountMessage(std::span<const uint8_t> packet) { NotePendingPacket("HandleGmQueueCountMessage", packet); }
+void HandleGmQueueCountMessage(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleGmQueueCountMessage", packet);
+}

@@ -16,4 +16,6 @@ void OpenBuffIconsGump() {}
 #include "tools/mahjong.h"
 
 // Records the packet until the handler is built.
-void HandleMahjongPacket(std::span<const uint8_t> packet) { NotePendingPacket("HandleMahjongPacket", packet); }
+void HandleMahjongPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMahjongPacket", packet);
+}

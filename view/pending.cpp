@@ -63,4 +63,6 @@ void SetNamePlateText(uint32_t serial, std::string_view name) {
   NotePendingCall("SetNamePlateText:" + std::to_string(serial) + ":" + std::string(name));
 }
 // Records the packet until the handler is built.
-void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) { NotePendingPacket("HandleUnicodeSpeechPacket", packet); }
+void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleUnicodeSpeechPacket", packet);
+}

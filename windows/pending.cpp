@@ -30,6 +30,10 @@ bool CloseStatusWindowOf(uint32_t serial) {
   return false;
 }
 // Records the packet until the handler is built.
-void HandleProfileReply(std::span<const uint8_t> packet) { NotePendingPacket("HandleProfileReply", packet); }
+void HandleProfileReply(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleProfileReply", packet);
+}
 // Records the packet until the handler is built.
-void PacketManager::HandlePacket(std::span<const uint8_t> packet) { NotePendingPacket("PacketManager::HandlePacket", packet); }
+void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("PacketManager::HandlePacket", packet);
+}
