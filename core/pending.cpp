@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "platform/files.h"
 
@@ -63,3 +64,7 @@ void SetClientFeatureFlags(uint32_t flags) { g_FeatureFlagsStandIn = flags; }
 // The kept word.
 uint32_t GetClientFeatureFlags() { return g_FeatureFlagsStandIn; }
 
+// Records the flags.
+void SetCharacterListFlags(uint32_t flags) {
+  NotePendingCall("SetCharacterListFlags:" + std::to_string(flags));
+}

@@ -7,3 +7,28 @@ extern bool InWorldFlag;
 // Set by the account login panel when the player chose not to remember the
 // account password.
 extern bool DoNotRememberFlag;
+
+#include <cstdint>
+#include <cstddef>
+#include <string_view>
+
+// The login screens, as the login packets drive them.
+void HideLoginPanel();
+// The login panel becomes the screen a later box returns to.
+void RememberLoginPanel();
+// The shard-list screen over the current server list, with the side
+// buttons; `autoPick` lets it pick the remembered shard at once.
+void ShowShardListScreen(bool autoPick);
+// The character-selection screen.
+bool HasCharacterScreen();
+void CreateCharacterScreen();
+void DeleteCharacterScreen();
+void AddCharacterToScreen(std::string_view name, uint32_t slot);
+void ClearCharacterScreen();
+size_t CharacterScreenCount();
+// Makes it the current front-end screen, linked and focused.
+void ActivateCharacterScreen();
+void StartCharacterCreation();
+void CreateMainMenuGump();
+// The profession chosen in character creation.
+uint8_t GetChosenProfession();

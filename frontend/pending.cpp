@@ -14,3 +14,54 @@ CVideoScreenGump::CVideoScreenGump(const char*, int, int) {}
 CVideoScreenGump::~CVideoScreenGump() = default;
 bool InWorldFlag = false;
 bool DoNotRememberFlag = false;
+
+#include <string>
+
+#include "net/pending_calls.h"
+
+namespace {
+bool g_CharacterScreenStandIn = false;
+size_t g_CharacterCountStandIn = 0;
+}  // namespace
+// Records the call.
+void HideLoginPanel() { NotePendingCall("HideLoginPanel"); }
+// Records the call.
+void RememberLoginPanel() { NotePendingCall("RememberLoginPanel"); }
+// Records the call.
+void ShowShardListScreen(bool autoPick) {
+  NotePendingCall(std::string("ShowShardListScreen:") + (autoPick ? "1" : "0"));
+}
+// Whether a stand-in screen exists.
+bool HasCharacterScreen() { return g_CharacterScreenStandIn; }
+// Records the call and remembers an empty screen.
+void CreateCharacterScreen() {
+  NotePendingCall("CreateCharacterScreen");
+  g_CharacterScreenStandIn = true;
+  g_CharacterCountStandIn = 0;
+}
+// Forgets the screen.
+void DeleteCharacterScreen() {
+  if (g_CharacterScreenStandIn) NotePendingCall("DeleteCharacterScreen");
+  g_CharacterScreenStandIn = false;
+  g_CharacterCountStandIn = 0;
+}
+// Records the character and counts it.
+void AddCharacterToScreen(std::string_view name, uint32_t slot) {
+  NotePendingCall("AddCharacter:" + std::string(name) + ":" + std::to_string(slot));
+  ++g_CharacterCountStandIn;
+}
+// Forgets the characters.
+void ClearCharacterScreen() {
+  NotePendingCall("ClearCharacterScreen");
+  g_CharacterCountStandIn = 0;
+}
+// The counted characters.
+size_t CharacterScreenCount() { return g_CharacterCountStandIn; }
+// Records the call.
+void ActivateCharacterScreen() { NotePendingCall("ActivateCharacterScreen"); }
+// Records the call.
+void StartCharacterCreation() { NotePendingCall("StartCharacterCreation"); }
+// Records the call.
+void CreateMainMenuGump() { NotePendingCall("CreateMainMenuGump"); }
+// No profession chosen.
+uint8_t GetChosenProfession() { return 0; }

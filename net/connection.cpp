@@ -172,6 +172,14 @@ FrameResult CConnection::ProcessInput() {
   return receiver_.ProcessInput(gameMode_, deliver);
 }
 
+void CConnection::CountReceivedPacket(std::span<const uint8_t> packet) {
+  if (packet.empty()) return;
+  const uint8_t id = packet[0];
+  const uint32_t length = IsKnownPacketId(id) ? GetPacketLength(packet) : 1;
+  ReceivedStats().Add(id, length);
+  ReceivedTotals().Add(length);
+}
+
 bool CConnection::OnSocketError() {
   Close();
   OnConnectionLost("");
@@ -220,6 +228,8 @@ void ReplaceMainConnection(CConnection* connection) {
   if (g_mainConnection != nullptr) RetireConnection(g_mainConnection);
   g_mainConnection = connection;
 }
+
+void SetMainConnection(CConnection* connection) { g_mainConnection = connection; }
 
 void CreateMainConnection() { ReplaceMainConnection(new CGameConnection()); }
 

@@ -66,6 +66,9 @@ class CConnection : public CMeteredSocket {
 
   // Frames and dispatches every whole packet received so far.
   FrameResult ProcessInput();
+  // Counts one received packet in the statistics (an id of 0xE0 and above
+  // with length 1).
+  void CountReceivedPacket(std::span<const uint8_t> packet);
   // The packet switch saw a hold request: hold what follows.
   void BeginHold() { receiver_.BeginHold(); }
 
@@ -113,6 +116,9 @@ class CConnection : public CMeteredSocket {
 CConnection* GetMainConnection();
 // Makes `connection` the main connection; a previous one is retired.
 void ReplaceMainConnection(CConnection* connection);
+// Makes `connection` the main connection; the previous one is left to the
+// shard entry that holds it.
+void SetMainConnection(CConnection* connection);
 
 void CreateMainConnection();
 void EnsureMainConnection();

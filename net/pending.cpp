@@ -1,19 +1,39 @@
-// Stand-ins for network services that later work builds.
-#include "net/config_sync.h"
-#include "net/game_connection.h"
-#include "net/shards.h"
+// Stand-ins for network services that later work builds, and the record of
+// calls that reached stand-ins anywhere in the client.
+#include <string>
+#include <vector>
 
-// Ignores every packet until the packet switch is built.
-void CGameConnection::HandlePacket(std::span<const uint8_t>) {}
-// Shows nothing and keeps the shard list until the loss handling is built.
-void CGameConnection::OnConnectionLost(const char*) {}
-// No keep-alive without a connection.
-void KeepAliveTick() {}
-// The list stays empty until the login sequence fills it.
-std::vector<ShardEntry*> g_ShardList;
-ShardEntry* g_CurrentShardEntry = nullptr;
-// Does not reconnect.
-void ConnectGameServer(uint32_t, uint16_t) {}
+#include "net/config_sync.h"
+#include "net/packet_handlers.h"
+#include "net/pending_calls.h"
+#include "net/pinger.h"
+
+namespace {
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+uint8_t g_SyncChoiceStandIn = 0;
+}  // namespace
+
+// Keeps the call in order.
+void NotePendingCall(std::string_view what) { Calls().emplace_back(what); }
+// Keeps the handler's name.
+void NotePendingPacket(std::string_view handler, std::span<const uint8_t>) {
+  Calls().emplace_back(handler);
+}
+// The kept calls.
+const std::vector<std::string>& PendingCalls() { return Calls(); }
+// Forgets the kept calls.
+void ClearPendingCalls() { Calls().clear(); }
+// Searches the kept calls.
+bool HasPendingCall(std::string_view prefix) {
+  for (const std::string& c : Calls()) {
+    if (std::string_view(c).substr(0, prefix.size()) == prefix) return true;
+  }
+  return false;
+}
+
 // The files are local.
 bool CConfigSync::UsesServerFiles() { return false; }
 // Nothing to sync.
@@ -26,3 +46,436 @@ std::string g_ShardNameStandIn;
 const char* CurrentShardName() { return g_ShardNameStandIn.c_str(); }
 // Keeps a copy.
 void SetCurrentShardName(const char* name) { g_ShardNameStandIn = name ? name : ""; }
+// The kept choice.
+uint8_t CConfigSync::GetSyncChoice() { return g_SyncChoiceStandIn; }
+// Keeps the choice.
+void CConfigSync::SetSyncChoice(uint8_t choice) { g_SyncChoiceStandIn = choice; }
+
+CPingMeasurer* g_PingMeasurer = nullptr;
+// Nothing to stop.
+CPingMeasurer::~CPingMeasurer() = default;
+// Records the host; nothing is pinged.
+void CPingMeasurer::AddHost(uint32_t ip) { NotePendingCall("AddHost:" + std::to_string(ip)); }
+// Replaces the pinger with an idle one.
+void CreatePingMeasurer() {
+  delete g_PingMeasurer;
+  g_PingMeasurer = new CPingMeasurer();
+  NotePendingCall("CreatePingMeasurer");
+}
+
+// Records the packet until the handler is built.
+void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleExtendedCommandPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleConfigFilePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleConfigFilePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleLogoutOkPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleLogoutOkPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleWorldItemPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleWorldItemPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleLoginConfirmPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleLoginConfirmPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleDeleteObjectPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleDeleteObjectPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePlayerUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePlayerUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMoveRejectPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMoveRejectPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMoveAckPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMoveAckPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePathfindPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePathfindPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleLoginCompletePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleLoginCompletePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleServerChangePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleServerChangePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMobileMovingPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMobileMovingPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleIncomingMobilePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIncomingMobilePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleForcedWalkPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleForcedWalkPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePlayerUpdateExtPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePlayerUpdateExtPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleIncomingMobileExtPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIncomingMobileExtPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleDragEffectPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleDragEffectPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleOpenContainerPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleOpenContainerPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleContainerAddItemPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleContainerAddItemPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePickUpRejectPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePickUpRejectPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleDragClearPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleDragClearPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleDropAcceptedPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleDropAcceptedPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleEquipItemPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleEquipItemPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleContainerContentsPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleContainerContentsPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleCorpseEquipmentPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleCorpseEquipmentPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleFollowMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleFollowMessagePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleAsciiMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleAsciiMessagePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleGroupMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleGroupMessagePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleLoginErrorPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleLoginErrorPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleLocalizedMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleLocalizedMessagePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleLocalizedAffixMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleLocalizedAffixMessagePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleDamagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleDamagePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleStatusInfoPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleStatusInfoPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMobileFlagListPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMobileFlagListPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMobileFlagUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMobileFlagUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleDeathScreenPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleDeathScreenPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMobileAttributesPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMobileAttributesPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleFightNoticePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleFightNoticePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleAttackedPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleAttackedPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSkillsPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSkillsPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleWarModePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleWarModePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleHitsUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleHitsUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleManaUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleManaUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleStaminaUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleStaminaUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleObjectLightPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleObjectLightPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleGlobalLightPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleGlobalLightPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSoundPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSoundPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleWeatherPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleWeatherPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMusicPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMusicPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMobileAnimationPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMobileAnimationPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleEffectPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleEffectPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSequencePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSequencePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSeasonPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSeasonPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleHuedEffectPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleHuedEffectPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleParticleEffectPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleParticleEffectPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleTargetCursorPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleTargetCursorPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleListMenuPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleListMenuPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleHuePickerPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleHuePickerPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMultiTargetPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMultiTargetPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleGenericGumpPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleGenericGumpPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleTargetMultiListPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleTargetMultiListPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleCompressedGumpPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleCompressedGumpPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleBuyFinishedPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleBuyFinishedPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMapPinPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMapPinPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleBookPagesPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleBookPagesPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSecureTradePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSecureTradePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleBulletinBoardPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleBulletinBoardPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePriceListPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePriceListPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMapGumpPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMapGumpPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleBookHeaderPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleBookHeaderPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSellListPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSellListPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleBookHeaderLongPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleBookHeaderLongPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSerialListBPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSerialListBPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleObjectFlagPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleObjectFlagPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePropertyListPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePropertyListPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleHouseDesignPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleHouseDesignPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePropertyRevisionPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePropertyRevisionPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSerialListAPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSerialListAPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleIgnoredPacket3E(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIgnoredPacket3E", packet);
+}
+// Records the packet until the handler is built.
+void HandleStaticsBlockUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleStaticsBlockUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMapBlockUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMapBlockUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleTileDataUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleTileDataUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleArtUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleArtUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleBlockUpdate43Packet(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleBlockUpdate43Packet", packet);
+}
+// Records the packet until the handler is built.
+void HandleBlockUpdate44Packet(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleBlockUpdate44Packet", packet);
+}
+// Records the packet until the handler is built.
+void HandleIgnoredPacket45(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIgnoredPacket45", packet);
+}
+// Records the packet until the handler is built.
+void HandleRegionDataPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleRegionDataPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleStoredBytesPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleStoredBytesPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleIgnoredPacket69(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIgnoredPacket69", packet);
+}
+// Records the packet until the handler is built.
+void HandlePingReplyPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePingReplyPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleCharacterListOldPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleCharacterListOldPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleMultiUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMultiUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleSkillEntryUpdatePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleSkillEntryUpdatePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleObjectHelpTextPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleObjectHelpTextPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleFeatureFlagsPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleFeatureFlagsPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandlePointerArrowPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePointerArrowPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleIgnoredPacketBB(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIgnoredPacketBB", packet);
+}
+// Records the packet until the handler is built.
+void HandleVersionRequestPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleVersionRequestPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleVersionProbePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleVersionProbePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleViewRangePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleViewRangePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleIgnoredPacketC9(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIgnoredPacketC9", packet);
+}
+// Records the packet until the handler is built.
+void HandleIgrMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleIgrMessagePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleTransferLogPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleTransferLogPacket", packet);
+}

@@ -2,12 +2,16 @@
 // server, in creation order.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CConnection;
+struct CreateCharacterChoices;
 
 struct ShardEntry {
   std::string name;                   // empty until the player picks a shard
@@ -35,9 +39,49 @@ extern std::vector<ShardEntry*> g_ShardList;
 // The entry being serviced by the pump or the packet switch; null outside.
 extern ShardEntry* g_CurrentShardEntry;
 
+// Set when the play request is sent; cleared when the login completes.
+extern bool g_EnteringWorld;
+// Set once the game-server login has been sent.
+extern bool g_InGameServer;
+
+// The account of the last login; the password is kept in memory only, for
+// the game-server login and additional shard connections.
+const std::string& GetAccountName();
+void ForgetAccountPassword();
+
+// Connects to a login server from the configured list and creates the
+// first shard entry; true on success.
+bool ConnectLoginServer();
+// Shows the verifying box and sends the account login on the main
+// connection.
+void StartAccountLogin(std::string_view account, std::string_view password, uint8_t flag);
+// The relay: the current entry reconnects on the next pump.
+void RequestReconnect(uint32_t ip, uint16_t port);
 // Attaches the current entry to a game server and sends the game login.
 void ConnectGameServer(uint32_t ip, uint16_t port);
 
 // The name of the shard the player chose ("" until one is chosen).
 const char* CurrentShardName();
 void SetCurrentShardName(const char* name);
+// The 30-byte block inside the play and create requests.
+std::array<uint8_t, 30> BuildLoginBlock(uint32_t counter, bool withProfession);
+// Asks to play the character of a slot; the login counter grows first.
+void SendPlayCharacter(std::string_view name, uint32_t slot);
+// Asks to create a character with the creation screens' choices.
+void SendCreateCharacter(const CreateCharacterChoices& choices);
+uint32_t GetAvailableFacetMask();
+
+// Additional shard connections.
+void ConnectShard(std::string_view name, int32_t select);
+void ConnectToShardByName(std::string_view name);
+// The entry of a socket (-1: picked from the shard menu), switched to.
+ShardEntry* SelectShardByIndex(int socket);
+void CloseShardFromMenu();
+// A popup menu of the shard entries; the picked entry's socket, 0 for none.
+int ShowShardMenu(bool greyCurrent);
+// Makes a shard entry's connection the main connection. A previous main
+// connection that an entry still holds stays with it; one that none holds
+// is retired.
+void MakeMainConnection(CConnection* connection);
+// Removes the entry from the list, retires its connection and frees it.
+void RemoveShardEntry(ShardEntry* entry);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,13 @@ struct MessageBoxRecord {
   MessageBoxIcon icon = MessageBoxIcon::None;
 };
 
+// One item of a popup menu.
+struct PopupMenuItem {
+  std::string label;
+  int id = 0;  // non-zero
+  bool greyed = false;
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -122,6 +130,10 @@ class Display {
   // Modal message box; works before and without a window. Returns 1 (OK).
   virtual int ShowMessageBox(std::string_view caption, std::string_view text,
                              MessageBoxIcon icon) = 0;
+
+  // A popup menu at the pointer; returns the picked item's id, 0 for none.
+  // Greyed items cannot be picked.
+  virtual int TrackPopupMenu(std::span<const PopupMenuItem> items) = 0;
 
   // Clipboard text as UTF-8 (empty when none).
   virtual std::string ClipboardText() const = 0;
@@ -187,11 +199,16 @@ class HeadlessDisplay : public Display {
                PixelLayout layout) override;
   int ShowMessageBox(std::string_view caption, std::string_view text,
                      MessageBoxIcon icon) override;
+  int TrackPopupMenu(std::span<const PopupMenuItem> items) override;
   std::string ClipboardText() const override;
   void SetClipboardText(std::string_view utf8) override;
   bool IsKeyDown(uint32_t virtualKey) const override;
 
   // Test controls.
+  // The id the next popup menus return (0 = none); a greyed or absent id
+  // gives 0. The items of the last menu are kept.
+  void SetPopupMenuChoice(int id);
+  const std::vector<PopupMenuItem>& LastPopupMenu() const;
   void SetDesktopBitsPerPixel(int bits);
   void SetDesktopSize(int width, int height);
   void SetKeyDown(uint32_t virtualKey, bool down);

@@ -76,6 +76,8 @@ std::optional<uint32_t> ResolveHostIPv4(const std::string& host);
 // The first IPv4 address of this machine's own host name; 0 when the lookup
 // fails.
 uint32_t LocalHostIPv4();
+// Tests fix the address LocalHostIPv4 gives; nullopt restores the lookup.
+void OverrideLocalHostIPv4(std::optional<uint32_t> ip);
 
 // ---- listening (loopback servers of tests and tools) ------------------------
 

@@ -2,3 +2,6 @@
 #pragma once
 
 void RunStartupHarvest();
+
+// Sends the hardware-metrics report when one is due.
+void SendMetricsIfDue();

@@ -55,3 +55,30 @@ CContextHelpGump::~CContextHelpGump() {
 }
 // Keeps the page text.
 void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? html : u""; }
+#include <string>
+
+#include "net/pending_calls.h"
+#include "services/chat.h"
+
+// Records the call.
+void SendMetricsIfDue() { NotePendingCall("SendMetricsIfDue"); }
+// Records the call.
+void ClearMessengerStore() { NotePendingCall("ClearMessengerStore"); }
+// Universal time.
+int GetTimeZoneBiasHours() { return 0; }
+// Records the packet until the handler is built.
+void HandleChatPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleChatPacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleChatColoredLinePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleChatColoredLinePacket", packet);
+}
+// Records the packet until the handler is built.
+void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleGmQueueEntryMessage", packet);
+}
+// Records the packet until the handler is built.
+void HandleGmQueueCountMessage(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleGmQueueCountMessage", packet);
+}

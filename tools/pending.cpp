@@ -21,3 +21,11 @@ void StartMacro(int32_t) {}
 CapturedKeyPress OptionsCapturedKey;
 // Nothing is saved yet.
 void SaveDesktop() {}
+
+#include "net/pending_calls.h"
+#include "tools/mahjong.h"
+
+// Records the packet until the handler is built.
+void HandleMahjongPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleMahjongPacket", packet);
+}

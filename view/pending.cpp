@@ -8,6 +8,10 @@
 #include "view/speech.h"
 #include "view/world_view.h"
 
+#include <string>
+
+#include "net/pending_calls.h"
+
 // No cursor state yet.
 void InitCursors() {}
 // Nothing to free.
@@ -65,8 +69,11 @@ void HandleKeyCommand(int32_t command) {
     g_SpeechEntry->HandleChar(command);
   }
 }
-// No message stack yet.
-void ShowSystemMessage(int32_t, int32_t, const char*) {}
+// Records the message; there is no message stack yet.
+void ShowSystemMessage(int32_t hue, int32_t font, const char* text) {
+  NotePendingCall("ShowSystemMessage:" + std::to_string(hue) + ":" + std::to_string(font) + ":" +
+                  std::string(text ? text : ""));
+}
 
 // No gumps to deliver buttons to.
 void OnLeftButtonDown(int32_t, int32_t) {}
@@ -106,4 +113,21 @@ bool IsCursorRedrawPending() { return false; }
 // Switches through the main window's display command when the mode differs.
 void SetFullScreen(int32_t flag) {
   if ((flag != 0) != FullScreenFlag) ToggleFullScreen();
+}
+
+// Records the speech.
+void SendAsciiSpeechAsUnicode(std::string_view text) {
+  NotePendingCall("SendAsciiSpeechAsUnicode:" + std::string(text));
+}
+// No item hangs on the pointer.
+void DeleteDraggedItemGump() {}
+// Records the call.
+void LeaveFullScreen() { NotePendingCall("LeaveFullScreen"); }
+// Records the name.
+void SetNamePlateText(uint32_t serial, std::string_view name) {
+  NotePendingCall("SetNamePlateText:" + std::to_string(serial) + ":" + std::string(name));
+}
+// Records the packet until the handler is built.
+void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleUnicodeSpeechPacket", packet);
 }

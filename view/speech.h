@@ -27,3 +27,9 @@ extern CSpeechEntry* g_SpeechEntry;
 void HandleKeyCommand(int32_t command);
 // A system message line in the game view and the journal.
 void ShowSystemMessage(int32_t hue, int32_t font, const char* text);
+#include <span>
+#include <string_view>
+
+// Speech sent as Unicode on the main connection.
+void SendAsciiSpeechAsUnicode(std::string_view text);
+void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet);

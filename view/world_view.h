@@ -9,6 +9,7 @@ void TickMovingEffects();
 void UpdateMouseHover();
 
 #include <cstdint>
+#include <string_view>
 
 // Switches between windowed and full screen when the mode differs.
 void SetFullScreen(bool fullScreen);
@@ -29,3 +30,9 @@ struct PopupHelpSettingsT {
   uint8_t setByFile = 0;
 };
 extern PopupHelpSettingsT PopupHelpSettings;
+
+// The dragged-item gump, when an item hangs on the pointer.
+void DeleteDraggedItemGump();
+void LeaveFullScreen();
+// The name plate of an object shows a name it asked for.
+void SetNamePlateText(uint32_t serial, std::string_view name);

@@ -13,3 +13,43 @@ SkillNameSlot SkillNameTable[kSkillCount];
 void SetItemPropsMode(int32_t, bool) {}
 // Ends the process as the quit action finally does; nothing is saved yet.
 void QuitClient(int32_t) { std::exit(0); }
+
+#include <string>
+
+#include "net/pending_calls.h"
+#include "windows/game_windows.h"
+
+// Records the line count, the kind and the lines ('|' between them).
+void OpenTipsWindow(std::span<const std::string> lines, bool isTip) {
+  std::string call =
+      "OpenTipsWindow:" + std::to_string(lines.size()) + (isTip ? ":tip:" : ":notice:");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) call += '|';
+    call += lines[i];
+  }
+  NotePendingCall(call);
+}
+// No paperdoll is open.
+bool RaisePaperdoll(uint32_t) { return false; }
+// Records the paperdoll.
+void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool canLift,
+                   bool allowItemDrag) {
+  NotePendingCall("OpenPaperdoll:" + std::to_string(serial) + ":" + std::to_string(x) + ":" +
+                  std::to_string(y) + ":" + std::string(title) + ":" + (canLift ? "1" : "0") +
+                  (allowItemDrag ? "1" : "0"));
+}
+// Nobody is in the party.
+bool IsPartyMember(uint32_t) { return false; }
+// Records the call; no window was open.
+bool CloseStatusWindowOf(uint32_t serial) {
+  NotePendingCall("CloseStatusWindowOf:" + std::to_string(serial));
+  return false;
+}
+// Records the packet until the handler is built.
+void HandleProfileReply(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandleProfileReply", packet);
+}
+// Records the packet until the handler is built.
+void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("PacketManager::HandlePacket", packet);
+}

@@ -112,3 +112,44 @@ void SetWarModeState(int32_t on) {
   if (on == g_RequestedWarMode) g_RequestedWarMode = -1;
   if (g_PlayerObject) g_PlayerObject->warMode = on != 0;
 }
+#include <string>
+
+#include "net/connection.h"
+#include "net/pending_calls.h"
+#include "net/shards.h"
+#include "world/shard_state.h"
+
+// Records the call.
+void SaveShardState() { NotePendingCall("SaveShardState"); }
+// Makes the entry's connection the main connection; the player is not restored.
+void SwitchToShard(ShardEntry* entry) {
+  NotePendingCall("SwitchToShard:" + (entry ? entry->name : std::string()));
+  if (entry != nullptr && entry->connection != nullptr) SetMainConnection(entry->connection);
+}
+// Records the call.
+void CloseAllShardObjects() { NotePendingCall("CloseAllShardObjects"); }
+// No mobiles exist yet.
+bool IsMobileSerial(uint32_t) { return false; }
+// Records the call.
+void InvalidateObjectRect(uint32_t serial) {
+  NotePendingCall("InvalidateObjectRect:" + std::to_string(serial));
+}
+// Records the call.
+void OpenTargetGumpKind2(uint32_t serial) {
+  NotePendingCall("OpenTargetGumpKind2:" + std::to_string(serial));
+}
+// Records the call.
+void StartMobileDeath(uint32_t serial, uint32_t corpse, uint32_t) {
+  NotePendingCall("StartMobileDeath:" + std::to_string(serial) + ":" + std::to_string(corpse));
+}
+// Records the call.
+void RemoveFromTargetLists(uint32_t serial, int category) {
+  NotePendingCall("RemoveFromTargetLists:" + std::to_string(serial) + ":" +
+                  std::to_string(category));
+}
+// Records the call.
+void CloseTargetStatusFor(uint32_t serial) {
+  NotePendingCall("CloseTargetStatusFor:" + std::to_string(serial));
+}
+// Records the call.
+void EnableMapBlockCheck() { NotePendingCall("EnableMapBlockCheck"); }

@@ -30,6 +30,8 @@ struct HeadlessDisplay::State {
   std::set<uint32_t> keysDown;
   std::string clipboard;
   std::vector<MessageBoxRecord> messageBoxes;
+  int popupChoice = 0;
+  std::vector<PopupMenuItem> lastPopup;
 
   std::vector<uint16_t> frame;
   int frameWidth = 0, frameHeight = 0;
@@ -147,6 +149,17 @@ int HeadlessDisplay::ShowMessageBox(std::string_view caption, std::string_view t
   s_->messageBoxes.push_back({std::string(caption), std::string(text), icon});
   return 1;
 }
+
+int HeadlessDisplay::TrackPopupMenu(std::span<const PopupMenuItem> items) {
+  s_->lastPopup.assign(items.begin(), items.end());
+  for (const PopupMenuItem& item : items) {
+    if (item.id == s_->popupChoice && !item.greyed) return item.id;
+  }
+  return 0;
+}
+
+void HeadlessDisplay::SetPopupMenuChoice(int id) { s_->popupChoice = id; }
+const std::vector<PopupMenuItem>& HeadlessDisplay::LastPopupMenu() const { return s_->lastPopup; }
 
 std::string HeadlessDisplay::ClipboardText() const { return s_->clipboard; }
 void HeadlessDisplay::SetClipboardText(std::string_view utf8) { s_->clipboard = std::string(utf8); }

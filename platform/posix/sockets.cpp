@@ -158,7 +158,14 @@ std::optional<uint32_t> ResolveHostIPv4(const std::string& host) {
   return ip;
 }
 
+namespace {
+std::optional<uint32_t> g_localIpOverride;
+}
+
+void OverrideLocalHostIPv4(std::optional<uint32_t> ip) { g_localIpOverride = ip; }
+
 uint32_t LocalHostIPv4() {
+  if (g_localIpOverride) return *g_localIpOverride;
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return 0;
   return ResolveHostIPv4(name).value_or(0);

@@ -431,6 +431,30 @@ class SdlDisplay final : public Display {
     return 1;
   }
 
+  // Until the client draws a menu of its own: a message box with one
+  // button per item that can be picked, and Cancel.
+  int TrackPopupMenu(std::span<const PopupMenuItem> items) override {
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    std::vector<std::string> labels;
+    labels.reserve(items.size());
+    for (const PopupMenuItem& item : items) {
+      if (item.greyed || item.id == 0) continue;
+      labels.push_back(item.label);
+      buttons.push_back({0, item.id, labels.back().c_str()});
+    }
+    buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"});
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = window_;
+    data.title = "Veltra Online";
+    data.message = "Choose:";
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int picked = 0;
+    if (SDL_ShowMessageBox(&data, &picked) != 0) return 0;
+    return picked;
+  }
+
   std::string ClipboardText() const override {
     char* text = SDL_GetClipboardText();
     std::string s = text ? text : "";

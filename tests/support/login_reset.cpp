@@ -1,0 +1,109 @@
+#include "tests/support/login_reset.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "core/cliloc.h"
+#include "core/config.h"
+#include "core/file_manager.h"
+#include "core/main_window.h"
+#include "core/startup.h"
+#include "core/text.h"
+#include "core/wide_string.h"
+
+#include "core/session.h"
+#include "frontend/front_end.h"
+#include "net/cipher.h"
+#include "net/connection.h"
+#include "net/game_connection.h"
+#include "net/login_packets.h"
+#include "net/pending_calls.h"
+#include "net/shards.h"
+#include "platform/sockets.h"
+#include "ui/dialogs.h"
+
+namespace login_test {
+
+void ResetLoginState() {
+  for (ShardEntry* e : g_ShardList) {
+    if (e->connection != nullptr && e->connection != GetMainConnection())
+      RetireConnection(e->connection);
+    delete e;
+  }
+  g_ShardList.clear();
+  g_CurrentShardEntry = nullptr;
+  DestroyAllConnections();
+  SetLoginSeed(0);
+  g_ConnectionLossNotice = false;
+  g_ConnectionLossCountdown = 0;
+  g_LoginConfirmed = false;
+  g_LastKeepAliveTime = 0;
+  g_InGameServer = false;
+  g_EnteringWorld = false;
+  InWorldFlag = false;
+  GetServerPrompt() = ServerPrompt{};
+  ForgetAccountPassword();
+  DeleteModalBox();
+  DeleteCharacterScreen();
+  g_Config.loginServerCount = 0;
+  g_Config.currentLoginServer = -1;
+  g_Quitting = false;
+  platform::OverrideLocalHostIPv4(std::nullopt);
+  ClearPendingCalls();
+}
+
+ConfigSandbox::ConfigSandbox() {
+  char buffer[4096] = {};
+  if (::getcwd(buffer, sizeof buffer - 1) != nullptr) oldCwd_ = buffer;
+  if (::chdir(dir_.Path().c_str()) != 0) oldCwd_.clear();
+  commandLine_ = "-r " + dir_.Path();
+  FileManager::shutdown();
+  SetRawCommandLine(commandLine_.c_str());
+  FileManager::init();
+  ResetConfigState();
+}
+
+ConfigSandbox::~ConfigSandbox() {
+  ResetConfigState();
+  FileManager::shutdown();
+  SetRawCommandLine("");
+  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) oldCwd_.clear();
+}
+
+std::string ConfigSandbox::ConfigFileText() const {
+  std::ifstream in(dir_.File("vl.cfg"), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool ConfigSandbox::ConfigFileHasLine(const std::string& line) const {
+  return ConfigFileText().find(line + "\r\n") != std::string::npos;
+}
+
+void AddTestLoginServer(uint32_t address, uint16_t port) {
+  if (g_Config.loginServerCount < 0 || g_Config.loginServerCount >= kMaxLoginServers) return;
+  LoginServerEntry& entry = g_Config.loginServers[g_Config.loginServerCount++];
+  std::memset(entry.host, 0, sizeof entry.host);
+  entry.address = address;
+  entry.port = port;
+  if (g_Config.currentLoginServer < 0) g_Config.currentLoginServer = 0;
+}
+
+std::string ClilocText(int32_t number) {
+  CWideString text;
+  GetClilocString(text, number);
+  const char16_t* wide = text.CStr();
+  if (wide == nullptr) return {};
+  std::string out(std::char_traits<char16_t>::length(wide) * 3 + 1, '\0');
+  const size_t n = WideToUtf8(out.data(), wide, out.size());
+  out.resize(n > 0 ? n - 1 : 0);
+  return out;
+}
+
+}  // namespace login_test
