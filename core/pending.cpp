@@ -36,30 +36,9 @@ bool HasPendingPatch() { return false; }
 // Nothing to apply.
 bool ApplyPendingPatch() { return false; }
 
-// No palette loaded.
-void LoadPalette() {}
-// Nothing to free.
-void FreePalette() {}
-// No animation data loaded.
-void LoadAnimData() {}
-// Nothing to free.
-void FreeAnimData() {}
 
-
-// No remap tables loaded.
-void LoadDefRemapTables() {}
-// Nothing to free.
-void FreeDefRemapTables() {}
 
 // No login screen yet.
 void ShowMainMenuGump() {}
 
-
-namespace {
-uint32_t g_FeatureFlagsStandIn = 0;
-}
-// Keeps the word.
-void SetClientFeatureFlags(uint32_t flags) { g_FeatureFlagsStandIn = flags; }
-// The kept word.
-uint32_t GetClientFeatureFlags() { return g_FeatureFlagsStandIn; }
 

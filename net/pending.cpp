@@ -16,6 +16,8 @@ ShardEntry* g_CurrentShardEntry = nullptr;
 void ConnectGameServer(uint32_t, uint16_t) {}
 // The files are local.
 bool CConfigSync::UsesServerFiles() { return false; }
+// Ignores the switch: the files stay local.
+void CConfigSync::SetUsesServerFiles(bool) {}
 // Nothing to sync.
 void CConfigSync::Poll(int) {}
 

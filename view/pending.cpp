@@ -1,5 +1,6 @@
 // Stand-ins for world-view, speech and input services that later work builds.
 #include "core/main_window.h"
+#include "view/art_image.h"
 #include "ui/gump.h"
 #include "ui/screen.h"
 #include "view/cursor.h"
@@ -107,3 +108,5 @@ bool IsCursorRedrawPending() { return false; }
 void SetFullScreen(int32_t flag) {
   if ((flag != 0) != FullScreenFlag) ToggleFullScreen();
 }
+// No art cache yet: every art counts as missing.
+const void* GetArtImage(int32_t) { return nullptr; }
