@@ -126,12 +126,12 @@ struct BodyConversionInit {
 } g_BodyConversionInit;
 StaticTileEntry g_StaticTilesStandIn[0x4000];
 }  // namespace
-// Body 0 draws nothing; any other body is used as given, group 0, set 0.
+// Group = body in the base set, frame as given (0 for -1), until the index layouts exist.
 int32_t ComputeAnimationIndex(int32_t body, uint8_t, int32_t, int32_t frame, int32_t*, int32_t,
                               bool, int32_t* outGroup, int32_t* outFrame, CMobile*,
                               int32_t* outGroupBase) {
   SetAnimFileSetSelector(0);
-  if (outGroup) *outGroup = 0;
+  if (outGroup) *outGroup = body;
   if (outFrame) *outFrame = body == 0 || frame < 0 ? 0 : frame;
   if (outGroupBase) *outGroupBase = 0;
   return body;
