@@ -31,10 +31,6 @@
 #include "platform/display.h"
 #include "platform/files.h"
 
-// No patch is ever pending yet.
-bool HasPendingPatch() { return false; }
-// Nothing to apply.
-bool ApplyPendingPatch() { return false; }
 
 
 
