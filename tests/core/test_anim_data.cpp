@@ -8,6 +8,7 @@
 
 #include "core/anim_data.h"
 #include "core/equip_conv.h"
+#include "core/memory.h"
 #include "platform/display.h"
 #include "tests/core/data_root_fixture.h"
 #include "tests/support/anim_writers.h"
@@ -116,6 +117,20 @@ TEST_F(AnimDataTest, HiddenItemsAndGraphicsOutsideTheTableAreSkipped) {
   TickAnimatedItems();
   EXPECT_EQ(hidden.links + hidden.unlinks, 0);
   EXPECT_EQ(outside.links + outside.unlinks, 0);
+}
+
+TEST_F(AnimDataTest, TheWalkStopsAtTheFirstObjectThatIsNoLongerLive) {
+  LoadRecords({Tile(2, 1)});
+  CountingItem later(0);
+  CountingItem head(0);  // linked at the head, in front of `later`
+  UnregisterLiveObject(&head);
+  TickAnimatedItems();
+  EXPECT_EQ(head.links, 0);
+  EXPECT_EQ(later.links, 0);
+  RegisterLiveObject(&head);
+  TickAnimatedItems();
+  EXPECT_EQ(head.links, 1);
+  EXPECT_EQ(later.links, 1);
 }
 
 TEST_F(AnimDataTest, WithoutTheFileItemsAreRelinkedEveryEighthTickAtOffsetZero) {
