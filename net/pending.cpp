@@ -36,6 +36,8 @@ bool HasPendingCall(std::string_view prefix) {
 
 // The files are local.
 bool CConfigSync::UsesServerFiles() { return false; }
+// Ignores the switch: the files stay local.
+void CConfigSync::SetUsesServerFiles(bool) {}
 // Nothing to sync.
 void CConfigSync::Poll(int) {}
 

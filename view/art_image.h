@@ -78,3 +78,7 @@ uint16_t RlePixelAt(const ArtRleImage* image, int32_t x, int32_t y);
 
 // Copies `count` little-endian pixels into host order.
 void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count);
+
+// The art picture of an id: below 0x4000 land art, from 0x4000 the static
+// art of id - 0x4000; null when the art data has no record for it.
+const void* GetArtImage(int32_t artId);

@@ -1,5 +1,6 @@
 // Stand-ins for world-view, speech and input services that later work builds.
 #include "core/main_window.h"
+#include "view/art_image.h"
 #include "ui/gump.h"
 #include "ui/screen.h"
 #include "view/cursor.h"
@@ -131,3 +132,5 @@ void SetNamePlateText(uint32_t serial, std::string_view name) {
 void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleUnicodeSpeechPacket", packet);
 }
+// No art cache yet: every art counts as missing.
+const void* GetArtImage(int32_t) { return nullptr; }

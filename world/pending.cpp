@@ -1,4 +1,6 @@
 // Stand-ins for world-model services that later work builds.
+#include "core/data_files.h"
+#include "core/memory.h"
 #include "world/abilities.h"
 #include "world/cell_grid.h"
 #include "world/multi_preview.h"
@@ -153,3 +155,59 @@ void CloseTargetStatusFor(uint32_t serial) {
 }
 // Records the call.
 void EnableMapBlockCheck() { NotePendingCall("EnableMapBlockCheck"); }
+
+int32_t g_BodyConversionTable[kBodyConversionCount][4];
+namespace {
+// Every body starts without a conversion.
+struct BodyConversionInit {
+  BodyConversionInit() {
+    for (auto& row : g_BodyConversionTable)
+      for (int32_t& body : row) body = -1;
+  }
+} g_BodyConversionInit;
+StaticTileEntry g_StaticTilesStandIn[0x4000];
+}  // namespace
+// Group = body in the base set, frame as given (0 for -1), until the index layouts exist.
+int32_t ComputeAnimationIndex(int32_t body, uint8_t, int32_t, int32_t frame, int32_t*, int32_t,
+                              bool, int32_t* outGroup, int32_t* outFrame, CMobile*,
+                              int32_t* outGroupBase) {
+  SetAnimFileSetSelector(0);
+  if (outGroup) *outGroup = body;
+  if (outFrame) *outFrame = body == 0 || frame < 0 ? 0 : frame;
+  if (outGroupBase) *outGroupBase = 0;
+  return body;
+}
+// A zeroed table until tiledata.mul is loaded.
+StaticTileEntry* GetStaticTileEntry(int32_t graphic) {
+  return graphic >= 0 && graphic < 0x4000 ? &g_StaticTilesStandIn[graphic] : nullptr;
+}
+// Registers the object as live.
+CWorldObject::CWorldObject() : cookie(ObjectCookie) { RegisterLiveObject(this); }
+// Unregisters it.
+CWorldObject::~CWorldObject() {
+  cookie = 0;
+  UnregisterLiveObject(this);
+}
+// Only marks the object placed: there is no grid yet.
+void CWorldObject::LinkIntoGrid() { placed = 1; }
+// Only marks the object unplaced.
+void CWorldObject::UnlinkFromGrid() { placed = 0; }
+// Hidden while not placed.
+bool CWorldObject::IsHiddenFromView() { return placed == 0; }
+CStaticObject* g_AnimatedListHead = nullptr;
+// Links the object at the head of the animated list.
+void AddToAnimatedList(CStaticObject* object) {
+  if (!object || object->animatedPrev || object == g_AnimatedListHead) return;
+  object->animatedNext = g_AnimatedListHead;
+  if (g_AnimatedListHead) g_AnimatedListHead->animatedPrev = object;
+  g_AnimatedListHead = object;
+}
+// Unlinks it.
+void RemoveFromAnimatedList(CStaticObject* object) {
+  if (!object) return;
+  if (object->animatedPrev) object->animatedPrev->animatedNext = object->animatedNext;
+  else if (g_AnimatedListHead == object) g_AnimatedListHead = object->animatedNext;
+  else return;
+  if (object->animatedNext) object->animatedNext->animatedPrev = object->animatedPrev;
+  object->animatedNext = object->animatedPrev = nullptr;
+}

@@ -5,3 +5,18 @@ void InitTerrainModule();
 void ShutdownTerrainModule();
 void InitWorldCenter();
 void LoadBodyConversions();
+
+#include <cstdint>
+
+// Per body 0..0x3FFF its body in the animation file sets 1..4, -1 where the
+// set has no picture for it.
+inline constexpr int32_t kBodyConversionCount = 0x4000;
+extern int32_t g_BodyConversionTable[kBodyConversionCount][4];
+
+class CMobile;
+// The group and frame of a mobile's picture; selects the animation file set
+// for the next read and returns the body actually used.
+int32_t ComputeAnimationIndex(int32_t body, uint8_t direction, int32_t frameCounter,
+                              int32_t frame, int32_t* action, int32_t actionOffset, bool running,
+                              int32_t* outGroup, int32_t* outFrame, CMobile* mobile,
+                              int32_t* outGroupBase);

@@ -2,7 +2,10 @@
 // and web links handed to xdg-open.
 #include "platform/process.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@ namespace platform {
 namespace {
 
 std::mutex g_urlMutex;
+std::vector<ExecRecord> g_recordedExecs;
 std::vector<std::string> g_recordedUrls;
 
 std::string ReadSmallFile(const std::string& path) {
@@ -123,6 +127,78 @@ bool OpenUrl(std::string_view url) {
     }
   }).detach();
   return true;
+}
+
+std::string SelfExecutablePath() { return ProcessExecutablePath(::getpid()); }
+
+std::string ProcessExecutablePath(pid_t pid) {
+  if (pid <= 0) return {};
+  char buf[4096];
+  const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::vector<pid_t> ListProcesses() {
+  std::vector<pid_t> out;
+  DIR* dir = ::opendir("/proc");
+  if (!dir) return out;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    long long pid = 0;
+    size_t digits = 0;
+    for (; name[digits] >= '0' && name[digits] <= '9' && digits < 10; ++digits)
+      pid = pid * 10 + (name[digits] - '0');
+    if (digits > 0 && name[digits] == '\0' && pid > 0 && pid <= INT32_MAX)
+      out.push_back(static_cast<pid_t>(pid));
+  }
+  ::closedir(dir);
+  return out;
+}
+
+std::optional<uid_t> ProcessOwner(pid_t pid) {
+  if (pid <= 0) return std::nullopt;
+  struct stat st {};
+  if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0) return std::nullopt;
+  return st.st_uid;
+}
+
+bool IsProcessRunning(pid_t pid) {
+  if (pid <= 0) return false;
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return false;
+  const char state = stat[close + 2];
+  return state != 'Z' && state != 'X';
+}
+
+bool TerminateProcess(pid_t pid) { return pid > 0 && ::kill(pid, SIGTERM) == 0; }
+
+bool ExecInPlace(const std::string& path, const std::vector<std::string>& args,
+                 const std::string& directory) {
+  if (!IsDisplayInitialised() || GetHeadlessDisplay() != nullptr) {
+    std::lock_guard lock(g_urlMutex);
+    g_recordedExecs.push_back(ExecRecord{path, args, directory});
+    return true;
+  }
+  const std::string program = ResolvePath(path);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (!directory.empty() && ::chdir(ResolvePath(directory).c_str()) != 0) return false;
+  ::execv(program.c_str(), argv.data());
+  return false;
+}
+
+const std::vector<ExecRecord>& RecordedExecs() {
+  std::lock_guard lock(g_urlMutex);
+  return g_recordedExecs;
+}
+
+void ClearRecordedExecs() {
+  std::lock_guard lock(g_urlMutex);
+  g_recordedExecs.clear();
 }
 
 const std::vector<std::string>& RecordedUrls() {

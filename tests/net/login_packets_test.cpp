@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/features.h"
 #include "core/config.h"
 #include "core/main_window.h"
 #include "core/session.h"
@@ -186,7 +187,10 @@ TEST_F(LoginPackets, CharacterListReadsMaxOfCountAndFiveSlotsAndKeepsSix) {
     ASSERT_EQ(GetStartingCities().size(), 2u);
     EXPECT_EQ(GetStartingCities()[0].text, "Town: Inn");
     EXPECT_EQ(GetStartingCities()[1].text, "");
-    EXPECT_TRUE(HasPendingCall("SetCharacterListFlags:424"));
+    // 424 = bits 3, 5, 7 and 8 of the character-list flags.
+    const CharacterListFlags& flags = GetCharacterListFlags();
+    EXPECT_TRUE(flags.bit3 && flags.bit5 && flags.bit7 && flags.bit8);
+    EXPECT_FALSE(flags.oneSlot || flags.sixSlots || flags.bit2);
     EXPECT_TRUE(HasPendingCall("ActivateCharacterScreen"));
   }
 }

@@ -1,0 +1,290 @@
+#include "core/anim_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/data_files.h"
+#include "core/equip_conv.h"
+#include "core/file_manager.h"
+#include "core/memory.h"
+#include "platform/display.h"
+#include "view/art_image.h"
+#include "world/terrain.h"
+#include "world/world_objects.h"
+
+namespace {
+
+// ---- animated static tiles ----------------------------------------------------
+
+AnimDataEntry* g_AnimData = nullptr;
+uint32_t g_AnimTick = 0;
+
+constexpr size_t kAnimDataRecordSize = 68;
+constexpr size_t kAnimDataBlockSize = 4 + 8 * kAnimDataRecordSize;
+
+// ---- animation info, palette, grey table --------------------------------------------
+
+constexpr int32_t kAnimInfoEntries = 1000;
+AnimInfoEntry g_AnimInfo[kAnimInfoEntries];
+
+uint8_t g_PaletteBytes[768] = {};
+struct LogicalPalette {
+  uint16_t version = 0x300;
+  struct Entry {
+    uint8_t red, green, blue, flags;
+  } entries[256];
+};
+std::unique_ptr<LogicalPalette> g_LogicalPalette;
+uint16_t g_GreyTable[32768] = {};
+
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void BuildGreyTable() {
+  // The 555 layout's shifts: red at 10, green at 5.
+  constexpr int kRedShift = 10, kGreenShift = 5;
+  g_GreyTable[0] = 0;
+  for (uint32_t v = 1; v < 32768; ++v) {
+    const uint32_t r = v >> kRedShift;
+    const uint32_t g = (v >> kGreenShift) & 31;
+    const uint32_t b = v & 31;
+    const uint32_t grey = ((r * 536 + g * 104 + b * 160) / 100) >> 3;
+    g_GreyTable[v] = static_cast<uint16_t>(grey << kRedShift | grey << kGreenShift | grey);
+  }
+}
+
+// ---- record getters -------------------------------------------------------------------
+
+MulEntryView g_LandView, g_StaticView, g_GumpView;
+AnimFrameView g_FrameView;
+
+const MulEntryView* IndexedView(MulEntryView& view, DataFileSlot indexSlot, DataFileSlot dataSlot,
+                                int32_t id) {
+  view = MulEntryView{};
+  int32_t length = 0;
+  uint32_t extra = 0;
+  const uint8_t* data = GetIndexedRecord(indexSlot, dataSlot, id, &length, &extra);
+  if (!data) return nullptr;
+  view.data = data;
+  view.length = length;
+  view.extra = extra;
+  return &view;
+}
+
+}  // namespace
+
+void LoadAnimData() {
+  if (!g_AnimData) g_AnimData = new AnimDataEntry[kAnimDataEntries];
+  for (int32_t i = 0; i < kAnimDataEntries; ++i) g_AnimData[i] = AnimDataEntry{};
+  std::FILE* file = FileManager::openFile("animdata.mul", "rb");
+  if (!file) return;
+  uint8_t block[kAnimDataBlockSize];
+  int32_t entry = 0;
+  while (entry < kAnimDataEntries &&
+         FileManager::readFile(block, 1, sizeof block, file) == sizeof block) {
+    for (size_t r = 0; r < 8 && entry < kAnimDataEntries; ++r, ++entry) {
+      const uint8_t* record = block + 4 + r * kAnimDataRecordSize;
+      AnimDataEntry& e = g_AnimData[entry];
+      std::memcpy(e.frameOffsets, record, kAnimFrameOffsets);
+      e.currentFrame = record[64];
+      e.frameCount = record[65];
+      e.frameInterval = record[66];
+      e.startDelay = record[67];
+    }
+  }
+  FileManager::closeFile(file);
+}
+
+void FreeAnimData() {
+  delete[] g_AnimData;
+  g_AnimData = nullptr;
+}
+
+AnimDataEntry* GetAnimDataEntry(int32_t tile) {
+  if (!g_AnimData || tile < 0 || tile >= kAnimDataEntries) return nullptr;
+  return &g_AnimData[tile];
+}
+
+uint32_t GetAnimatedTileTick() { return g_AnimTick; }
+
+void TickAnimatedItems() {
+  ++g_AnimTick;
+  if (!g_AnimData) return;
+  for (CStaticObject* item = g_AnimatedListHead; item; item = item->animatedNext) {
+    if (!IsValidObject(item)) break;
+    if (item->graphic >= kAnimDataEntries || item->IsHiddenFromView()) continue;
+    AnimDataEntry& e = g_AnimData[item->graphic];
+    if (e.frameInterval == 0 || (g_AnimTick + e.startDelay) % e.frameInterval != 0) continue;
+    item->UnlinkFromGrid();
+    // The frame index and count come from the file: never index past the
+    // 64 offsets, and leave a tile without frames on its first offset.
+    const uint32_t frames = e.frameCount < kAnimFrameOffsets ? e.frameCount : kAnimFrameOffsets;
+    if (e.lastAdvance != static_cast<int32_t>(g_AnimTick)) {
+      if (frames > 0) {
+        ++e.currentFrame;
+        if (e.currentFrame >= frames) e.currentFrame = 0;
+      }
+      e.lastAdvance = static_cast<int32_t>(g_AnimTick);
+    }
+    const uint32_t current = e.currentFrame < kAnimFrameOffsets ? e.currentFrame : 0;
+    item->increment = e.frameOffsets[current];
+    item->LinkIntoGrid();
+  }
+}
+
+void LoadAnimInfo() {
+  for (AnimInfoEntry& e : g_AnimInfo) e = AnimInfoEntry{};
+  std::FILE* file = FileManager::openFile("animinfo.mul", "rb");
+  if (!file) return;
+  bool corrupt = false;
+  for (AnimInfoEntry& e : g_AnimInfo) {
+    uint8_t bytes[2] = {0, 0};
+    const size_t got = FileManager::readFile(bytes, 1, 2, file);
+    if (got != 2 || bytes[0] == 0 || bytes[1] == 0) {
+      // A short file counts as corrupt too: its missing entries are zero.
+      corrupt = true;
+      continue;
+    }
+    e.walkFrames = static_cast<int8_t>(bytes[0]);
+    e.runFrames = static_cast<int8_t>(bytes[1]);
+  }
+  FileManager::closeFile(file);
+  if (corrupt)
+    platform::ShowMessageBox(
+        "File Error",
+        "Your \"animinfo.mul\" file is corrupted!\nYou will need to recopy it from the original "
+        "CD.\n\nDefaulting settings temporarily...",
+        platform::MessageBoxIcon::Warning);
+}
+
+AnimInfoEntry GetAnimInfo(int32_t body) {
+  if (body < 0 || body >= kAnimInfoEntries) body = 50;
+  return g_AnimInfo[body];
+}
+
+void LoadPalette() {
+  std::memset(g_PaletteBytes, 0, sizeof g_PaletteBytes);
+  if (std::FILE* file = FileManager::openFile("palette.mul", "rb")) {
+    if (FileManager::readFile(g_PaletteBytes, 1, sizeof g_PaletteBytes, file) !=
+        sizeof g_PaletteBytes)
+      std::memset(g_PaletteBytes, 0, sizeof g_PaletteBytes);
+    FileManager::closeFile(file);
+  }
+  g_LogicalPalette.reset();
+  if (platform::IsDisplayInitialised() && platform::GetDisplay().DesktopBitsPerPixel() == 8) {
+    g_LogicalPalette = std::make_unique<LogicalPalette>();
+    for (int i = 0; i < 256; ++i)
+      g_LogicalPalette->entries[i] = {g_PaletteBytes[i * 3], g_PaletteBytes[i * 3 + 1],
+                                      g_PaletteBytes[i * 3 + 2], 0};
+  }
+  BuildGreyTable();
+  LoadAnimInfo();
+}
+
+void FreePalette() { g_LogicalPalette.reset(); }
+
+const uint8_t* GetPaletteBytes() { return g_PaletteBytes; }
+bool HasLogicalPalette() { return g_LogicalPalette != nullptr; }
+const uint16_t* GetGreyTable() { return g_GreyTable; }
+
+const MulEntryView* GetLandArtEntry(int32_t id) {
+  return IndexedView(g_LandView, kSlotArtIdx, kSlotArt, id);
+}
+const MulEntryView* GetStaticArtEntry(int32_t id) {
+  return IndexedView(g_StaticView, kSlotArtIdx, kSlotArt, id + 0x4000);
+}
+const MulEntryView* GetGumpArtEntry(int32_t id) {
+  return IndexedView(g_GumpView, kSlotGumpIdx, kSlotGumpArt, id);
+}
+
+const void* GetArtWithFallback(int32_t id) {
+  if (const void* art = GetArtImage(id & 0x7FFF)) return art;
+  return GetArtImage(0);
+}
+
+bool ReadAnimationFrame(const uint8_t* record, int32_t length, int32_t frame, AnimFrameView& view,
+                        int32_t* frameCount) {
+  constexpr size_t kPaletteBytes = 512;
+  if (!record || length < 0) return false;
+  const size_t size = static_cast<size_t>(length);
+  if (size < kPaletteBytes + 4) return false;
+  for (int i = 0; i < 256; ++i) view.palette[i] = ReadU16(record + i * 2);
+  const uint32_t count = ReadU32(record + kPaletteBytes) & 0xFFFF;
+  if (frameCount) *frameCount = static_cast<int32_t>(count);
+  if (frame < 0 || static_cast<uint32_t>(frame) >= count) frame = 0;
+  if (count == 0) return false;
+  const size_t entry = kPaletteBytes + 4 + static_cast<size_t>(frame) * 4;
+  if (entry + 4 > size) return false;
+  const uint32_t offset = ReadU32(record + entry);
+  if (offset == 0) return false;
+  const size_t start = kPaletteBytes + offset;
+  if (offset > size || start + 8 > size) return false;
+  const uint8_t* header = record + start;
+  view.centreX = static_cast<int16_t>(ReadU16(header));
+  view.centreY = static_cast<int16_t>(ReadU16(header + 2));
+  view.width = static_cast<int16_t>(ReadU16(header + 4));
+  view.height = static_cast<int16_t>(ReadU16(header + 6));
+  // Every run header and its pixels must lie inside the record, up to the
+  // end marker.
+  size_t p = start + 8;
+  for (;;) {
+    if (p + 4 > size) return false;
+    const uint32_t run = ReadU32(record + p);
+    p += 4;
+    if (run == 0x7FFF7FFFu) break;
+    const size_t runLength = run & 0xFFF;
+    if (runLength > size - p) return false;
+    p += runLength;
+  }
+  view.pixels = header + 8;
+  view.pixelBytes = static_cast<int32_t>(p - (start + 8));
+  return true;
+}
+
+const AnimFrameView* GetAnimationFrame(int32_t& body, int32_t& action, int32_t& frame,
+                                       const AnimFrameRequest& pose, CMobile* mobile,
+                                       int32_t* outIndex, bool allowFallback) {
+  const int32_t requestedBody = body;
+  int32_t group = 0;
+  int32_t computedFrame = 0;
+  body = ComputeAnimationIndex(body, pose.direction, pose.frameCounter, frame, &action,
+                               pose.actionOffset, pose.running, &group, &computedFrame, mobile,
+                               nullptr);
+  frame = computedFrame;
+  if (outIndex) *outIndex = group;
+  g_FrameView = AnimFrameView{};
+
+  int32_t length = 0;
+  const uint8_t* record = GetIndexedRecord(kSlotAnimIdx, kSlotAnim, group, &length, nullptr);
+  if (!record) {
+    if (!allowFallback) return nullptr;
+    if (!g_MobTypeTable || requestedBody < 0 || requestedBody >= CMobTypeTable::kEntries)
+      return nullptr;
+    switch (g_MobTypeTable->GetType(requestedBody)) {
+      case CMobTypeTable::MONSTER: body = 1; break;
+      case CMobTypeTable::SEA_MONSTER:
+      case CMobTypeTable::ANIMAL: body = 2; break;
+      case CMobTypeTable::HUMAN: body = 4; break;
+      default: return nullptr;
+    }
+    frame = 0;
+    const AnimFrameRequest retry{1, 0, 0, false};
+    return GetAnimationFrame(body, action, frame, retry, mobile, outIndex, false);
+  }
+
+  int32_t count = 0;
+  if (!ReadAnimationFrame(record, length, frame, g_FrameView, &count)) {
+    if (mobile && length >= 516) mobile->frameCount = count;
+    if (count > 0 && (frame < 0 || frame >= count)) frame = 0;
+    g_FrameView = AnimFrameView{};
+    return nullptr;
+  }
+  if (mobile) mobile->frameCount = count;
+  if (frame < 0 || frame >= count) frame = 0;
+  return &g_FrameView;
+}
