@@ -207,3 +207,15 @@ void FormatClilocWithArgString(CWideString& text, const char16_t* argString, int
   }
   FormatClilocText(text, args.data(), count, number, keepHashArgs, filterArgs);
 }
+
+std::string GetClilocUtf8(int32_t number) {
+  CWideString text;
+  GetClilocString(text, number);
+  const char16_t* wide = text.CStr();
+  if (wide == nullptr) return {};
+  const size_t units = std::char_traits<char16_t>::length(wide);
+  std::string out(units * 3 + 1, '\0');
+  const size_t n = WideToUtf8(out.data(), wide, out.size());
+  out.resize(n > 0 ? n - 1 : 0);
+  return out;
+}

@@ -35,6 +35,8 @@ void FreeClilocTable();
 
 // Mode 1 gives an empty text instead of the error texts.
 void GetClilocString(CWideString& result, int32_t number, int32_t spare = 0, int mode = 0);
+// The message as UTF-8 text (for the 8-bit screens and logs).
+std::string GetClilocUtf8(int32_t number);
 // Fills the tokens of `text` from `args` (argCount of them; args may be null
 // when argCount is 0). An error replaces the whole text by an error text.
 void FormatClilocText(CWideString& text, const CWideString* args, int32_t argCount,

@@ -35,18 +35,6 @@ std::string g_accountPassword;
 uint32_t g_lastLoginIp = 0;
 uint16_t g_lastLoginPort = 0;
 
-// A localised message as UTF-8 text.
-std::string ClilocUtf8(int32_t number) {
-  CWideString text;
-  GetClilocString(text, number);
-  const char16_t* wide = text.CStr();
-  if (wide == nullptr) return {};
-  const size_t units = std::char_traits<char16_t>::length(wide);
-  std::string out(units * 3 + 1, '\0');
-  const size_t n = WideToUtf8(out.data(), wide, out.size());
-  out.resize(n > 0 ? n - 1 : 0);
-  return out;
-}
 
 // Entries still holding a connection that is about to be retired would be
 // left pointing at freed memory; their connections are gone anyway.
@@ -192,7 +180,7 @@ void ConnectGameServer(uint32_t ip, uint16_t port) {
   ShardEntry* e = g_CurrentShardEntry;
   if (ip == 0) {
     DeleteModalBox();
-    ShowWaitingGump(ClilocUtf8(3000015), true);
+    ShowWaitingGump(GetClilocUtf8(3000015), true);
     if (e != nullptr && e->connection != nullptr) e->connection->Close();
     return;
   }

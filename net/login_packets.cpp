@@ -75,18 +75,6 @@ std::string_view ReadLengthText(Packet packet, size_t& position) {
   return text;
 }
 
-// A localised message as UTF-8 text.
-std::string ClilocUtf8(int32_t number) {
-  CWideString text;
-  GetClilocString(text, number);
-  const char16_t* wide = text.CStr();
-  if (wide == nullptr) return {};
-  const size_t units = std::char_traits<char16_t>::length(wide);
-  std::string out(units * 3 + 1, '\0');
-  const size_t n = WideToUtf8(out.data(), wide, out.size());
-  out.resize(n > 0 ? n - 1 : 0);
-  return out;
-}
 
 void ClearSlots() {
   for (CharacterSlot& s : g_slots) s = CharacterSlot{};
@@ -366,7 +354,7 @@ void HandleLoginRefusedPacket(Packet packet) {
     if (reason >= 5 && reason <= 7)
       ReportPrint("Login refused: reason %d, game-room mode %d\n", reason, IsIgrMode() ? 1 : 0);
     const int style = reason == 0 || message == 3000037 ? 2 : 1;
-    ShowMessageBox(ClilocUtf8(static_cast<int32_t>(message)), style);
+    ShowMessageBox(GetClilocUtf8(static_cast<int32_t>(message)), style);
   } else {
     CloseAllGumpsExceptView();
     SetWindowTitleSuffix(nullptr);  // the bare product name
