@@ -13,7 +13,7 @@
 namespace {
 
 using testsupport::StringTableIff;
-using testsupport::StringTableSpec;
+using testsupport::StringTableContents;
 
 std::string Narrow(const CWideString* s) {
   if (!s) return "(null)";
@@ -23,10 +23,10 @@ std::string Narrow(const CWideString* s) {
 }
 
 testsupport::Bytes TableSaying(const std::string& text, const std::string& code = "deu") {
-  StringTableSpec spec;
-  spec.code = code;
-  spec.texts = {text};
-  return StringTableIff(spec);
+  StringTableContents contents;
+  contents.code = code;
+  contents.texts = {text};
+  return StringTableIff(contents);
 }
 
 class StringTableTest : public DataDirTest {
@@ -75,14 +75,14 @@ TEST_F(StringTableTest, LoadedTablesAreKeptUntilReloaded) {
 }
 
 TEST(StringTable, ExtrasArePerString) {
-  StringTableSpec spec;
-  spec.texts = {"zero", "one"};
-  spec.colours = {{{255, 128, 0}}, {{1, 2, 3}}};
-  spec.fonts = {3, 9};
-  spec.positions = {{10, 20}, {-5, 7}};
-  spec.times = {{0, 99}, {100, 199}};
+  StringTableContents contents;
+  contents.texts = {"zero", "one"};
+  contents.colours = {{{255, 128, 0}}, {{1, 2, 3}}};
+  contents.fonts = {3, 9};
+  contents.positions = {{10, 20}, {-5, 7}};
+  contents.times = {{0, 99}, {100, 199}};
   CStringTable table;
-  table.Parse("t", StringTableIff(spec));
+  table.Parse("t", StringTableIff(contents));
   EXPECT_TRUE(table.IsLoaded());
   EXPECT_EQ(table.GetCount(), 2);
   EXPECT_EQ(table.Colours()[0], 16744448u);
@@ -99,11 +99,11 @@ TEST(StringTable, ExtrasArePerString) {
 }
 
 TEST(StringTable, KeysNameTheirStrings) {
-  StringTableSpec spec;
-  spec.texts = {"a", "b", "c", "d"};
-  spec.keys = {{0, {1}}, {1, {}}, {2, {10, 11}}, {99, {12}}};
+  StringTableContents contents;
+  contents.texts = {"a", "b", "c", "d"};
+  contents.keys = {{0, {1}}, {1, {}}, {2, {10, 11}}, {99, {12}}};
   CStringTable table;
-  table.Parse("t", StringTableIff(spec));
+  table.Parse("t", StringTableIff(contents));
   EXPECT_EQ(Narrow(table.FindEntry(11)), "c");
   EXPECT_EQ(Narrow(table.FindEntry(1)), "a");
   EXPECT_EQ(table.FindEntry(2), nullptr);
@@ -111,23 +111,23 @@ TEST(StringTable, KeysNameTheirStrings) {
 }
 
 TEST(StringTable, WideTextsAreRead) {
-  StringTableSpec spec;
-  spec.charSize = 2;
-  spec.texts = {"wide", "two"};
+  StringTableContents contents;
+  contents.charSize = 2;
+  contents.texts = {"wide", "two"};
   CStringTable table;
-  table.Parse("t", StringTableIff(spec));
+  table.Parse("t", StringTableIff(contents));
   EXPECT_EQ(Narrow(table.FindEntry(1)), "two");
 }
 
 TEST(StringTable, MalformedCountsStayInsideTheArrays) {
   // A count far beyond the strings there, a TKEY block declaring more keys
   // than the chunk holds, and a count below 1.
-  StringTableSpec spec;
-  spec.texts = {"only"};
-  spec.count = 0x7FFFFFFF;
+  StringTableContents contents;
+  contents.texts = {"only"};
+  contents.count = 0x7FFFFFFF;
   CStringTable big;
-  big.Parse("t", StringTableIff(spec));
-  EXPECT_LE(static_cast<size_t>(big.GetCount()), StringTableIff(spec).size());
+  big.Parse("t", StringTableIff(contents));
+  EXPECT_LE(static_cast<size_t>(big.GetCount()), StringTableIff(contents).size());
   EXPECT_EQ(Narrow(big.FindEntry(0)), "only");
   EXPECT_EQ(big.FindEntry(1), nullptr);
 
@@ -155,14 +155,14 @@ TEST(StringTable, MalformedCountsStayInsideTheArrays) {
   EXPECT_EQ(Narrow(keyed.FindEntry(1099)), "keyed");
   EXPECT_EQ(keyed.FindEntry(1100), nullptr);  // past the 1000 kept keys
 
-  spec.count = -3;
+  contents.count = -3;
   CStringTable empty;
-  empty.Parse("t", StringTableIff(spec));
+  empty.Parse("t", StringTableIff(contents));
   EXPECT_EQ(empty.GetCount(), 0);
   EXPECT_EQ(empty.FindEntry(0), nullptr);
 
   // Every cut of a good file still parses.
-  StringTableSpec small;
+  StringTableContents small;
   small.texts = {"a", "b"};
   small.colours = {{{1, 2, 3}}, {{4, 5, 6}}};
   const auto whole = StringTableIff(small);

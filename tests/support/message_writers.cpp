@@ -65,22 +65,22 @@ Bytes LanguageListIff(const std::vector<LanguageEntry>& entries) {
   return IffForm("DATA", {IffForm("LANG", {IffForm("WIN3", chunks)})});
 }
 
-Bytes StringTableIff(const StringTableSpec& spec) {
+Bytes StringTableIff(const StringTableContents& contents) {
   const uint32_t count =
-      spec.count != -1 ? static_cast<uint32_t>(spec.count) : static_cast<uint32_t>(spec.texts.size());
+      contents.count != -1 ? static_cast<uint32_t>(contents.count) : static_cast<uint32_t>(contents.texts.size());
   std::vector<Bytes> chunks;
   Bytes info;
-  PutCString(info, spec.code);
-  PutLe32(info, spec.charSize);
+  PutCString(info, contents.code);
+  PutLe32(info, contents.charSize);
   PutLe32(info, 0);
-  PutCString(info, spec.tableName);
+  PutCString(info, contents.tableName);
   PutLe32(info, 0);
   PutLe32(info, count);
   chunks.push_back(IffChunk("INFO", info));
-  if (!spec.texts.empty()) {
+  if (!contents.texts.empty()) {
     Bytes text;
-    for (const std::string& s : spec.texts) {
-      if (spec.charSize == 2) {
+    for (const std::string& s : contents.texts) {
+      if (contents.charSize == 2) {
         for (unsigned char c : s) PutLe16(text, c);
         PutLe16(text, 0);
       } else {
@@ -89,36 +89,36 @@ Bytes StringTableIff(const StringTableSpec& spec) {
     }
     chunks.push_back(IffChunk("TEXT", text));
   }
-  if (!spec.colours.empty()) {
+  if (!contents.colours.empty()) {
     Bytes d;
-    for (const auto& c : spec.colours)
+    for (const auto& c : contents.colours)
       for (uint32_t v : c) PutLe32(d, v);
     chunks.push_back(IffChunk("COLR", d));
   }
-  if (!spec.fonts.empty()) {
+  if (!contents.fonts.empty()) {
     Bytes d;
-    for (uint32_t f : spec.fonts) PutLe32(d, f);
+    for (uint32_t f : contents.fonts) PutLe32(d, f);
     chunks.push_back(IffChunk("FONT", d));
   }
-  if (!spec.positions.empty()) {
+  if (!contents.positions.empty()) {
     Bytes d;
-    for (const auto& [x, y] : spec.positions) {
+    for (const auto& [x, y] : contents.positions) {
       PutLe32(d, static_cast<uint32_t>(x));
       PutLe32(d, static_cast<uint32_t>(y));
     }
     chunks.push_back(IffChunk("POSN", d));
   }
-  if (!spec.times.empty()) {
+  if (!contents.times.empty()) {
     Bytes d;
-    for (const auto& [a, b] : spec.times) {
+    for (const auto& [a, b] : contents.times) {
       PutLe32(d, static_cast<uint32_t>(a));
       PutLe32(d, static_cast<uint32_t>(b));
     }
     chunks.push_back(IffChunk("TIME", d));
   }
-  if (!spec.keys.empty()) {
+  if (!contents.keys.empty()) {
     Bytes d;
-    for (const auto& [index, keys] : spec.keys) {
+    for (const auto& [index, keys] : contents.keys) {
       PutLe32(d, static_cast<uint32_t>(index));
       PutLe32(d, static_cast<uint32_t>(keys.size()));
       for (uint32_t k : keys) PutLe32(d, k);

@@ -33,7 +33,7 @@ struct LanguageEntry {
 // FORM DATA / LANG / WIN3 with one CODE chunk per entry.
 Bytes LanguageListIff(const std::vector<LanguageEntry>& entries);
 
-struct StringTableSpec {
+struct StringTableContents {
   std::string code = "enu";
   uint32_t charSize = 1;
   std::string tableName = "table";
@@ -45,7 +45,7 @@ struct StringTableSpec {
   std::vector<std::pair<int32_t, int32_t>> times;
   std::vector<std::pair<int32_t, std::vector<uint32_t>>> keys;  // index, keys
 };
-Bytes StringTableIff(const StringTableSpec& spec);
+Bytes StringTableIff(const StringTableContents& contents);
 
 struct ClilocRecord {
   uint32_t number = 0;
