@@ -51,8 +51,6 @@ void LoadDefRemapTables() {}
 // Nothing to free.
 void FreeDefRemapTables() {}
 
-// No login screen yet.
-void ShowMainMenuGump() {}
 
 
 namespace {

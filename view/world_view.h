@@ -29,3 +29,8 @@ struct PopupHelpSettingsT {
   uint8_t setByFile = 0;
 };
 extern PopupHelpSettingsT PopupHelpSettings;
+// The physical index in the screen buffer of the game area's top-left
+// pixel; scrolling moves only this offset.
+extern int32_t ViewRingOffset;
+// Lists the whole world view for the next redraw.
+void RequestFullViewRedraw();

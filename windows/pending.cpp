@@ -13,3 +13,16 @@ SkillNameSlot SkillNameTable[kSkillCount];
 void SetItemPropsMode(int32_t, bool) {}
 // Ends the process as the quit action finally does; nothing is saved yet.
 void QuitClient(int32_t) { std::exit(0); }
+
+#include "windows/minimized_grid.h"
+// No popup to hide.
+void HideItemProperties() {}
+// No grid yet.
+void FreeMinimizedSlot(int32_t, int32_t) {}
+#include "windows/menu_bar.h"
+#include "windows/status.h"
+// An empty menu bar that draws nothing and takes no clicks.
+CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
+CMenuBarGump::~CMenuBarGump() = default;
+// Nothing to render yet.
+void CStatusGump::Redraw(int32_t) {}

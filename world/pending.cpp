@@ -112,3 +112,20 @@ void SetWarModeState(int32_t on) {
   if (on == g_RequestedWarMode) g_RequestedWarMode = -1;
   if (g_PlayerObject) g_PlayerObject->warMode = on != 0;
 }
+
+#include "core/memory.h"
+#include "world/walk.h"
+#include "world/world_objects.h"
+// No walk remembers gumps yet.
+void ForgetWalkGump(CGump*) {}
+// A bare object that registers its liveness; no kinds yet.
+CWorldObject::CWorldObject() { RegisterLiveObject(this); }
+CWorldObject::~CWorldObject() { UnregisterLiveObject(this); }
+// Not the player.
+bool CWorldObject::IsPlayer() const { return false; }
+// Not a container.
+bool CWorldObject::IsContainer() const { return false; }
+// Not a mobile.
+bool CWorldObject::IsMobile() const { return false; }
+// Not a corpse.
+bool CWorldObject::IsCorpse() const { return false; }

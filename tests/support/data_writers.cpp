@@ -184,9 +184,14 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   for (uint16_t c : landColours) art.push_back({FlatLandTile(c), 0, false});
   ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
   // Gump 0: a plain grey 64x32 panel.
-  ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul",
-                          {{PlainGump(64, 32, Rgb555(128, 128, 128)), (64u << 16) | 32u, false}}) &&
-       ok;
+  // Gump 0: a plain grey 64x32 panel; gumps 1..9: a nine-piece frame of
+  // 8x8 pieces (corners dark, edges mid, centre light).
+  std::vector<IndexedRecord> gumps{{PlainGump(64, 32, Rgb555(128, 128, 128)), (64u << 16) | 32u, false}};
+  for (int piece = 0; piece < 9; ++piece) {
+    const int shade = piece == 4 ? 200 : (piece % 2 == 0 ? 60 : 120);
+    gumps.push_back({PlainGump(8, 8, Rgb555(shade, shade, shade + 40)), (8u << 16) | 8u, false});
+  }
+  ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   for (const auto& pair : {kPairs[2], kPairs[3], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
   // A few hues: grey, red, green and blue ramps.
