@@ -1,5 +1,7 @@
 #include "tests/support/data_writers.h"
 
+#include "tests/support/art_writer.h"
+
 #include <optional>
 
 #include "tests/support/font_writer.h"
@@ -189,7 +191,9 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   std::vector<IndexedRecord> gumps{{PlainGump(64, 32, Rgb555(128, 128, 128)), (64u << 16) | 32u, false}};
   for (int piece = 0; piece < 9; ++piece) {
     const int shade = piece == 4 ? 200 : (piece % 2 == 0 ? 60 : 120);
-    gumps.push_back({PlainGump(8, 8, Rgb555(shade, shade, shade + 40)), (8u << 16) | 8u, false});
+    const std::vector<uint16_t> pixels(64, Rgb555(shade, shade, shade + 40));
+    const testdata::GumpArtRecord record = testdata::EncodeGumpArt(8, 8, pixels);
+    gumps.push_back({record.bytes, uint32_t(record.extra), false});
   }
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   for (const auto& pair : {kPairs[2], kPairs[3], kPairs[4], kPairs[6], kPairs[7]})
