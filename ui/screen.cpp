@@ -220,7 +220,6 @@ void EnsureBackBuffer() {
     g.pixels.assign(size_t(w) * h, 0);
     g.pieces.clear();
   }
-  if (g.saveUnder.size() < size_t(w) * h) g.saveUnder.assign(size_t(w) * h, 0);
   RequestFullViewRedraw();
 }
 
@@ -328,6 +327,9 @@ void RedrawScreenRect(const ScreenRect& in, int present) {
       return;
     }
     g.tipShown = false;
+    // The save-under buffer follows the screen's size; it is made on the
+    // first redraw so that resizing the window stays cheap.
+    if (g.saveUnder.size() < size_t(n)) g.saveUnder.assign(size_t(n), 0);
     RedrawPiece(rect, s >= wrap ? d - n : d);
   }
   if (present) {
