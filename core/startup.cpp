@@ -186,6 +186,12 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
   SetRawCommandLine(commandLine);
   const std::string_view line = commandLine ? commandLine : "";
   if (!platform::IsDisplayInitialised()) platform::InitDisplay(HasFlag(line, "--headless"));
+  // "--screenshot FILE": the presented frame is written there as a PNG.
+  if (const size_t at = line.find("--screenshot "); at != std::string_view::npos) {
+    std::string_view rest = line.substr(at + 13);
+    rest = rest.substr(0, rest.find(' '));
+    if (!rest.empty()) SetScreenshotPath(std::string(rest));
+  }
   platform::InstallTerminationHandlers();
   platform::Display& display = platform::GetDisplay();
 

@@ -1,6 +1,50 @@
-// The gump system: the top-level list, the work buffer, per-frame update.
+// The gump manager: the top-level list, the keyboard focus, the modal gump,
+// hit testing, the per-frame pass, the close sweeps and the remembered
+// positions of server gumps.
 #pragma once
+
+#include <cstdint>
+
+#include "ui/gump.h"
 
 void InitGumpSystem();
 void ShutdownGumpSystem();
 void UpdateGumpsPerFrame();
+
+// Front-most and back-most top-level gumps.
+CGump* TopLevelHead();
+CGump* TopLevelTail();
+
+// While set only this gump is hit-tested.
+extern GumpHandle ModalGump;
+// The gumps the pointer code holds: the captured and the hovered one.
+extern GumpHandle CapturedGump;
+extern GumpHandle HoverGump;
+// Set by the party chat window while it exists.
+extern GumpHandle PartyChatGump;
+// Set while a destructor destroys its children.
+extern int32_t DeletingChildrenFlag;
+
+void SetFocusGump(CGump* gump);
+void ReleaseFocus();
+
+CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
+bool IsBarkGumpClickable(CGump* gump);
+
+void CloseDisposableGumps();
+void CloseDisposableGumpsReplying();
+void CloseObjectGumps();
+void CloseAllGumpsExceptView();
+void CloseMissileGumps();
+
+void SetMasterGumpId(uint32_t gumpTypeId, uint32_t masterId);
+void RememberGumpPosition(uint32_t gumpTypeId, int32_t x, int32_t y);
+struct RememberedGumpPosition {
+  int32_t x = -1, y = -1, extra = -1;
+};
+void GetRememberedGumpPosition(RememberedGumpPosition& result, uint32_t gumpTypeId);
+void ClearGumpPositionMaps();
+
+// The gump list's walking cursors; the destructor moves them past a gump
+// that goes away.
+void AdvanceCursorsPast(CGump* gump);

@@ -1,50 +1,24 @@
 // Stand-ins for gump-framework services that later work builds.
+#include <algorithm>
+
 #include "platform/display.h"
 #include "ui/fonts.h"
 #include "ui/gump.h"
-#include "ui/gump_manager.h"
 #include "ui/screen.h"
-
-// No gump lists yet.
-void InitGumpSystem() {}
-// Nothing to delete.
-void ShutdownGumpSystem() {}
-// No gumps to update.
-void UpdateGumpsPerFrame() {}
-// Nothing to redraw.
-void RedrawScreenRect(const ScreenRect&, int) {}
+#include "ui/tooltip_gump.h"
 
 int32_t ToolTipFontSetting = 1;
-CGump* FocusedGump = nullptr;
-// A bare gump.
-CGump::CGump() = default;
-// Clears the focus when this gump held it.
-CGump::~CGump() {
-  if (FocusedGump == this) FocusedGump = nullptr;
-}
-// Ignores the key.
-void CGump::HandleKey(int32_t) {}
-// Ignores the change.
-void CGump::HandleChildChanged(CGump*) {}
-// Not an input control.
-bool CGump::IsInputControl() const { return false; }
-// Not an input control.
-bool CGump::IsUnicodeInputControl() const { return false; }
-// Not the options window.
-bool CGump::IsOptionsGump() const { return false; }
-// Gumps have no position yet.
-void CGump::ClampToScreen() {}
-// There is no gump list yet.
-void CGump::BringToFront(int32_t) {}
 
-bool FullScreenFlag = false;
-ViewportOffsetT ViewportOffset;
-// Only sets the flag: the presentation is not built yet.
-void CreatePrimarySurface() { FullScreenFlag = true; }
-// Only clears the flag.
-void ReleaseDirectDraw() { FullScreenFlag = false; }
-// No back buffer yet.
-void RebuildBackBufferDC() {}
+// A plain grey box of the stand-in size; the real tooltip renders its text.
+CTooltipGump::CTooltipGump(int32_t x, int32_t y, const CWideString&)
+    : CGump(x, y, 0, nullptr, 1, TooltipStandInWidth, TooltipStandInHeight) {
+  rowStride = width;
+  if (GumpImage* image = SetFrameImage(0, width, height))
+    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t(0x4210));
+  Link(nullptr);
+}
+CTooltipGump::~CTooltipGump() = default;
+
 // Shows the text in a platform message box; no gump yet.
 CGump* ShowMessageBox(const char* text, CGump*, int32_t, int32_t, int32_t, int32_t) {
   platform::ShowMessageBox("", text ? text : "");
@@ -96,8 +70,6 @@ void ShowStringQueryGump(uint32_t serial, uint16_t parentId, std::string_view te
 }
 // No input waits for a name.
 bool DeliverNameToWaitingInput(std::string_view) { return false; }
-// Records the call.
-void CloseAllGumpsExceptView() { NotePendingCall("CloseAllGumpsExceptView"); }
 // The 640-pixel game area.
 int GetGameAreaWidth() { return 640; }
 // No gump images are loaded.

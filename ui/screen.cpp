@@ -1,3 +1,415 @@
 #include "ui/screen.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/cliloc.h"
+#include "core/language.h"
+#include "core/main_window.h"
+#include "core/options.h"
+#include "core/string_table.h"
+#include "core/wide_string.h"
+#include "platform/display.h"
+#include "ui/draw.h"
+#include "ui/gump.h"
+#include "ui/gump_list.h"
+#include "ui/gump_manager.h"
+#include "ui/tooltip_gump.h"
+#include "view/cursor.h"
+#include "view/world_view.h"
+#include "windows/menu_bar.h"
+#include "windows/status.h"
+
 std::recursive_mutex RenderLock;
+bool FullScreenFlag = false;
+ViewportOffsetT ViewportOffset;
+
+namespace {
+struct SavedPiece {
+  int64_t shift;  // physical index of screen pixel (0, 0) for this piece
+  GumpRect rect;
+};
+
+struct ScreenState {
+  int32_t width = 0, height = 0;
+  std::vector<uint16_t> pixels;     // physical ring, width * height
+  std::vector<uint16_t> saveUnder;  // same indices as pixels
+  std::vector<SavedPiece> pieces;
+  bool overflowed = false;
+  bool overflowThisFrame = false;
+  // The piece of the running redraw: its rectangle and address shift.
+  bool drawing = false;
+  GumpRect piece{};
+  int64_t shift = 0;
+  std::vector<uint16_t> presented;  // the last frame, in screen order
+  int32_t presentedWidth = 0, presentedHeight = 0;
+  std::string screenshotPath;
+  bool screenshotWritten = false;
+  // Tooltip.
+  GumpHandle tipGump;
+  CWideString tipText;
+  uint32_t tipStart = 0;
+  bool tipShown = false;
+  int32_t tipX = 0, tipY = 0;
+  GumpHandle menuBar;
+};
+ScreenState g;
+
+int64_t RingSize() { return int64_t(g.width) * g.height; }
+
+// Physical index of screen pixel (0, 0).
+int64_t RingBase() {
+  const int64_t n = RingSize();
+  if (n == 0) return 0;
+  int64_t d = (int64_t(ViewRingOffset) - int64_t(g.width) * ViewportOffset.y - ViewportOffset.x) % n;
+  if (d < 0) d += n;
+  return d;
+}
+
+GumpRect Intersect(const GumpRect& a, const GumpRect& b) {
+  return GumpRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                  std::min(a.bottom, b.bottom)};
+}
+bool Empty(const GumpRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool EqualIgnoringCase(const CWideString& a, const CWideString& b) {
+  if (a.Length() != b.Length()) return false;
+  for (int32_t i = 0; i < a.Length(); ++i) {
+    char16_t x = *a.CharAt(uint32_t(i)), y = *b.CharAt(uint32_t(i));
+    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
+    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void UpdateMenuBar() {
+  const bool disabled = GetBoolOption(u"DisableMenubar");
+  CGump* bar = g.menuBar.Get();
+  if (!bar && !disabled) {
+    bar = new CMenuBarGump();
+    bar->Link(nullptr);
+    g.menuBar = bar;
+    bar->BringToFront(1);
+  } else if (bar && !disabled) {
+    bar->BringToFront(1);
+  } else if (bar && disabled) {
+    delete bar;
+    g.menuBar.Reset();
+  }
+}
+
+CGump* ShowTooltipIfDue() {
+  if (!GetBoolOption(u"UseToolTips")) return nullptr;
+  int32_t px = 0, py = 0, cw = 0, ch = 0;
+  GetMousePosition(px, py);
+  GetCursorImageSize(cw, ch);
+  CGump* under = FindGumpAtPoint(px, py, nullptr, false);
+  if (!under || std::strcmp(under->GetDebugName(), "tutorial gump") == 0) return nullptr;
+  CWideString text;
+  under->GetToolTipString(text, px, py);
+  if (under != g.tipGump.Get() || !EqualIgnoringCase(text, g.tipText)) {
+    g.tipGump = under;
+    g.tipText = text;
+    g.tipStart = ClockNow();
+    return nullptr;
+  }
+  const uint32_t delay = uint32_t(std::max(GetIntOption(u"ToolTipPreDelay"), 100));
+  if (TickDiff(ClockNow(), g.tipStart) <= delay || text.IsEmpty()) return nullptr;
+  CGump* tip = new CTooltipGump(0, 0, text);
+  int32_t tx = px > 320 ? px - tip->width : (cw <= 250 ? px + cw : px);
+  int32_t ty = py > 240 ? py - tip->height : py;
+  if (tx >= g.width || ty >= g.height) {
+    delete tip;
+    return nullptr;
+  }
+  tx -= std::max(0, tx + tip->width - g.width);
+  ty -= std::max(0, ty + tip->height - g.height);
+  tip->x = tx;
+  tip->y = ty;
+  g.tipShown = true;
+  g.tipX = tx;
+  g.tipY = ty;
+  return tip;
+}
+
+void RestoreSavedPieces() {
+  const int32_t w = g.width;
+  for (auto it = g.pieces.rbegin(); it != g.pieces.rend(); ++it) {
+    const GumpRect& r = it->rect;
+    for (int32_t row = r.top; row < r.bottom; ++row) {
+      const int64_t at = it->shift + int64_t(row) * w + r.left;
+      std::memcpy(&g.pixels[size_t(at)], &g.saveUnder[size_t(at)],
+                  size_t(r.right - r.left) * sizeof(uint16_t));
+    }
+  }
+  g.pieces.clear();
+  g.overflowed = g.overflowThisFrame;
+  g.overflowThisFrame = false;
+}
+
+void RedrawPiece(const GumpRect& r, int64_t shift) {
+  const bool wasDrawing = g.drawing;
+  const GumpRect oldPiece = g.piece;
+  const int64_t oldShift = g.shift;
+  g.drawing = true;
+  g.piece = r;
+  g.shift = shift;
+  CGump* tip = ShowTooltipIfDue();
+  for (CGump* gump = g_TopLevelTail; gump;) {
+    if (!IsValidObject(gump)) break;
+    CGump* before = gump->prev;
+    gump->SaveBackground(r);
+    gump = before;
+  }
+  for (CGump* gump = g_TopLevelTail; gump;) {
+    if (!IsValidObject(gump)) break;
+    CGump* before = gump->prev;
+    gump->Draw(r);
+    gump = before;
+  }
+  if (tip && IsValidObject(tip)) delete tip;
+  g.drawing = wasDrawing;
+  g.piece = oldPiece;
+  g.shift = oldShift;
+}
+}  // namespace
+
+int32_t TooltipStandInWidth = 100;
+int32_t TooltipStandInHeight = 20;
+
+void InitScreen() {
+  g.pieces.clear();
+  g.pieces.reserve(1024);
+  g.tipGump.Reset();
+  g.tipText = CWideString();
+  g.tipShown = false;
+  EnsureBackBuffer();
+}
+
+void ShutdownScreen() {
+  if (!g.screenshotPath.empty() && !g.presented.empty()) WriteLastFrameScreenshot(g.screenshotPath);
+  if (CGump* bar = g.menuBar.Get()) delete bar;
+  g.menuBar.Reset();
+  DeleteBackBuffer();
+  g.saveUnder.clear();
+  g.saveUnder.shrink_to_fit();
+  g.pieces.clear();
+}
+
+int32_t ScreenBufferWidth() { return g.width; }
+int32_t ScreenBufferHeight() { return g.height; }
+uint16_t* ScreenBufferPixels() { return g.pixels.empty() ? nullptr : g.pixels.data(); }
+
+int64_t ScreenPixelIndex(int32_t x, int32_t y) {
+  const int64_t n = RingSize();
+  if (n == 0) return 0;
+  return (RingBase() + int64_t(y) * g.width + x) % n;
+}
+
+void EnsureBackBuffer() {
+  int32_t w = std::max({GetClientWidth(), GetScreenWidth(), 1});
+  int32_t h = std::max({GetClientHeight(), GetScreenHeight(), 1});
+  w = std::min(w, 8192);
+  h = std::min(h, 8192);
+  if (w != g.width || h != g.height || g.pixels.empty()) {
+    g.width = w;
+    g.height = h;
+    g.pixels.assign(size_t(w) * h, 0);
+    g.pieces.clear();
+  }
+  RequestFullViewRedraw();
+}
+
+void DeleteBackBuffer() {
+  g.pixels.clear();
+  g.pixels.shrink_to_fit();
+  g.pieces.clear();
+  g.width = g.height = 0;
+}
+
+void RebuildBackBufferDC() {
+  EnsureBackBuffer();
+  const ViewportOffsetT before = ViewportOffset;
+  ViewportOffset.x = std::max(ViewportOffset.x, 0);
+  ViewportOffset.y = std::max(ViewportOffset.y, 0);
+  // A corner that leaves the game area partly off the buffer is the window
+  // code's to keep (it follows the resize option); every address stays in
+  // the ring whatever the corner is.
+  if (before.x != ViewportOffset.x || before.y != ViewportOffset.y) RequestFullViewRedraw();
+}
+
+void ClearBackBuffer() { std::fill(g.pixels.begin(), g.pixels.end(), uint16_t(0)); }
+
+void ClearGameArea() {
+  const int64_t n = RingSize();
+  if (n == 0) return;
+  const int32_t rows = std::min(GetScreenHeight(), g.height);
+  const int32_t cols = std::min(GetScreenWidth(), g.width);
+  int64_t start = ((ViewRingOffset % n) + n) % n;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t i = 0; i < cols; ++i) g.pixels[size_t((start + i) % n)] = 0;
+    start = (start + g.width) % n;
+  }
+}
+
+void CreatePrimarySurface() {
+  FullScreenFlag = true;
+  ViewportOffset = ViewportOffsetT{};
+  RebuildBackBufferDC();
+}
+
+void ReleaseDirectDraw() { FullScreenFlag = false; }
+
+void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t width,
+                  int32_t height, int32_t x, int32_t y, const GumpRect& clip) {
+  if (!g.drawing || !source || width <= 0 || height <= 0 || stride < width) return;
+  GumpRect r = Intersect(GumpRect{x, y, x + width, y + height}, clip);
+  r = Intersect(r, g.piece);
+  r = Intersect(r, GumpRect{0, 0, g.width, g.height});
+  if (Empty(r)) return;
+  for (int32_t row = r.top; row < r.bottom; ++row) {
+    const int64_t at = g.shift + int64_t(row) * g.width + r.left;
+    op(&g.pixels[size_t(at)], source + size_t(row - y) * size_t(stride) + size_t(r.left - x),
+       r.right - r.left);
+  }
+}
+
+bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
+  if (!g.drawing) return false;
+  GumpRect r = Intersect(Intersect(area, GumpRect{0, 0, g.width, g.height}), clip);
+  r = Intersect(r, g.piece);
+  if (Empty(r)) return false;
+  if (g.pieces.size() >= size_t(kMaxSaveUnderPieces)) {
+    // A piece that is not recorded would stay on the screen: the world
+    // view is asked to draw itself anew instead.
+    if (!g.overflowThisFrame) RequestFullViewRedraw();
+    g.overflowThisFrame = true;
+    return false;
+  }
+  g.pieces.push_back(SavedPiece{g.shift, r});
+  for (int32_t row = r.top; row < r.bottom; ++row) {
+    const int64_t at = g.shift + int64_t(row) * g.width + r.left;
+    std::memcpy(&g.saveUnder[size_t(at)], &g.pixels[size_t(at)],
+                size_t(r.right - r.left) * sizeof(uint16_t));
+  }
+  return true;
+}
+
+int32_t SaveUnderPieceCount() { return int32_t(g.pieces.size()); }
+bool SaveUnderOverflowed() { return g.overflowed; }
+
+void RedrawScreenRect(const ScreenRect& in, int present) {
+  UpdateMenuBar();
+  GumpRect rect{std::max(in.left, 0), std::max(in.top, 0), std::min(in.right, g.width),
+                std::min(in.bottom, g.height)};
+  if (!Empty(rect) && !g.pixels.empty()) {
+    const int64_t n = RingSize();
+    const int64_t d = RingBase();
+    const int64_t wrap = n - d;
+    const int64_t s = int64_t(rect.top) * g.width + rect.left;
+    const int64_t e = int64_t(rect.bottom - 1) * g.width + rect.right - 1;
+    if ((s < wrap) != (e < wrap)) {
+      const int32_t c = int32_t(wrap % g.width), r = int32_t(wrap / g.width);
+      std::vector<ScreenRect> parts;
+      const int32_t L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+      if (c <= L) {
+        parts = {{L, T, R, r}, {L, r, R, B}};
+      } else if (c >= R) {
+        parts = {{L, T, R, r + 1}, {L, r + 1, R, B}};
+      } else {
+        parts = {{L, T, c, r + 1}, {c, T, R, r}, {c, r, R, B}, {L, r + 1, c, B}};
+      }
+      for (size_t i = 0; i < parts.size(); ++i)
+        RedrawScreenRect(parts[i], i + 1 == parts.size() ? present : 0);
+      return;
+    }
+    g.tipShown = false;
+    // The save-under buffer follows the screen's size; it is made on the
+    // first redraw so that resizing the window stays cheap.
+    if (g.saveUnder.size() < size_t(n)) g.saveUnder.assign(size_t(n), 0);
+    RedrawPiece(rect, s >= wrap ? d - n : d);
+  }
+  if (present) {
+    for (CGump* gump = g_TopLevelHead; gump && IsValidObject(gump); gump = gump->next)
+      if (gump->IsStatusGump()) static_cast<CStatusGump*>(gump)->Redraw(0xF);
+    PresentFrame();
+    RestoreSavedPieces();
+  }
+}
+
+void PresentFrame() {
+  std::lock_guard<std::recursive_mutex> guard(RenderLock);
+  CompositeCursor();
+  if (g.pixels.empty()) {
+    RestoreUnderCursor();
+    return;
+  }
+  // The ring in screen order: physical d onward, then the start.
+  const size_t n = g.pixels.size();
+  const size_t d = size_t(RingBase());
+  g.presented.resize(n);
+  std::memcpy(g.presented.data(), g.pixels.data() + d, (n - d) * sizeof(uint16_t));
+  std::memcpy(g.presented.data() + (n - d), g.pixels.data(), d * sizeof(uint16_t));
+  g.presentedWidth = g.width;
+  g.presentedHeight = g.height;
+  platform::GetDisplay().Present(g.presented.data(), g.width, g.height, g.width,
+                                 IsUse565() ? platform::PixelLayout::Rgb565
+                                            : platform::PixelLayout::Rgb555);
+  RestoreUnderCursor();
+  if (!g.screenshotPath.empty() && !g.screenshotWritten) {
+    g.screenshotWritten = WriteLastFrameScreenshot(g.screenshotPath);
+  }
+}
+
+bool WriteLastFrameScreenshot(const std::string& path) {
+  if (g.presented.empty()) return false;
+  return platform::WriteFramePng(path, g.presented.data(), g.presentedWidth, g.presentedHeight,
+                                 g.presentedWidth,
+                                 IsUse565() ? platform::PixelLayout::Rgb565
+                                            : platform::PixelLayout::Rgb555);
+}
+
+void SetScreenshotPath(const std::string& path) {
+  g.screenshotPath = path;
+  g.screenshotWritten = false;
+}
+
+bool LastTooltipPosition(int32_t& x, int32_t& y) {
+  x = g.tipX;
+  y = g.tipY;
+  return g.tipShown;
+}
+
+bool LookupGumpText(int32_t number, CWideString& text) {
+  if (number < 0) return false;
+  struct Row {
+    int32_t base;
+    const char* table;
+  };
+  static const Row kRows[] = {{5400, "gt_5400"}, {5000, "gt_5000"}, {4000, "gt_4000"},
+                              {2400, "gt_2400"}, {2310, "gt_2310"}, {2000, "gt_2000"},
+                              {1010, "gt_1010"}, {0, "gt_0000"},    {100000, "tooltips"}};
+  for (const Row& row : kRows) {
+    if (number < row.base) continue;
+    CStringTable* table = GetStringTable(row.table, GetLanguageCode(), nullptr, false, false, false);
+    if (!table) continue;
+    const int32_t index = number - row.base;
+    if (index >= table->GetCount()) continue;
+    if (const CWideString* entry = table->FindEntry(uint32_t(index))) {
+      text = *entry;
+      return true;
+    }
+  }
+  if (number >= 500000) {
+    CWideString message;
+    GetClilocString(message, number, 0, 1);
+    if (!message.IsEmpty()) {
+      text = message;
+      return true;
+    }
+  }
+  return false;
+}

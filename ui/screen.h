@@ -1,15 +1,25 @@
-// Screen redraw and presentation.
+// The 16-bit screen buffer (addressed as a ring by the world view), the
+// per-frame redraw of the gumps with save-under and tooltips, and the
+// presentation of the buffer in the window.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <string>
+
+#include "ui/gump_image.h"
+#include "view/blit.h"
 
 struct ScreenRect {
   int32_t left, top, right, bottom;
 };
 
-// Redraws every gump over the rectangle and presents it under RenderLock.
-void RedrawScreenRect(const ScreenRect& rect, int flag);
+// Redraws every gump over the rectangle (right and bottom exclusive); with
+// `present` set presents the frame and puts the saved world-view pixels
+// back.
+void RedrawScreenRect(const ScreenRect& rect, int present);
+// Copies the screen buffer to the window under RenderLock.
+void PresentFrame();
 
 // Taken while a frame is presented; display switches and the cursor-timer
 // kill hold it too.
@@ -23,12 +33,57 @@ struct ViewportOffsetT {
   int32_t y = 0;
 };
 extern ViewportOffsetT ViewportOffset;
-// Makes the full-screen presentation surface and sets FullScreenFlag.
+// Enters and leaves full-screen presentation (vsync with "PageFlip").
 void CreatePrimarySurface();
-// Releases the full-screen surface and clears FullScreenFlag.
 void ReleaseDirectDraw();
-// Recreates the back buffer's drawing surface for the current client size.
+// Recreates the screen buffer for the current size and keeps the game area
+// inside the screen.
 void RebuildBackBufferDC();
+void EnsureBackBuffer();
+void DeleteBackBuffer();
+// Zeroes the whole buffer / the game-area rows of the ring.
+void ClearBackBuffer();
+void ClearGameArea();
+
+// Called by the gump system's start and end.
+void InitScreen();
+void ShutdownScreen();
+
+// The buffer's size and its physical pixels (W x H, row-major).
+int32_t ScreenBufferWidth();
+int32_t ScreenBufferHeight();
+uint16_t* ScreenBufferPixels();
+// The physical index of screen pixel (x, y) under the current ring offset.
+int64_t ScreenPixelIndex(int32_t x, int32_t y);
+
+// Drawing into the screen while a redraw runs: copies a source image
+// (`stride` pixels per row, w x h) placed at screen (x, y) through `op`,
+// clipped to `clip`, to the screen and to the redraw's current piece.
+void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t width,
+                  int32_t height, int32_t x, int32_t y, const GumpRect& clip);
+// Records the screen under `area` ∩ `clip` ∩ the current piece so the
+// presentation can put it back; false when nothing was recorded.
+bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip);
+// The pieces recorded in the running redraw, and whether the last redraw
+// had more pieces than the table holds (it then asked for a full view
+// redraw instead).
+int32_t SaveUnderPieceCount();
+bool SaveUnderOverflowed();
+constexpr int32_t kMaxSaveUnderPieces = 32768;
+
+// The text of a gump art or tooltip number; false when no table has it.
+class CWideString;
+bool LookupGumpText(int32_t number, CWideString& text);
+
+// The tooltip gump shown by the last redraw (gone once it ended): its
+// position, or false when none was shown.
+bool LastTooltipPosition(int32_t& x, int32_t& y);
+
+// Writes the last presented frame as a PNG.
+bool WriteLastFrameScreenshot(const std::string& path);
+// When set, the first presented frame and the last one (at shutdown) are
+// written to this file.
+void SetScreenshotPath(const std::string& path);
 
 class CGump;
 // A modal message box gump with one OK button, linked at top level.

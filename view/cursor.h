@@ -31,3 +31,11 @@ void OnMouseMove(int32_t x, int32_t y);
 void DrawCursorToScreen(int32_t flag);
 // True while the cursor image changed and has not been drawn.
 bool IsCursorRedrawPending();
+// Asks for the cursor of `kind` (0: the standard pointer for the place).
+void ResetCursorForKind(int32_t kind);
+// The size of the current cursor image.
+void GetCursorImageSize(int32_t& width, int32_t& height);
+// Draws the cursor into the screen buffer, keeping what lies under it, and
+// puts those pixels back after presenting (under the render lock).
+void CompositeCursor();
+void RestoreUnderCursor();

@@ -33,8 +33,8 @@ void LoadLightData() {}
 void FreeLightData() {}
 // No world view yet.
 void CreateWorldView() {}
-// Nothing to draw yet.
-void RenderFrame() {}
+// No world view yet: redraws the gumps over the whole screen and presents.
+void RenderFrame() { RedrawScreenRect(ScreenRect{0, 0, GetClientWidth(), GetClientHeight()}, 1); }
 // No path to walk.
 void StepAlongPath() {}
 // No effects.
@@ -134,3 +134,15 @@ void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
 }
 // No art cache yet: every art counts as missing.
 const void* GetArtImage(int32_t) { return nullptr; }
+// No cursor kinds yet: keeps the kind.
+void ResetCursorForKind(int32_t kind) { g_CursorKindStandIn = kind; }
+// No cursor images yet.
+void GetCursorImageSize(int32_t& width, int32_t& height) { width = height = 0; }
+// No cursor image to draw.
+void CompositeCursor() {}
+// Nothing drawn, nothing to restore.
+void RestoreUnderCursor() {}
+// The world view does not scroll yet.
+int32_t ViewRingOffset = 0;
+// No world view to redraw.
+void RequestFullViewRedraw() {}

@@ -36,3 +36,8 @@ void DeleteDraggedItemGump();
 void LeaveFullScreen();
 // The name plate of an object shows a name it asked for.
 void SetNamePlateText(uint32_t serial, std::string_view name);
+// The physical index in the screen buffer of the game area's top-left
+// pixel; scrolling moves only this offset.
+extern int32_t ViewRingOffset;
+// Lists the whole world view for the next redraw.
+void RequestFullViewRedraw();

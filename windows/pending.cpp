@@ -53,3 +53,15 @@ void HandleProfileReply(std::span<const uint8_t> packet) {
 void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("PacketManager::HandlePacket", packet);
 }
+#include "windows/minimized_grid.h"
+// No popup to hide.
+void HideItemProperties() {}
+// No grid yet.
+void FreeMinimizedSlot(int32_t, int32_t) {}
+#include "windows/menu_bar.h"
+#include "windows/status.h"
+// An empty menu bar that draws nothing and takes no clicks.
+CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
+CMenuBarGump::~CMenuBarGump() = default;
+// Nothing to render yet.
+void CStatusGump::Redraw(int32_t) {}

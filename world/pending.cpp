@@ -211,3 +211,17 @@ void RemoveFromAnimatedList(CStaticObject* object) {
   if (object->animatedNext) object->animatedNext->animatedPrev = object->animatedPrev;
   object->animatedNext = object->animatedPrev = nullptr;
 }
+
+#include "core/memory.h"
+#include "world/walk.h"
+#include "world/world_objects.h"
+// No walk remembers gumps yet.
+void ForgetWalkGump(CGump*) {}
+// Not the player.
+bool CWorldObject::IsPlayer() const { return false; }
+// Not a container.
+bool CWorldObject::IsContainer() const { return false; }
+// Not a mobile.
+bool CWorldObject::IsMobile() const { return false; }
+// Not a corpse.
+bool CWorldObject::IsCorpse() const { return false; }

@@ -2,3 +2,6 @@
 #pragma once
 
 void UpdatePlayerWalk();
+class CGump;
+// The walking code forgets a gump that goes away.
+void ForgetWalkGump(CGump* gump);

@@ -30,6 +30,8 @@ StaticTileEntry* GetStaticTileEntry(int32_t graphic);
 
 // ---- world objects ----------------------------------------------------------------
 
+class CGump;
+// A thing in the world: item, mobile, corpse.
 class CWorldObject {
  public:
   CWorldObject();
@@ -44,6 +46,14 @@ class CWorldObject {
   uint32_t cookie = 0;
   int32_t placed = 0;
   int16_t x = 0, y = 0, z = 0;
+  virtual bool IsPlayer() const;
+  virtual bool IsContainer() const;
+  virtual bool IsMobile() const;
+  virtual bool IsCorpse() const;
+  uint32_t serial = 0;
+  // The window showing the object, and a container's open container window.
+  CGump* openGump = nullptr;
+  CGump* openContainerGump = nullptr;
 };
 
 class CStaticObject : public CWorldObject {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/gump.h"
+#include "core/memory.h"
 #include "core/features.h"
 #include "core/config.h"
 #include "core/main_window.h"
@@ -285,10 +287,12 @@ TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
 
 TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   SetWindowTitleSuffix("tester Smith");
+  CGump* open = new CGump(10, 10, 0, nullptr, 1, 50, 50);  // an open window of the old screen
+  open->Link(nullptr);
   Deliver(0x82, Body{}.u8(0xFE));
   EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
   EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
-  EXPECT_TRUE(HasPendingCall("CloseAllGumpsExceptView"));
+  EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed
   EXPECT_TRUE(HasPendingCall("ClearMessengerStore"));
   EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
 }

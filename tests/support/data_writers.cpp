@@ -1,5 +1,7 @@
 #include "tests/support/data_writers.h"
 
+#include "tests/support/art_writer.h"
+
 #include <optional>
 
 #include "tests/support/font_writer.h"
@@ -184,9 +186,16 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   for (uint16_t c : landColours) art.push_back({FlatLandTile(c), 0, false});
   ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
   // Gump 0: a plain grey 64x32 panel.
-  ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul",
-                          {{PlainGump(64, 32, Rgb555(128, 128, 128)), (64u << 16) | 32u, false}}) &&
-       ok;
+  // Gump 0: a plain grey 64x32 panel; gumps 1..9: a nine-piece frame of
+  // 8x8 pieces (corners dark, edges mid, centre light).
+  std::vector<IndexedRecord> gumps{{PlainGump(64, 32, Rgb555(128, 128, 128)), (64u << 16) | 32u, false}};
+  for (int piece = 0; piece < 9; ++piece) {
+    const int shade = piece == 4 ? 200 : (piece % 2 == 0 ? 60 : 120);
+    const std::vector<uint16_t> pixels(64, Rgb555(shade, shade, shade + 40));
+    const testdata::GumpArtRecord record = testdata::EncodeGumpArt(8, 8, pixels);
+    gumps.push_back({record.bytes, uint32_t(record.extra), false});
+  }
+  ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   for (const auto& pair : {kPairs[2], kPairs[3], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
   // A few hues: grey, red, green and blue ramps.

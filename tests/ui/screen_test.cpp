@@ -1,0 +1,310 @@
+// The screen redraw: ring addressing, save-under, presentation, the tooltip
+// state machine and the gump text tables.
+#include "ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/file_manager.h"
+#include "core/options.h"
+#include "core/string_table.h"
+#include "core/wide_string.h"
+#include "platform/display.h"
+#include "tests/support/message_writers.h"
+#include "tests/support/process_helpers.h"
+#include "tests/support/startup_data.h"
+#include "ui/gump.h"
+#include "ui/gump_manager.h"
+#include "ui/tooltip_gump.h"
+#include "view/cursor.h"
+#include "view/world_view.h"
+
+namespace {
+
+constexpr uint16_t kWindowColour = 0x7C00;
+
+uint32_t g_FakeNow = 0;
+uint32_t FakeClock() { return g_FakeNow; }
+
+class SolidGump : public CGump {
+ public:
+  SolidGump(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour)
+      : CGump(x, y, 0, nullptr, 1, w, h) {
+    rowStride = w;
+    GumpImage* image = SetFrameImage(0, w, h);
+    std::fill(image->pixels.begin(), image->pixels.end(), colour);
+    image->At(0, 0) = 0;  // one transparent pixel
+  }
+  CWideString& GetToolTipString(CWideString& result, int32_t, int32_t) override {
+    result = CWideString(tip.c_str());
+    return result;
+  }
+  std::u16string tip = u"Hello";
+};
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
+    SetBoolOption(u"DisableMenubar", true);
+    SetBoolOption(u"UseToolTips", false);
+    savedClock_ = g_ClockFn;
+    g_ClockFn = FakeClock;
+    ViewRingOffset = 0;
+    ViewportOffset = ViewportOffsetT{};
+    InitGumpSystem();
+  }
+  void TearDown() override {
+    ShutdownGumpSystem();
+    g_ClockFn = savedClock_;
+    ViewRingOffset = 0;
+    SetBoolOption(u"UseToolTips", true);
+    OnMouseMove(0, 0);
+  }
+  // The world view: every physical pixel a different non-zero value.
+  std::vector<uint16_t> FillWorld() {
+    uint16_t* pixels = ScreenBufferPixels();
+    const size_t n = size_t(ScreenBufferWidth()) * ScreenBufferHeight();
+    for (size_t i = 0; i < n; ++i) pixels[i] = uint16_t(1 + i % 30000);
+    return std::vector<uint16_t>(pixels, pixels + n);
+  }
+  static uint16_t Presented(int32_t x, int32_t y) {
+    const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+    return d->LastFrame()[size_t(y) * d->LastFrameWidth() + x];
+  }
+  ClockFn savedClock_ = nullptr;
+};
+
+TEST_F(ScreenTest, GumpsLandAtTheirScreenPlaceWhateverTheRingOffset) {
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  struct Case {
+    const char* name;
+    int32_t ringOffset;
+  };
+  const Case cases[] = {
+      {"no offset", 0},
+      {"wrap inside the window's columns: four pieces", w * h - (120 * w + 130)},
+      {"wrap at a row start: two pieces", w * h - 125 * w},
+      {"wrap beyond the window", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewRingOffset = c.ringOffset;
+    auto* window = new SolidGump(100, 100, 50, 50, kWindowColour);
+    window->Link(nullptr);
+    const std::vector<uint16_t> world = FillWorld();
+    const uint64_t before = platform::GetHeadlessDisplay()->PresentCount();
+    RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+    EXPECT_EQ(platform::GetHeadlessDisplay()->PresentCount(), before + 1);
+    EXPECT_EQ(Presented(100, 101), kWindowColour);
+    EXPECT_EQ(Presented(149, 149), kWindowColour);
+    EXPECT_EQ(Presented(131, 121), kWindowColour);
+    // The transparent pixel and the pixels around show the world.
+    EXPECT_EQ(Presented(100, 100), world[size_t(ScreenPixelIndex(100, 100))]);
+    EXPECT_EQ(Presented(150, 120), world[size_t(ScreenPixelIndex(150, 120))]);
+    EXPECT_EQ(Presented(99, 149), world[size_t(ScreenPixelIndex(99, 149))]);
+    // Afterwards the buffer holds the world view alone.
+    const uint16_t* pixels = ScreenBufferPixels();
+    EXPECT_TRUE(std::equal(world.begin(), world.end(), pixels));
+    EXPECT_EQ(SaveUnderPieceCount(), 0);
+    delete window;
+  }
+}
+
+TEST_F(ScreenTest, AnEmptyRectangleStillPresents) {
+  const uint64_t before = platform::GetHeadlessDisplay()->PresentCount();
+  RedrawScreenRect(ScreenRect{10, 10, 10, 50}, 1);
+  EXPECT_EQ(platform::GetHeadlessDisplay()->PresentCount(), before + 1);
+  RedrawScreenRect(ScreenRect{10, 10, 50, 50}, 0);
+  EXPECT_EQ(platform::GetHeadlessDisplay()->PresentCount(), before + 1);
+}
+
+TEST_F(ScreenTest, AChildOutsideItsWindowLeavesNoTrace) {
+  auto* window = new SolidGump(200, 200, 40, 40, kWindowColour);
+  window->Link(nullptr);
+  auto* child = new SolidGump(30, 30, 40, 40, 0x03E0);
+  child->Link(window);
+  const std::vector<uint16_t> world = FillWorld();
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+  EXPECT_EQ(Presented(260, 260), 0x03E0);
+  EXPECT_TRUE(std::equal(world.begin(), world.end(), ScreenBufferPixels()));
+}
+
+TEST_F(ScreenTest, TooManySavedPiecesAskForAFullViewRedraw) {
+  for (int i = 0; i < kMaxSaveUnderPieces + 2; ++i) {
+    auto* g = new SolidGump(i % 600, (i / 600) % 400, 2, 2, kWindowColour);
+    g->Link(nullptr);
+  }
+  FillWorld();
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+  EXPECT_TRUE(SaveUnderOverflowed());
+  EXPECT_EQ(SaveUnderPieceCount(), 0);
+  ShutdownGumpSystem();
+  InitGumpSystem();
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+  EXPECT_FALSE(SaveUnderOverflowed());
+}
+
+TEST_F(ScreenTest, TheMenuBarFollowsItsOption) {
+  SetBoolOption(u"DisableMenubar", false);
+  RedrawScreenRect(ScreenRect{0, 0, 0, 0}, 0);
+  CGump* bar = TopLevelHead();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(FindGumpAtPoint(1, 1, nullptr, false), nullptr);  // takes no clicks
+  SetBoolOption(u"DisableMenubar", true);
+  RedrawScreenRect(ScreenRect{0, 0, 0, 0}, 0);
+  EXPECT_EQ(TopLevelHead(), nullptr);
+}
+
+class TooltipTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    SetBoolOption(u"UseToolTips", true);
+    SetIntOption(u"ToolTipPreDelay", 1000);
+    TooltipStandInWidth = 100;
+    TooltipStandInHeight = 20;
+  }
+  void TearDown() override {
+    SetIntOption(u"ToolTipPreDelay", 1000);
+    ScreenTest::TearDown();
+  }
+  bool Redraw() {
+    RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+    int32_t x = 0, y = 0;
+    return LastTooltipPosition(x, y);
+  }
+};
+
+TEST_F(TooltipTest, ShownOnlyAfterTheDelayOverTheSameGumpAndText) {
+  auto* a = new SolidGump(100, 100, 50, 50, kWindowColour);
+  a->Link(nullptr);
+  auto* b = new SolidGump(300, 100, 50, 50, kWindowColour);
+  b->Link(nullptr);
+  OnMouseMove(110, 110);
+  g_FakeNow = 5000;
+  EXPECT_FALSE(Redraw());  // first seen now
+  g_FakeNow = 6000;
+  EXPECT_FALSE(Redraw());  // exactly the delay: not yet
+  g_FakeNow = 6001;
+  EXPECT_TRUE(Redraw());
+  EXPECT_EQ(TopLevelHead(), b);  // the tooltip lived only during the redraw
+  a->tip = u"HELLO";  // equal ignoring case: still shown
+  EXPECT_TRUE(Redraw());
+  a->tip = u"Other";  // a new text restarts the delay
+  EXPECT_FALSE(Redraw());
+  g_FakeNow = 7002;
+  EXPECT_TRUE(Redraw());
+  OnMouseMove(310, 110);  // another gump restarts it
+  EXPECT_FALSE(Redraw());
+  OnMouseMove(110, 110);
+  EXPECT_FALSE(Redraw());
+  g_FakeNow = 8003;
+  EXPECT_TRUE(Redraw());
+  b->debugName = "tutorial gump";  // never shows one and keeps the state
+  OnMouseMove(310, 110);
+  EXPECT_FALSE(Redraw());
+  OnMouseMove(110, 110);
+  EXPECT_TRUE(Redraw());
+  a->tip = u"";  // an empty text shows nothing
+  Redraw();
+  g_FakeNow = 20000;
+  EXPECT_FALSE(Redraw());
+}
+
+TEST_F(TooltipTest, ADelayBelowTheMinimumActsAsTheMinimum) {
+  SetIntOption(u"ToolTipPreDelay", 50);
+  auto* a = new SolidGump(100, 100, 50, 50, kWindowColour);
+  a->Link(nullptr);
+  OnMouseMove(110, 110);
+  g_FakeNow = 0;
+  Redraw();
+  g_FakeNow = 100;
+  EXPECT_FALSE(Redraw());
+  g_FakeNow = 101;
+  EXPECT_TRUE(Redraw());
+}
+
+TEST_F(TooltipTest, PlacementDependsOnThePointerAndTheTooltipSize) {
+  auto* full = new SolidGump(0, 0, 640, 480, kWindowColour);
+  full->Link(nullptr);
+  struct Case {
+    int32_t px, py, tipW, tipH;
+    bool shown;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {10, 10, 100, 20, true, 10, 10},      // right of and below the pointer
+      {400, 300, 100, 20, true, 300, 280},  // left of and above it
+      {320, 240, 100, 20, true, 320, 240},  // exactly the middle: right and below
+      {300, 10, 400, 20, true, 240, 10},    // pulled back from the right edge
+      {10, 470, 50, 30, true, 10, 440},     // bottom edge at the pointer
+  };
+  for (const Case& c : cases) {
+    TooltipStandInWidth = c.tipW;
+    TooltipStandInHeight = c.tipH;
+    OnMouseMove(c.px, c.py);
+    g_FakeNow = 0;
+    Redraw();
+    g_FakeNow = 2000;
+    int32_t x = -1, y = -1;
+    RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+    EXPECT_EQ(LastTooltipPosition(x, y), c.shown) << c.px << "," << c.py;
+    EXPECT_EQ(x, c.x) << c.px << "," << c.py;
+    EXPECT_EQ(y, c.y) << c.px << "," << c.py;
+    // Fresh state for the next case.
+    OnMouseMove(700, 700);
+    Redraw();
+  }
+}
+
+TEST(GumpText, TablesAreTriedInOrderWithinTheirCounts) {
+  testsupport::TempDir dir;
+  auto write = [&](const std::string& name, std::vector<std::string> texts) {
+    testsupport::StringTableContents contents;
+    contents.texts = std::move(texts);
+    const testsupport::Bytes bytes = testsupport::StringTableIff(contents);
+    FILE* f = std::fopen(dir.File(name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  write("gt_0000.enu", {"zero", "one", "two"});
+  write("gt_1010.enu", {"ten-ten", "ten-eleven"});
+  write("tooltips.enu", {"tip zero", "tip one"});
+  testsupport::UseDataRoot(dir.Path());
+  FreeStringTables();
+  struct Case {
+    int32_t number;
+    const char* text;  // null: none
+  };
+  const Case cases[] = {{1, "one"},           {1011, "ten-eleven"}, {1012, nullptr},
+                        {100001, "tip one"}, {100002, nullptr},      {-1, nullptr},
+                        {2, "two"},           {5400, nullptr}};
+  for (const Case& c : cases) {
+    CWideString text;
+    const bool found = LookupGumpText(c.number, text);
+    EXPECT_EQ(found, c.text != nullptr) << c.number;
+    if (c.text) {
+      std::string narrow;
+      for (int32_t i = 0; i < text.Length(); ++i) narrow += char(*text.CharAt(uint32_t(i)));
+      EXPECT_EQ(narrow, c.text) << c.number;
+    }
+  }
+  CGump g;
+  g.artId = 1010;
+  CWideString tip;
+  g.GetToolTipString(tip, 0, 0);
+  EXPECT_EQ(tip.Length(), 7);  // "ten-ten" through the art id
+  g.toolTipNumber = -1;
+  g.GetToolTipString(tip, 0, 0);
+  EXPECT_TRUE(tip.IsEmpty());
+  FreeStringTables();
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "ui/gump_manager.h"
+
+#include <map>
+
+#include "ui/gump_list.h"
+#include "ui/screen.h"
+#include "view/world_view.h"
+#include "world/world_objects.h"
+
+CGump* g_TopLevelHead = nullptr;
+CGump* g_TopLevelTail = nullptr;
+CGump* g_SweepCursor = nullptr;
+CGump* g_UpdateCursor = nullptr;
+
+GumpHandle ModalGump;
+GumpHandle CapturedGump;
+GumpHandle HoverGump;
+GumpHandle PartyChatGump;
+int32_t DeletingChildrenFlag = 0;
+
+namespace {
+std::map<uint32_t, uint32_t> g_MasterIds;
+std::map<uint32_t, RememberedGumpPosition> g_Positions;
+
+// Destroys every top-level gump `pick` chooses, front to back. The next
+// gump comes from the sweep cursor, which a destructor moves on, so a gump
+// may take others with it.
+template <typename Pick>
+void Sweep(Pick pick) {
+  CGump* const saved = g_SweepCursor;
+  g_SweepCursor = g_TopLevelHead;
+  while (CGump* g = g_SweepCursor) {
+    if (!IsValidObject(g)) break;
+    g_SweepCursor = g->next;
+    if (pick(g)) delete g;
+  }
+  g_SweepCursor = saved;
+}
+}  // namespace
+
+CGump* TopLevelHead() { return g_TopLevelHead; }
+CGump* TopLevelTail() { return g_TopLevelTail; }
+
+void AdvanceCursorsPast(CGump* gump) {
+  if (g_SweepCursor == gump) g_SweepCursor = gump->next;
+  if (g_UpdateCursor == gump) g_UpdateCursor = gump->next;
+}
+
+void InitGumpSystem() {
+  ModalGump.Reset();
+  CapturedGump.Reset();
+  HoverGump.Reset();
+  PartyChatGump.Reset();
+  FocusedGump.Reset();
+  DeletingChildrenFlag = 0;
+  g_SweepCursor = g_UpdateCursor = nullptr;
+  InitScreen();
+}
+
+void ShutdownGumpSystem() {
+  while (CGump* g = g_TopLevelHead) {
+    if (!IsValidObject(g)) {
+      // A list that names a dead gump cannot be walked further.
+      g_TopLevelHead = g_TopLevelTail = nullptr;
+      break;
+    }
+    delete g;
+  }
+  ShutdownScreen();
+}
+
+void SetFocusGump(CGump* gump) {
+  if (FocusedGump.Get() == gump) return;
+  ReleaseFocus();
+  FocusedGump = gump;
+}
+
+void ReleaseFocus() {
+  CGump* gump = FocusedGump.Get();
+  FocusedGump.Reset();
+  if (!gump || DeletingChildrenFlag) return;
+  // The holder commits what it was editing; the classes that edit text do
+  // that in their own focus-lost hooks once they exist. The input controls
+  // return from the focused background art to the plain one here.
+  if (gump->IsInputControl() || gump->IsUnicodeInputControl()) {
+    if (gump->artId == 2444) gump->artId = 2443;
+  }
+}
+
+bool IsBarkGumpClickable(CGump* gump) {
+  if (!gump) return false;
+  if (gump->IsEquipInfoGump()) return true;
+  CWorldObject* o = gump->owner.Get();
+  return o != nullptr && (o->IsMobile() || o->IsCorpse());
+}
+
+CGump* FindGumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickThrough) {
+  if (CGump* modal = ModalGump.Get()) {
+    int32_t lx = px, ly = py;
+    modal->ScreenToLocal(lx, ly);
+    if (!modal->HitTest(lx, ly)) return nullptr;
+    return modal->ChildAtPoint(lx, ly, exclude);
+  }
+  for (CGump* g = g_TopLevelHead; g; g = g->next) {
+    if (!IsValidObject(g)) return nullptr;
+    if (g == exclude || !g->visible) continue;
+    int32_t lx = px, ly = py;
+    g->ScreenToLocal(lx, ly);
+    if (!g->HitTest(lx, ly)) continue;
+    if (barksClickThrough && g->IsBarkGump() && !IsBarkGumpClickable(g)) continue;
+    return g->ChildAtPoint(lx, ly, exclude);
+  }
+  return nullptr;
+}
+
+void UpdateGumpsPerFrame() {
+  // Timed overhead texts expire in their own Update until they exist.
+  g_UpdateCursor = g_TopLevelHead;
+  while (CGump* g = g_UpdateCursor) {
+    if (!IsValidObject(g)) break;
+    g_UpdateCursor = g->next;
+    g->Update();
+  }
+  g_UpdateCursor = nullptr;
+}
+
+void CloseDisposableGumps() {
+  Sweep([](CGump* g) { return g->IsDisposable(); });
+}
+
+void CloseDisposableGumpsReplying() {
+  Sweep([](CGump* g) {
+    if (!g->IsDisposable() || g == PartyChatGump.Get()) return false;
+    if (g->IsJournalGump() || g->IsSkillGump() || g->IsRadarGump() || g->IsPaperdollGump() ||
+        g->IsStatusGump() || g->IsItemPropGump())
+      return false;
+    // The chat window is minimised rather than closed; the generic gump's
+    // reply belongs to that class.
+    if (g->IsChatGump()) {
+      g->minimized = 1;
+      return false;
+    }
+    return true;
+  });
+}
+
+void CloseObjectGumps() {
+  Sweep([](CGump* g) {
+    return g->IsDisposable() &&
+           (g->IsContainerGump() || g->IsBookGump() || g->IsShopGump() || g->IsBillGump() ||
+            g->IsPaperdollGump() || g->IsSkillGump() || g->IsStatusGump() || g->IsTradeGump() ||
+            g->IsGenericGump());
+  });
+}
+
+void CloseAllGumpsExceptView() {
+  Sweep([](CGump* g) {
+    return !(g->IsWorldViewGump() || g->IsStatusLineGump() || g->IsGameAreaEdgeGump() ||
+             g->IsPointerGump());
+  });
+  RequestFullViewRedraw();
+}
+
+void CloseMissileGumps() {
+  Sweep([](CGump* g) { return g->IsMissileGump(); });
+}
+
+void SetMasterGumpId(uint32_t gumpTypeId, uint32_t masterId) { g_MasterIds[gumpTypeId] = masterId; }
+
+namespace {
+uint32_t PositionKey(uint32_t gumpTypeId) {
+  const auto it = g_MasterIds.find(gumpTypeId);
+  return it == g_MasterIds.end() ? gumpTypeId : it->second;
+}
+}  // namespace
+
+void RememberGumpPosition(uint32_t gumpTypeId, int32_t px, int32_t py) {
+  g_Positions[PositionKey(gumpTypeId)] = RememberedGumpPosition{px, py, -1};
+}
+
+void GetRememberedGumpPosition(RememberedGumpPosition& result, uint32_t gumpTypeId) {
+  const auto it = g_Positions.find(PositionKey(gumpTypeId));
+  result = it == g_Positions.end() ? RememberedGumpPosition{} : it->second;
+}
+
+void ClearGumpPositionMaps() {
+  g_MasterIds.clear();
+  g_Positions.clear();
+}
