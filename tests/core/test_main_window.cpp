@@ -574,9 +574,18 @@ TEST_F(MainWindowTest, CursorPollAsksTheUiThreadOnceAndSkipsWhileBusy) {
   ReleaseBusyFlag();
 
   // One request stays outstanding however many ticks run.
+  // The real timer thread ticks too, so count before dispatching: dispatching
+  // the request ends it, and a later tick may then ask again.
   CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
   CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
-  EXPECT_EQ(countPolls(true), 1);
+  std::vector<platform::Message> queued;
+  int polls = 0;
+  for (platform::Message m; display_->PeekMessage(m);) {
+    if (m.kind == kMsgCursorPoll) ++polls;
+    queued.push_back(m);
+  }
+  EXPECT_EQ(polls, 1);
+  for (const platform::Message& m : queued) MainWindowProc(m);
   int32_t x = 0, y = 0;
   GetMousePosition(x, y);
   EXPECT_EQ(x, 70);
