@@ -211,7 +211,10 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     hues[h].name = std::string("Sample ") + std::to_string(h);
   }
   ok = WriteHues(dir + "/hues.mul", hues) && ok;
-  ok = WriteBlockFonts(dir) && ok;
+  // Readable text for a person looking at the screen.
+  std::vector<std::optional<testdata::AsciiFontGlyphs>> fonts(
+      10, testdata::MakePixelAsciiFont(0x0C66));  // dark blue-grey
+  ok = WriteBytes(dir + "/fonts.mul", testdata::EncodeAsciiFonts(fonts)) && ok;
   return ok;
 }
 
