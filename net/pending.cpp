@@ -7,6 +7,7 @@
 #include "net/packet_handlers.h"
 #include "net/pending_calls.h"
 #include "net/pinger.h"
+#include "net/shards.h"
 
 namespace {
 std::vector<std::string>& Calls() {

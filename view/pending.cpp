@@ -49,8 +49,6 @@ CSpeechEntry::CSpeechEntry() = default;
 CSpeechEntry::~CSpeechEntry() = default;
 CSpeechEntry* g_SpeechEntry = nullptr;
 
-// Nothing to switch yet.
-void SetFullScreen(bool) {}
 // No circle yet.
 void SetCircleTransRadius(int32_t) {}
 // No circle yet.
@@ -112,8 +110,8 @@ void DrawCursorToScreen(int32_t) {}
 // Never pending.
 bool IsCursorRedrawPending() { return false; }
 // Switches through the main window's display command when the mode differs.
-void SetFullScreen(int32_t flag) {
-  if ((flag != 0) != FullScreenFlag) ToggleFullScreen();
+void SetFullScreen(bool fullScreen) {
+  if (fullScreen != FullScreenFlag) ToggleFullScreen();
 }
 
 // Records the speech.
