@@ -65,3 +65,9 @@ CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
 CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+#include "services/gms_sock.h"
+#include "windows/paperdoll.h"
+// Records the call.
+void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
+// Only the messenger part of the logout: a fresh socket and empty stores.
+void LogoutToLoginScreen() { RecreateMessengerSocket(); }
