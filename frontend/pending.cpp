@@ -16,7 +16,6 @@ void CloseVideo() {}
 CVideoScreenGump::CVideoScreenGump(const char*, int, int) {}
 CVideoScreenGump::~CVideoScreenGump() = default;
 bool InWorldFlag = false;
-bool DoNotRememberFlag = false;
 
 #include <string>
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/frame_loop.h"
+#include "core/clock.h"
 #include "frontend/front_end.h"
 #include "net/builders.h"
 #include "net/packet_handlers.h"

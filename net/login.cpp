@@ -6,7 +6,7 @@
 #include "core/cliloc.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/session.h"
 #include "core/text.h"
 #include "frontend/front_end.h"

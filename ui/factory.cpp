@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/options.h"
 #include "platform/display.h"
 #include "ui/draw.h"

@@ -6,8 +6,6 @@
 #include "ui/screen.h"
 #include "ui/tooltip_gump.h"
 
-int32_t ToolTipFontSetting = 1;
-
 // A plain grey box of the stand-in size; the real tooltip renders its text.
 CTooltipGump::CTooltipGump(int32_t x, int32_t y, const CWideString&)
     : CGump(x, y, 0, nullptr, 1, TooltipStandInWidth, TooltipStandInHeight) {

@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/cliloc.h"
 #include "core/language.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/options.h"
 #include "core/string_table.h"
 #include "core/wide_string.h"

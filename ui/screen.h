@@ -89,5 +89,3 @@ void SetScreenshotPath(const std::string& path);
 // while a redraw runs (as BlitToScreen does for images).
 void DrawGumpToScreen(SpanOp op, int32_t artId, int32_t x, int32_t y, const GumpRect& clip);
 
-// The message box lives with the dialogs; the main window reaches it here.
-#include "ui/dialogs.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/text.h"
 #include "frontend/front_end.h"
 #include "ui/ascii_font.h"

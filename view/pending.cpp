@@ -1,5 +1,5 @@
 // Stand-ins for world-view, speech and input services that later work builds.
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "view/art_image.h"
 #include "ui/gump.h"
 #include "ui/screen.h"
@@ -41,7 +41,6 @@ void StepAlongPath() {}
 void TickMovingEffects() {}
 // No queued speech.
 void FlushSpeechQueue() {}
-PlayerSpeechStyleT PlayerSpeechStyle;
 // An empty speech line.
 CSpeechEntry::CSpeechEntry() = default;
 CSpeechEntry::~CSpeechEntry() = default;
@@ -53,7 +52,6 @@ void SetCircleTransRadius(int32_t) {}
 void SetCircleTransPos(int32_t, int32_t) {}
 // No edge pieces yet.
 void RelayoutGameAreaEdges() {}
-PopupHelpSettingsT PopupHelpSettings;
 // The line uses no key yet.
 int32_t CSpeechEntry::HandleKeyDown(uint32_t, uint32_t) { return 0; }
 // The line keeps no text yet.

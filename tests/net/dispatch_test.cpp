@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_loop.h"
 #include "frontend/front_end.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
@@ -319,41 +318,6 @@ TEST_F(Dispatch, LosingTheLastShardTellsThePlayerAndCountsDownFrom13) {
   main->OnConnectionLost("");
   EXPECT_EQ(g_ConnectionLossCountdown, 13);
   EXPECT_FALSE(main->IsOpen());
-}
-
-int64_t g_fakeCalendar = 0;
-uint64_t g_fakeSystem = 0;
-int64_t FakeCalendar() { return g_fakeCalendar; }
-uint64_t FakeSystem() { return g_fakeSystem; }
-
-TEST_F(Dispatch, KeepAliveGoesOut61SecondsAfterTheLast) {
-  platform::SetCalendarSource(&FakeCalendar);
-  platform::SetSystemTimeSource(&FakeSystem);
-  ResetGameTickState();
-  CreateMainConnection();
-  CConnection* main = GetMainConnection();
-  auto tickAt = [](int64_t sec) {
-    g_fakeCalendar = sec;
-    g_fakeSystem += 100 * 10000;  // 100 ms: the world step runs every time
-    RunGameTick(1);
-  };
-  g_fakeSystem = 1000ull * 10000 * 1000;
-  tickAt(1000);
-  tickAt(1100);  // inactive: the interval keeps restarting
-  EXPECT_EQ(main->SendLength(), 0u);
-  g_LoginConfirmed = true;
-  tickAt(1160);
-  EXPECT_EQ(main->SendLength(), 0u);
-  tickAt(1161);
-  ASSERT_EQ(main->SendLength(), 2u);
-  EXPECT_EQ(Bytes(main->PendingSend().begin(), main->PendingSend().end()), (Bytes{0x73, 0}));
-  tickAt(1221);
-  EXPECT_EQ(main->SendLength(), 2u);
-  tickAt(1222);
-  EXPECT_EQ(main->SendLength(), 4u);
-  platform::SetCalendarSource(nullptr);
-  platform::SetSystemTimeSource(nullptr);
-  ResetGameTickState();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "core/features.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/main_window.h"
+#include "core/process.h"
 #include "core/session.h"
 #include "net/builders.h"
 #include "net/cipher.h"

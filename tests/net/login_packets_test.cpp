@@ -13,7 +13,7 @@
 #include "core/memory.h"
 #include "core/features.h"
 #include "core/config.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/session.h"
 #include "frontend/front_end.h"
 #include "net/cipher.h"

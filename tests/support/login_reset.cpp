@@ -15,8 +15,8 @@
 #include "core/cliloc.h"
 #include "core/config.h"
 #include "core/file_manager.h"
-#include "core/main_window.h"
-#include "core/startup.h"
+#include "core/process.h"
+#include "core/process.h"
 #include "core/text.h"
 #include "core/wide_string.h"
 

@@ -5,7 +5,7 @@
 #include "core/data_files.h"
 #include "core/options.h"
 #include "core/session.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "frontend/front_end.h"
 #include "platform/display.h"
 #include "tests/support/data_writers.h"

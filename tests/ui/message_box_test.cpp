@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "net/pending_calls.h"
 #include "tests/support/font_writer.h"

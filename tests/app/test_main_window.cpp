@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/options.h"
 #include "frontend/front_end.h"
 #include "platform/display.h"

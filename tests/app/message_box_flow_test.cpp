@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/data_files.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/options.h"
 #include "core/session.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "platform/display.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
