@@ -149,6 +149,7 @@ void HandleMessageBody(std::u16string_view argument) {
   const int32_t index = FindMessageBody(argument);
   if (index < 0) return;
   const MessengerPendingRequest request = g_PendingMessageRequest;
+  g_PendingMessageRequest = {};  // the body answers it
   if (request.byInbox) {
     OpenForRequest(g_MessengerInboxGump, request.action, index, true);
   } else if (request.byReadWindow && g_MessengerReadGump != nullptr) {

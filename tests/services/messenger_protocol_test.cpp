@@ -196,7 +196,10 @@ TEST_F(IncomingCommands, MessageListSetsTheStateAndAnnouncesUnreadMail) {
 
 TEST_F(IncomingCommands, BodyFillsTheStoreAndTheAddressListTheBook) {
   OpenInboxWithMessage();
+  g_PendingMessageRequest = {49, true, false};
   Deliver(u"/r\r\n5\r\nTo: x\r\n\r\nHello\r\n.\r\n");
+  EXPECT_TRUE(HasPendingCall("CMessengerReadGump:0:0:400:300:0"));
+  EXPECT_FALSE(g_PendingMessageRequest.byInbox);  // the body answered the request
   ASSERT_NE(GetMessageRecord(0), nullptr);
   EXPECT_TRUE(GetMessageRecord(0)->bodyLoaded);
   EXPECT_EQ(GetMessageRecord(0)->body, u"Hello");
