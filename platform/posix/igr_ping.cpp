@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -74,7 +75,7 @@ std::optional<int> ReadStatusBefore(SocketFd fd, Clock::time_point deadline) {
   std::vector<uint8_t> got;
   uint8_t chunk[256];
   while (got.size() < kMaxStatusBytes) {
-    if (std::memchr(got.data(), '\n', got.size()) != nullptr) break;
+    if (std::find(got.begin(), got.end(), '\n') != got.end()) break;
     const int64_t n = RecvSocket(fd, chunk);
     if (n > 0) {
       got.insert(got.end(), chunk, chunk + n);
