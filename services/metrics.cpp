@@ -113,7 +113,8 @@ void WidenInto(std::span<char16_t> out, std::string_view text) {
 
 std::string WideToUtf8String(std::span<const char16_t> units) {
   std::u16string text(units.begin(), std::find(units.begin(), units.end(), u'\0'));
-  const size_t size = WideToUtf8(nullptr, text.c_str(), 0);
+  // The encoder keeps one spare byte beside the terminator.
+  const size_t size = WideToUtf8(nullptr, text.c_str(), 0) + 1;
   std::string out(size, '\0');
   WideToUtf8(out.data(), text.c_str(), out.size());
   out.resize(std::strlen(out.c_str()));
