@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -307,10 +308,16 @@ bool StartIgrSession(const CIgrSession& params) {
   session->params = params;
   std::lock_guard lock(list.mutex);
   for (const auto& other : list.sessions) RequestStop(*other);
-  list.sessions.push_back(session);
   // The thread and the list own the record together; the thread starts
   // under the list lock, so it is listed before it can remove itself.
-  list.threads.push_back({session, std::thread(SessionThread, &list, session)});
+  std::thread thread;
+  try {
+    thread = std::thread(SessionThread, &list, session);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  list.sessions.push_back(session);
+  list.threads.push_back({session, std::move(thread)});
   return true;
 }
 

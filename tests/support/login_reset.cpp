@@ -14,6 +14,7 @@
 
 #include "core/cliloc.h"
 #include "core/config.h"
+#include "core/options.h"
 #include "core/file_manager.h"
 #include "core/process.h"
 #include "core/process.h"
@@ -58,6 +59,9 @@ void ResetLoginState() {
   g_Config.currentLoginServer = -1;
   g_Quitting = false;
   platform::OverrideLocalHostIPv4(std::nullopt);
+  // The hardware-metrics report would add a 0xD9 to every server list; the
+  // login tests count packets, and the metrics tests turn it back on.
+  SetBoolOption(u"CollectMetrics", false);
   ClearPendingCalls();
 }
 
