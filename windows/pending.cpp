@@ -65,3 +65,6 @@ CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
 CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+
+// No radar window yet.
+void RedrawRadar() {}
