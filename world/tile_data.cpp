@@ -9,6 +9,7 @@
 
 #include "core/file_manager.h"
 #include "core/report.h"
+#include "platform/files.h"
 #include "world/cell_grid.h"
 #include "world/world_objects.h"
 
@@ -58,7 +59,7 @@ void WriteGroupToFile(size_t offset, std::span<const uint8_t> group) {
     const OpenFileEntry* e = FileManager::getOpenFileEntry(i);
     if (e && strcasecmp(e->name, kTileDataName) == 0) path = e->path;
   }
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
+  std::FILE* f = path.empty() ? nullptr : std::fopen(platform::ResolvePath(path).c_str(), "r+b");
   bool written = false;
   if (f) {
     if (std::fseek(f, 0, SEEK_END) == 0) {
