@@ -206,7 +206,9 @@ MovementAction SelectMovementAction(int32_t body, int32_t frameCounter, int32_t 
 }
 
 void CMobile::PlayFootstepSound() {
-  if (!GetBoolOption(u"Footsteps")) return;
+  // The option's live variable, found once: this runs for every relink.
+  static const uint8_t* footsteps = BoolOptionVariable("Footsteps");
+  if (footsteps ? !*footsteps : !GetBoolOption(u"Footsteps")) return;
   const int32_t body = graphic & 0x3FFF;
   if (body > 999 || IsDead() || standing || (statusFlags & 0x80)) return;
   if (!g_MobTypeTable || !g_MobTypeTable->IsHuman(body)) return;

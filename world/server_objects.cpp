@@ -384,20 +384,25 @@ void TickWorldObjects() {
   TickMultiParts();
   const uint32_t now = ClockNow();
   CPlayerMobile* player = g_PlayerObject;
-  for (CItem* o = g_DynamicListHead; o;) {
-    CItem* next = o->dynNext;
-    if (!o->parent && !o->IsInUpdateRange()) {
+  const int32_t range = player ? player->GetUpdateRange() : 18;
+  const int32_t cx = g_WorldCentre.x, cy = g_WorldCentre.y;
+  // A copy of the object array: releases change the array, and a release
+  // can take others with it (contents go with their container), so once one
+  // happened every later object is checked against the registry.
+  static std::vector<CItem*> walk;
+  const std::span<CItem* const> objects = DynamicObjects();
+  walk.assign(objects.begin(), objects.end());
+  bool released = false;
+  for (size_t i = walk.size(); i-- > 0;) {
+    CItem* o = walk[i];
+    if (released && !IsValidObject(o)) continue;
+    if (!o->parent && !o->IsWithinRangeOf(range, cx, cy)) {
       o->Release();
-      // Its contents went with it; the saved next may have been one of them.
-      if (next && !IsValidObject(next)) break;
-      while (next && next->parent) next = next->dynNext;
-      o = next;
+      released = true;
       continue;
     }
-    if (o != player && o->IsMobile() && !TickMobile(static_cast<CMobile*>(o), now)) {
-      if (next && !IsValidObject(next)) break;
-    }
-    o = next;
+    if (o->IsMobileKind() && o != player && !TickMobile(static_cast<CMobile*>(o), now))
+      released = true;
   }
   if (player) TickPlayer(player);
   TickAnimatedItems();

@@ -67,7 +67,8 @@ class ObjectPool {
   PoolStats Stats() const { return {inUse_, allocated_}; }
 
  private:
-  struct alignas(T) Slot {
+  // Slots start on a cache line, so the leading fields share one.
+  struct alignas(alignof(T) > 64 ? alignof(T) : 64) Slot {
     unsigned char bytes[sizeof(T)];
   };
   void Grow() {
@@ -96,6 +97,11 @@ std::unordered_map<uint32_t, CItem*>& SerialIndex() {
   return *index;
 }
 size_t g_duplicateSerials = 0;
+
+std::vector<CItem*>& DynamicArray() {
+  static auto* array = new std::vector<CItem*>();
+  return *array;
+}
 
 void IndexAdd(CItem* item) {
   auto [it, inserted] = SerialIndex().try_emplace(item->serial, item);
@@ -543,6 +549,14 @@ void CStaticObject::DestroyAllOverheadTexts() {
 
 // ---- CItem -------------------------------------------------------------------------------------------
 
+namespace {
+const CItem* Outermost(const CItem* item) {
+  int guard = 0;
+  while (item->parent && guard++ < 4096) item = item->parent;
+  return item;
+}
+}  // namespace
+
 CItem::CItem() : CItem(0, 0, 0, true) {}
 
 CItem::CItem(uint32_t s, uint16_t g, int8_t inc, bool listed) {
@@ -561,6 +575,8 @@ void CItem::Enlist() {
   listed_ = true;
   indexed_ = true;
   IndexAdd(this);
+  dynIndex_ = DynamicArray().size();
+  DynamicArray().push_back(this);
 }
 
 void CItem::Unindex() {
@@ -583,6 +599,12 @@ CItem::~CItem() {
     else if (g_DynamicListHead == this) g_DynamicListHead = dynNext;
     if (dynNext) dynNext->dynPrev = dynPrev;
     dynNext = dynPrev = nullptr;
+    auto& array = DynamicArray();
+    if (dynIndex_ < array.size() && array[dynIndex_] == this) {
+      array[dynIndex_] = array.back();
+      array[dynIndex_]->dynIndex_ = dynIndex_;
+      array.pop_back();
+    }
     listed_ = false;
   }
   DestroyAllOverheadTexts();
@@ -647,16 +669,34 @@ void CItem::RemoveFromWorld() {
   DestroyGump(amountWindow.Get());
 }
 
+bool CItem::IsWithinRangeOfHeld(int32_t range, int32_t px, int32_t py) const {
+  if (itemKind_ == kPlayerKind) return true;
+  int32_t ox = x, oy = y;
+  if (itemKind_ == kMobileKind) {
+    const auto* m = static_cast<const CMobile*>(this);
+    if (m->queuedSteps > 0) {
+      ox = m->steps[m->queuedSteps - 1].x;
+      oy = m->steps[m->queuedSteps - 1].y;
+    }
+  } else {
+    if (parent) {
+      const CItem* o = Outermost(this);
+      ox = o->x;
+      oy = o->y;
+    }
+    if (multiComponents) range += MultiListExtent(multiComponents);
+  }
+  const int32_t dx = ox - px, dy = oy - py;
+  return dx <= range && dx >= -range && dy <= range && dy >= -range;
+}
+
 bool CItem::IsWithinRange(int32_t range, int32_t px, int32_t py) const {
-  if (IsPlayer()) return true;
-  if (multiComponents) range += MultiListExtent(multiComponents);
-  int32_t dx = 0, dy = 0;
-  GetObjectAxisDistance(this, px, py, dx, dy);
-  return std::abs(dx) <= range && std::abs(dy) <= range;
+  return IsWithinRangeOf(range, px, py);
 }
 
 bool CItem::IsInUpdateRange() const {
-  return IsWithinRangeOfPlayer(g_PlayerObject ? g_PlayerObject->GetUpdateRange() : 18);
+  return IsWithinRangeOf(g_PlayerObject ? g_PlayerObject->GetUpdateRange() : 18, g_WorldCentre.x,
+                         g_WorldCentre.y);
 }
 
 bool CItem::CanReleaseOnSweep() const {
@@ -681,14 +721,6 @@ bool CItem::IsInside(const CItem* container) const {
 bool CItem::IsSelfOrHolder(const CItem* other) const {
   return other == this || (other && IsInside(other));
 }
-
-namespace {
-const CItem* Outermost(const CItem* item) {
-  int guard = 0;
-  while (item->parent && guard++ < 4096) item = item->parent;
-  return item;
-}
-}  // namespace
 
 bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz) {
   if (!container || !container->IsContainer()) return false;
@@ -873,6 +905,7 @@ CCorpse::CCorpse(uint32_t s, uint16_t g) : CContainerItem(s, g, 0) {}
 CMobile::CMobile() : CMobile(0, 0, 0) {}
 
 CMobile::CMobile(uint32_t s, uint16_t body, int8_t inc) : CContainerItem(s, body, inc) {
+  itemKind_ = kMobileKind;
   mobileNext = g_MobileListHead;
   if (g_MobileListHead) g_MobileListHead->mobilePrev = this;
   g_MobileListHead = this;
@@ -914,6 +947,7 @@ int32_t CMobile::GetArt() const {
 CPlayerMobile::CPlayerMobile() : CPlayerMobile(0, 0, 0) {}
 
 CPlayerMobile::CPlayerMobile(uint32_t s, uint16_t body, int8_t inc) : CMobile(s, body, inc) {
+  itemKind_ = kPlayerKind;
   // The player is found through its own pointer, not the serial index.
   Unindex();
 }
@@ -965,6 +999,8 @@ void CreatePlayerObject() {
 void DeletePlayerObject() { delete g_PlayerObject; }
 
 // ---- whole-world operations ------------------------------------------------------------------------------
+
+std::span<CItem* const> DynamicObjects() { return DynamicArray(); }
 
 CItem* FindObjectBySerial(uint32_t serial) {
   if (g_PlayerObject && g_PlayerObject->serial == serial) return g_PlayerObject;

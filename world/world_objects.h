@@ -129,15 +129,25 @@ class CWorldObject {
   virtual bool IsItem() const { return false; }
   virtual int32_t GetHeight() const { return 0; }
 
+  // The fields every walk reads come first, in one cache line: the grid's
+  // cell lists and the per-tick walk touch nothing else of most objects.
   uint32_t cookie = 0;
-  WorldRect screenRect;
+  int16_t x = 0, y = 0, z = 0;
+  // Which item class the object is (set by the item constructors).
+  uint8_t itemKind_ = 0;
+  int32_t placed = 0;
+  int32_t drawZ = 0;  // sort key inside the cell list
   CWorldObject* cellNext = nullptr;
   CWorldObject* cellPrev = nullptr;
-  int32_t placed = 0;
-  int16_t x = 0, y = 0, z = 0;
+  // Items: the holder, and the component list of a multi item.
+  CItem* parent = nullptr;
+  CMultiComponentList* multiComponents = nullptr;
+  // Items: the dynamic list.
+  CItem* dynNext = nullptr;
+  CItem* dynPrev = nullptr;
+  WorldRect screenRect;
   int32_t columnKey = 0;
   int32_t depthKey = 0;
-  int32_t drawZ = 0;
   // Container-like objects: foot point and the cells the picture reaches right.
   int32_t anchorY = 0;
   int32_t cellShift = 0;
@@ -277,10 +287,18 @@ class CItem : public CStaticObject {
   void MoveMultiComponents(Position p);
   // Changes the serial and keeps the serial index right.
   void SetSerial(uint32_t newSerial);
+  // The range rule of items, mobiles and the player without a virtual call
+  // (the per-tick walk uses it for every object).
+  bool IsWithinRangeOf(int32_t range, int32_t px, int32_t py) const {
+    if (itemKind_ == kItemKind && !parent && !multiComponents) {
+      const int32_t dx = x - px, dy = y - py;
+      return dx <= range && dx >= -range && dy <= range && dy >= -range;
+    }
+    return IsWithinRangeOfHeld(range, px, py);
+  }
+  // A mobile or the player, without a virtual call.
+  bool IsMobileKind() const { return itemKind_ != kItemKind; }
 
-  CItem* parent = nullptr;
-  CItem* dynNext = nullptr;
-  CItem* dynPrev = nullptr;
   // Content list of the parent while contained.
   CItem* contentNext = nullptr;
   CItem* contentPrev = nullptr;
@@ -288,7 +306,6 @@ class CItem : public CStaticObject {
   LiveRef<CGump> boundWindow2;
   LiveRef<CGump> namePlate;
   LiveRef<CGump> amountWindow;
-  CMultiComponentList* multiComponents = nullptr;
   uint8_t statusFlags = 0;
   uint8_t layer = 0;
   int32_t lightContribution = 0;
@@ -300,6 +317,9 @@ class CItem : public CStaticObject {
   uint8_t heldAs = 0;
 
  protected:
+  static constexpr uint8_t kItemKind = 0, kMobileKind = 1, kPlayerKind = 2;
+  bool IsWithinRangeOfHeld(int32_t range, int32_t px, int32_t py) const;
+
   // Leaves the serial index (the player is found through its own pointer).
   void Unindex();
 
@@ -307,6 +327,7 @@ class CItem : public CStaticObject {
   void Enlist();
   bool listed_ = false;
   bool indexed_ = false;
+  size_t dynIndex_ = 0;  // place in the dynamic-object array
 };
 
 class CContainerItem : public CItem {
@@ -487,6 +508,9 @@ class CPlayerMobile : public CMobile {
 extern CStaticObject* g_WorldListHead;  // newest
 extern CStaticObject* g_WorldListTail;  // oldest
 extern CItem* g_DynamicListHead;
+// The same objects in an array (in no particular order), for walks that
+// visit every one.
+std::span<CItem* const> DynamicObjects();
 extern CMobile* g_MobileListHead;
 extern int32_t g_MobileCount;
 extern CStaticObject* g_LightListHead;
