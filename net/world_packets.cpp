@@ -12,7 +12,7 @@
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/language.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/options.h"
 #include "core/remap.h"
 #include "frontend/front_end.h"

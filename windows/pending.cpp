@@ -68,3 +68,15 @@ void CStatusGump::Redraw(int32_t) {}
 
 // No radar window yet.
 void RedrawRadar() {}
+#include "services/gms_sock.h"
+#include "ui/gump_manager.h"
+#include "windows/paperdoll.h"
+// Records the call.
+void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
+// Records the call, closes every gump but the world view and recreates the
+// messenger socket with empty stores; no login screen yet.
+void LogoutToLoginScreen() {
+  NotePendingCall("LogoutToLoginScreen");
+  CloseAllGumpsExceptView();
+  RecreateMessengerSocket();
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/anim_data.h"
+#include "world/animated_items.h"
 #include "core/clock.h"
 #include "core/language.h"
 #include "core/remap.h"

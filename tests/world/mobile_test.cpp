@@ -8,7 +8,7 @@
 #include "core/anim_data.h"
 #include "core/equip_conv.h"
 #include "core/file_manager.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/startup_data.h"

@@ -1,0 +1,38 @@
+// The frame loop and the fixed-step game tick.
+#pragma once
+
+#include <cstdint>
+
+#include "core/clock.h"
+#include "view/speech.h"
+
+// Tick interval in milliseconds (set by the session start, 50).
+extern uint32_t g_TickInterval;
+// Clock value at which the current fixed step began.
+extern uint32_t g_StepTime;
+
+// Sub-steps of the last RunGameTick call, for tests and diagnostics.
+enum TickStep : uint32_t {
+  kTickTimers = 1,
+  kTickWorld = 2,
+  kTickEffects = 4,
+  kTickFrame = 8,
+  kTickSecond = 16,
+  kTickDrew = 32,
+  kTickVideoRedraw = 64,
+};
+uint32_t LastTickSteps();
+// How many times RunGameTick has run.
+uint32_t GameTickCount();
+
+void RunGameTick(int skipDraw);
+// Forgets the last-run times of the sub-steps, as at start.
+void ResetGameTickState();
+
+// One pass of the frame loop; false when the quit message arrived, with its
+// code in `quitCode`.
+bool RunFramePass(int& quitCode);
+// The fixed step of a pass (the part after messages and the network).
+void AdvanceFixedStep();
+// Runs passes until the quit message; returns its code.
+int RunFrameLoop();
