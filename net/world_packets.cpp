@@ -26,6 +26,7 @@
 #include "ui/dialogs.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
+#include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "view/speech.h"
@@ -72,12 +73,6 @@ void ResolveDisplay(CItem* o) {
     o->displayGraphic = static_cast<uint16_t>(g_ArtDefRemap->Lookup(o->graphic + 0x4000, 0) & 0x3FFF);
     if (o->hue == 0) o->displayHue = static_cast<uint16_t>(e->trailing);
   }
-}
-
-bool HasBoundGump(const CWorldObject* object) {
-  for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
-    if (g->owner.Get() == object) return true;
-  return false;
 }
 
 // The player's appearance from a mobile record (0x78, 0x77).
@@ -194,7 +189,7 @@ void HandleIncomingMobile(Packet packet, bool extended) {
   }
 
   mobile->moved = 1;
-  const bool bound = HasBoundGump(mobile);
+  const bool bound = FindGumpForObject(mobile, false, false, g_TopLevelHead, false) != nullptr;
   mobile->LinkIntoGrid();
   if (mobile->parent && !mobile->IsMounted()) {
     if (mobile->parent->IsMobile()) static_cast<CMobile*>(mobile->parent)->mounted = 0;

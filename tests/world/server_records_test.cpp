@@ -15,6 +15,7 @@
 #include "net/packet_handlers.h"
 #include "view/bark.h"
 #include "tests/support/login_reset.h"
+#include "platform/clock.h"
 #include "world/shard_state.h"
 #include "tests/world/world_fixture.h"
 
@@ -402,6 +403,65 @@ TEST_F(ServerRecords, IdleFidgetsDrawFromTheClientsGenerator) {
   EXPECT_TRUE(m->animating);
   EXPECT_EQ(m->action, 5);  // an unknown type: action 5 with bounce
   EXPECT_EQ(m->actionBounce, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace worldtest;
+
+int64_t g_calendar = 0;
+int64_t FakeCalendar() { return g_calendar; }
+
+class PlayerTick : public WorldTest {
+ protected:
+  void TearDown() override {
+    platform::SetCalendarSource(nullptr);
+    g_LastFightOpponent = 0;
+    WorldTest::TearDown();
+  }
+};
+
+TEST_F(PlayerTick, WarModeTurnsThePlayerTowardItsOpponent) {
+  CPlayerMobile* player = MakePlayer();
+  player->warMode = 1;
+  player->direction = 0;
+  auto* foe = new CMobile(0x99, 400, 0);
+  foe->PlaceAt({int16_t(kCentreX + 2), int16_t(kCentreY + 1), 0});
+  g_LastFightOpponent = 0x99;
+  g_calendar = 100;
+  platform::SetCalendarSource(&FakeCalendar);
+  ClearPendingCalls();
+  TickWorldObjects();
+  EXPECT_TRUE(HasPendingCall("RequestMove:3:-1:0"));  // south-east: signs (1, 1)
+  // Facing it already: no request.
+  player->direction = 3;
+  ClearPendingCalls();
+  TickWorldObjects();
+  EXPECT_FALSE(HasPendingCall("RequestMove"));
+  // Within three seconds of the last move request nothing turns.
+  player->direction = 0;
+  g_calendar = 3;
+  ClearPendingCalls();
+  TickWorldObjects();
+  EXPECT_FALSE(HasPendingCall("RequestMove"));
+}
+
+TEST_F(PlayerTick, ClickingAStaticShowsItsNameOnceAndNothingForItems) {
+  CStaticObject* s = CreateStaticObject(0x100);
+  s->PlaceAt({1000, 1000, 0});
+  ShowStaticNameOverhead(s);
+  ASSERT_NE(s->overheadTexts, nullptr);
+  EXPECT_EQ(s->overheadTexts->hue, 995);
+  EXPECT_EQ(s->overheadTexts->font, 3);
+  EXPECT_TRUE(s->overheadTexts->wide);
+  ShowStaticNameOverhead(s);
+  EXPECT_EQ(s->CountOverheadTexts(), 1);
+  CItem* item = CreateItem(ItemSerial(1), 0x100, 0);
+  ShowStaticNameOverhead(item);
+  EXPECT_EQ(item->overheadTexts, nullptr);
+  s->Release();
 }
 
 }  // namespace
