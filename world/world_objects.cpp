@@ -20,6 +20,7 @@
 #include "view/light.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
+#include "windows/paperdoll.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
 #include "world/multi.h"
@@ -152,6 +153,12 @@ std::vector<CGump*> GumpsBoundTo(const CWorldObject* object) {
   for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
     if (g->owner.Get() == object) found.push_back(g);
   return found;
+}
+
+// Every paperdoll showing the mobile refreshes.
+void MarkPaperdollsOf(const CWorldObject* mobile) {
+  for (CGump* g : GumpsBoundTo(mobile))
+    if (IsValidObject(g) && g->IsPaperdollGump()) static_cast<CPaperdollGump*>(g)->MarkDirty();
 }
 
 void DestroyGump(CGump* gump) {
@@ -642,6 +649,7 @@ void CItem::RemoveFromWorld() {
         m->layers[layer] = nullptr;
         if (layer == 1 || layer == 2) m->handsBusy = 0;
         if (layer == 25) m->mounted = 0;
+        MarkPaperdollsOf(m);
       }
     } else if (heldAs == 1) {
       auto* c = static_cast<CContainerItem*>(p);
@@ -803,6 +811,7 @@ bool CItem::EquipOnMobile(CMobile* mobile, int32_t l) {
   }
   if (l == 0) return true;
   if (IsLightSource(this)) LightListAdd(this);
+  MarkPaperdollsOf(mobile);
   return true;
 }
 

@@ -7,10 +7,12 @@
 
 #include "core/memory.h"
 #include "view/bark.h"
+#include "windows/paperdoll.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
 
+using worldtest::CallsStartingWith;
 using worldtest::WorldTest;
 
 class Objects : public WorldTest {};
@@ -146,6 +148,25 @@ TEST_F(Objects, HandsAndMountFlagsFollowTheLayers) {
   EXPECT_FALSE(horseRef);
   EXPECT_FALSE(bagRef);
   sword->Release();
+}
+
+TEST_F(Objects, PaperdollsOfTheMobileRefreshWhenItsLayersChange) {
+  auto* m = new CMobile(0x20, 400, 0);
+  auto* doll = new CPaperdollGump();
+  doll->owner = LiveRef<CWorldObject>(m);
+  doll->Link(nullptr);
+  CItem* hat = CreateItem(ItemSerial(1), 10, 0);
+  ClearPendingCalls();
+  ASSERT_TRUE(hat->EquipOnMobile(m, 6));
+  EXPECT_EQ(CallsStartingWith("CPaperdollGump::MarkDirty"), 1u);
+  hat->RemoveFromWorld();
+  EXPECT_EQ(CallsStartingWith("CPaperdollGump::MarkDirty"), 2u);
+  CItem* inner = CreateItem(ItemSerial(2), 10, 0);
+  ASSERT_TRUE(inner->EquipOnMobile(m, 0));  // layer 0 is no worn item
+  EXPECT_EQ(CallsStartingWith("CPaperdollGump::MarkDirty"), 2u);
+  delete doll;
+  m->Release();
+  hat->Release();
 }
 
 TEST_F(Objects, ReleaseAllKeepsThePlayersLayers26To29) {
