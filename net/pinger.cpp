@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "core/clock.h"
 #include "platform/clock.h"
@@ -173,6 +174,10 @@ void PingThreadProc(CPingMeasurer* measurer) {
 }
 
 void CreatePingMeasurer(PingPorts ports) {
+  // A measurer still alive at exit is stopped before the exit list frees
+  // what its worker uses.
+  static const bool atExit = std::atexit(&DestroyPingMeasurer) == 0;
+  (void)atExit;
   DestroyPingMeasurer();
   g_PingMeasurer = new CPingMeasurer(ports);
   // Published and complete before its worker starts.
