@@ -15,8 +15,6 @@ SkillNameSlot SkillNameTable[kSkillCount];
 void SetItemPropsMode(int32_t, bool) {}
 // Ends the process as the quit action finally does; nothing is saved yet.
 void QuitClient(int32_t) { std::exit(0); }
-// Records the call; the login screen is not reopened yet.
-void LogoutToLoginScreen() { NotePendingCall("LogoutToLoginScreen"); }
 // Records the call; no skill groups are kept yet.
 void LoadSkillGroups() { NotePendingCall("LoadSkillGroups"); }
 
@@ -71,3 +69,9 @@ CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
 CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+#include "ui/gump_manager.h"
+// Records the call and closes every gump but the world view; no login screen yet.
+void LogoutToLoginScreen() {
+  NotePendingCall("LogoutToLoginScreen");
+  CloseAllGumpsExceptView();
+}

@@ -5,5 +5,6 @@
 
 // The quit action: saves, resets the world and ends the process with code 0.
 void QuitClient(int32_t request);
-// The logout to the login screen (the server's logout answer leads here).
+// Leaves the world and returns to the login screen, closing the game windows
+// (the server's logout answer 0xD1 leads here too).
 void LogoutToLoginScreen();
