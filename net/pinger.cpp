@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <system_error>
 
 #include "core/clock.h"
+#include "core/report.h"
 #include "platform/clock.h"
 
 namespace {
@@ -157,7 +159,12 @@ void CPingMeasurer::ReceiveReplies(uint32_t now, bool& accepted) {
 void CPingMeasurer::StartWorker() {
   if (worker_.joinable()) return;
   stop_.store(false);
-  worker_ = std::thread(PingThreadProc, this);
+  try {
+    worker_ = std::thread(PingThreadProc, this);
+  } catch (const std::system_error&) {
+    // No thread to spare: the shards are listed without echo times.
+    ReportError("CPingMeasurer::StartWorker - no worker thread; nothing is measured\n");
+  }
 }
 
 void CPingMeasurer::StopWorker() {
