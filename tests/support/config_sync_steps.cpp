@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "net/packets.h"
 
 namespace shard {
@@ -17,8 +19,10 @@ Bytes Compressed(std::span<const uint8_t> file) {
 }
 
 Bytes ConfigFilePacketRaw(uint8_t kind, std::span<const uint8_t> data) {
-  Bytes p{0xD0, 0, 0, kind};
-  p.insert(p.end(), data.begin(), data.end());
+  Bytes p(4 + data.size());
+  p[0] = 0xD0;
+  p[3] = kind;
+  std::copy(data.begin(), data.end(), p.begin() + 4);
   p[1] = static_cast<uint8_t>(p.size() >> 8);
   p[2] = static_cast<uint8_t>(p.size());
   return p;
