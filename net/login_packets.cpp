@@ -368,9 +368,7 @@ void HandleLoginRefusedPacket(Packet packet) {
       if (e->connection == GetMainConnection()) e->name.clear();
     }
     g_chosenName.clear();
-    delete g_GMSSock;
-    g_GMSSock = new CGMSSock();
-    ClearMessengerStore();
+    RecreateMessengerSocket();
     CreateMainMenuGump();
   }
   g_ConnectionLossNotice = false;

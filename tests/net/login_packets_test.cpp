@@ -28,6 +28,7 @@
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/sockets.h"
+#include "services/gms_sock.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/login_reset.h"
 #include "ui/ascii_font.h"
@@ -295,7 +296,8 @@ TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
   EXPECT_FALSE(HasModalBox());
   EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed
-  EXPECT_TRUE(HasPendingCall("ClearMessengerStore"));
+  ASSERT_NE(g_GMSSock, nullptr);  // a fresh messenger socket, no account
+  EXPECT_EQ(g_MessengerAccountNumber, -1);
   EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
 }
 
