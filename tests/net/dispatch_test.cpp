@@ -29,8 +29,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xBF, "HandleExtendedCommandPacket"},
-    {0xD0, "HandleConfigFilePacket"},
-    {0xD1, "HandleLogoutOkPacket"},
     {0x23, "HandleDragEffectPacket"},
     {0x24, "HandleOpenContainerPacket"},
     {0x25, "HandleContainerAddItemPacket"},
@@ -150,6 +148,8 @@ const OwnRow kOwn[] = {
     {0x97, &HandleForcedWalkPacket},
     {0xD2, &HandlePlayerUpdateExtPacket},
     {0xD3, &HandleIncomingMobileExtPacket},
+    {0xD0, &HandleConfigFilePacket},
+    {0xD1, &HandleLogoutOkPacket},
     {0x82, &HandleLoginRefusedPacket},
     {0x85, &HandleDeleteResultPacket},
     {0x86, &HandleCharacterListUpdatePacket},
