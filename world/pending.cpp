@@ -218,8 +218,7 @@ PathNode* FindPath(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t
 void FreeFollowPath() {}
 // No path is walked.
 void StartFollowPath(PathNode*, uint8_t) {}
-// Zeroes the light levels and releases the world objects but the player;
-// the facet, statics window, walking state and view range wait for their issue.
+// Zeroes the lights, releases all objects but the player; no facet or walk state yet.
 void ClearWorldState() {
   GlobalLightLevel = 0;
   PersonalLightLevel = 0;
@@ -277,7 +276,7 @@ void LoadMultiComponentsFor(CItem* item, int32_t multiId) {
 }
 // No components to move.
 void MoveMultiComponentsOf(CItem*, int16_t, int16_t, int16_t) {}
-// Nothing steps the action yet: the mobile only leaves its animating state.
+// Marks the mobile listed; nothing steps its action yet.
 void AddToAnimatingList(CMobile* mobile) {
   if (mobile) mobile->listed = 1;
 }
