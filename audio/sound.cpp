@@ -62,7 +62,9 @@ void ApplyMasterFactorToChannels() {
 }  // namespace
 
 int32_t ChannelVolume(int32_t volume, float masterFactor) {
-  const double v = (1.0 - (1.0 + volume * 0.0002) * masterFactor) * -5000.0;
+  // The same value as (1 - (1 + volume / 5000) * factor) * -5000, in the form
+  // that gives the volume back exactly at factor 1.
+  const double v = -5000.0 + static_cast<double>(masterFactor) * (volume + 5000.0);
   return static_cast<int32_t>(v);
 }
 
@@ -286,6 +288,9 @@ int32_t PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t
   if (!entryBytes) return -1;
   const MulIndexEntry entry = ReadMulIndexEntry(entryBytes);
   if (entry.offset == -1 || entry.length <= kSoundHeaderBytes) return -1;
+  // A record the data file does not hold would leave the channel silent
+  // while the caller believes it plays.
+  if (!GetIndexedRecord(kSlotSoundIdx, kSlotSound, id, nullptr, nullptr)) return -1;
   int32_t frequency = 0;
   if (jitter != 0) {
     const int32_t r = NextRandom() % jitter;
@@ -320,7 +325,7 @@ int32_t PlaySoundAt(int32_t id, const int16_t* position, float gain, int32_t loo
   const int32_t distance = WrappedDistance(position, player);
   const SoundPlacement p =
       ComputeSoundPlacement(distance, position[0] - player[0], position[1] - player[1], gain,
-                            GetBoolOption(u"ReverseSpeakers"));
+                            GetBoolOption(u"ReverseSpeakers$"));
   return PlaySound(id, p.pan, p.volume, loop, jitter, allowDuplicate);
 }
 
