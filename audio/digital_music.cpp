@@ -359,6 +359,11 @@ void CDigitalMusicPlayer::SetVolume(int32_t volume) {
   volume_ = volume;
 }
 
+int32_t CDigitalMusicPlayer::Volume() {
+  std::lock_guard lock(mutex_);
+  return volume_;
+}
+
 std::vector<CDigitalMusicPlayer::StreamInfo> CDigitalMusicPlayer::Streams() {
   std::lock_guard lock(mutex_);
   std::vector<StreamInfo> out;

@@ -109,6 +109,7 @@ class CDigitalMusicPlayer {
   void StopAll();
   bool IsPlaying();
   void SetVolume(int32_t volume);
+  int32_t Volume();
   void ServiceStreams();
   void LoadConfig();
   void SetConfig(DigitalMusicConfig config) { config_ = std::move(config); }

@@ -48,6 +48,7 @@ uint32_t g_TrackStart = 0;
 uint16_t g_NextTrack = 0;
 std::unique_ptr<platform::MidiService> g_Midi;
 uint32_t g_SavedMidiVolume = 0xFFFFFFFF;
+bool g_SavedMidiVolumeRead = false;
 bool g_VolumeApplied = false;
 int32_t g_RequestCountdown = 0;
 
@@ -118,6 +119,7 @@ void InitMusic() {
   g_TrackStart = 0;
   g_VolumeApplied = false;
   g_SavedMidiVolume = 0xFFFFFFFF;
+  g_SavedMidiVolumeRead = false;
   g_RequestCountdown = 0;
   g_MusicEnabled = GetBoolOption(u"Music");
   g_MusicVolume = GetIntOption(u"MusicVol");
@@ -131,7 +133,10 @@ void InitMusic() {
   } else {
     g_Midi = std::make_unique<platform::RecordingMidi>();
   }
-  if (g_Midi->HasVolumeControl()) g_SavedMidiVolume = g_Midi->GetVolume();
+  if (g_Midi->HasVolumeControl()) {
+    g_SavedMidiVolume = g_Midi->GetVolume();
+    g_SavedMidiVolumeRead = true;
+  }
   StartDigitalMusicPlayer(device);
   if (g_MusicEnabled) PlayMusic(0, 1, 0);
 }
@@ -140,7 +145,7 @@ void ShutdownMusic() {
   StopDigitalMusicPlayer();
   if (g_Midi) {
     CloseMidi();
-    if (g_Midi->HasVolumeControl() && g_SavedMidiVolume != 0xFFFFFFFF)
+    if (g_Midi->HasVolumeControl() && g_SavedMidiVolumeRead)
       g_Midi->SetVolume(g_SavedMidiVolume);
     g_Midi.reset();
   }
@@ -246,6 +251,13 @@ void OnMidiTrackEnded() {
   }
 }
 
+int32_t CombatMusicTrack(int32_t facet, int32_t x, int32_t y) {
+  if (facet == 4 || (facet == 3 && ((x >= 0 && x < 280 && y >= 0 && y < 712) ||
+                                    (x >= 263 && x < 460 && y >= 623 && y < 1176))))
+    return 51;
+  return 38 + NextRandom() % 3;
+}
+
 size_t FindMusicRequest(int32_t kind) {
   for (size_t i = 0; i < g_Requests.size(); ++i)
     if (g_Requests[i].kind == kind) return i;
@@ -323,23 +335,18 @@ void UpdateMusicRequests() {
     return;
   }
   if (g_PlayerObject->warMode && GetBoolOption(u"CombatMusic")) {
-    const int32_t facet = GetCurrentFacet();
-    const int32_t x = g_PlayerObject->x, y = g_PlayerObject->y;
-    int16_t combat = 0;
-    if (facet == 4 || (facet == 3 && ((x >= 0 && x < 280 && y >= 0 && y < 712) ||
-                                      (x >= 263 && x < 460 && y >= 623 && y < 1176)))) {
-      combat = 51;
-    } else {
-      combat = static_cast<int16_t>(38 + NextRandom() % 3);
-    }
+    const int16_t combat = static_cast<int16_t>(
+        CombatMusicTrack(GetCurrentFacet(), g_PlayerObject->x, g_PlayerObject->y));
     g_Requests.push_back({kMusicWar, combat});
     PlayTopMusicRequest();
   }
 }
 
-// For tests: forget every request and the played entry.
+// For tests: forget every request, the played entry, the cycle and the countdown.
 void ResetMusicRequestsForTests() {
   g_Requests.clear();
+  g_NextTrack = 0;
+  g_RequestCountdown = 0;
   g_PlayedKind = kMusicRegion;
   g_PlayedTrack = -1;
 }

@@ -39,6 +39,9 @@ struct MusicRequest {
   int16_t track = -1;  // -1: silence
 };
 
+// The combat track of war mode at a place: 51 on facet 4 and in two areas
+// of facet 3, else one of 38..40 at random.
+int32_t CombatMusicTrack(int32_t facet, int32_t x, int32_t y);
 void UpdateMusicRequests();
 void PlayTopMusicRequest();
 // The lowest entry of the kind; the stack's size when there is none.
@@ -58,5 +61,6 @@ platform::MidiService* GetMidiService();
 // Whether force may cut a young track when the top changes from `played`
 // to `next`.
 bool MusicForceTable(int32_t played, int32_t next);
-// Forgets every request and the played entry.
+// Forgets every request and the played entry; the cycle and the countdown
+// start again.
 void ResetMusicRequestsForTests();
