@@ -313,3 +313,19 @@ TEST_F(MusicTest, MusicVolSetsTheMidiAndThePlayerVolume) {
 }
 
 }  // namespace
+
+#include "app/main_window.h"
+
+namespace {
+
+TEST_F(MusicTest, TheMainWindowHandsEveryNoticeToTheMusic) {
+  ASSERT_EQ(PlayMusic(5, 1, 1), 1);
+  platform::Message notice;
+  notice.kind = platform::kMsgMciNotify;
+  EXPECT_EQ(MainWindowProc(notice), 0);
+  EXPECT_EQ(GetNextMusicTrack(), 1);
+  EXPECT_EQ(MainWindowProc(notice), 0);
+  EXPECT_EQ(GetNextMusicTrack(), 2);
+}
+
+}  // namespace
