@@ -126,6 +126,8 @@ class FluidSynthMidi : public MidiService, public MixSource {
     // The player follows the samples rendered, not a timer of its own.
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
     fluid_settings_setint(settings_, "synth.lock-memory", 0);
+    // The default gain leaves General MIDI music some 30 dB below full scale.
+    fluid_settings_setnum(settings_, "synth.gain", 0.6);
     synth_ = new_fluid_synth(settings_);
     if (!synth_) return false;
     if (fluid_synth_sfload(synth_, kGeneralMidiSoundFont, 1) == FLUID_FAILED) {
