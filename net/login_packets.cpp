@@ -354,8 +354,9 @@ void HandleLoginRefusedPacket(Packet packet) {
   if (message != 0) {
     if (reason >= 5 && reason <= 7)
       ReportPrint("Login refused: reason %d, game-room mode %d\n", reason, IsIgrMode() ? 1 : 0);
-    const int style = reason == 0 || message == 3000037 ? 2 : 1;
-    ShowMessageBox(GetClilocUtf8(static_cast<int32_t>(message)), style);
+    CWideString text;
+    GetClilocString(text, static_cast<int32_t>(message));
+    WaitingBox = ShowMessageBox(text.CStr() ? text.CStr() : u"", nullptr, 1, 0, 1, 0);
   } else {
     CloseAllGumpsExceptView();
     SetWindowTitleSuffix(nullptr);  // the bare product name
@@ -363,9 +364,7 @@ void HandleLoginRefusedPacket(Packet packet) {
       if (e->connection == GetMainConnection()) e->name.clear();
     }
     g_chosenName.clear();
-    delete g_GMSSock;
-    g_GMSSock = new CGMSSock();
-    ClearMessengerStore();
+    RecreateMessengerSocket();
     CreateMainMenuGump();
   }
   g_ConnectionLossNotice = false;
@@ -392,7 +391,7 @@ void HandleDeleteResultPacket(Packet packet) {
     default: break;
   }
   DeleteModalBox();
-  ShowMessageBox(text, 1);
+  WaitingBox = ShowMessageBox(text, nullptr, 1, 0, 0, 0);
 }
 
 // ---- 0x8C relay ---------------------------------------------------------------------

@@ -29,3 +29,5 @@ void SaveDesktop() {}
 void HandleMahjongPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleMahjongPacket", packet);
 }
+// Records the call; there is no GM chat window yet.
+void OpenGmChatWindow() { NotePendingCall("OpenGmChatWindow"); }
