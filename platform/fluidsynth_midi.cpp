@@ -114,9 +114,12 @@ class FluidSynthMidi : public MidiService, public MixSource {
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
       fluid_set_log_function(level, level == FLUID_DBG ? nullptr : FluidLog, nullptr);
     if (!HasGeneralMidiSoundFont()) {
-      if (!g_NoFontNoted.exchange(true))
-        LogLine(std::string("midi: no General MIDI sound font at ") + kGeneralMidiSoundFont +
-                "; music is silent");
+      if (!g_NoFontNoted.exchange(true)) {
+        const std::string line = std::string("midi: no General MIDI sound font at ") +
+                                 kGeneralMidiSoundFont + "; MIDI music is silent";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        LogLine(line);
+      }
       return false;
     }
     settings_ = new_fluid_settings();
