@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "audio/audio_lock.h"
+#include "audio/digital_music.h"
+#include "audio/music.h"
 #include "core/data_files.h"
 #include "core/options.h"
 #include "core/remap.h"
@@ -200,6 +202,7 @@ void CSoundChannel::Service() {
 // ---- the module ---------------------------------------------------------------------------
 
 void InitSoundDefaults() {
+  ReleaseSound();
   g_SoundEnabled = GetBoolOption(u"Sound");
   g_MasterVolume = static_cast<uint8_t>(std::clamp(GetIntOption(u"SoundVol"), 0, 255));
   g_Channels.fill(nullptr);
@@ -237,6 +240,8 @@ void InitSound() {
 }
 
 void ReleaseSound() {
+  // The music renders through the device: it goes first.
+  if (GetMidiService() || GetDigitalMusicPlayer()) ShutdownMusic();
   if (g_HavePrimary) {
     for (auto& c : g_Channels) {
       delete c;

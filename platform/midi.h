@@ -65,7 +65,7 @@ class RecordingMidi : public MidiService {
   void SetVolume(uint32_t volume) override;
 
   // Test controls.
-  // "open PATH", "play", "close", "volume HEX" in call order.
+  // "open PATH", "play", "close", "volume HEX" (on a change) in call order.
   const std::vector<std::string>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
   // Opens fail while set.

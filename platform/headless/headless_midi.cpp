@@ -57,6 +57,8 @@ void RecordingMidi::Close() {
 }
 
 void RecordingMidi::SetVolume(uint32_t volume) {
+  // The music sets its volume on every tick: only changes are recorded.
+  if (volume == volume_) return;
   char text[16];
   std::snprintf(text, sizeof text, "%08X", volume);
   calls_.push_back(std::string("volume ") + text);
