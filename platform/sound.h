@@ -9,10 +9,12 @@
 // right.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -148,14 +150,18 @@ class SoundDevice {
 float AttenuationToAmplitude(int32_t volume);
 
 // The device for this run: headless when `headless`, else SDL2 audio; null
-// (after one report line) when no audio device can be opened.
+// (after one report line) when no audio device can be opened. A headless
+// device follows the clock, except under VL_HEADLESS=1 (how the tests run),
+// where the caller pulls it.
 std::unique_ptr<SoundDevice> CreateSoundDevice(bool headless);
 
 // ---- headless backend --------------------------------------------------------
 
 class HeadlessSoundDevice : public SoundDevice {
  public:
-  explicit HeadlessSoundDevice(int32_t outputRate = 44100);
+  // With `clockDriven` a thread of its own mixes (and drops) the output as
+  // real time passes; otherwise only Pull advances the mix.
+  explicit HeadlessSoundDevice(int32_t outputRate = 44100, bool clockDriven = false);
   ~HeadlessSoundDevice() override;
   bool IsHeadless() const override { return true; }
   bool SetCooperativeLevel(int32_t level) override;
@@ -165,6 +171,11 @@ class HeadlessSoundDevice : public SoundDevice {
 
   // Mixes `frames` frames and returns them (interleaved stereo).
   std::vector<int16_t> Pull(int32_t frames);
+
+ private:
+  void ClockLoop();
+  std::atomic<bool> running_{false};
+  std::thread clock_;
 };
 
 // The headless device made last and still alive, or null.

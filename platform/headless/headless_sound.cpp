@@ -1,5 +1,10 @@
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
 
+#include "platform/clock.h"
 #include "platform/sound.h"
 
 namespace platform {
@@ -12,14 +17,39 @@ int32_t g_BuffersMade = 0;
 
 void SetHeadlessSoundSettings(const HeadlessSoundSettings& settings) { g_Settings = settings; }
 
-HeadlessSoundDevice::HeadlessSoundDevice(int32_t outputRate) : SoundDevice(outputRate) {
+HeadlessSoundDevice::HeadlessSoundDevice(int32_t outputRate, bool clockDriven)
+    : SoundDevice(outputRate) {
   g_BuffersMade = 0;
   g_Current.store(this);
+  if (clockDriven) {
+    running_.store(true);
+    clock_ = std::thread([this] { ClockLoop(); });
+  }
 }
 
 HeadlessSoundDevice::~HeadlessSoundDevice() {
+  running_.store(false);
+  if (clock_.joinable()) clock_.join();
   HeadlessSoundDevice* self = this;
   g_Current.compare_exchange_strong(self, nullptr);
+}
+
+void HeadlessSoundDevice::ClockLoop() {
+  std::vector<int16_t> scratch;
+  uint64_t mixed = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (running_.load()) {
+    platform::SleepMs(10);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    const uint64_t due = static_cast<uint64_t>(elapsed.count()) * OutputRate() / 1000;
+    // A long stall is not caught up: at most a tenth of a second at once.
+    const int32_t frames = static_cast<int32_t>(std::min<uint64_t>(due - mixed, OutputRate() / 10));
+    mixed = due;
+    if (frames <= 0) continue;
+    scratch.resize(static_cast<size_t>(frames) * 2);
+    Mix(scratch.data(), frames);
+  }
 }
 
 HeadlessSoundDevice* GetHeadlessSoundDevice() { return g_Current.load(); }
@@ -53,7 +83,9 @@ std::unique_ptr<SoundDevice> CreateSdlSoundDevice();
 std::unique_ptr<SoundDevice> CreateSoundDevice(bool headless) {
   if (headless) {
     if (g_Settings.noDevice) return nullptr;
-    return std::make_unique<HeadlessSoundDevice>(g_Settings.outputRate);
+    const char* env = std::getenv("VL_HEADLESS");
+    const bool pulledByTests = env && std::string_view(env) == "1";
+    return std::make_unique<HeadlessSoundDevice>(g_Settings.outputRate, !pulledByTests);
   }
   return detail::CreateSdlSoundDevice();
 }
