@@ -4,6 +4,7 @@
 // active channels.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -82,6 +83,8 @@ struct SoundFixture {
   testsupport::TempDir dir;
   std::string line;
   SoundFixture() {
+    // The benchmark pulls the mixer itself, as the tests do.
+    setenv("VL_HEADLESS", "1", 1);
     platform::SetRegistryInMemory(true);
     platform::InitDisplay(true);
     testsupport::WriteMinimalDataDirectory(dir.Path());
