@@ -38,3 +38,11 @@ int32_t GetLandZ(int32_t x, int32_t y);
 int32_t GetLandGraphic(int32_t x, int32_t y);
 // 1 when nothing blocks the line between the two points.
 int32_t LineOfSight(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1);
+
+// ---- the facet -----------------------------------------------------------------------
+
+// The client's current facet index 0..4.
+uint8_t GetCurrentFacet();
+// Tile distance between two positions (x, y each), with the facet's wrap;
+// 9999 when one lies beyond the wrap width and the other does not.
+int32_t WrappedDistance(const int16_t* a, const int16_t* b);

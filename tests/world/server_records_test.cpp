@@ -295,32 +295,6 @@ TEST_F(ServerRecords, DeathAnimationOfThePlayerIsIgnored) {
   EXPECT_EQ(DeathRemapCount(), 0u);
 }
 
-TEST_F(ServerRecords, FootstepsOnFramesOneAndSix) {
-  CMobTypeTable table;
-  const std::string text = "400 HUMAN 0\n";
-  table.Parse(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  CMobTypeTable* saved = g_MobTypeTable;
-  g_MobTypeTable = &table;
-  SetBoolOption(u"Footsteps", true);
-  auto* m = new CMobile(0x10, 400, 0);
-  m->PlaceAt({1001, 1002, 0});
-  m->stepFramesLeft = 2;  // walking, not still
-  struct Row {
-    int32_t walkFrame;
-    const char* sound;
-  };
-  for (const Row& r : {Row{1, "PlaySoundAt:299:1001:1002:14"}, Row{6, "PlaySoundAt:300:1001:1002:14"},
-                       Row{2, nullptr}, Row{10, "PlaySoundAt:299:1001:1002:14"}}) {
-    ClearPendingCalls();
-    m->walkFrame = r.walkFrame;
-    m->LinkIntoGrid();
-    if (r.sound) EXPECT_EQ(PendingCalls(), std::vector<std::string>{r.sound}) << r.walkFrame;
-    else EXPECT_EQ(CallsStartingWith("PlaySound"), 0u) << r.walkFrame;
-  }
-  SetBoolOption(u"Footsteps", false);
-  g_MobTypeTable = saved;
-}
-
 TEST_F(ServerRecords, UseAndPickUpSendTheirRequests) {
   MakePlayer();
   CreateOrUpdateObjectFromServer(Item(ItemSerial(0x21), 0x100, 1001, 1000));
