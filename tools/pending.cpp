@@ -2,11 +2,13 @@
 #include "tools/desktop.h"
 #include "tools/macros.h"
 
+#include "net/pending_calls.h"
+
 int32_t ArmDisarmCooldown = 0;
 // No macros run.
 void RunMacros() {}
-// No macros loaded.
-void LoadMacros() {}
+// Records the call; no macros are loaded.
+void LoadMacros() { NotePendingCall("LoadMacros"); }
 // Nothing to free.
 void FreeMacros() {}
 bool g_DesktopRestoreDone = true;

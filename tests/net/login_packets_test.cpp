@@ -23,6 +23,7 @@
 #include "net/packet_handlers.h"
 #include "net/packets.h"
 #include "net/pending_calls.h"
+#include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/process.h"
@@ -144,7 +145,10 @@ TEST_F(LoginPackets, ServerListKeepsTheFirst127OfAnUnsignedCount) {
   EXPECT_EQ(list[126].name, "ShardNumber126");
   EXPECT_EQ(list[20].name.size(), 13u);
   EXPECT_EQ(list[120].name, "ShardNumber120");
-  EXPECT_EQ(CallsStartingWith("AddHost:"), kMaxServerListEntries - 1);
+  // Every named server is measured.
+  ASSERT_NE(GetPingMeasurer(), nullptr);
+  EXPECT_EQ(GetPingMeasurer()->HostCount(), static_cast<int32_t>(kMaxServerListEntries - 1));
+  EXPECT_EQ(GetPingMeasurer()->GetHost(0)->address, 0x7F000001u);
   EXPECT_TRUE(HasPendingCall("ShowShardListScreen:0"));
 }
 
