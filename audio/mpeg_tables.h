@@ -1,0 +1,43 @@
+// Tables shared by the MPEG audio decoder's layers; built once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mpegtables {
+
+constexpr int kPow43Size = 8207;  // |v| up to 15 + 8191, the largest escape
+
+struct BigTable {
+  const uint32_t* lookup;  // null: the table does not exist (0, 4, 14)
+  int linbits;
+};
+
+struct Tables {
+  int32_t window[512];        // D[i] * 65536
+  float windowFloat[512];     // D[i] * 32768
+  int16_t window16[512];      // trunc(D[i] * 16384)
+  int16_t c1[16][16];
+  int16_t c2[16][16];
+  float cos1[16][16];
+  float cos2[16][16];
+  float scale[64];            // layer I and II scale factors
+  float factor[17][64];       // 2 / (2^bits - 1) * scale factor
+  float pow43[kPow43Size];
+  float pow2half[128];        // 2^(-i/2)
+  float gain[256];            // 2^((global_gain - 210) / 4)
+  float cs[8];
+  float ca[8];
+  float dct18[18][18];
+  float imdct12[12][6];       // with the short window folded in
+  float imdctWindow[4][36];
+  float isRatio[7][2];
+  float isLsf[2][32][2];
+  std::vector<uint32_t> lookups[16];
+  BigTable bigTables[32];
+  const uint32_t* count1A;
+};
+
+const Tables& GetTables();
+
+}  // namespace mpegtables

@@ -1,0 +1,150 @@
+// Our MPEG audio decoder against libmpg123, sample by sample, on streams the
+// tests encode themselves (tone mixtures with clicks, peaking below -6 dBFS).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "audio/mpeg_audio.h"
+#include "tests/audio/mpeg_reference.h"
+#include "tests/support/mpeg_writers.h"
+
+namespace {
+
+using testsupport::EncodeMpegAudio;
+using testsupport::EncodeOptions;
+using testsupport::MakeLayer1Stream;
+using testsupport::MakeToneMixture;
+
+// Tolerances, per layer: the largest difference per sample and an RMS bound.
+// Layers I and II: both decoders run a float synthesis on the same subband
+// samples; ours truncates toward zero where libmpg123 rounds to nearest, so
+// about half the samples differ by 1 (RMS near 0.71) and none by more.
+// Layer III: our polyphase synthesis runs in 16-bit fixed point. The subband
+// samples are held with 1.0 = 16384, a step of two output units, and the
+// matrixing results and the window are 16-bit too; each rounding adds up to
+// one unit, summed over 16 window terms, against libmpg123's float synthesis.
+// Measured peaks are 13..16 and RMS 2.5..2.9 on these streams; the bounds
+// leave some room, while real faults (a wrong band, swapped channels, a
+// one-sample shift) give differences in the thousands.
+struct Tolerance {
+  int32_t maxDiff;
+  double rms;
+};
+constexpr Tolerance kLayer12Tolerance = {1, 0.75};
+constexpr Tolerance kLayer3Tolerance = {24, 3.5};
+
+struct Case {
+  std::string name;
+  int layer;
+  int32_t rate;
+  int32_t channels;
+  EncodeOptions options;
+  // Layer I streams come from our frame writer instead.
+  bool lsf = false;
+  uint8_t rateIndex = 0, bitrateIndex = 0, mode = 0, modeExt = 0;
+  bool crc = false;
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> c;
+  auto l1 = [&](std::string name, bool lsf, uint8_t rateIndex, uint8_t bitrateIndex, uint8_t mode, uint8_t ext,
+                bool crc) {
+    Case k{name, 1, 0, mode == 3 ? 1 : 2, {}, lsf, rateIndex, bitrateIndex, mode, ext, crc};
+    c.push_back(k);
+  };
+  l1("L1_32k_stereo", false, 2, 12, 0, 0, false);
+  l1("L1_44k_mono_crc", false, 0, 8, 3, 0, true);
+  l1("L1_48k_stereo_crc", false, 1, 14, 0, 0, true);
+  l1("L1_44k_joint_bound4", false, 0, 10, 1, 0, false);
+  l1("L1_44k_joint_bound8_crc", false, 0, 10, 1, 1, true);
+  l1("L1_48k_joint_bound12", false, 1, 9, 1, 2, false);
+  l1("L1_32k_joint_bound16", false, 2, 11, 1, 3, true);
+  l1("L1_mpeg2_24k_stereo", true, 1, 12, 0, 0, false);
+  l1("L1_mpeg2_22k_mono_crc", true, 0, 8, 3, 0, true);
+  auto enc = [&](std::string name, int layer, int32_t rate, int32_t channels, std::string encoder, int32_t bitRate,
+                 bool joint = false, int32_t vbr = -1) {
+    Case k{name, layer, rate, channels, {encoder, bitRate, joint, vbr}};
+    c.push_back(k);
+  };
+  enc("L2_48k_stereo_256", 2, 48000, 2, "mp2", 256000);
+  enc("L2_32k_mono_64", 2, 32000, 1, "mp2", 64000);
+  enc("L2_44k_stereo_192", 2, 44100, 2, "mp2", 192000);
+  enc("L2_44k_stereo_128", 2, 44100, 2, "mp2", 128000);
+  enc("L2_48k_stereo_64", 2, 48000, 2, "mp2", 64000);
+  enc("L2_44k_joint_twolame", 2, 44100, 2, "libtwolame", 128000, true);
+  enc("L2_mpeg2_24k_stereo", 2, 24000, 2, "mp2", 96000);
+  enc("L2_mpeg2_16k_mono", 2, 16000, 1, "mp2", 32000);
+  enc("L3_44k_stereo_128", 3, 44100, 2, "libmp3lame", 128000);
+  enc("L3_44k_stereo_320", 3, 44100, 2, "libmp3lame", 320000);
+  enc("L3_44k_joint_160", 3, 44100, 2, "libmp3lame", 160000, true);
+  enc("L3_32k_mono_64", 3, 32000, 1, "libmp3lame", 64000);
+  enc("L3_48k_stereo_192", 3, 48000, 2, "libmp3lame", 192000);
+  enc("L3_44k_vbr", 3, 44100, 2, "libmp3lame", 0, true, 4);
+  enc("L3_mpeg2_16k_mono", 3, 16000, 1, "libmp3lame", 32000);
+  enc("L3_mpeg2_16k_stereo", 3, 16000, 2, "libmp3lame", 48000, true);
+  enc("L3_mpeg2_22k_mono", 3, 22050, 1, "libmp3lame", 48000);
+  enc("L3_mpeg2_22k_stereo", 3, 22050, 2, "libmp3lame", 64000, true);
+  enc("L3_mpeg2_24k_mono", 3, 24000, 1, "libmp3lame", 40000);
+  enc("L3_mpeg2_24k_stereo", 3, 24000, 2, "libmp3lame", 96000);
+  return c;
+}
+
+std::vector<uint8_t> MakeStream(const Case& k) {
+  if (k.layer == 1) return MakeLayer1Stream(k.lsf, k.rateIndex, k.bitrateIndex, k.mode, k.modeExt, k.crc, 120, 7);
+  return EncodeMpegAudio(MakeToneMixture(k.rate, k.channels, 2.5), k.options);
+}
+
+void PrintTo(const Case& k, std::ostream* os) { *os << k.name; }
+
+class MpegReference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MpegReference, MatchesLibmpg123AtTheDecoderDelay) {
+  const Case& k = GetParam();
+  const std::vector<uint8_t> stream = MakeStream(k);
+  ASSERT_GT(stream.size(), 1000u);
+  const auto reference = mpegtest::DecodeWithMpg123(stream);
+  const auto ours = mpegtest::DecodeWithOurs(stream);
+  ASSERT_EQ(ours.channels, k.channels);
+  ASSERT_EQ(reference.channels, k.channels);
+  ASSERT_EQ(ours.sampleRate, reference.sampleRate);
+  CMpegAudioDecoder probe;
+  ASSERT_EQ(probe.Open(stream.data(), stream.size()), 0);
+  ASSERT_EQ(probe.GetLayer(), k.layer);
+  const int32_t delay = probe.GetDecoderDelay();
+  EXPECT_EQ(mpegtest::BestShift(ours, reference, 1200), delay);
+  // Our output ends where the reference does, less the delay.
+  EXPECT_NEAR(static_cast<double>(ours.samples.size()),
+              static_cast<double>(reference.samples.size()) - delay * k.channels,
+              static_cast<double>(1152 * k.channels));
+  const auto c = mpegtest::Compare(ours, reference, delay);
+  const Tolerance tol = k.layer == 3 ? kLayer3Tolerance : kLayer12Tolerance;
+  EXPECT_GT(c.compared, 20000);
+  EXPECT_LE(c.maxDiff, tol.maxDiff);
+  EXPECT_LE(c.rms, tol.rms);
+  std::printf("%s: max %d rms %.3f\n", k.name.c_str(), c.maxDiff, c.rms);
+  RecordProperty("max_diff", c.maxDiff);
+  RecordProperty("rms", std::to_string(c.rms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, MpegReference, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The comparison itself catches real faults.
+TEST(MpegReferenceComparison, CatchesSwappedChannelsAndAOneSampleShift) {
+  const auto stream = EncodeMpegAudio(MakeToneMixture(44100, 2, 1.5), {"libmp3lame", 128000, false, -1});
+  const auto reference = mpegtest::DecodeWithMpg123(stream);
+  auto ours = mpegtest::DecodeWithOurs(stream);
+  ASSERT_LE(mpegtest::Compare(ours, reference, 1105).maxDiff, kLayer3Tolerance.maxDiff);
+  auto swapped = ours;
+  for (size_t i = 0; i + 1 < swapped.samples.size(); i += 2) std::swap(swapped.samples[i], swapped.samples[i + 1]);
+  EXPECT_GT(mpegtest::Compare(swapped, reference, 1105).maxDiff, 100 * kLayer3Tolerance.maxDiff);
+  EXPECT_GT(mpegtest::Compare(ours, reference, 1104).rms, 30 * kLayer3Tolerance.rms);
+  EXPECT_GT(mpegtest::Compare(ours, reference, 1106).rms, 30 * kLayer3Tolerance.rms);
+  EXPECT_NE(mpegtest::BestShift(swapped, reference, 1200), 1105);
+}
+
+}  // namespace
