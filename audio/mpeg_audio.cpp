@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/mpeg_synth.h"
 #include "audio/mpeg_tables.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -105,8 +106,8 @@ Tables BuildTables() {
     for (int i = 0; i < 16; ++i) {
       t.c1[k][i] = static_cast<int16_t>(std::trunc(16384.0 * std::cos((2 * k + 1) * (2 * i + 1) * M_PI / 64) + 0.5));
       t.c2[k][i] = static_cast<int16_t>(std::trunc(16384.0 * std::cos(k * (2 * i + 1) * M_PI / 32) + 0.5));
-      t.cos1[k][i] = static_cast<float>(std::cos((2 * k + 1) * (2 * i + 1) * M_PI / 64));
-      t.cos2[k][i] = static_cast<float>(std::cos(k * (2 * i + 1) * M_PI / 32));
+      t.cos1T[i][k] = static_cast<float>(std::cos((2 * k + 1) * (2 * i + 1) * M_PI / 64));
+      t.cos2T[i][k] = static_cast<float>(std::cos(k * (2 * i + 1) * M_PI / 32));
     }
   }
   // Layer I and II scale factors.
@@ -127,10 +128,10 @@ Tables BuildTables() {
   }
   for (int n = 0; n < 18; ++n)
     for (int k = 0; k < 18; ++k)
-      t.dct18[n][k] = static_cast<float>(std::cos(M_PI / 72.0 * (2 * n + 1) * (2 * k + 1)));
+      t.dct18T[k][n] = static_cast<float>(std::cos(M_PI / 72.0 * (2 * n + 1) * (2 * k + 1)));
   for (int i = 0; i < 12; ++i)
     for (int k = 0; k < 6; ++k)
-      t.imdct12[i][k] = static_cast<float>(std::cos(M_PI / 24.0 * (2 * i + 1 + 6) * (2 * k + 1)) *
+      t.imdct12T[k][i] = static_cast<float>(std::cos(M_PI / 24.0 * (2 * i + 1 + 6) * (2 * k + 1)) *
                                            std::sin(M_PI / 12.0 * (i + 0.5)));
   for (int i = 0; i < 36; ++i) {
     const double longWin = std::sin(M_PI / 36.0 * (i + 0.5));
@@ -309,8 +310,11 @@ int16_t CMpegAudioDecoder::FloatToPcm(float value) {
 }
 
 int16_t CMpegAudioDecoder::HybridToFixed(float value) {
-  const float r = std::nearbyint(value * 16384.0f);
-  if (!(r >= -32768.0f && r <= 32767.0f)) return -32768;
+  const float y = value * 16384.0f;
+  // Values that round to a number outside the 16-bit range give -32768.
+  if (!(y >= -32768.5f && y < 32767.5f)) return -32768;
+  // Adding and taking away 1.5 * 2^23 rounds to nearest, ties to even.
+  const float r = (y + 12582912.0f) - 12582912.0f;
   return static_cast<int16_t>(r);
 }
 
@@ -611,14 +615,16 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
       diff[k] = s[k] - s[31 - k];
     }
     float y[33];
-    for (int j = 0; j < 16; ++j) {
-      float even = 0.0f, odd = 0.0f;
-      for (int k = 0; k < 16; ++k) {
-        even += t.cos2[j][k] * sum[k];
-        odd += t.cos1[j][k] * diff[k];
+    float even[16] = {}, odd[16] = {};
+    for (int k = 0; k < 16; ++k) {
+      for (int j = 0; j < 16; ++j) {
+        even[j] += t.cos2T[k][j] * sum[k];
+        odd[j] += t.cos1T[k][j] * diff[k];
       }
-      y[2 * j] = even;
-      y[2 * j + 1] = odd;
+    }
+    for (int j = 0; j < 16; ++j) {
+      y[2 * j] = even[j];
+      y[2 * j + 1] = odd[j];
     }
     y[32] = 0.0f;
     float* v = histF_[ch][synthPos_];
@@ -636,39 +642,24 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
   }
 }
 
-// One time slot of the synthesis in 16-bit fixed point with 32-bit sums.
-// The sums wrap modulo 2^32 (as packed multiply-adds do), so any grouping
-// of the products gives the same result.
+// One time slot of the synthesis in 16-bit fixed point with 32-bit sums
+// (mpeg_synth.cpp holds the kernels).
 void CMpegAudioDecoder::SynthesizeFixed(int16_t* pcm, const int16_t* samples) {
-  const auto& t = GetTables();
   synthPos_ = (synthPos_ + 15) & 15;
+  static const bool sse2 = mpegsynth::HaveSse2();
   for (int ch = 0; ch < channels_; ++ch) {
-    const int16_t* s = samples + ch * 32;
     int16_t y[33];
-    for (int j = 0; j < 16; ++j) {
-      uint32_t even = 0, odd = 0;
-      for (int k = 0; k < 16; ++k) {
-        even += static_cast<uint32_t>(int32_t{t.c2[j][k]} * s[k]) + static_cast<uint32_t>(int32_t{t.c2[j][k]} * s[31 - k]);
-        odd += static_cast<uint32_t>(int32_t{t.c1[j][k]} * s[k]) - static_cast<uint32_t>(int32_t{t.c1[j][k]} * s[31 - k]);
-      }
-      y[2 * j] = static_cast<int16_t>(static_cast<int32_t>(even) >> 14);
-      y[2 * j + 1] = static_cast<int16_t>(static_cast<int32_t>(odd) >> 14);
-    }
+    if (sse2) mpegsynth::MatrixFixedSse2(samples + ch * 32, y);
+    else mpegsynth::MatrixFixedPortable(samples + ch * 32, y);
     y[32] = 0;
     int16_t* v = hist16_[ch][synthPos_];
     for (int j = 0; j <= 16; ++j) v[j] = y[16 + j];
     for (int j = 17; j < 32; ++j) v[j] = static_cast<int16_t>(-y[48 - j]);
     for (int j = 0; j <= 16; ++j) v[32 + j] = static_cast<int16_t>(-y[16 - j]);
     for (int j = 17; j < 32; ++j) v[32 + j] = static_cast<int16_t>(-y[j - 16]);
-    uint32_t acc[32] = {};
-    for (int age = 0; age < 16; ++age) {
-      const int16_t* h = hist16_[ch][(synthPos_ + age) & 15] + (age & 1) * 32;
-      const int16_t* w = t.window16 + 32 * age;
-      for (int j = 0; j < 32; ++j) acc[j] += static_cast<uint32_t>(int32_t{w[j]} * int32_t{h[j]});
-    }
-    for (int j = 0; j < 32; ++j) {
-      const int32_t value = static_cast<int32_t>(acc[j]) >> 13;
-      pcm[j * channels_ + ch] = static_cast<int16_t>(std::clamp(value, -32768, 32767));
-    }
+    const int16_t* rows[16];
+    for (int age = 0; age < 16; ++age) rows[age] = hist16_[ch][(synthPos_ + age) & 15] + (age & 1) * 32;
+    if (sse2) mpegsynth::WindowFixedSse2(rows, pcm + ch, channels_);
+    else mpegsynth::WindowFixedPortable(rows, pcm + ch, channels_);
   }
 }

@@ -87,6 +87,7 @@ class CMpegAudioDecoder {
 
   // Reservoir reading.
   uint32_t ResPeek32() const;
+  uint64_t ResPeek64() const;  // 57 valid bits, left-aligned
   uint32_t ResBits(int n);
 
  public:

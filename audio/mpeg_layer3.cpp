@@ -46,10 +46,18 @@ uint32_t CMpegAudioDecoder::ResPeek32() const {
   const uint64_t byte = resPos_ >> 3;
   if (byte >= resLen_) return 0;
   // res_ holds at least 8 zero bytes after the valid ones.
-  const uint8_t* p = res_ + byte;
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  uint64_t v;
+  std::memcpy(&v, res_ + byte, 8);
+  v = __builtin_bswap64(v);
   return static_cast<uint32_t>((v << (resPos_ & 7)) >> 32);
+}
+
+uint64_t CMpegAudioDecoder::ResPeek64() const {
+  const uint64_t byte = resPos_ >> 3;
+  if (byte >= resLen_) return 0;
+  uint64_t v;
+  std::memcpy(&v, res_ + byte, 8);
+  return __builtin_bswap64(v) << (resPos_ & 7);
 }
 
 uint32_t CMpegAudioDecoder::ResBits(int n) {
@@ -244,19 +252,37 @@ void CMpegAudioDecoder::DecodeHuffman(int ch, int gr, uint64_t endBit) {
     const uint32_t* lookup = table.lookup;
     const int linbits = table.linbits;
     for (; i < regionEnd; i += 2) {
-      const uint32_t w = ResPeek32();
-      uint32_t e = lookup[w >> 24];
+      // One look at the next 57 bits covers the code, both escapes and signs.
+      uint64_t w = ResPeek64();
+      uint32_t e = lookup[w >> 56];
       if (e & 0x80000000u) {
         const int subBits = static_cast<int>((e >> 16) & 31);
-        e = lookup[(e & 0xFFFF) + ((w << 8) >> (32 - subBits))];
+        e = lookup[(e & 0xFFFF) + static_cast<uint32_t>((w << 8) >> (64 - subBits))];
       }
-      resPos_ += (e >> 8) & 0xFF;
+      int used = static_cast<int>((e >> 8) & 0xFF);
+      w <<= used;
       int32_t x = static_cast<int32_t>((e >> 4) & 15);
       int32_t y = static_cast<int32_t>(e & 15);
-      if (linbits && x == 15) x += static_cast<int32_t>(ResBits(linbits));
-      if (x && ResBits(1)) x = -x;
-      if (linbits && y == 15) y += static_cast<int32_t>(ResBits(linbits));
-      if (y && ResBits(1)) y = -y;
+      if (linbits && x == 15) {
+        x += static_cast<int32_t>(w >> (64 - linbits));
+        w <<= linbits;
+        used += linbits;
+      }
+      if (x) {
+        if (w >> 63) x = -x;
+        w <<= 1;
+        ++used;
+      }
+      if (linbits && y == 15) {
+        y += static_cast<int32_t>(w >> (64 - linbits));
+        w <<= linbits;
+        used += linbits;
+      }
+      if (y) {
+        if (w >> 63) y = -y;
+        ++used;
+      }
+      resPos_ += static_cast<uint64_t>(used);
       v[i] = x;
       v[i + 1] = y;
     }
@@ -514,19 +540,18 @@ void CMpegAudioDecoder::HybridSynthesis(int ch, int gr) {
     if (type == 2) {
       std::memset(out, 0, sizeof out);
       for (int w = 0; w < 3; ++w) {
-        for (int i = 0; i < 12; ++i) {
-          float sum = 0.0f;
-          for (int k = 0; k < 6; ++k) sum += t.imdct12[i][k] * x[3 * k + w];
-          out[6 + 6 * w + i] += sum;
-        }
+        float y[12] = {};
+        for (int k = 0; k < 6; ++k)
+          for (int i = 0; i < 12; ++i) y[i] += t.imdct12T[k][i] * x[3 * k + w];
+        for (int i = 0; i < 12; ++i) out[6 + 6 * w + i] += y[i];
       }
     } else {
       // 36-point IMDCT through an 18-point DCT-IV.
-      float z[18];
-      for (int n = 0; n < 18; ++n) {
-        float sum = 0.0f;
-        for (int k = 0; k < 18; ++k) sum += t.dct18[n][k] * x[k];
-        z[n] = sum;
+      float z[18] = {};
+      for (int k = 0; k < 18; ++k) {
+        const float xk = x[k];
+        if (xk == 0.0f) continue;
+        for (int n = 0; n < 18; ++n) z[n] += t.dct18T[k][n] * xk;
       }
       const float* win = t.imdctWindow[type];
       for (int i = 0; i < 9; ++i) out[i] = z[i + 9] * win[i];

@@ -19,8 +19,8 @@ struct Tables {
   int16_t window16[512];      // trunc(D[i] * 16384)
   int16_t c1[16][16];
   int16_t c2[16][16];
-  float cos1[16][16];
-  float cos2[16][16];
+  float cos1T[16][16];        // [i][k]: cos((2k + 1)(2i + 1) pi / 64)
+  float cos2T[16][16];        // [i][k]: cos(k (2i + 1) pi / 32)
   float scale[64];            // layer I and II scale factors
   float factor[17][64];       // 2 / (2^bits - 1) * scale factor
   float pow43[kPow43Size];
@@ -28,8 +28,8 @@ struct Tables {
   float gain[256];            // 2^((global_gain - 210) / 4)
   float cs[8];
   float ca[8];
-  float dct18[18][18];
-  float imdct12[12][6];       // with the short window folded in
+  float dct18T[18][18];       // [k][n]
+  float imdct12T[6][12];      // [k][i], with the short window folded in
   float imdctWindow[4][36];
   float isRatio[7][2];
   float isLsf[2][32][2];
