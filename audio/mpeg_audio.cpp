@@ -309,14 +309,7 @@ int16_t CMpegAudioDecoder::FloatToPcm(float value) {
   return static_cast<int16_t>(t);
 }
 
-int16_t CMpegAudioDecoder::HybridToFixed(float value) {
-  const float y = value * 16384.0f;
-  // Values that round to a number outside the 16-bit range give -32768.
-  if (!(y >= -32768.5f && y < 32767.5f)) return -32768;
-  // Adding and taking away 1.5 * 2^23 rounds to nearest, ties to even.
-  const float r = (y + 12582912.0f) - 12582912.0f;
-  return static_cast<int16_t>(r);
-}
+int16_t CMpegAudioDecoder::HybridToFixed(float value) { return mpegtables::ToFixed16(value); }
 
 int32_t CMpegAudioDecoder::ParseHeader(uint32_t h) {
   if (h < 0xFFF00000u) return -1;

@@ -325,10 +325,8 @@ void CMpegAudioDecoder::Requantize(int ch, int gr) {
   const int shift = static_cast<int>(g.scalefacScale);
   auto value = [&](int i, float factor) {
     const int32_t q = v[i];
-    if (!q) return 0.0f;
     const int32_t a = std::min(q < 0 ? -q : q, mpegtables::kPow43Size - 1);
-    const float r = t.pow43[a] * factor;
-    return q < 0 ? -r : r;
+    return t.pow43[a] * (q < 0 ? -factor : factor);
   };
   std::memset(xr, 0, sizeof(float) * 576);
   const int16_t* bandsL = kBandsLong[rateIndex_];
@@ -547,11 +545,11 @@ void CMpegAudioDecoder::HybridSynthesis(int ch, int gr) {
       }
     } else {
       // 36-point IMDCT through an 18-point DCT-IV.
-      float z[18] = {};
+      alignas(16) float z[20] = {};
       for (int k = 0; k < 18; ++k) {
         const float xk = x[k];
         if (xk == 0.0f) continue;
-        for (int n = 0; n < 18; ++n) z[n] += t.dct18T[k][n] * xk;
+        for (int n = 0; n < 20; ++n) z[n] += t.dct18T[k][n] * xk;
       }
       const float* win = t.imdctWindow[type];
       for (int i = 0; i < 9; ++i) out[i] = z[i + 9] * win[i];
@@ -613,7 +611,7 @@ int32_t CMpegAudioDecoder::DecodeLayer3(int16_t* pcm) {
     alignas(16) int16_t slot[64];
     for (int i = 0; i < 18; ++i) {
       for (int ch = 0; ch < channels_; ++ch)
-        for (int sb = 0; sb < 32; ++sb) slot[ch * 32 + sb] = HybridToFixed(hybrid_[ch][i][sb]);
+        for (int sb = 0; sb < 32; ++sb) slot[ch * 32 + sb] = mpegtables::ToFixed16(hybrid_[ch][i][sb]);
       SynthesizeFixed(pcm, slot);
       pcm += samplesPerBlock_;
     }

@@ -28,7 +28,7 @@ struct Tables {
   float gain[256];            // 2^((global_gain - 210) / 4)
   float cs[8];
   float ca[8];
-  float dct18T[18][18];       // [k][n]
+  alignas(16) float dct18T[18][20];  // [k][n], two zero columns for whole vectors
   float imdct12T[6][12];      // [k][i], with the short window folded in
   float imdctWindow[4][36];
   float isRatio[7][2];
@@ -39,5 +39,16 @@ struct Tables {
 };
 
 const Tables& GetTables();
+
+// The 16-bit conversion of a hybrid filterbank output value (1.0 = 16384):
+// rounded to nearest, ties to even; a value outside the 16-bit range
+// becomes -32768.
+inline int16_t ToFixed16(float value) {
+  const float y = value * 16384.0f;
+  if (!(y >= -32768.5f && y < 32767.5f)) return -32768;
+  // Adding and taking away 1.5 * 2^23 rounds to nearest, ties to even.
+  const float r = (y + 12582912.0f) - 12582912.0f;
+  return static_cast<int16_t>(r);
+}
 
 }  // namespace mpegtables
