@@ -393,6 +393,7 @@ int32_t CMpegAudioDecoder::Open(std::span<const uint8_t> data) {
 }
 
 void CMpegAudioDecoder::Rewind() {
+  ended_ = false;
   readOffset_ = bytesPerFrame_;
   bitPos_ = 0;
   nextPos_ = 0;
@@ -439,12 +440,16 @@ int32_t CMpegAudioDecoder::DecodeFrame(int16_t* pcm) {
 }
 
 int32_t CMpegAudioDecoder::Read(void* buffer, int32_t bytes) {
-  if (!open_ || !buffer || bytes <= 0) return 0;
+  if (!open_ || ended_ || !buffer || bytes <= 0) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
   int32_t written = 0;
   while (written < bytes) {
     if (readOffset_ >= bytesPerFrame_) {
-      if (DecodeFrame(pcm_) != 0) break;
+      if (DecodeFrame(pcm_) != 0) {
+        // The stream ends at the first frame that cannot be decoded.
+        ended_ = true;
+        break;
+      }
       if (delayDone_) {
         readOffset_ = 0;
       } else {

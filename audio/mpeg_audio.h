@@ -116,6 +116,7 @@ class CMpegAudioDecoder {
   uint64_t nextPos_ = 0;
   bool open_ = false;
   bool delayDone_ = false;
+  bool ended_ = false;  // a frame failed: nothing more until Rewind
   int32_t readOffset_ = 0;
 
   // Header.

@@ -161,22 +161,7 @@ std::vector<uint8_t> EncodeMpegAudio(const PcmSignal& signal, const EncodeOption
 
 namespace {
 
-class BitWriter {
- public:
-  void Put(uint32_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) {
-      if ((pos_ & 7) == 0) bytes_.push_back(0);
-      if ((value >> i) & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (pos_ & 7));
-      ++pos_;
-    }
-  }
-  size_t Position() const { return pos_; }
-  std::vector<uint8_t>& Bytes() { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-  size_t pos_ = 0;
-};
+using BitWriter = MpegBitWriter;
 
 constexpr int16_t kLayer1Rates[2][15] = {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
                                          {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}};
@@ -188,6 +173,70 @@ int Layer1FrameBytes(bool lsf, uint8_t rateIndex, uint8_t bitrateIndex, bool pad
 }
 
 }  // namespace
+
+void MpegBitWriter::Put(uint32_t value, int bits) {
+  for (int i = bits - 1; i >= 0; --i) {
+    if ((pos_ & 7) == 0) bytes_.push_back(0);
+    if ((value >> i) & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (pos_ & 7));
+    ++pos_;
+  }
+}
+
+std::vector<uint8_t> WriteLayer3Frame(const Layer3Frame& f) {
+  static const int16_t kRates3[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+  BitWriter w;
+  w.Put(0xFFF, 12);
+  w.Put(f.lsf ? 0 : 1, 1);
+  w.Put(1, 2);  // layer III
+  w.Put(f.crc ? 0 : 1, 1);
+  w.Put(f.bitrateIndex, 4);
+  w.Put(f.rateIndex, 2);
+  w.Put(f.padding ? 1 : 0, 1);
+  w.Put(0, 1);
+  w.Put(f.mode, 2);
+  w.Put(f.modeExt, 2);
+  w.Put(0, 4);
+  if (f.crc) w.Put(0, 16);
+  const int channels = f.mode == 3 ? 1 : 2;
+  const int granules = f.lsf ? 1 : 2;
+  w.Put(f.mainDataBegin, f.lsf ? 8 : 9);
+  w.Put(0, f.lsf ? (channels == 1 ? 1 : 2) : (channels == 1 ? 5 : 3));
+  if (!f.lsf)
+    for (int ch = 0; ch < channels; ++ch) w.Put(f.scfsi[ch], 4);
+  for (int gr = 0; gr < granules; ++gr) {
+    for (int ch = 0; ch < channels; ++ch) {
+      const Layer3Granule& g = f.granules[gr][ch];
+      w.Put(g.part23Length, 12);
+      w.Put(g.bigValues, 9);
+      w.Put(g.globalGain, 8);
+      w.Put(g.scalefacCompress, f.lsf ? 9 : 4);
+      w.Put(g.windowSwitching ? 1 : 0, 1);
+      if (g.windowSwitching) {
+        w.Put(g.blockType, 2);
+        w.Put(g.mixedBlock ? 1 : 0, 1);
+        w.Put(g.tableSelect[0], 5);
+        w.Put(g.tableSelect[1], 5);
+        for (int i = 0; i < 3; ++i) w.Put(g.subblockGain[i], 3);
+      } else {
+        for (int i = 0; i < 3; ++i) w.Put(g.tableSelect[i], 5);
+        w.Put(g.region0Count, 4);
+        w.Put(g.region1Count, 3);
+      }
+      if (!f.lsf) w.Put(g.preflag ? 1 : 0, 1);
+      w.Put(g.scalefacScale ? 1 : 0, 1);
+      w.Put(g.count1Table ? 1 : 0, 1);
+    }
+  }
+  std::vector<uint8_t> bytes = w.Bytes();
+  static const int32_t kRatesHz[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+  int size = 144000 * kRates3[f.lsf ? 0 : 1][f.bitrateIndex] / kRatesHz[f.lsf ? 0 : 1][f.rateIndex];
+  if (f.lsf) size >>= 1;
+  size += f.padding ? 1 : 0;
+  const size_t room = static_cast<size_t>(size) > bytes.size() ? static_cast<size_t>(size) - bytes.size() : 0;
+  for (size_t i = 0; i < room; ++i) bytes.push_back(i < f.mainData.size() ? f.mainData[i] : 0);
+  return bytes;
+}
 
 uint16_t MpegCrc16(const std::vector<uint8_t>& bytes, size_t firstBit, size_t bits, uint16_t crc) {
   for (size_t i = firstBit; i < firstBit + bits; ++i) {

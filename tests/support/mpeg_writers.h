@@ -55,6 +55,50 @@ std::vector<uint8_t> WriteLayer1Frame(const Layer1Frame& frame);
 std::vector<uint8_t> MakeLayer1Stream(bool lsf, uint8_t rateIndex, uint8_t bitrateIndex, uint8_t mode,
                                       uint8_t modeExt, bool crc, int frames, uint32_t seed);
 
+// Layer III side information as written, for hand-made frames.
+struct Layer3Granule {
+  uint16_t part23Length = 0;
+  uint16_t bigValues = 0;
+  uint8_t globalGain = 210;
+  uint16_t scalefacCompress = 0;
+  bool windowSwitching = false;
+  uint8_t blockType = 0;
+  bool mixedBlock = false;
+  uint8_t tableSelect[3] = {};
+  uint8_t subblockGain[3] = {};
+  uint8_t region0Count = 0;
+  uint8_t region1Count = 0;
+  bool preflag = false;
+  bool scalefacScale = false;
+  bool count1Table = false;
+};
+struct Layer3Frame {
+  bool lsf = false;
+  uint8_t rateIndex = 0;
+  uint8_t bitrateIndex = 9;
+  uint8_t mode = 0;
+  uint8_t modeExt = 0;
+  bool crc = false;
+  bool padding = false;
+  uint16_t mainDataBegin = 0;
+  uint8_t scfsi[2] = {};
+  Layer3Granule granules[2][2];
+  std::vector<uint8_t> mainData;  // cut or padded with zeros to the frame's room
+};
+std::vector<uint8_t> WriteLayer3Frame(const Layer3Frame& frame);
+
+// Writes bits most significant first.
+class MpegBitWriter {
+ public:
+  void Put(uint32_t value, int bits);
+  size_t Position() const { return pos_; }
+  std::vector<uint8_t>& Bytes() { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
 // CRC-16 of MPEG audio (polynomial 0x8005, start 0xFFFF) over `bits` bits.
 uint16_t MpegCrc16(const std::vector<uint8_t>& bytes, size_t firstBit, size_t bits, uint16_t crc = 0xFFFF);
 
