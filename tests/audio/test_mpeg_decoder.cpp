@@ -2,13 +2,19 @@
 // and constants, and the SSE2 synthesis kernels against the portable ones.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "audio/mpeg_audio.h"
 #include "audio/mpeg_synth.h"
 #include "tests/audio/mpeg_reference.h"
+#include "tests/support/data_writers.h"
 #include "tests/support/mpeg_writers.h"
 
 namespace {
@@ -177,6 +183,25 @@ TEST(MpegSynthesis, Sse2KernelsMatchThePortableOnesBitForBit) {
     mpegsynth::WindowFixedSse2(rows, outB, 2);
     ASSERT_EQ(0, std::memcmp(outA, outB, sizeof outA)) << round;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MpegSampleMusic, ConfigNamesALoopingMp3ThatDecodes) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vl_music_" + std::to_string(::getpid()));
+  ASSERT_TRUE(testsupport::WriteSampleMusic(dir.string()));
+  const std::string config = testsupport::ReadText((dir / "MUSIC/DIGITAL/CONFIG.TXT").string());
+  EXPECT_NE(config.find("\r\n0 sample,loop\r\n"), std::string::npos);
+  const auto mp3 = testsupport::ReadBytes((dir / "MUSIC/DIGITAL/sample.mp3").string());
+  ASSERT_FALSE(mp3.empty());
+  EXPECT_EQ(mp3[0], 0xFF);
+  const auto decoded = mpegtest::DecodeWithOurs(mp3);
+  EXPECT_EQ(decoded.sampleRate, 44100);
+  EXPECT_EQ(decoded.channels, 2);
+  EXPECT_NEAR(static_cast<double>(decoded.samples.size()) / 2 / 44100, 4.0, 0.1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tests/support/mpeg_writers.h"
 
+#include "platform/files.h"
+#include "tests/support/data_writers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -236,6 +239,21 @@ std::vector<uint8_t> WriteLayer3Frame(const Layer3Frame& f) {
   const size_t room = static_cast<size_t>(size) > bytes.size() ? static_cast<size_t>(size) - bytes.size() : 0;
   for (size_t i = 0; i < room; ++i) bytes.push_back(i < f.mainData.size() ? f.mainData[i] : 0);
   return bytes;
+}
+
+bool WriteSampleMusic(const std::string& dir) {
+  const std::string folder = dir + "/MUSIC/DIGITAL";
+  if (!platform::MakeDirectories(folder)) return false;
+  EncodeOptions options;
+  options.encoder = "libmp3lame";
+  options.bitRate = 128000;
+  options.jointStereo = true;
+  const std::vector<uint8_t> mp3 = EncodeMpegAudio(MakeMelody(44100, 2, 4.0), options);
+  if (mp3.empty()) return false;
+  return WriteBytes(folder + "/sample.mp3", mp3) &&
+         WriteText(folder + "/CONFIG.TXT",
+                   "# Digital music: a track index, then its files in this folder.\r\n"
+                   "0 sample,loop\r\n");
 }
 
 uint16_t MpegCrc16(const std::vector<uint8_t>& bytes, size_t firstBit, size_t bits, uint16_t crc) {

@@ -99,6 +99,10 @@ class MpegBitWriter {
   size_t pos_ = 0;
 };
 
+// The sample data's digital music: MUSIC/DIGITAL/CONFIG.TXT, whose index 0
+// names a short looping MP3 of a melody, rendered and encoded here.
+bool WriteSampleMusic(const std::string& dir);
+
 // CRC-16 of MPEG audio (polynomial 0x8005, start 0xFFFF) over `bits` bits.
 uint16_t MpegCrc16(const std::vector<uint8_t>& bytes, size_t firstBit, size_t bits, uint16_t crc = 0xFFFF);
 
