@@ -2,7 +2,7 @@
 // WinMain.
 #include <string>
 
-#include "core/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   std::string commandLine;

@@ -7,7 +7,7 @@
 
 #include "core/data_files.h"
 #include "core/file_manager.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "platform/registry.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"

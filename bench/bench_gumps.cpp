@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/options.h"
 #include "platform/display.h"
 #include "ui/gump.h"

@@ -10,9 +10,6 @@
 #include "core/file_manager.h"
 #include "core/memory.h"
 #include "platform/display.h"
-#include "view/art_image.h"
-#include "world/terrain.h"
-#include "world/world_objects.h"
 
 namespace {
 
@@ -61,7 +58,6 @@ void BuildGreyTable() {
 // ---- record getters -------------------------------------------------------------------
 
 MulEntryView g_LandView, g_StaticView, g_GumpView;
-AnimFrameView g_FrameView;
 
 const MulEntryView* IndexedView(MulEntryView& view, DataFileSlot indexSlot, DataFileSlot dataSlot,
                                 int32_t id) {
@@ -112,30 +108,7 @@ AnimDataEntry* GetAnimDataEntry(int32_t tile) {
 
 uint32_t GetAnimatedTileTick() { return g_AnimTick; }
 
-void TickAnimatedItems() {
-  ++g_AnimTick;
-  if (!g_AnimData) return;
-  for (CStaticObject* item = g_AnimatedListHead; item; item = item->animatedNext) {
-    if (!IsValidObject(item)) break;
-    if (item->graphic >= kAnimDataEntries || item->IsHiddenFromView()) continue;
-    AnimDataEntry& e = g_AnimData[item->graphic];
-    if (e.frameInterval == 0 || (g_AnimTick + e.startDelay) % e.frameInterval != 0) continue;
-    item->UnlinkFromGrid();
-    // The frame index and count come from the file: never index past the
-    // 64 offsets, and leave a tile without frames on its first offset.
-    const uint32_t frames = e.frameCount < kAnimFrameOffsets ? e.frameCount : kAnimFrameOffsets;
-    if (e.lastAdvance != static_cast<int32_t>(g_AnimTick)) {
-      if (frames > 0) {
-        ++e.currentFrame;
-        if (e.currentFrame >= frames) e.currentFrame = 0;
-      }
-      e.lastAdvance = static_cast<int32_t>(g_AnimTick);
-    }
-    const uint32_t current = e.currentFrame < kAnimFrameOffsets ? e.currentFrame : 0;
-    item->increment = e.frameOffsets[current];
-    item->LinkIntoGrid();
-  }
-}
+uint32_t AdvanceAnimatedTileTick() { return ++g_AnimTick; }
 
 void LoadAnimInfo() {
   for (AnimInfoEntry& e : g_AnimInfo) e = AnimInfoEntry{};
@@ -202,11 +175,6 @@ const MulEntryView* GetGumpArtEntry(int32_t id) {
   return IndexedView(g_GumpView, kSlotGumpIdx, kSlotGumpArt, id);
 }
 
-const void* GetArtWithFallback(int32_t id) {
-  if (const void* art = GetArtImage(id & 0x7FFF)) return art;
-  return GetArtImage(0);
-}
-
 bool ReadAnimationFrame(const uint8_t* record, int32_t length, int32_t frame, AnimFrameView& view,
                         int32_t* frameCount) {
   constexpr size_t kPaletteBytes = 512;
@@ -244,47 +212,4 @@ bool ReadAnimationFrame(const uint8_t* record, int32_t length, int32_t frame, An
   view.pixels = header + 8;
   view.pixelBytes = static_cast<int32_t>(p - (start + 8));
   return true;
-}
-
-const AnimFrameView* GetAnimationFrame(int32_t& body, int32_t& action, int32_t& frame,
-                                       const AnimFrameRequest& pose, CMobile* mobile,
-                                       int32_t* outIndex, bool allowFallback) {
-  const int32_t requestedBody = body;
-  int32_t group = 0;
-  int32_t computedFrame = 0;
-  body = ComputeAnimationIndex(body, pose.direction, pose.frameCounter, frame, &action,
-                               pose.actionOffset, pose.running, &group, &computedFrame, mobile,
-                               nullptr);
-  frame = computedFrame;
-  if (outIndex) *outIndex = group;
-  g_FrameView = AnimFrameView{};
-
-  int32_t length = 0;
-  const uint8_t* record = GetIndexedRecord(kSlotAnimIdx, kSlotAnim, group, &length, nullptr);
-  if (!record) {
-    if (!allowFallback) return nullptr;
-    if (!g_MobTypeTable || requestedBody < 0 || requestedBody >= CMobTypeTable::kEntries)
-      return nullptr;
-    switch (g_MobTypeTable->GetType(requestedBody)) {
-      case CMobTypeTable::MONSTER: body = 1; break;
-      case CMobTypeTable::SEA_MONSTER:
-      case CMobTypeTable::ANIMAL: body = 2; break;
-      case CMobTypeTable::HUMAN: body = 4; break;
-      default: return nullptr;
-    }
-    frame = 0;
-    const AnimFrameRequest retry{1, 0, 0, false};
-    return GetAnimationFrame(body, action, frame, retry, mobile, outIndex, false);
-  }
-
-  int32_t count = 0;
-  if (!ReadAnimationFrame(record, length, frame, g_FrameView, &count)) {
-    if (mobile && length >= 516) mobile->frameCount = count;
-    if (count > 0 && (frame < 0 || frame >= count)) frame = 0;
-    g_FrameView = AnimFrameView{};
-    return nullptr;
-  }
-  if (mobile) mobile->frameCount = count;
-  if (frame < 0 || frame >= count) frame = 0;
-  return &g_FrameView;
 }

@@ -23,8 +23,9 @@ void LoadAnimData();
 void FreeAnimData();
 // The entry of a static tile; null outside 0..16383 or before LoadAnimData.
 AnimDataEntry* GetAnimDataEntry(int32_t tile);
-// Steps the animated items of the world once (every world tick).
-void TickAnimatedItems();
+// The animated-tile tick: the world steps it once per world tick
+// (TickAnimatedItems, world/animated_items.h) and reads it back.
+uint32_t AdvanceAnimatedTileTick();
 uint32_t GetAnimatedTileTick();
 
 // ---- walking and running step frames per body ---------------------------------------
@@ -61,10 +62,6 @@ struct MulEntryView {
 const MulEntryView* GetLandArtEntry(int32_t id);
 const MulEntryView* GetStaticArtEntry(int32_t id);
 const MulEntryView* GetGumpArtEntry(int32_t id);
-// The art picture of id with bit 15 cleared, or of art 0 when that is
-// missing.
-const void* GetArtWithFallback(int32_t id);
-
 // One animation frame: the group's palette, the frame header and its pixel
 // runs (32-bit run headers each followed by palette indices, ended by
 // 0x7FFF7FFF), all checked to lie inside the record.
@@ -75,21 +72,6 @@ struct AnimFrameView {
   int32_t pixelBytes = 0;  // through the end marker
 };
 
-class CMobile;
-// The pose of a frame request, as ComputeAnimationIndex takes it.
-struct AnimFrameRequest {
-  uint8_t direction = 0;
-  int32_t frameCounter = 0;
-  int32_t actionOffset = 0;
-  bool running = false;
-};
-// The frame of `body` (in/out: the body used), `action` (in/out) and
-// `frame` (in/out: -1 asks for the mobile's stance); null when there is
-// none. With `allowFallback` a missing group is replaced by a stand-in body
-// of the same kind. The view is overwritten by the next call.
-const AnimFrameView* GetAnimationFrame(int32_t& body, int32_t& action, int32_t& frame,
-                                       const AnimFrameRequest& pose, CMobile* mobile,
-                                       int32_t* outIndex, bool allowFallback);
 // Checks one frame of an animation record (offsets count from byte 512)
 // and fills `view`'s header and pixels; false when the frame is absent or
 // does not lie wholly inside the record.

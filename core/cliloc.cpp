@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/language.h"
@@ -13,8 +14,6 @@
 #include "core/session.h"
 #include "core/string_table.h"
 #include "core/text.h"
-#include "windows/skills.h"
-#include "world/world_objects.h"
 
 namespace {
 
@@ -105,6 +104,17 @@ CClilocTable* GetClilocTable() { return g_Table.get(); }
 
 void FreeClilocTable() { g_Table.reset(); }
 
+namespace {
+std::function<void()>& MessagesLoadedHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+std::function<void(char16_t*)>& ArgumentFilter() {
+  static std::function<void(char16_t*)> filter;
+  return filter;
+}
+}  // namespace
+
 void LoadClilocAndStringTables() {
   g_Table = std::make_unique<CClilocTable>();
   g_Table->LoadFile("cliloc.enu");
@@ -117,11 +127,15 @@ void LoadClilocAndStringTables() {
   for (const char* table : {"intro", "gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400",
                             "gt_5000", "gt_5400", "chat", "optnvlqf"})
     GetStringTable(table, code, nullptr, false, false, false);
-  CWideString name;
-  for (int i = 0; i < kSkillCount; ++i) {
-    GetClilocString(name, 1044060 + i);
-    WideStrCopyN(SkillNameTable[i].name, name.CStr(), kSkillNameUnits - 1);
-  }
+  if (MessagesLoadedHandler()) MessagesLoadedHandler()();
+}
+
+void SetMessageArgumentFilter(std::function<void(char16_t* text)> filter) {
+  ArgumentFilter() = std::move(filter);
+}
+
+void SetMessagesLoadedHandler(std::function<void()> handler) {
+  MessagesLoadedHandler() = std::move(handler);
 }
 
 void GetClilocString(CWideString& result, int32_t number, int32_t, int mode) {
@@ -172,7 +186,7 @@ void FormatClilocText(CWideString& text, const CWideString* args, int32_t argCou
       if (!hasText) return fail("Null Token", n);
     }
     std::u16string piece = value.CStr() ? value.CStr() : u"";
-    if (filterArgs && !piece.empty()) FilterObscenityWide(piece.data());
+    if (filterArgs && !piece.empty() && ArgumentFilter()) ArgumentFilter()(piece.data());
     out += piece.c_str();
     const size_t close = source.find(u'~', i + 1);
     if (close == std::u16string::npos) break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -28,9 +29,14 @@ class CClilocTable {
 
 // The table while the client runs (null before the languages are loaded).
 CClilocTable* GetClilocTable();
-// Loads the message files (English, then the chosen language over it), the
-// localised string tables and the skill names.
+// Loads the message files (English, then the chosen language over it) and
+// the localised string tables, then calls the handler that names what is
+// named by messages (the skills).
 void LoadClilocAndStringTables();
+void SetMessagesLoadedHandler(std::function<void()> handler);
+// The obscenity filter that arguments pass through when filtering is asked
+// for; the world model registers it over the word list.
+void SetMessageArgumentFilter(std::function<void(char16_t* text)> filter);
 void FreeClilocTable();
 
 // Mode 1 gives an empty text instead of the error texts.

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/cipher_settings.h"
+#include "core/features.h"
 #include "core/file_manager.h"
 #include "core/hues.h"
 #include "core/options.h"
@@ -17,21 +20,19 @@
 #include "core/safe_write.h"
 #include "core/session.h"
 #include "core/text.h"
-#include "frontend/front_end.h"
-#include "core/main_window.h"
-#include "net/cipher.h"
-#include "net/config_sync.h"
-#include "net/shards.h"
+#include "core/window_state.h"
 #include "platform/secrets.h"
-#include "services/translation.h"
-#include "tools/text_line.h"
-#include "ui/fonts.h"
-#include "view/world_view.h"
-#include "windows/item_props.h"
-#include "world/multicache.h"
-#include "world/view_range.h"
+#include "core/text_line.h"
 
 ConfigState g_Config;
+bool DoNotRememberFlag = false;
+
+namespace {
+std::string g_CurrentShardName;
+}  // namespace
+
+const char* CurrentShardName() { return g_CurrentShardName.c_str(); }
+void SetCurrentShardName(const char* name) { g_CurrentShardName = name ? name : ""; }
 
 namespace {
 
@@ -607,11 +608,11 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgUseCircleTrans: SetBool("UseCircleTrans", IsOnYes(v)); break;
     case kCfgCircleTransRadius:
       SetInt("CircleTransRadius", ParseLeadingDecimal(v));
-      SetCircleTransRadius(ParseLeadingDecimal(v));
+      ApplySetting("CircleTransRadius", ParseLeadingDecimal(v));
       break;
     case kCfgCircleTransPos: {
       int x = 0, y = 0;
-      if (std::sscanf(v, "%d,%d", &x, &y) == 2) SetCircleTransPos(x, y);
+      if (std::sscanf(v, "%d,%d", &x, &y) == 2) ApplyPairSetting("CircleTransPos", x, y);
       break;
     }
     case kCfgFilterPWOn: SetBool("FilterPWOn", IsOnYes(v)); break;
@@ -716,21 +717,20 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgOmitBlood: c.omitBlood = IsOnYes(v); break;
     case kCfgTranslationServer:
       SetBool("TranslationServer", Flag(v));
-      if (Flag(v)) EnableTranslationClient();
+      if (Flag(v)) ApplySetting("TranslationServer", 1);
       break;
     case kCfgTranslationServerIPAddress:
       if (std::strchr(v, ',') && IsDottedAddressWithPort(v)) {
         uint32_t address = 0;
         uint16_t port = 0;
         ParseDotted(v, address, port);
-        SetTranslationServerAddress(address);
-        SetTranslationServerPort(port);
+        ApplyPairSetting("TranslationServerIPAddress", static_cast<int32_t>(address), port);
       }
       break;
-    case kCfgTranslationServerTranslatorName: SetTranslatorName(v); break;
-    case kCfgTranslationServerSystranNFWMarker: SetTranslationNfwTag(v); break;
-    case kCfgTranslationServerSystranTopicalGlossaries: SetTranslationGlossaries(v); break;
-    case kCfgTranslationServerSystranDocumentType: SetTranslationDocumentType(v); break;
+    case kCfgTranslationServerTranslatorName: ApplyTextSetting(kKeyNames[key], v); break;
+    case kCfgTranslationServerSystranNFWMarker: ApplyTextSetting(kKeyNames[key], v); break;
+    case kCfgTranslationServerSystranTopicalGlossaries: ApplyTextSetting(kKeyNames[key], v); break;
+    case kCfgTranslationServerSystranDocumentType: ApplyTextSetting(kKeyNames[key], v); break;
     case kCfgTranslationServerAutomatic: SetBool("TranslationServerAutomatic", Flag(v)); break;
     case kCfgSpamLimit: c.spamLimit = ParseLeadingDecimal(v); break;
     case kCfgAllowWindowResize: FlagWithOffWords(v, c.allowWindowResize); break;
@@ -760,7 +760,7 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgClientLogin: c.clientLogin = static_cast<uint32_t>(ParseLeadingDecimal(v)); break;
     case kCfgColorOutOfRange:
       SetBool("ColorOutOfRange", IsOnYes(v));
-      SetRangeDisplay(IsOnYes(v));
+      ApplySetting("ColorOutOfRange", IsOnYes(v));
       break;
     case kCfgRuntimeDebugMsg: if (strcasecmp(v, "on") == 0) c.runtimeDebugMsg = true; break;
     case kCfgShiftForContext: SetBool("ShiftForContext", IsOnYes(v)); break;
@@ -771,7 +771,7 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
       static const char* const kModes[] = {"At Icon", "Always Up", "Follow Mouse", "Single Click"};
       for (int m = 0; m < 4; ++m)
         if (strncasecmp(v, kModes[m], std::strlen(kModes[m])) == 0) {
-          SetItemPropsMode(m, false);
+          ApplySetting("ItemPropsMode", m);
           break;
         }
       break;
@@ -779,7 +779,7 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgItemPropsIcon: SetBool("ItemPropsIcon", IsOnYes(v)); break;
     case kCfgHouseCacheSize:
       SetInt("HouseCacheSize", ParseLeadingDecimal(v));
-      CMulticache::TrimToCapacity();
+      ApplySetting("HouseCacheSize", ParseLeadingDecimal(v));
       break;
     case kCfgCollectMetrics: SetBool("CollectMetrics", IsOnYes(v)); break;
     case kCfgObjectHandles: SetBool("ObjectHandles", IsOnYes(v)); break;
@@ -825,7 +825,7 @@ bool LoadConfigFile(const char* path, bool perCharacter) {
   std::FILE* f = nullptr;
   std::string name = path ? path : "";
   if (perCharacter) {
-    if (CConfigSync::UsesServerFiles()) ResetConfigDefaults();
+    if (UsesServerFiles()) ResetConfigDefaults();
     if (CharacterChosen()) {
       perCharMode = true;
       const std::string charPath = BuildCharacterFilePath("vl.cfg", true);
@@ -845,7 +845,7 @@ bool LoadConfigFile(const char* path, bool perCharacter) {
     const ConfigKeyId id = FindConfigKey(key.c_str());
     if (id == kCfgKeyCount || value.empty()) continue;
     if (perCharMode && IsGlobalOnlyConfigKey(id)) continue;
-    if (perCharMode && id == kCfgFullScreen && !CConfigSync::UsesServerFiles()) continue;
+    if (perCharMode && id == kCfgFullScreen && !UsesServerFiles()) continue;
     ApplyConfigKey(id, value.c_str(), perCharacter);
   }
   FileManager::closeFile(f);
@@ -992,7 +992,7 @@ std::string SafeFolderName(const char* name) {
 
 std::string BuildCharacterFilePath(const char* fileName, bool commonWhenServerFiles) {
   if (!CharacterChosen() || !fileName) return {};
-  if (commonWhenServerFiles && CConfigSync::UsesServerFiles())
+  if (commonWhenServerFiles && UsesServerFiles())
     return std::string("Desktop/common/") + fileName;
   const std::string character = SanitizeFileName(g_Config.playerName);
   std::string path = "Desktop/";

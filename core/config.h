@@ -248,6 +248,15 @@ struct ConfigState {
   bool gdiFullScreenRead;
 };
 extern ConfigState g_Config;
+
+// Set by the account login panel when the player chose not to remember the
+// account password: the account keys are then never written.
+extern bool DoNotRememberFlag;
+
+// The name of the shard the player chose, which per-character paths use;
+// "" before the choice.
+const char* CurrentShardName();
+void SetCurrentShardName(const char* name);
 // Back to the values before any file was read.
 void ResetConfigState();
 

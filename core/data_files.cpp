@@ -6,14 +6,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/file_manager.h"
 #include "core/report.h"
 #include "core/session.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "platform/display.h"
 #include "platform/files.h"
-#include "world/cell_grid.h"
 
 namespace {
 
@@ -351,6 +351,17 @@ bool WriteIndexedRecord(DataFileSlot indexSlot, DataFileSlot dataSlot, int32_t i
   return ok;
 }
 
+namespace {
+std::function<void(int32_t)>& ArtPatchHandler() {
+  static std::function<void(int32_t)> handler;
+  return handler;
+}
+}  // namespace
+
+void SetArtPatchHandler(std::function<void(int32_t id)> handler) {
+  ArtPatchHandler() = std::move(handler);
+}
+
 void WriteArtRecord(const uint8_t* record, size_t recordSize, int32_t id, int32_t mode,
                     uint32_t extra) {
   if (id < 0 || id > 0xFFFF) return;
@@ -372,11 +383,7 @@ void WriteArtRecord(const uint8_t* record, size_t recordSize, int32_t id, int32_
     if (bytes > recordSize || bytes > static_cast<uint64_t>(INT32_MAX)) return;
     WriteIndexedRecord(kSlotArtIdx, kSlotArt, id, extra, record, static_cast<int32_t>(bytes));
   }
-  if (id < 0x4000) {
-    InvalidateLandTilesWithGraphic(id);
-  } else {
-    RelinkObjectsWithGraphic(id - 0x4000);
-  }
+  if (ArtPatchHandler()) ArtPatchHandler()(id);
 }
 
 // ---- difference lists ----------------------------------------------------------------

@@ -3,6 +3,8 @@
 // directly and variable-size ones through 12-byte index entries.
 #pragma once
 
+#include <functional>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -107,6 +109,10 @@ bool WriteIndexedRecord(DataFileSlot indexSlot, DataFileSlot dataSlot, int32_t i
 // deletes the entry.
 void WriteArtRecord(const uint8_t* record, size_t recordSize, int32_t id, int32_t mode,
                     uint32_t extra);
+// The world registers what must follow an art patch: land tiles drawn with
+// the land graphic (id below 0x4000) and objects showing the static graphic
+// (id - 0x4000) are redrawn and relinked. The handler gets the patched id.
+void SetArtPatchHandler(std::function<void(int32_t id)> handler);
 
 // The per-facet difference lists.
 inline constexpr int32_t kFacetCount = 5;

@@ -1,7 +1,6 @@
 #include "core/features.h"
 
 #include "core/data_files.h"
-#include "net/config_sync.h"
 
 namespace {
 
@@ -42,8 +41,15 @@ void SetCharacterListFlags(uint32_t flags) {
   g_ListFlags.sixSlots = bit(6);
   g_ListFlags.bit7 = bit(7);
   g_ListFlags.bit8 = bit(8);
-  CConfigSync::SetUsesServerFiles(bit(1));
+  SetUsesServerFiles(bit(1));
 }
+
+namespace {
+bool g_UsesServerFiles = false;
+}  // namespace
+
+bool UsesServerFiles() { return g_UsesServerFiles; }
+void SetUsesServerFiles(bool on) { g_UsesServerFiles = on; }
 
 const CharacterListFlags& GetCharacterListFlags() { return g_ListFlags; }
 

@@ -15,6 +15,11 @@ bool IsAnimFileSetEnabled(int32_t set);
 // Unpacks the character list's flag word; bit 1 switches the server-side
 // configuration files.
 void SetCharacterListFlags(uint32_t flags);
+// True while the server keeps the player's configuration files (bit 1 of
+// the character list's flags): per-character paths then lead to the
+// common folder and the configuration sync runs.
+bool UsesServerFiles();
+void SetUsesServerFiles(bool on);
 // 1, 5 or 6 character slots.
 int32_t GetCharacterSlotCount();
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/report.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 

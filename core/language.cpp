@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <utility>
 #include <strings.h>
 
 #include "core/cliloc.h"
@@ -12,7 +13,6 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "core/string_table.h"
-#include "services/translation.h"
 
 namespace {
 
@@ -164,9 +164,15 @@ void InitLanguages() {
   LoadClilocAndStringTables();
 }
 
-void InitLanguageServices() {
-  InitTranslationClient();
-  SetTranslationLanguage(GetLanguageCode());
+namespace {
+std::function<void()>& LanguageShutdownHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void SetLanguageShutdownHandler(std::function<void()> handler) {
+  LanguageShutdownHandler() = std::move(handler);
 }
 
 void ShutdownLanguages() {
@@ -174,7 +180,7 @@ void ShutdownLanguages() {
     g_Languages.clear();
     return;
   }
-  ShutdownTranslationClient();
+  if (LanguageShutdownHandler()) LanguageShutdownHandler()();
   FreeClilocTable();
   FreeStringTables();
   g_Languages.clear();

@@ -1,6 +1,8 @@
 // Languages: the language list, the client's chosen language and its index.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,7 +18,9 @@ struct LanguageInfo {
 
 void InitLanguages();
 void ShutdownLanguages();
-void InitLanguageServices();
+// Called first by ShutdownLanguages when the languages were loaded, so the
+// services started on the language (translation) end before the tables go.
+void SetLanguageShutdownHandler(std::function<void()> handler);
 // The chosen node; null before InitLanguages.
 const LanguageInfo* GetCurrentLanguage();
 // The three-letter code of the client's language ("enu", "jpn", ...).

@@ -4,29 +4,56 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "audio/music.h"
-#include "audio/sound.h"
 #include "core/config.h"
 #include "core/file_manager.h"
 #include "core/language.h"
-#include "core/main_window.h"
 #include "core/report.h"
 #include "core/safe_write.h"
 #include "core/session.h"
-#include "view/speech.h"
-#include "frontend/front_end.h"
+#include "core/window_state.h"
 #include "platform/display.h"
-#include "ui/fonts.h"
-#include "view/world_view.h"
-#include "windows/item_props.h"
-#include "world/multicache.h"
-#include "world/targeting.h"
 
 bool g_OptionRestartPending = false;
+PopupHelpSettingsT PopupHelpSettings;
+int32_t ToolTipFontSetting = 1;
+
+// ---- side effects ------------------------------------------------------------
+
+namespace {
+template <typename Handler>
+std::map<std::string, Handler, std::less<>>& Handlers() {
+  static std::map<std::string, Handler, std::less<>> handlers;
+  return handlers;
+}
+template <typename Handler, typename... Args>
+void Call(std::string_view name, Args... args) {
+  auto& handlers = Handlers<Handler>();
+  if (auto it = handlers.find(name); it != handlers.end() && it->second) it->second(args...);
+}
+}  // namespace
+
+void SetSettingHandler(std::string_view name, SettingHandler handler) {
+  Handlers<SettingHandler>()[std::string(name)] = std::move(handler);
+}
+void SetTextSettingHandler(std::string_view name, TextSettingHandler handler) {
+  Handlers<TextSettingHandler>()[std::string(name)] = std::move(handler);
+}
+void SetPairSettingHandler(std::string_view name, PairSettingHandler handler) {
+  Handlers<PairSettingHandler>()[std::string(name)] = std::move(handler);
+}
+void ApplySetting(std::string_view name, int32_t value) { Call<SettingHandler>(name, value); }
+void ApplyTextSetting(std::string_view name, const char* value) {
+  Call<TextSettingHandler>(name, value);
+}
+void ApplyPairSetting(std::string_view name, int32_t first, int32_t second) {
+  Call<PairSettingHandler>(name, first, second);
+}
 
 namespace {
 
@@ -241,7 +268,7 @@ bool GetBoolOptionDefault(const char16_t* name) {
 void SetBoolOption(const char16_t* name, bool value) {
   if (!name) return;
   if (Starts(name, "FullScreen")) {
-    SetFullScreen(value);
+    ApplySetting("FullScreen", value);
   } else if (Starts(name, "PopupHelpEnabled")) {
     PopupHelpSettings.enabled = 0;
   } else if (Starts(name, "PopupHelpSticky")) {
@@ -249,11 +276,11 @@ void SetBoolOption(const char16_t* name, bool value) {
   } else if (Starts(name, "PopupHelpPersistant")) {
     PopupHelpSettings.persistent = value;
   } else if (Starts(name, "Sound")) {
-    EnableSound(value);
+    ApplySetting("Sound", value);
   } else if (Starts(name, "Music")) {
-    EnableMusic(value);
+    ApplySetting("Music", value);
   } else if (Starts(name, "CurrentStatusGump")) {
-    ClearCurrentTarget(value, false);
+    ApplySetting("CurrentStatusGump", value);
   }
   if (BoolOptionRow* r = Match(g_BoolRows, name)) {
     *r->value = value;
@@ -329,18 +356,18 @@ int32_t GetIntOptionDefault(const char16_t* name) {
 void SetIntOption(const char16_t* name, int32_t value) {
   if (!name) return;
   if (Starts(name, "CircleTransRadius")) {
-    SetCircleTransRadius(value);
+    ApplySetting("CircleTransRadius", value);
   } else if (Starts(name, "PopupHelpPreDelay")) {
     PopupHelpSettings.delayMs = value;
   } else if (Starts(name, "SoundVol")) {
-    SetSoundMasterVolume(value);
+    ApplySetting("SoundVol", value);
   } else if (Starts(name, "MusicVol")) {
-    SetMusicVolume(value);
+    ApplySetting("MusicVol", value);
   }
   IntOptionRow* r = Match(g_IntRows, name);
   if (!r) return;
   *r->value = value;
-  if (std::strcmp(r->name, "HouseCacheSize") == 0) CMulticache::TrimToCapacity();
+  if (std::strcmp(r->name, "HouseCacheSize") == 0) ApplySetting("HouseCacheSize", value);
 }
 
 int32_t GetFontOption(const char16_t* name) {
@@ -392,22 +419,22 @@ void SetStringOption(const char16_t* name, const char16_t* value) {
   if (Starts(name, "GamePlayWindowSize")) {
     int w = 0, h = 0;
     if (std::sscanf(narrow, "%dx%d", &w, &h) == 2) SetScreenResolution(w, h);
-    RelayoutGameAreaEdges();
+    ApplySetting("GamePlayWindowSize", 0);
   } else if (Starts(name, "FullScreenRes")) {
     fullScreenResChanged = strcasecmp(narrow, g_Strings[0]) != 0;
   } else if (Starts(name, "ItemPropsMode")) {
     static const char* const kModes[] = {"At Icon", "Always Up", "Follow Mouse", "Single Click"};
     for (int m = 0; m < 4; ++m)
       if (strncasecmp(narrow, kModes[m], std::strlen(kModes[m])) == 0) {
-        SetItemPropsMode(m, false);
+        ApplySetting("ItemPropsMode", m);
         break;
       }
   }
   StringOptionRow* r = Match(g_StringRows, name);
   if (r) std::memcpy(r->buffer, narrow, kStringOptionSize);
   if (fullScreenResChanged && *BoolOptionVariable("FullScreen")) {
-    SetFullScreen(false);
-    SetFullScreen(true);
+    ApplySetting("FullScreen", false);
+    ApplySetting("FullScreen", true);
   }
   if (strcasecmp(g_Strings[0], "640x480") == 0 && strcasecmp(g_Strings[1], "800x600") == 0)
     SetStringOption(u"FullScreenRes", u"800x600");

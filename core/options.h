@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,39 @@ const char* GetStringOption(const char16_t* name);
 const char* GetStringOptionDefault(const char16_t* name);
 // Stores the low byte of each unit, at most 511 characters.
 void SetStringOption(const char16_t* name, const char16_t* value);
+
+// ---- side effects of settings ------------------------------------------------
+// The store keeps every value. Where a change must also act elsewhere (the
+// sound switch, the display mode, a cache size), the subsystem that acts
+// has a handler registered under the row's name when the client starts;
+// the setters and the configuration reader call it where the change takes
+// effect, before or after the value is stored as each setting has it.
+// Without a handler the value is only stored.
+using SettingHandler = std::function<void(int32_t value)>;
+using TextSettingHandler = std::function<void(const char* value)>;
+using PairSettingHandler = std::function<void(int32_t first, int32_t second)>;
+void SetSettingHandler(std::string_view name, SettingHandler handler);
+void SetTextSettingHandler(std::string_view name, TextSettingHandler handler);
+void SetPairSettingHandler(std::string_view name, PairSettingHandler handler);
+// Calls the handler registered under the name, if any.
+void ApplySetting(std::string_view name, int32_t value);
+void ApplyTextSetting(std::string_view name, const char* value);
+void ApplyPairSetting(std::string_view name, int32_t first, int32_t second);
+
+// The popup help's running settings, set by the options and the
+// configuration file and read by the popup help.
+struct PopupHelpSettingsT {
+  uint8_t enabled = 1;  // the running switch
+  int32_t delayMs = 1000;
+  int32_t textColour = 0x7FFF;
+  int32_t font = 1;
+  uint8_t persistent = 1;
+  uint8_t sticky = 0;
+  uint8_t setByFile = 0;
+};
+extern PopupHelpSettingsT PopupHelpSettings;
+// The tooltip font the configuration file chose.
+extern int32_t ToolTipFontSetting;
 
 // Set when a start-time setting was changed; the options window reads it.
 extern bool g_OptionRestartPending;

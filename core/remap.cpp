@@ -1,5 +1,7 @@
 #include "core/remap.h"
 
+#include <utility>
+
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -9,9 +11,6 @@
 #include "core/features.h"
 #include "core/session.h"
 #include "platform/files.h"
-#include "view/art_image.h"
-#include "world/terrain.h"
-#include "world/world_objects.h"
 
 namespace {
 
@@ -132,19 +131,43 @@ void CSoundDefRemapTable::AddEntry(DefRemapEntry entry) {
   CDefRemapTable::AddEntry(std::move(entry));
 }
 
+namespace {
+struct RemapQueries {
+  std::function<bool(int32_t)> artExists;
+  std::function<uint32_t*(int32_t)> staticTileFlags;
+  std::function<bool(int32_t, int32_t)> bodyConverted;
+};
+RemapQueries& Queries() {
+  static RemapQueries queries;
+  return queries;
+}
+}  // namespace
+
+void SetRemapArtQuery(std::function<bool(int32_t id)> artExists) {
+  Queries().artExists = std::move(artExists);
+}
+void SetRemapStaticTileQuery(std::function<uint32_t*(int32_t tile)> staticTileFlags) {
+  Queries().staticTileFlags = std::move(staticTileFlags);
+}
+void SetRemapBodyQuery(std::function<bool(int32_t body, int32_t set)> bodyConverted) {
+  Queries().bodyConverted = std::move(bodyConverted);
+}
+
 void CArtDefRemapTable::AddEntry(DefRemapEntry entry) {
-  if (GetArtImage(entry.id) != nullptr) return;
+  if (Queries().artExists && Queries().artExists(entry.id)) return;
   CDefRemapTable::AddEntry(std::move(entry));
 }
 
 bool CArtDefRemapTable::Load(const char* path) {
   const bool opened = CDefRemapTable::Load(path);
+  const auto& flagsOf = Queries().staticTileFlags;
+  if (!flagsOf) return opened;
   for (int32_t tile = 0; tile < 0x4000; ++tile) {
-    StaticTileEntry* first = GetStaticTileEntry(tile);
-    if (!first || !(first->flags & 0x40000)) continue;
+    uint32_t* first = flagsOf(tile);
+    if (!first || !(*first & 0x40000)) continue;
     const int32_t art = Lookup(0x4000 + tile, 0);
-    const StaticTileEntry* substitute = GetStaticTileEntry(art - 0x4000);
-    if (substitute && !(substitute->flags & 0x40000)) first->flags &= ~uint32_t{0x40000};
+    const uint32_t* substitute = flagsOf(art - 0x4000);
+    if (substitute && !(*substitute & 0x40000)) *first &= ~uint32_t{0x40000};
   }
   return opened;
 }
@@ -159,7 +182,9 @@ bool CBodyDefRemapTable::Load(const char* path) {
 bool CBodyDefRemapTable::Contains(int32_t id) const {
   if (loaded_ && id >= 0 && id < 2048) {
     for (int32_t set = 1; set <= 4; ++set) {
-      if (IsAnimFileSetEnabled(set) && g_BodyConversionTable[id][set - 1] != -1) return false;
+      if (IsAnimFileSetEnabled(set) && Queries().bodyConverted &&
+          Queries().bodyConverted(id, set))
+        return false;
     }
   }
   return CDefRemapTable::Contains(id);

@@ -4,11 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// What three of the tables ask of the art and the world model, which
+// register the answers when the client starts; without them the art counts
+// as missing, no static tile has flags and no body is converted.
+// True when the art picture of the id exists.
+void SetRemapArtQuery(std::function<bool(int32_t id)> artExists);
+// The flags word of a static tile's tile data; null when there is none.
+void SetRemapStaticTileQuery(std::function<uint32_t*(int32_t tile)> staticTileFlags);
+// True when the body (0..2047) has a conversion in animation file set 1..4.
+void SetRemapBodyQuery(std::function<bool(int32_t body, int32_t set)> bodyConverted);
 
 struct DefRemapEntry {
   uint16_t id = 0;

@@ -11,20 +11,15 @@
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/file_manager.h"
-#include "core/frame_loop.h"
-#include "core/main_window.h"
 #include "core/options.h"
+#include "core/process.h"
 #include "core/report.h"
 #include "core/text.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
-#include "net/connection.h"
-#include "services/igr.h"
-#include "tools/macros.h"
-#include "view/speech.h"
-#include "world/player.h"
 
 uint32_t g_FacetMask = 0;
+PlayerSpeechStyleT PlayerSpeechStyle;
 char g_CharacterName[32] = "VL Player";
 uint16_t g_EmoteHue = 995;
 uint16_t g_SecondFont = 3;
@@ -44,8 +39,6 @@ namespace {
 // sizing an allocation.
 constexpr size_t kMaxSessionFileBytes = 16u << 20;
 
-bool g_SessionStarted = false;
-char g_CurrentDirectory[261] = {};
 std::vector<SpeechKeyword> g_SpeechKeywords;
 
 int CharacterSlot() {
@@ -119,53 +112,6 @@ void ComputeFacetMask() {
     if (platform::FileExists(MakeDataFilePath(name))) g_FacetMask |= 1u << i;
     if (i == 0 && g_FacetMask != 0) g_FacetMask |= 2u;
   }
-}
-
-// ---- start and end of the session ----------------------------------------------
-
-void InitClientSession() {
-  if (g_SessionStarted) return;
-  g_SessionStarted = true;
-
-  std::set_new_handler(OnOutOfMemory);
-
-  std::snprintf(g_CharacterName, sizeof g_CharacterName, "%s", "VL Player");
-  g_GameClock = GameClock{};
-  g_PlayerSerial = 0;
-  g_TickInterval = 50;
-  PlayerSpeechStyle.hue = 52;
-  PlayerSpeechStyle.font = 3;
-  g_EmoteHue = 995;
-  g_SecondFont = 3;
-  g_PartyMessageColour = 144;
-  g_InstallMode = 1;
-  std::snprintf(g_CurrentDirectory, sizeof g_CurrentDirectory, "%s",
-                platform::CurrentDirectory().c_str());
-
-  ReadIgrRegistry();
-
-  SetIntOption(u"NextLoginKey", 0);
-  SetIntOption(u"DefaultChar", 0);
-  LoadConfigFile("vl.cfg", true);
-  const char* second = GetStringOption(u"LoginServerFile");
-  LoadConfigFile(second && *second ? second : "login.cfg", false);
-  PlayerSpeechStyle.hue = 52;
-
-  LoadCharData();
-  LoadMacros();
-  LoadSpeechKeywords();
-
-  g_SpeechBudget.spent = 0;
-  g_SpeechBudget.lastDecay = ClockNow();
-
-  ComputeFacetMask();
-}
-
-void ShutdownClientSession() {
-  if (!g_SessionStarted) return;
-  FreeSpeechKeywords();
-  FreeMacros();
-  g_SessionStarted = false;
 }
 
 // ---- "chardata.mul" ---------------------------------------------------------------
@@ -437,7 +383,6 @@ uint32_t g_LoginTargetAddress = 0;
 uint16_t g_LoginTargetPort = 0;
 
 void ResolveLoginServerAddress(bool useBackup) {
-  EnsureMainConnection();
   if (g_Config.hasEditServer && g_Config.editServerAddress != 0) {
     g_LoginTargetAddress = g_Config.editServerAddress;
     g_LoginTargetPort = g_Config.editServerPort;

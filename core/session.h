@@ -10,9 +10,6 @@
 #include <string_view>
 #include <vector>
 
-void InitClientSession();
-void ShutdownClientSession();
-
 // ---- data paths and the one way the client reads its own files ------------
 
 // The data root joined with a file name, in one static buffer that the
@@ -33,7 +30,12 @@ bool WriteClientFile(const char* name, std::span<const uint8_t> bytes);
 extern uint32_t g_FacetMask;
 void ComputeFacetMask();
 extern char g_CharacterName[32];
-// The current speech hue and font are PlayerSpeechStyle (view/speech.h).
+// The player's current speech hue and font.
+struct PlayerSpeechStyleT {
+  uint16_t hue = 0;
+  uint16_t font = 0;
+};
+extern PlayerSpeechStyleT PlayerSpeechStyle;
 extern uint16_t g_EmoteHue;
 extern uint16_t g_SecondFont;
 extern uint16_t g_PartyMessageColour;

@@ -4,9 +4,9 @@
 // Set while the player is in the game world.
 extern bool InWorldFlag;
 
-// Set by the account login panel when the player chose not to remember the
-// account password.
-extern bool DoNotRememberFlag;
+// DoNotRememberFlag, which the login panel sets, is kept with the
+// configuration (core/config.h).
+#include "core/config.h"
 
 #include <cstdint>
 #include <cstddef>

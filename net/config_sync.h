@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+// Whether the server keeps the files is UsesServerFiles (core/features.h).
+#include "core/features.h"
+
 class CConfigSync {
  public:
-  static bool UsesServerFiles();
-  // Switches between the per-character files and the server's copies.
-  static void SetUsesServerFiles(bool on);
   static void Poll(int flag);
   // The player's choice whether the configuration files come from the server.
   static uint8_t GetSyncChoice();

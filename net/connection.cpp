@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/main_window.h"
+#include "core/process.h"
 #include "core/report.h"
 #include "net/game_connection.h"
 #include "net/packets.h"

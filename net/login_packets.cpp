@@ -10,7 +10,8 @@
 #include "core/cliloc.h"
 #include "core/config.h"
 #include "core/features.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
+#include "ui/browser.h"
 #include "core/report.h"
 #include "core/text.h"
 #include "frontend/front_end.h"
@@ -353,8 +354,9 @@ void HandleLoginRefusedPacket(Packet packet) {
   if (message != 0) {
     if (reason >= 5 && reason <= 7)
       ReportPrint("Login refused: reason %d, game-room mode %d\n", reason, IsIgrMode() ? 1 : 0);
-    const int style = reason == 0 || message == 3000037 ? 2 : 1;
-    ShowMessageBox(GetClilocUtf8(static_cast<int32_t>(message)), style);
+    CWideString text;
+    GetClilocString(text, static_cast<int32_t>(message));
+    WaitingBox = ShowMessageBox(text.CStr() ? text.CStr() : u"", nullptr, 1, 0, 1, 0);
   } else {
     CloseAllGumpsExceptView();
     SetWindowTitleSuffix(nullptr);  // the bare product name
@@ -391,7 +393,7 @@ void HandleDeleteResultPacket(Packet packet) {
     default: break;
   }
   DeleteModalBox();
-  ShowMessageBox(text, 1);
+  WaitingBox = ShowMessageBox(text, nullptr, 1, 0, 0, 0);
 }
 
 // ---- 0x8C relay ---------------------------------------------------------------------

@@ -35,20 +35,9 @@ bool HasPendingCall(std::string_view prefix) {
   return false;
 }
 
-// The files are local.
-bool CConfigSync::UsesServerFiles() { return false; }
-// Ignores the switch: the files stay local.
-void CConfigSync::SetUsesServerFiles(bool) {}
 // Nothing to sync.
 void CConfigSync::Poll(int) {}
 
-namespace {
-std::string g_ShardNameStandIn;
-}
-// Keeps the name the caller gave.
-const char* CurrentShardName() { return g_ShardNameStandIn.c_str(); }
-// Keeps a copy.
-void SetCurrentShardName(const char* name) { g_ShardNameStandIn = name ? name : ""; }
 // The kept choice.
 uint8_t CConfigSync::GetSyncChoice() { return g_SyncChoiceStandIn; }
 // Keeps the choice.

@@ -2,6 +2,8 @@
 // server, in creation order.
 #pragma once
 
+#include "core/config.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -60,9 +62,7 @@ void RequestReconnect(uint32_t ip, uint16_t port);
 // Attaches the current entry to a game server and sends the game login.
 void ConnectGameServer(uint32_t ip, uint16_t port);
 
-// The name of the shard the player chose ("" until one is chosen).
-const char* CurrentShardName();
-void SetCurrentShardName(const char* name);
+// The chosen shard's name is CurrentShardName (core/config.h).
 // The 30-byte block inside the play and create requests.
 std::array<uint8_t, 30> BuildLoginBlock(uint32_t counter, bool withProfession);
 // Asks to play the character of a slot; the login counter grows first.

@@ -9,7 +9,7 @@
 
 #include "core/file_manager.h"
 #include "core/hues.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/options.h"
 #include "core/report.h"
 #include "ui/draw.h"

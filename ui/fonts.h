@@ -6,5 +6,5 @@
 
 #include <cstdint>
 
-// The tooltip renderer's font number.
-extern int32_t ToolTipFontSetting;
+// The tooltip renderer's font number is ToolTipFontSetting (core/options.h).
+#include "core/options.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/wide_string.h"
 #include "ui/draw.h"
 #include "ui/gump_list.h"

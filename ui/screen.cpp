@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/cliloc.h"
 #include "core/language.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/options.h"
 #include "core/string_table.h"
 #include "core/wide_string.h"
@@ -275,6 +275,21 @@ void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t wid
     op(&g.pixels[size_t(at)], source + size_t(row - y) * size_t(stride) + size_t(r.left - x),
        r.right - r.left);
   }
+}
+
+void DrawGumpToScreen(SpanOp op, int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
+  if (!g.drawing) return;
+  const std::optional<GumpArt> art = FindGumpArt(artId);
+  if (!art) return;
+  GumpRect r = Intersect(GumpRect{x, y, x + art->width, y + art->height}, clip);
+  r = Intersect(Intersect(r, g.piece), GumpRect{0, 0, g.width, g.height});
+  if (Empty(r)) return;
+  // Only the visible part is decoded, colour 0 staying transparent, and
+  // then blitted through the operation like any image.
+  GumpImage part(uint16_t(r.right - r.left), uint16_t(r.bottom - r.top));
+  DrawGumpArtClipped(SpanCopy, *art, GumpRect{0, 0, part.width, part.height}, x - r.left,
+                     y - r.top, part.pixels.data(), part.width, part.height);
+  BlitToScreen(op, part.pixels.data(), part.width, part.width, part.height, r.left, r.top, r);
 }
 
 bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {

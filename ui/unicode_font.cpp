@@ -10,7 +10,7 @@
 
 #include "core/hues.h"
 #include "core/language.h"
-#include "core/main_window.h"
+#include "core/window_state.h"
 #include "core/data_files.h"
 #include "core/options.h"
 #include "core/session.h"

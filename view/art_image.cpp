@@ -35,3 +35,8 @@ void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count) {
     for (int32_t i = 0; i < count; ++i) out[i] = ReadU16(bytes + size_t(i) * 2);
   }
 }
+
+const void* GetArtWithFallback(int32_t id) {
+  if (const void* art = GetArtImage(id & 0x7FFF)) return art;
+  return GetArtImage(0);
+}

@@ -82,3 +82,6 @@ void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count);
 // The art picture of an id: below 0x4000 land art, from 0x4000 the static
 // art of id - 0x4000; null when the art data has no record for it.
 const void* GetArtImage(int32_t artId);
+// The art picture of id with bit 15 cleared, or of art 0 when that is
+// missing.
+const void* GetArtWithFallback(int32_t id);

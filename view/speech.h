@@ -3,13 +3,21 @@
 
 #include <cstdint>
 
+#include "core/session.h"
+
 void FlushSpeechQueue();
 
-struct PlayerSpeechStyleT {
-  uint16_t hue = 0;
-  uint16_t font = 0;
+// The player's speech hue and font are session state (core/session.h).
+
+// The speech budget shared with the speech throttle: spent amount (never
+// below 0) and the clock value of its last decay; the rate is "SpamLimit".
+struct SpeechBudget {
+  int32_t spent = 0;
+  uint32_t lastDecay = 0;
 };
-extern PlayerSpeechStyleT PlayerSpeechStyle;
+extern SpeechBudget g_SpeechBudget;
+// Reduces the spent budget by the time since the last decay times the rate.
+void DecaySpeechBudget(uint32_t now, uint32_t ratePerSecond);
 
 class CSpeechEntry {
  public:

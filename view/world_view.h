@@ -1,6 +1,8 @@
 // The world view: drawing, the per-tick walker and hover, effects.
 #pragma once
 
+#include "core/options.h"
+
 void CreateWorldView();
 // Draws the world view and all gumps and presents the frame.
 void RenderFrame();
@@ -19,17 +21,7 @@ void SetCircleTransPos(int32_t x, int32_t y);
 // Lays out the four edge pieces of the game area after its size changed.
 void RelayoutGameAreaEdges();
 
-// The popup help's own copies of its settings.
-struct PopupHelpSettingsT {
-  uint8_t enabled = 1;  // the running switch
-  int32_t delayMs = 1000;
-  int32_t textColour = 0x7FFF;
-  int32_t font = 1;
-  uint8_t persistent = 1;
-  uint8_t sticky = 0;
-  uint8_t setByFile = 0;
-};
-extern PopupHelpSettingsT PopupHelpSettings;
+// The popup help's settings are kept with the options (core/options.h).
 
 // The dragged-item gump, when an item hangs on the pointer.
 void DeleteDraggedItemGump();

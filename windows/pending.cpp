@@ -65,3 +65,9 @@ CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
 CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+#include "ui/gump_manager.h"
+// Records the call and closes every gump but the world view; no login screen yet.
+void LogoutToLoginScreen() {
+  NotePendingCall("LogoutToLoginScreen");
+  CloseAllGumpsExceptView();
+}

@@ -5,3 +5,5 @@
 
 // The quit action: saves, resets the world and ends the process with code 0.
 void QuitClient(int32_t request);
+// Leaves the world and returns to the login screen, closing the game windows.
+void LogoutToLoginScreen();

@@ -11,3 +11,5 @@ struct SkillNameSlot {
 };
 // The skill names, filled from the skill files and the localised messages.
 extern SkillNameSlot SkillNameTable[kSkillCount];
+// Names the skills from the localised messages 1044060 onwards.
+void NameSkillsFromMessages();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/anim_data.h"
+#include "world/animated_items.h"
+#include "world/animation_frames.h"
 #include "core/equip_conv.h"
 #include "core/memory.h"
 #include "platform/display.h"

@@ -9,7 +9,7 @@
 #include "core/config.h"
 #include "core/file_manager.h"
 #include "core/options.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "frontend/front_end.h"
 #include "net/cipher.h"
 #include "net/shards.h"

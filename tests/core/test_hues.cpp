@@ -6,7 +6,7 @@
 
 #include "core/file_manager.h"
 #include "core/hues.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "platform/registry.h"
 #include "tests/support/startup_data.h"
 #include "tests/support/data_writers.h"

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "core/config.h"
-#include "core/frame_loop.h"
-#include "core/main_window.h"
+#include "core/process.h"
 #include "core/file_manager.h"
 #include "core/session.h"
 #include "core/text.h"
@@ -39,22 +38,6 @@ TEST_F(SessionTest, FacetMaskFollowsTheMapFiles) {
     EXPECT_EQ(g_FacetMask, c.mask) << (c.maps.empty() ? "none" : c.maps[0]);
     for (const auto& m : c.maps) Remove(m);
   }
-}
-
-TEST_F(SessionTest, StartSetsTheTickAndReadsTheSessionFiles) {
-  Write("map0.mul", Bytes{0});
-  Write("chardata.mul", testsupport::CharDataV1({1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}));
-  Write("speech.mul", testsupport::SpeechMul({{1, "bank"}}));
-  g_TickInterval = 0;
-  InitClientSession();
-  EXPECT_EQ(g_TickInterval, 50u);
-  EXPECT_EQ(g_FacetMask, 0x3u);
-  EXPECT_STREQ(g_CharacterName, "VL Player");
-  EXPECT_EQ(PlayerSpeechStyle.hue, 1);  // slot 0 of the character data
-  EXPECT_EQ(g_EmoteHue, 7);
-  EXPECT_EQ(GetSpeechKeywords().size(), 1u);
-  ShutdownClientSession();
-  EXPECT_TRUE(GetSpeechKeywords().empty());
 }
 
 TEST(SessionPaths, DataFilesLiveUnderTheRoot) {

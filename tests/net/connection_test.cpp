@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/main_window.h"
+#include "core/process.h"
 #include "core/report.h"
 #include "net/cipher.h"
 #include "net/connection.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_loop.h"
 #include "frontend/front_end.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
@@ -269,7 +268,7 @@ TEST_F(Dispatch, LosingASecondaryShardRemovesItSilently) {
   ASSERT_EQ(g_ShardList.size(), 1u);
   EXPECT_EQ(g_ShardList[0]->name, "main");
   EXPECT_EQ(g_CurrentShardEntry, nullptr);
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
   EXPECT_FALSE(HasPendingCall("SwitchToShard"));
   EXPECT_EQ(RetiredConnectionCount(), 1u);
 }
@@ -287,7 +286,7 @@ TEST_F(Dispatch, LosingTheMainShardSwitchesToTheFirstRemaining) {
   EXPECT_TRUE(HasPendingCall("CloseAllShardObjects"));
   EXPECT_TRUE(HasPendingCall("SwitchToShard:second"));
   EXPECT_EQ(GetMainConnection(), second);
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
 }
 
 TEST_F(Dispatch, LosingTheLastShardTellsThePlayerAndCountsDownFrom13) {
@@ -299,59 +298,26 @@ TEST_F(Dispatch, LosingTheLastShardTellsThePlayerAndCountsDownFrom13) {
 
   g_ConnectionLossNotice = false;
   main->OnConnectionLost("");
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(g_ConnectionLossCountdown, 0);
 
   g_ConnectionLossNotice = true;
   main->OnConnectionLost("");
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"ShowMessageBox:1:Connection lost"});
+  EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_TRUE(login_test::WaitingBoxShows("Connection lost"));
+  const CGump* box = WaitingBox.Get();
   EXPECT_EQ(g_ConnectionLossCountdown, 13);
   EXPECT_TRUE(main->IsOpen());
   for (int i = 0; i < 12; ++i) main->OnConnectionLost("");
   EXPECT_EQ(g_ConnectionLossCountdown, 1);
   // The box stays up: it is shown once.
-  EXPECT_EQ(PendingCalls().size(), 1u);
+  EXPECT_EQ(WaitingBox.Get(), box);
 
   // Out of the world the 13th loss closes the main connection.
   InWorldFlag = false;
   main->OnConnectionLost("");
   EXPECT_EQ(g_ConnectionLossCountdown, 13);
   EXPECT_FALSE(main->IsOpen());
-}
-
-int64_t g_fakeCalendar = 0;
-uint64_t g_fakeSystem = 0;
-int64_t FakeCalendar() { return g_fakeCalendar; }
-uint64_t FakeSystem() { return g_fakeSystem; }
-
-TEST_F(Dispatch, KeepAliveGoesOut61SecondsAfterTheLast) {
-  platform::SetCalendarSource(&FakeCalendar);
-  platform::SetSystemTimeSource(&FakeSystem);
-  ResetGameTickState();
-  CreateMainConnection();
-  CConnection* main = GetMainConnection();
-  auto tickAt = [](int64_t sec) {
-    g_fakeCalendar = sec;
-    g_fakeSystem += 100 * 10000;  // 100 ms: the world step runs every time
-    RunGameTick(1);
-  };
-  g_fakeSystem = 1000ull * 10000 * 1000;
-  tickAt(1000);
-  tickAt(1100);  // inactive: the interval keeps restarting
-  EXPECT_EQ(main->SendLength(), 0u);
-  g_LoginConfirmed = true;
-  tickAt(1160);
-  EXPECT_EQ(main->SendLength(), 0u);
-  tickAt(1161);
-  ASSERT_EQ(main->SendLength(), 2u);
-  EXPECT_EQ(Bytes(main->PendingSend().begin(), main->PendingSend().end()), (Bytes{0x73, 0}));
-  tickAt(1221);
-  EXPECT_EQ(main->SendLength(), 2u);
-  tickAt(1222);
-  EXPECT_EQ(main->SendLength(), 4u);
-  platform::SetCalendarSource(nullptr);
-  platform::SetSystemTimeSource(nullptr);
-  ResetGameTickState();
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "tests/support/login_reset.h"
 
+#include "ui/button.h"
+#include "ui/dialogs.h"
+#include "ui/simple_gumps.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -11,8 +15,8 @@
 #include "core/cliloc.h"
 #include "core/config.h"
 #include "core/file_manager.h"
-#include "core/main_window.h"
-#include "core/startup.h"
+#include "core/process.h"
+#include "core/process.h"
 #include "core/text.h"
 #include "core/wide_string.h"
 
@@ -104,6 +108,28 @@ std::string ClilocText(int32_t number) {
   const size_t n = WideToUtf8(out.data(), wide, out.size());
   out.resize(n > 0 ? n - 1 : 0);
   return out;
+}
+
+}  // namespace login_test
+
+namespace login_test {
+
+WaitingBoxState CurrentWaitingBox() {
+  WaitingBoxState state;
+  CGump* gump = WaitingBox.Get();
+  if (!gump || !gump->IsWaitingGump()) return state;
+  const auto* box = static_cast<const CWaitingGump*>(gump);
+  state.shown = true;
+  state.text = box->TextUtf8();
+  state.unicode = box->unicode != 0;
+  const CButtonGump* button = box->Button();
+  state.buttonVisible = button && button->visible;
+  return state;
+}
+
+bool WaitingBoxShows(const std::string& text, bool buttonVisible) {
+  const WaitingBoxState state = CurrentWaitingBox();
+  return state.shown && state.text == text && state.buttonVisible == buttonVisible;
 }
 
 }  // namespace login_test

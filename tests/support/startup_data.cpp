@@ -1,7 +1,7 @@
 #include "tests/support/startup_data.h"
 
 #include "core/file_manager.h"
-#include "core/startup.h"
+#include "core/process.h"
 #include "platform/display.h"
 #include "tests/support/data_writers.h"
 

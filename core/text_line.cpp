@@ -1,4 +1,4 @@
-#include "tools/text_line.h"
+#include "core/text_line.h"
 
 #include <cstring>
 

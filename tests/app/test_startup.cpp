@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/features.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
 #include "tests/support/startup_data.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/text_line.h"
+#include "core/text_line.h"
 
 namespace {
 

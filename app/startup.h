@@ -3,20 +3,18 @@
 
 #include <cstdint>
 
+#include "core/process.h"
+
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
 
-// The raw command line the process was started with (WinMain stores it
-// first thing); "" before that.
-void SetRawCommandLine(const char* commandLine);
-const char* RawCommandLine();
-
-void GetParentProcessName();
-const char* ParentProcessName();
-
-void SetExitingFlag();
-bool IsExiting();
-
 void OnSplashDone();
+
+// Registers every subsystem's handlers with the settings store and the data
+// readers below them, and the main window's display switch; start-up runs
+// it first. Calling it again changes nothing.
+void InstallApplicationHooks();
+// Starts the services that follow the chosen language (translation).
+void InitLanguageServices();
 
 // Adds a destroyer to the runtime's exit list; destroyers run in reverse
 // order of registration when the process ends.

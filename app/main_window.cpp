@@ -1,8 +1,5 @@
 #include "core/config.h"
-#include "core/main_window.h"
-
-#include <spawn.h>
-#include <sys/types.h>
+#include "app/main_window.h"
 
 #include <algorithm>
 #include <array>
@@ -31,36 +28,19 @@
 #include "windows/quit.h"
 #include "world/player.h"
 
-extern char** environ;
-
 uint32_t g_CursorTimerId = 0;
-bool g_Quitting = false;
-bool DisplaySwitchFlag = false;
-bool CtrlKeyDown = false;
-bool ShiftKeyDown = false;
-bool AltKeyDown = false;
-int32_t g_ClientWidth = 640;
-int32_t g_ClientHeight = 480;
 
 namespace {
 
-constexpr const char* kProductName = "Veltra Online";
 constexpr uint32_t kKeyDataPreviousDown = 1u << 30;
 constexpr uint32_t kKeyDataAlt = 1u << 29;
 constexpr uint32_t kVkF4 = 0x73;
 constexpr uint32_t kVkF10 = 0x79;
-// A size the window system reports is never taken beyond this.
-constexpr int32_t kMaxClientSide = 16384;
-// Longest URL handed to the browser.
-constexpr size_t kMaxUrlLength = 2048;
 
-int32_t g_ScreenWidth = 640;
-int32_t g_ScreenHeight = 480;
 int32_t g_WindowedWidth = 0;
 int32_t g_WindowedHeight = 0;
 bool g_HaveMainWindow = false;
 bool g_HasFocus = true;
-bool g_LastLaunchDirectoryError = false;
 // Set when an Alt macro key claimed the key-down: the character the same
 // key produces is dropped, as the system character of the key would be.
 bool g_DropSystemChar = false;
@@ -108,23 +88,6 @@ bool IsNavigationKey(uint32_t vk) {
 }
 
 bool PlayerAtWar() { return g_PlayerObject && g_PlayerObject->warMode; }
-
-std::string WideToUtf8String(const char16_t* text) {
-  if (!text) return {};
-  const size_t need = WideToUtf8(nullptr, text, 0);
-  std::string out(need + 1, '\0');
-  const size_t wrote = WideToUtf8(out.data(), text, out.size());
-  out.resize(wrote > 0 ? wrote - 1 : 0);
-  return out;
-}
-
-// The title as the client builds it: widened (at most 500 characters) and
-// shown as UTF-8.
-void SetTitleText(const std::string& narrow) {
-  std::array<char16_t, 501> wide{};
-  AsciiToWideN(wide.data(), narrow.c_str(), 500);
-  Display().SetTitle(WideToUtf8String(wide.data()));
-}
 
 void PostQuit(int code) {
   platform::Message quit;
@@ -301,14 +264,14 @@ int64_t OnSize(const platform::Message& msg) {
   const int32_t height = std::min(msg.y, kMaxClientSide);
   if (width <= 0 || height <= 0) return 0;
   if (g_Config.allowWindowResize) {
-    g_ClientWidth = RoundUpTo4(std::max(width, g_ScreenWidth));
-    g_ClientHeight = RoundUpTo4(std::max(height, g_ScreenHeight));
+    g_ClientWidth = RoundUpTo4(std::max(width, GetScreenWidth()));
+    g_ClientHeight = RoundUpTo4(std::max(height, GetScreenHeight()));
     ViewportOffset.x = std::max(ViewportOffset.x, 0);
     ViewportOffset.y = std::max(ViewportOffset.y, 0);
   } else {
     ViewportOffset = ViewportOffsetT{};
-    g_ClientWidth = g_ScreenWidth;
-    g_ClientHeight = g_ScreenHeight;
+    g_ClientWidth = GetScreenWidth();
+    g_ClientHeight = GetScreenHeight();
   }
   RebuildBackBufferDC();
   return 0;
@@ -341,30 +304,6 @@ void TypeUnits(const std::u16string& units, size_t limit, bool stopAtReturn) {
   }
 }
 
-bool ValidDirectory(const char* dir) { return platform::DirectoryExists(dir); }
-
-bool HasWebScheme(std::string_view url) {
-  auto startsWithNoCase = [url](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  size_t rest = 0;
-  if (startsWithNoCase("http://")) {
-    rest = 7;
-  } else if (startsWithNoCase("https://")) {
-    rest = 8;
-  } else {
-    return false;
-  }
-  // An absolute URL names a host.
-  return url.size() > rest && url[rest] != '/';
-}
-
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------
@@ -391,9 +330,9 @@ bool CreateMainWindow(void*, char*, int) {
   const char* account = g_Config.acctId;
   const char* lastName = g_Config.acctLastName;
   if (account && *account && lastName && *lastName) {
-    SetTitleText(std::string(kProductName) + " - " + account + " " + lastName);
+    SetWindowTitleText((std::string(kProductName) + " - " + account + " " + lastName).c_str());
   } else {
-    SetTitleText(kProductName);
+    SetWindowTitleText(kProductName);
   }
 
   if (GetBoolOption(u"FullScreen")) {
@@ -405,13 +344,6 @@ bool CreateMainWindow(void*, char*, int) {
   return true;
 }
 
-void SetWindowTitleSuffix(const char* text) {
-  if (text) {
-    SetTitleText(std::string(kProductName) + " - " + text);
-  } else {
-    SetTitleText(kProductName);
-  }
-}
 
 // ---- the window procedure -------------------------------------------------
 
@@ -579,7 +511,7 @@ bool TranslateAccelerator(const platform::Message& msg) {
 
 // ---- display switches ---------------------------------------------------------
 
-void ToggleFullScreen() {
+void PostFullScreenToggle() {
   platform::Message command;
   command.kind = platform::kMsgCommand;
   command.wParam = kCmdToggleFullScreen;
@@ -647,100 +579,3 @@ void PasteClipboard() {
   TypeUnits(units, limit, stopAtReturn);
 }
 
-// ---- message boxes and window size ---------------------------------------------
-
-void ShowMessageA(const char* text, const char* caption, int exitFlag) {
-  platform::ShowMessageBox(caption ? caption : "", text ? text : "");
-  if (exitFlag) std::exit(1);
-}
-
-void ShowMessageW(const char16_t* text, const char16_t* caption, int exitFlag) {
-  platform::ShowMessageBox(WideToUtf8String(caption), WideToUtf8String(text));
-  if (exitFlag) std::exit(1);
-}
-
-void SetWindowClientSize(int, int, int width, int height) {
-  // The platform window is placed by the window manager; only its client
-  // size is ours to set.
-  if (width > 0 && height > 0)
-    Display().SetClientSize(std::min(width, kMaxClientSide), std::min(height, kMaxClientSide));
-}
-
-int GetScreenWidth() { return g_ScreenWidth; }
-int GetScreenHeight() { return g_ScreenHeight; }
-int GetScreenHalfWidth() { return g_ScreenWidth / 2; }
-int GetScreenHalfHeight() { return g_ScreenHeight / 2; }
-
-void SetScreenResolution(int width, int height) {
-  if (width == 800 && height == 600) {
-    g_ScreenWidth = 800;
-    g_ScreenHeight = 600;
-  } else {
-    g_ScreenWidth = 640;
-    g_ScreenHeight = 480;
-  }
-  RebuildBackBufferDC();
-}
-
-int GetClientWidth() { return g_ClientWidth; }
-int GetClientHeight() { return g_ClientHeight; }
-
-// ---- other programs ---------------------------------------------------------------
-
-int64_t LaunchProcess(const std::string& program, const std::vector<std::string>& args,
-                      const char* workingDirectory) {
-  g_LastLaunchDirectoryError = false;
-  if (program.empty()) return -1;
-  const bool withDirectory = workingDirectory && *workingDirectory;
-  if (!withDirectory) {
-    const auto pid = platform::StartProcess(program, args);
-    return pid ? static_cast<int64_t>(*pid) : -1;
-  }
-  if (!ValidDirectory(workingDirectory)) {
-    g_LastLaunchDirectoryError = true;
-    return -1;
-  }
-  const std::string path = platform::ResolvePath(program);
-  const std::string dir = platform::ResolvePath(workingDirectory);
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 2);
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  pid_t pid = 0;
-  int rc = posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  if (rc == 0) rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? static_cast<int64_t>(pid) : -1;
-}
-
-bool LastLaunchFailedOnDirectory() { return g_LastLaunchDirectoryError; }
-
-int64_t LaunchBrowserWithUrl(const char* url, const char* workingDirectory) {
-  g_LastLaunchDirectoryError = false;
-  if (workingDirectory && *workingDirectory && !ValidDirectory(workingDirectory)) {
-    g_LastLaunchDirectoryError = true;
-    return -1;
-  }
-  if (!url) return -1;
-  const std::string_view text(url);
-  // Only an absolute web address of bounded length, with no control
-  // characters or blanks, reaches the browser: anything else could name a
-  // local file, run script or be split into options.
-  if (text.size() > kMaxUrlLength || !HasWebScheme(text)) return -1;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7F) return -1;
-  }
-  return platform::OpenUrl(text) ? 1 : -1;
-}
-
-bool OpenUrlInBrowser(const char* url) {
-  if (LaunchBrowserWithUrl(url, "") == -1) {
-    if (!LastLaunchFailedOnDirectory()) ShowMessageBox("Web browser not found!", nullptr, 0, 0, 0, 0);
-    return false;
-  }
-  return true;
-}

@@ -9,7 +9,7 @@
 #include "core/config.h"
 #include "core/data_files.h"
 #include "core/options.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
 #include "tests/support/data_writers.h"

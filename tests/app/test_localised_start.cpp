@@ -9,7 +9,7 @@
 
 #include "core/cliloc.h"
 #include "core/language.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
 #include "tests/support/startup_data.h"

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <array>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/hooks.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "core/anim_data.h"
@@ -17,15 +18,15 @@
 #include "core/equip_conv.h"
 #include "core/features.h"
 #include "core/file_manager.h"
-#include "core/frame_loop.h"
+#include "app/frame_loop.h"
 #include "core/hues.h"
 #include "core/language.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/options.h"
 #include "core/patch.h"
 #include "core/remap.h"
 #include "core/report.h"
-#include "core/session.h"
+#include "app/session.h"
 #include "frontend/splash.h"
 #include "frontend/video.h"
 #include "net/connection.h"
@@ -34,20 +35,26 @@
 #include "platform/named_objects.h"
 #include "platform/process.h"
 #include "services/gms_sock.h"
+#include "services/hooks.h"
 #include "services/help.h"
 #include "services/igr.h"
 #include "services/metrics.h"
+#include "services/translation.h"
 #include "ui/fonts.h"
+#include "ui/hooks.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/cursor.h"
+#include "view/hooks.h"
 #include "view/journal.h"
 #include "view/light.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "windows/hooks.h"
 #include "windows/skills.h"
 #include "world/abilities.h"
 #include "world/cell_grid.h"
+#include "world/hooks.h"
 #include "world/multi_preview.h"
 #include "world/pathfind.h"
 #include "world/picking.h"
@@ -59,9 +66,6 @@
 
 namespace {
 
-bool g_Exiting = false;
-std::string g_RawCommandLine;
-char g_ParentName[256];
 StartupObserver g_Observer = nullptr;
 
 // The exit list: the runtime calls one trampoline per registration, in
@@ -155,6 +159,21 @@ int32_t ChooseSplashArt() {
 
 }  // namespace
 
+void InstallApplicationHooks() {
+  RegisterUiHooks();
+  RegisterViewHooks();
+  RegisterAudioHooks();
+  RegisterWorldHooks();
+  RegisterWindowsHooks();
+  RegisterServicesHooks();
+  SetToggleFullScreenHandler([] { PostFullScreenToggle(); });
+}
+
+void InitLanguageServices() {
+  InitTranslationClient();
+  SetTranslationLanguage(GetLanguageCode());
+}
+
 void RegisterDestroyer(const char* name, void (*destroyer)()) {
   if (g_DestroyerCount >= g_Destroyers.size()) {
     ReportError("RegisterDestroyer - exit list full, %s not registered\n", name);
@@ -166,23 +185,9 @@ void RegisterDestroyer(const char* name, void (*destroyer)()) {
 
 void SetStartupObserver(StartupObserver observer) { g_Observer = observer; }
 
-void SetRawCommandLine(const char* commandLine) { g_RawCommandLine = commandLine ? commandLine : ""; }
-const char* RawCommandLine() { return g_RawCommandLine.c_str(); }
-
-void SetExitingFlag() { g_Exiting = true; }
-bool IsExiting() { return g_Exiting; }
-
-const char* ParentProcessName() { return g_ParentName; }
-
-void GetParentProcessName() {
-  std::string name = platform::ParentExecutableName();
-  const size_t cut = name.find_last_of("\\/");
-  if (cut != std::string::npos) name = name.substr(cut + 1);
-  std::memset(g_ParentName, 0, sizeof g_ParentName);
-  std::strncpy(g_ParentName, name.c_str(), 192);
-}
 
 int WinMain(void* instance, void*, char* commandLine, int showCommand) {
+  InstallApplicationHooks();
   SetRawCommandLine(commandLine);
   const std::string_view line = commandLine ? commandLine : "";
   if (!platform::IsDisplayInitialised()) platform::InitDisplay(HasFlag(line, "--headless"));

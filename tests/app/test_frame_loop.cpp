@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/clock.h"
-#include "core/frame_loop.h"
+#include "app/frame_loop.h"
 #include "core/options.h"
 #include "platform/clock.h"
 

@@ -1,11 +1,12 @@
-#include "core/frame_loop.h"
+#include "app/frame_loop.h"
 
 #include <algorithm>
 
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "core/clock.h"
-#include "core/main_window.h"
+#include "core/features.h"
+#include "app/main_window.h"
 #include "core/options.h"
 #include "frontend/front_end.h"
 #include "frontend/video.h"
@@ -33,8 +34,6 @@
 
 uint32_t g_TickInterval = 50;
 uint32_t g_StepTime = 0;
-GameClock g_GameClock;
-SpeechBudget g_SpeechBudget;
 
 namespace {
 
@@ -59,28 +58,11 @@ bool Due(uint32_t now, uint32_t last, uint32_t period) {
 
 }  // namespace
 
-uint32_t GetFrameTimeMs() { return g_Tick.nowMs; }
-int64_t GetFrameTimeSec() { return g_Tick.nowSec; }
 uint32_t LastTickSteps() { return g_Tick.steps; }
 uint32_t GameTickCount() { return g_TickCount; }
-void ResetGameTickState() { g_Tick = TickState{}; }
-
-void AdvanceGameClock() {
-  if (++g_GameClock.seconds < 20) return;
-  g_GameClock.seconds = 0;
-  if (++g_GameClock.minute < 60) return;
-  g_GameClock.minute = 0;
-  if (++g_GameClock.hour >= 24) g_GameClock.hour = 0;
-}
-
-void DecaySpeechBudget(uint32_t now, uint32_t ratePerSecond) {
-  // In 64 bits: a long idle time times the rate would wrap in 32.
-  const uint64_t elapsed = static_cast<uint32_t>(now - g_SpeechBudget.lastDecay);
-  const uint64_t decay = elapsed * ratePerSecond / 1000;
-  const int64_t left = static_cast<int64_t>(g_SpeechBudget.spent) -
-                       static_cast<int64_t>(std::min<uint64_t>(decay, INT32_MAX));
-  g_SpeechBudget.spent = static_cast<int32_t>(std::max<int64_t>(left, 0));
-  g_SpeechBudget.lastDecay = now;
+void ResetGameTickState() {
+  g_Tick = TickState{};
+  SetFrameTime(0, 0);
 }
 
 void RunGameTick(int skipDraw) {
@@ -90,6 +72,7 @@ void RunGameTick(int skipDraw) {
   const uint32_t now = static_cast<uint32_t>(platform::SystemTime100ns() / 10000);
   t.nowMs = now;
   t.nowSec = platform::CalendarSeconds();
+  SetFrameTime(t.nowMs, t.nowSec);
 
   if (Due(now, t.lastTimers, 500)) {
     g_TimerManager.CheckTimers(t.nowSec);
@@ -178,7 +161,7 @@ bool RunFramePass(int& quitCode) {
     if (g_PlayerObject && g_PlayerSerial != 0 && g_PlayerSerial != g_PlayerObject->serial)
       g_PlayerObject->serial = g_PlayerSerial;
   }
-  if (CConfigSync::UsesServerFiles() && InWorldFlag) CConfigSync::Poll(0);
+  if (UsesServerFiles() && InWorldFlag) CConfigSync::Poll(0);
 
   platform::Display& display = platform::GetDisplay();
   platform::Message msg;

@@ -1,0 +1,67 @@
+#include "app/session.h"
+
+#include <cstdio>
+#include <new>
+
+#include "app/frame_loop.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/report.h"
+#include "core/options.h"
+#include "core/session.h"
+#include "platform/files.h"
+#include "services/igr.h"
+#include "tools/macros.h"
+#include "view/speech.h"
+#include "world/player.h"
+
+namespace {
+bool g_SessionStarted = false;
+char g_CurrentDirectory[261] = {};
+}  // namespace
+
+void InitClientSession() {
+  if (g_SessionStarted) return;
+  g_SessionStarted = true;
+
+  std::set_new_handler(OnOutOfMemory);
+
+  std::snprintf(g_CharacterName, sizeof g_CharacterName, "%s", "VL Player");
+  g_GameClock = GameClock{};
+  g_PlayerSerial = 0;
+  g_TickInterval = 50;
+  PlayerSpeechStyle.hue = 52;
+  PlayerSpeechStyle.font = 3;
+  g_EmoteHue = 995;
+  g_SecondFont = 3;
+  g_PartyMessageColour = 144;
+  g_InstallMode = 1;
+  std::snprintf(g_CurrentDirectory, sizeof g_CurrentDirectory, "%s",
+                platform::CurrentDirectory().c_str());
+
+  ReadIgrRegistry();
+
+  SetIntOption(u"NextLoginKey", 0);
+  SetIntOption(u"DefaultChar", 0);
+  LoadConfigFile("vl.cfg", true);
+  const char* second = GetStringOption(u"LoginServerFile");
+  LoadConfigFile(second && *second ? second : "login.cfg", false);
+  PlayerSpeechStyle.hue = 52;
+
+  LoadCharData();
+  LoadMacros();
+  LoadSpeechKeywords();
+
+  g_SpeechBudget.spent = 0;
+  g_SpeechBudget.lastDecay = ClockNow();
+
+  ComputeFacetMask();
+}
+
+void ShutdownClientSession() {
+  if (!g_SessionStarted) return;
+  FreeSpeechKeywords();
+  FreeMacros();
+  g_SessionStarted = false;
+}
+

@@ -1,0 +1,18 @@
+#include "services/hooks.h"
+
+#include "core/language.h"
+#include "core/options.h"
+#include "services/translation.h"
+
+void RegisterServicesHooks() {
+  SetSettingHandler("TranslationServer", [](int32_t) { EnableTranslationClient(); });
+  SetPairSettingHandler("TranslationServerIPAddress", [](int32_t address, int32_t port) {
+    SetTranslationServerAddress(static_cast<uint32_t>(address));
+    SetTranslationServerPort(port);
+  });
+  SetTextSettingHandler("TranslationServerTranslatorName", SetTranslatorName);
+  SetTextSettingHandler("TranslationServerSystranNFWMarker", SetTranslationNfwTag);
+  SetTextSettingHandler("TranslationServerSystranTopicalGlossaries", SetTranslationGlossaries);
+  SetTextSettingHandler("TranslationServerSystranDocumentType", SetTranslationDocumentType);
+  SetLanguageShutdownHandler([] { ShutdownTranslationClient(); });
+}

@@ -1,0 +1,14 @@
+#include "view/hooks.h"
+
+#include "core/options.h"
+#include "core/remap.h"
+#include "view/art_image.h"
+#include "view/world_view.h"
+
+void RegisterViewHooks() {
+  SetSettingHandler("FullScreen", [](int32_t on) { SetFullScreen(on != 0); });
+  SetSettingHandler("CircleTransRadius", [](int32_t radius) { SetCircleTransRadius(radius); });
+  SetPairSettingHandler("CircleTransPos", [](int32_t x, int32_t y) { SetCircleTransPos(x, y); });
+  SetSettingHandler("GamePlayWindowSize", [](int32_t) { RelayoutGameAreaEdges(); });
+  SetRemapArtQuery([](int32_t id) { return GetArtImage(id) != nullptr; });
+}

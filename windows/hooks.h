@@ -1,0 +1,6 @@
+// What the game windows register with the layers below them at start-up.
+#pragma once
+
+// The item-properties mode follows its setting; the skills are named once
+// the messages are loaded.
+void RegisterWindowsHooks();
