@@ -206,6 +206,14 @@ using mpegtables::GetTables;
 
 namespace {
 
+// Truncation toward zero, saturated to 16 bits.
+inline int16_t FloatToPcmInline(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 32767.0f) return 32767;
+  if (value <= -32768.0f) return -32768;
+  return static_cast<int16_t>(static_cast<int32_t>(value));
+}
+
 constexpr int32_t kSampleRates[6] = {44100, 48000, 32000, 22050, 24000, 16000};
 constexpr int16_t kBitRates[2][3][15] = {
     {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
@@ -301,13 +309,7 @@ int32_t CMpegAudioDecoder::GetDecoderDelay() const {
   return layer_ == 1 ? 545 : layer_ == 2 ? 481 : 1105;
 }
 
-int16_t CMpegAudioDecoder::FloatToPcm(float value) {
-  if (!(value == value)) return 0;
-  const float t = std::trunc(value);
-  if (t >= 32767.0f) return 32767;
-  if (t <= -32768.0f) return -32768;
-  return static_cast<int16_t>(t);
-}
+int16_t CMpegAudioDecoder::FloatToPcm(float value) { return FloatToPcmInline(value); }
 
 int16_t CMpegAudioDecoder::HybridToFixed(float value) { return mpegtables::ToFixed16(value); }
 
@@ -636,7 +638,7 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
       const float* w = t.windowFloat + 32 * age;
       for (int j = 0; j < 32; ++j) out[j] += w[j] * h[j];
     }
-    for (int j = 0; j < 32; ++j) pcm[j * channels_ + ch] = FloatToPcm(out[j]);
+    for (int j = 0; j < 32; ++j) pcm[j * channels_ + ch] = FloatToPcmInline(out[j]);
   }
 }
 

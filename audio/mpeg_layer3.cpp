@@ -268,19 +268,24 @@ void CMpegAudioDecoder::DecodeHuffman(int ch, int gr, uint64_t endBit) {
         w <<= linbits;
         used += linbits;
       }
-      if (x) {
-        if (w >> 63) x = -x;
-        w <<= 1;
-        ++used;
+      // Sign bits without branches: they are as good as random.
+      {
+        const int nz = x != 0;
+        const int32_t neg = -static_cast<int32_t>((w >> 63) & static_cast<uint64_t>(nz));
+        x = (x ^ neg) - neg;
+        w <<= nz;
+        used += nz;
       }
       if (linbits && y == 15) {
         y += static_cast<int32_t>(w >> (64 - linbits));
         w <<= linbits;
         used += linbits;
       }
-      if (y) {
-        if (w >> 63) y = -y;
-        ++used;
+      {
+        const int nz = y != 0;
+        const int32_t neg = -static_cast<int32_t>((w >> 63) & static_cast<uint64_t>(nz));
+        y = (y ^ neg) - neg;
+        used += nz;
       }
       resPos_ += static_cast<uint64_t>(used);
       v[i] = x;
@@ -289,21 +294,28 @@ void CMpegAudioDecoder::DecodeHuffman(int ch, int gr, uint64_t endBit) {
   }
   // Count1 quadruples.
   while (resPos_ < endBit && i + 4 <= 576) {
+    uint64_t w = ResPeek64();
     uint32_t sym;
+    int used;
     if (g.count1Table) {
-      sym = 15 - ResBits(4);
+      sym = 15 - static_cast<uint32_t>(w >> 60);
+      used = 4;
     } else {
-      const uint32_t w = ResPeek32();
-      const uint32_t e = t.count1A[w >> 24];
-      resPos_ += (e >> 8) & 0xFF;
+      const uint32_t e = t.count1A[w >> 56];  // codes of at most 6 bits: no second level
+      used = static_cast<int>((e >> 8) & 0xFF);
       sym = e & 15;
     }
+    w <<= used;
     int32_t q[4];
     for (int k = 0; k < 4; ++k) {
-      q[k] = (sym >> (3 - k)) & 1;
-      if (q[k] && ResBits(1)) q[k] = -1;
+      const int bit = static_cast<int>((sym >> (3 - k)) & 1);
+      const int32_t neg = -static_cast<int32_t>((w >> 63) & static_cast<uint64_t>(bit));
+      q[k] = (bit ^ neg) - neg;
+      w <<= bit;
+      used += bit;
     }
-    if (resPos_ > endBit) break;  // the quadruple overran the granule: dropped
+    if (resPos_ + static_cast<uint64_t>(used) > endBit) break;  // overran the granule: dropped
+    resPos_ += static_cast<uint64_t>(used);
     v[i] = q[0];
     v[i + 1] = q[1];
     v[i + 2] = q[2];
