@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -132,6 +133,152 @@ TEST_P(MpegReference, MatchesLibmpg123AtTheDecoderDelay) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpegReference, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Layer III with a CRC, which no encoder here writes: the granule data of a
+// 128 kbit/s stream repacked into 320 kbit/s frames that carry a CRC, each
+// frame holding its own granules (main_data_begin 0).
+std::vector<uint8_t> RepackWithCrc(const std::vector<uint8_t>& stream) {
+  std::vector<uint8_t> logical;
+  std::vector<size_t> starts;
+  std::vector<std::vector<uint8_t>> heads;  // header and side information
+  CMpegAudioDecoder probe;
+  for (size_t pos = 0; pos + 36 <= stream.size();) {
+    const uint32_t h = (uint32_t{stream[pos]} << 24) | (uint32_t{stream[pos + 1]} << 16) |
+                       (uint32_t{stream[pos + 2]} << 8) | stream[pos + 3];
+    if (probe.ParseHeader(h) != 0 || probe.GetChannels() != 2 || probe.GetLayer() != 3) return {};
+    const size_t size = static_cast<size_t>(probe.GetFrameSize()) + 4;
+    if (pos + size > stream.size()) break;
+    const uint32_t mainDataBegin = (uint32_t{stream[pos + 4]} << 1) | (stream[pos + 5] >> 7);
+    starts.push_back(logical.size() - mainDataBegin);
+    heads.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(pos), stream.begin() + static_cast<std::ptrdiff_t>(pos + 36));
+    logical.insert(logical.end(), stream.begin() + static_cast<std::ptrdiff_t>(pos + 36),
+                   stream.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    pos += size;
+  }
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < heads.size(); ++i) {
+    const size_t end = i + 1 < heads.size() ? starts[i + 1] : logical.size();
+    std::vector<uint8_t> frame(1044, 0);  // 320 kbit/s at 44.1 kHz, no padding
+    frame[0] = 0xFF;
+    frame[1] = static_cast<uint8_t>(heads[i][1] & 0xFE);  // protected: a CRC follows
+    frame[2] = static_cast<uint8_t>((14 << 4) | (heads[i][2] & 0x0D));
+    frame[3] = heads[i][3];
+    std::copy(heads[i].begin() + 4, heads[i].end(), frame.begin() + 6);
+    frame[6] = 0;  // main_data_begin 0
+    frame[7] &= 0x7F;
+    if (end - starts[i] > frame.size() - 38) return {};
+    std::copy(logical.begin() + static_cast<std::ptrdiff_t>(starts[i]), logical.begin() + static_cast<std::ptrdiff_t>(end),
+              frame.begin() + 38);
+    uint16_t crc = testsupport::MpegCrc16(frame, 16, 16);
+    crc = testsupport::MpegCrc16(frame, 48, 32 * 8, crc);
+    frame[4] = static_cast<uint8_t>(crc >> 8);
+    frame[5] = static_cast<uint8_t>(crc);
+    out.insert(out.end(), frame.begin(), frame.end());
+  }
+  return out;
+}
+
+TEST(MpegReferenceCrc, LayerThreeWithACrcMatchesLibmpg123AndTheUnprotectedStream) {
+  const auto plain = EncodeMpegAudio(MakeToneMixture(44100, 2, 2.0), {"libmp3lame", 128000, false, -1});
+  const auto protectedStream = RepackWithCrc(plain);
+  ASSERT_FALSE(protectedStream.empty());
+  const auto reference = mpegtest::DecodeWithMpg123(protectedStream);
+  const auto ours = mpegtest::DecodeWithOurs(protectedStream);
+  EXPECT_EQ(ours.samples, mpegtest::DecodeWithOurs(plain).samples);
+  EXPECT_EQ(mpegtest::BestShift(ours, reference, 1200), 1105);
+  const auto c = mpegtest::Compare(ours, reference, 1105);
+  EXPECT_GT(c.compared, 100000);
+  EXPECT_LE(c.maxDiff, kLayer3Tolerance.maxDiff);
+  EXPECT_LE(c.rms, kLayer3Tolerance.rms);
+}
+
+// Edits the frames of a stream in place: `edit` gets each frame.
+template <typename Edit>
+std::vector<uint8_t> EditFrames(std::vector<uint8_t> stream, Edit edit) {
+  CMpegAudioDecoder probe;
+  for (size_t pos = 0; pos + 4 <= stream.size();) {
+    const uint32_t h = (uint32_t{stream[pos]} << 24) | (uint32_t{stream[pos + 1]} << 16) |
+                       (uint32_t{stream[pos + 2]} << 8) | stream[pos + 3];
+    if (probe.ParseHeader(h) != 0) break;
+    const size_t size = static_cast<size_t>(probe.GetFrameSize()) + 4;
+    if (pos + size > stream.size()) break;
+    edit(std::span<uint8_t>(stream.data() + pos, size));
+    pos += size;
+  }
+  return stream;
+}
+
+// Bit access to a frame's side information (MSB first, from the frame start).
+uint32_t GetField(std::span<const uint8_t> f, size_t bit, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i, ++bit) v = (v << 1) | ((f[bit / 8] >> (7 - bit % 8)) & 1u);
+  return v;
+}
+void SetField(std::span<uint8_t> f, size_t bit, int n, uint32_t v) {
+  for (int i = n - 1; i >= 0; --i, ++bit) {
+    const uint8_t mask = static_cast<uint8_t>(0x80 >> (bit % 8));
+    f[bit / 8] = static_cast<uint8_t>(((v >> i) & 1) ? f[bit / 8] | mask : f[bit / 8] & ~mask);
+  }
+}
+
+void ExpectMatchesReference(const std::vector<uint8_t>& stream, int32_t channels) {
+  const auto reference = mpegtest::DecodeWithMpg123(stream);
+  const auto ours = mpegtest::DecodeWithOurs(stream);
+  ASSERT_EQ(ours.channels, channels);
+  EXPECT_EQ(mpegtest::BestShift(ours, reference, 1200), 1105);
+  const auto c = mpegtest::Compare(ours, reference, 1105);
+  std::printf("hand-made: max %d rms %.3f\n", c.maxDiff, c.rms);
+  EXPECT_GT(c.compared, 50000);
+  EXPECT_LE(c.maxDiff, kLayer3Tolerance.maxDiff);
+  EXPECT_LE(c.rms, kLayer3Tolerance.rms);
+}
+
+// Intensity stereo, which no encoder here writes: a joint-stereo stream with
+// the intensity bit of the mode extension set in every frame. The bit
+// stream stays the same; both decoders then take the right channel's scale
+// factors as intensity positions above its last nonzero band (long and
+// short blocks, positions 7 and up being not intensity coded).
+TEST(MpegReferenceHandMade, IntensityStereo) {
+  const auto stream = EncodeMpegAudio(MakeToneMixture(44100, 2, 2.0), {"libmp3lame", 96000, true, -1});
+  int edited = 0;
+  const auto intensity = EditFrames(stream, [&](std::span<uint8_t> f) {
+    if ((f[3] >> 6) == 1) {
+      f[3] |= 0x10;
+      ++edited;
+    }
+  });
+  ASSERT_GT(edited, 50);
+  EXPECT_NE(mpegtest::DecodeWithOurs(intensity).samples, mpegtest::DecodeWithOurs(stream).samples);
+  ExpectMatchesReference(intensity, 2);
+}
+
+// Mixed blocks, which no encoder here writes either: the short-block granules
+// of a stream turned into mixed blocks, their gain lowered so that the
+// reinterpreted data stays below clipping. The data then decodes as noise,
+// but the same noise in both decoders: scale factors of the mixed layout,
+// long bands below 36, alias reduction at one boundary and the long window
+// in subbands 0 and 1.
+TEST(MpegReferenceHandMade, MixedBlocks) {
+  const auto stream = EncodeMpegAudio(MakeToneMixture(44100, 2, 2.0), {"libmp3lame", 128000, false, -1});
+  int mixed = 0;
+  const auto edited = EditFrames(stream, [&](std::span<uint8_t> f) {
+    const size_t sideStart = 32 + ((f[1] & 1) ? 0 : 16);
+    size_t bit = sideStart + 9 + 3 + 8;  // main_data_begin, private bits, scfsi
+    for (int gc = 0; gc < 4; ++gc, bit += 59) {
+      const bool windowSwitching = GetField(f, bit + 33, 1);
+      const uint32_t blockType = GetField(f, bit + 34, 2);
+      if (windowSwitching && blockType == 2) {
+        SetField(f, bit + 36, 1, 1);
+        const uint32_t gain = GetField(f, bit + 21, 8);
+        SetField(f, bit + 21, 8, gain > 40 ? gain - 40 : 0);
+        ++mixed;
+      }
+    }
+  });
+  ASSERT_GT(mixed, 4);
+  EXPECT_NE(mpegtest::DecodeWithOurs(edited).samples, mpegtest::DecodeWithOurs(stream).samples);
+  ExpectMatchesReference(edited, 2);
+}
 
 // The comparison itself catches real faults.
 TEST(MpegReferenceComparison, CatchesSwappedChannelsAndAOneSampleShift) {
