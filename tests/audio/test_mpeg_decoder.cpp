@@ -205,3 +205,37 @@ TEST(MpegSampleMusic, ConfigNamesALoopingMp3ThatDecodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Full-scale subband samples far beyond the 16-bit range saturate in the
+// float synthesis instead of wrapping.
+TEST(MpegExact, FloatSynthesisSaturates) {
+  std::vector<uint8_t> stream;
+  for (int n = 0; n < 6; ++n) {
+    testsupport::Layer1Frame f;
+    f.mode = 3;
+    f.bitrateIndex = 14;
+    for (int sb = 0; sb < 4; ++sb) {
+      f.alloc[0][sb] = 14;
+      f.scale[0][sb] = 0;  // 2.0
+      for (auto& block : f.codes) block[0][sb] = static_cast<uint16_t>(n < 3 ? (1 << 15) - 2 : 0);
+    }
+    const auto bytes = testsupport::WriteLayer1Frame(f);
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+  }
+  const auto decoded = mpegtest::DecodeWithOurs(stream);
+  ASSERT_FALSE(decoded.samples.empty());
+  int high = 0, low = 0;
+  for (int16_t s : decoded.samples) {
+    high += s == 32767;
+    low += s == -32768;
+  }
+  EXPECT_GT(high, 100);
+  EXPECT_GT(low, 100);
+  // No wrap: the samples next to a saturated one stay near full scale.
+  for (size_t i = 1; i < decoded.samples.size(); ++i)
+    ASSERT_LT(std::abs(int32_t{decoded.samples[i]} - decoded.samples[i - 1]), 40000) << i;
+}
+
+}  // namespace

@@ -280,6 +280,26 @@ TEST(MpegReferenceHandMade, MixedBlocks) {
   ExpectMatchesReference(edited, 2);
 }
 
+// Subblock gains, which the encoder here leaves at 0: set in every short
+// block (the bit stream keeps its shape), each step lowers its window by
+// 2^-2, as both decoders must agree.
+TEST(MpegReferenceHandMade, SubblockGain) {
+  const auto stream = EncodeMpegAudio(MakeToneMixture(44100, 2, 2.0), {"libmp3lame", 128000, false, -1});
+  int edited = 0;
+  const auto gained = EditFrames(stream, [&](std::span<uint8_t> f) {
+    size_t bit = 32 + ((f[1] & 1) ? 0 : 16) + 9 + 3 + 8;
+    for (int gc = 0; gc < 4; ++gc, bit += 59) {
+      if (GetField(f, bit + 33, 1) && GetField(f, bit + 34, 2) == 2) {
+        SetField(f, bit + 47, 9, (1u << 6) | (2u << 3) | 3u);  // windows 0, 1, 2: gains 1, 2, 3
+        ++edited;
+      }
+    }
+  });
+  ASSERT_GT(edited, 4);
+  EXPECT_NE(mpegtest::DecodeWithOurs(gained).samples, mpegtest::DecodeWithOurs(stream).samples);
+  ExpectMatchesReference(gained, 2);
+}
+
 // The comparison itself catches real faults.
 TEST(MpegReferenceComparison, CatchesSwappedChannelsAndAOneSampleShift) {
   const auto stream = EncodeMpegAudio(MakeToneMixture(44100, 2, 1.5), {"libmp3lame", 128000, false, -1});
