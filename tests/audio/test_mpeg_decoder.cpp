@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "audio/mpeg_audio.h"
 #include "audio/mpeg_synth.h"
+#include "audio/mpeg_tables.h"
 #include "tests/audio/mpeg_reference.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/mpeg_writers.h"
@@ -146,6 +148,12 @@ TEST(MpegExact, SynthesisConstants) {
   EXPECT_EQ(CMpegAudioDecoder::SynthC1(0, 0), 16364);
   EXPECT_EQ(CMpegAudioDecoder::SynthC1(1, 5), -803);
   EXPECT_EQ(CMpegAudioDecoder::SynthC2(0, 0), 16384);
+}
+
+TEST(MpegExact, PowerTableReachesTheLargestEscape) {
+  // linbits 13: 15 + 8191 = 8206.
+  static_assert(mpegtables::kPow43Size == 8207);
+  EXPECT_FLOAT_EQ(mpegtables::GetTables().pow43[8206], static_cast<float>(std::pow(8206.0, 4.0 / 3.0)));
 }
 
 TEST(MpegExact, Conversions) {

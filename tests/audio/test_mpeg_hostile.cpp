@@ -171,10 +171,13 @@ Layer3Frame MaximalFrame(bool lsf, uint8_t mode, uint8_t modeExt) {
       g.count1Table = ch == 1;
     }
   }
-  // The main data: scale factors of all ones, then (15, 15) pairs of table
-  // 16's codes, each escaped by 13 bits of ones (15 + 8191) and signed.
+  // The main data: the left channel's scale factors, all ones (74 bits for
+  // scalefac_compress 15: 11 bands of 4 bits and 10 of 3; 53 for 511 at the
+  // lower rates: 11 of 3 and 10 of 2), then (15, 15) pairs of table 16's
+  // codes, each escaped by 13 bits of ones (15 + 8191) and signed, for the
+  // linbits-13 table of region 0.
   MpegBitWriter w;
-  for (int i = 0; i < 80; ++i) w.Put(1, 1);
+  for (int i = 0; i < (lsf ? 53 : 74); ++i) w.Put(1, 1);
   const uint32_t code = codes::kHuffCodes16[255];
   for (int pair = 0; pair < 200; ++pair) {
     w.Put(code & 0xFFFFFF, static_cast<int>(code >> 24));
