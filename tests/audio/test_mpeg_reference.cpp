@@ -96,10 +96,27 @@ std::vector<Case> Cases() {
 
 std::vector<uint8_t> MakeStream(const Case& k) {
   if (k.layer == 1) return MakeLayer1Stream(k.lsf, k.rateIndex, k.bitrateIndex, k.mode, k.modeExt, k.crc, 120, 7);
+  if (k.options.jointStereo) return EncodeMpegAudio(testsupport::MakeCorrelatedStereo(k.rate, 2.5), k.options);
   return EncodeMpegAudio(MakeToneMixture(k.rate, k.channels, 2.5), k.options);
 }
 
 void PrintTo(const Case& k, std::ostream* os) { *os << k.name; }
+
+// Frames of a stream whose header has the given mode and all of `extBits`
+// in its mode extension.
+int CountFrames(const std::vector<uint8_t>& stream, int mode, int extBits) {
+  CMpegAudioDecoder probe;
+  int count = 0;
+  for (size_t pos = 0; pos + 4 <= stream.size();) {
+    const uint32_t h = (uint32_t{stream[pos]} << 24) | (uint32_t{stream[pos + 1]} << 16) |
+                       (uint32_t{stream[pos + 2]} << 8) | stream[pos + 3];
+    if (probe.ParseHeader(h) != 0) break;
+    const int ext = (h >> 4) & 3;
+    count += static_cast<int>((h >> 6) & 3) == mode && (ext & extBits) == extBits;
+    pos += static_cast<size_t>(probe.GetFrameSize()) + 4;
+  }
+  return count;
+}
 
 class MpegReference : public ::testing::TestWithParam<Case> {};
 
@@ -107,6 +124,11 @@ TEST_P(MpegReference, MatchesLibmpg123AtTheDecoderDelay) {
   const Case& k = GetParam();
   const std::vector<uint8_t> stream = MakeStream(k);
   ASSERT_GT(stream.size(), 1000u);
+  // Joint-stereo cases do carry joint frames: middle/side in layer III,
+  // shared subbands in layers I and II.
+  if (k.options.jointStereo || k.mode == 1) {
+    EXPECT_GE(CountFrames(stream, 1, k.layer == 3 ? 2 : 0), 5);
+  }
   const auto reference = mpegtest::DecodeWithMpg123(stream);
   const auto ours = mpegtest::DecodeWithOurs(stream);
   ASSERT_EQ(ours.channels, k.channels);

@@ -52,6 +52,21 @@ PcmSignal MakeToneMixture(int32_t sampleRate, int32_t channels, double seconds, 
   return s;
 }
 
+PcmSignal MakeCorrelatedStereo(int32_t sampleRate, double seconds, double peak, uint32_t seed) {
+  const PcmSignal common = MakeToneMixture(sampleRate, 1, seconds, peak * 0.85, seed);
+  const PcmSignal difference = MakeToneMixture(sampleRate, 2, seconds, peak * 0.15, seed + 1);
+  PcmSignal s;
+  s.sampleRate = sampleRate;
+  s.channels = 2;
+  s.samples.resize(common.samples.size() * 2);
+  for (size_t i = 0; i < common.samples.size(); ++i) {
+    const int32_t d = difference.samples[2 * i + 1];
+    s.samples[2 * i] = static_cast<int16_t>(common.samples[i] + d);
+    s.samples[2 * i + 1] = static_cast<int16_t>(common.samples[i] - d);
+  }
+  return s;
+}
+
 PcmSignal MakeMelody(int32_t sampleRate, int32_t channels, double seconds) {
   PcmSignal s;
   s.sampleRate = sampleRate;

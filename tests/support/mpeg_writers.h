@@ -21,6 +21,10 @@ struct PcmSignal {
 PcmSignal MakeToneMixture(int32_t sampleRate, int32_t channels, double seconds, double peak = 0.45,
                           uint32_t seed = 1);
 
+// A stereo signal whose channels share most of their content (a common
+// mixture plus a quieter difference), as middle/side coding likes it.
+PcmSignal MakeCorrelatedStereo(int32_t sampleRate, double seconds, double peak = 0.45, uint32_t seed = 1);
+
 // A small melody (notes with soft attacks), for the sample music.
 PcmSignal MakeMelody(int32_t sampleRate, int32_t channels, double seconds);
 
