@@ -622,8 +622,7 @@ int32_t CMpegAudioDecoder::DecodeLayer3(int16_t* pcm) {
     }
     alignas(16) int16_t slot[64];
     for (int i = 0; i < 18; ++i) {
-      for (int ch = 0; ch < channels_; ++ch)
-        for (int sb = 0; sb < 32; ++sb) slot[ch * 32 + sb] = mpegtables::ToFixed16(hybrid_[ch][i][sb]);
+      for (int ch = 0; ch < channels_; ++ch) mpegtables::ToFixed16x32(hybrid_[ch][i], slot + ch * 32);
       SynthesizeFixed(pcm, slot);
       pcm += samplesPerBlock_;
     }

@@ -51,4 +51,16 @@ inline int16_t ToFixed16(float value) {
   return static_cast<int16_t>(r);
 }
 
+// The same for 32 values at once, in a form without branches that the
+// compiler vectorises; gives the same results as ToFixed16.
+inline void ToFixed16x32(const float* in, int16_t* out) {
+  for (int i = 0; i < 32; ++i) {
+    float y = in[i] * 16384.0f;
+    y = y > -32769.0f ? y : -32769.0f;  // also takes NaN to the low end
+    y = y < 32768.0f ? y : 32768.0f;
+    const int32_t v = static_cast<int32_t>((y + 12582912.0f) - 12582912.0f);
+    out[i] = static_cast<int16_t>(v > 32767 || v < -32768 ? -32768 : v);
+  }
+}
+
 }  // namespace mpegtables

@@ -23,7 +23,8 @@ const std::vector<uint8_t>& Stream(int which) {
   static std::map<int, std::vector<uint8_t>> streams;
   auto it = streams.find(which);
   if (it != streams.end()) return it->second;
-  const auto signal = testsupport::MakeToneMixture(44100, 2, 20.0);
+  // Correlated channels, so that joint stereo does use middle/side.
+  const auto signal = testsupport::MakeCorrelatedStereo(44100, 20.0);
   testsupport::EncodeOptions options;
   if (which == 2) {
     options.encoder = "mp2";

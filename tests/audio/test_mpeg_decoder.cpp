@@ -163,6 +163,24 @@ TEST(MpegExact, Conversions) {
   } hybrid[] = {{2.0f, -32768}, {1.99994f, 32767}, {-2.0f, -32768}, {-2.1f, -32768},
                 {0.5f, 8192},   {1.5f / 16384, 2},  {2.5f / 16384, 2}, {-1.5f / 16384, -2}};
   for (const auto& c : hybrid) EXPECT_EQ(CMpegAudioDecoder::HybridToFixed(c.in), c.out) << c.in;
+  // The 32-wide form agrees with the single one, edges and NaN included.
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> wide(-2.5f, 2.5f);
+  for (int round = 0; round < 200; ++round) {
+    float in[32];
+    for (float& v : in) v = wide(rng);
+    in[0] = 2.0f;
+    in[1] = 1.99994f;
+    in[2] = -2.0f;
+    in[3] = -2.00003f;
+    in[4] = std::nanf("");
+    in[5] = 1e30f;
+    in[6] = -1e30f;
+    in[7] = 32767.5f / 16384;
+    int16_t out[32];
+    mpegtables::ToFixed16x32(in, out);
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(out[i], mpegtables::ToFixed16(in[i])) << in[i];
+  }
   struct {
     float in;
     int16_t out;

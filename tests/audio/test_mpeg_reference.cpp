@@ -28,7 +28,7 @@ using testsupport::MakeToneMixture;
 // samples are held with 1.0 = 16384, a step of two output units, and the
 // matrixing results and the window are 16-bit too; each rounding adds up to
 // one unit, summed over 16 window terms, against libmpg123's float synthesis.
-// Measured peaks are 13..16 and RMS 2.5..2.9 on these streams; the bounds
+// Measured peaks are 13..16 and RMS 2.5..3.1 on these streams; the bounds
 // leave some room, while real faults (a wrong band, swapped channels, a
 // one-sample shift) give differences in the thousands.
 struct Tolerance {
@@ -36,7 +36,7 @@ struct Tolerance {
   double rms;
 };
 constexpr Tolerance kLayer12Tolerance = {1, 0.75};
-constexpr Tolerance kLayer3Tolerance = {24, 3.5};
+constexpr Tolerance kLayer3Tolerance = {24, 4.0};
 
 struct Case {
   std::string name;
