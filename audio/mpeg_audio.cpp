@@ -18,8 +18,8 @@ namespace mpegtables {
 
 namespace {
 
-// Synthesis window: D[i] * 65536 for i = 0..256, in the standard's order; the
-// signs of every other block of 64 are folded back in by BuildTables.
+// Synthesis window: D[i] * 65536 for i = 0..256, with the signs of every
+// other block of 64 flipped; BuildTables folds them back and mirrors the rest.
 constexpr int32_t kWindowHalf[257] = {
     0,      -1,     -1,     -1,     -1,     -1,     -1,     -2,     -2,     -2,     -2,     -3,
     -3,     -4,     -4,     -5,     -5,     -6,     -7,     -7,     -8,     -9,     -10,    -11,

@@ -76,8 +76,9 @@ class CMpegAudioDecoder {
 
   // Layer III steps.
   bool ReadSideInfo();
-  void ReadScaleFactors(int ch, int gr);
-  void ReadScaleFactorsLsf(int ch);
+  void ReadScaleFactors(int ch, int gr);  // by the version, one of:
+  void ReadScaleFactorsMpeg1(int ch, int gr);
+  void ReadScaleFactorsMpeg2(int ch);
   void DecodeHuffman(int ch, int gr, uint64_t endBit);
   void Requantize(int ch, int gr);
   void ProcessStereo(int gr);

@@ -112,6 +112,11 @@ bool CMpegAudioDecoder::ReadSideInfo() {
 }
 
 void CMpegAudioDecoder::ReadScaleFactors(int ch, int gr) {
+  if (lsf_) ReadScaleFactorsMpeg2(ch);
+  else ReadScaleFactorsMpeg1(ch, gr);
+}
+
+void CMpegAudioDecoder::ReadScaleFactorsMpeg1(int ch, int gr) {
   const Granule& g = gr_[gr][ch];
   const int slen1 = kSlen[0][g.scalefacCompress & 15];
   const int slen2 = kSlen[1][g.scalefacCompress & 15];
@@ -138,7 +143,7 @@ void CMpegAudioDecoder::ReadScaleFactors(int ch, int gr) {
   scalefacL_[ch][21] = scalefacL_[ch][22] = 0;
 }
 
-void CMpegAudioDecoder::ReadScaleFactorsLsf(int ch) {
+void CMpegAudioDecoder::ReadScaleFactorsMpeg2(int ch) {
   Granule& g = gr_[0][ch];
   uint32_t sfc = g.scalefacCompress;
   int slen[4] = {0, 0, 0, 0};
@@ -609,8 +614,7 @@ int32_t CMpegAudioDecoder::DecodeLayer3(int16_t* pcm) {
   for (int gr = 0; gr < granules_; ++gr) {
     for (int ch = 0; ch < channels_; ++ch) {
       const uint64_t start = resPos_;
-      if (lsf_) ReadScaleFactorsLsf(ch);
-      else ReadScaleFactors(ch, gr);
+      ReadScaleFactors(ch, gr);
       DecodeHuffman(ch, gr, start + gr_[gr][ch].part23Length);
       Requantize(ch, gr);
     }
