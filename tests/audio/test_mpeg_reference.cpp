@@ -67,8 +67,8 @@ std::vector<Case> Cases() {
   l1("L1_mpeg2_24k_stereo", true, 1, 12, 0, 0, false);
   l1("L1_mpeg2_22k_mono_crc", true, 0, 8, 3, 0, true);
   auto enc = [&](std::string name, int layer, int32_t rate, int32_t channels, std::string encoder, int32_t bitRate,
-                 bool joint = false, int32_t vbr = -1) {
-    Case k{name, layer, rate, channels, {encoder, bitRate, joint, vbr}};
+                 bool joint = false, int32_t vbr = -1, bool crc = false) {
+    Case k{name, layer, rate, channels, {encoder, bitRate, joint, vbr, crc}};
     c.push_back(k);
   };
   enc("L2_48k_stereo_256", 2, 48000, 2, "mp2", 256000);
@@ -77,6 +77,8 @@ std::vector<Case> Cases() {
   enc("L2_44k_stereo_128", 2, 44100, 2, "mp2", 128000);
   enc("L2_48k_stereo_64", 2, 48000, 2, "mp2", 64000);
   enc("L2_44k_joint_twolame", 2, 44100, 2, "libtwolame", 128000, true);
+  enc("L2_48k_stereo_crc_twolame", 2, 48000, 2, "libtwolame", 192000, false, -1, true);
+  enc("L2_32k_mono_crc_twolame", 2, 32000, 1, "libtwolame", 48000, false, -1, true);
   enc("L2_mpeg2_24k_stereo", 2, 24000, 2, "mp2", 96000);
   enc("L2_mpeg2_16k_mono", 2, 16000, 1, "mp2", 32000);
   enc("L3_44k_stereo_128", 3, 44100, 2, "libmp3lame", 128000);
@@ -124,6 +126,9 @@ TEST_P(MpegReference, MatchesLibmpg123AtTheDecoderDelay) {
   const Case& k = GetParam();
   const std::vector<uint8_t> stream = MakeStream(k);
   ASSERT_GT(stream.size(), 1000u);
+  if (k.options.crc) {
+    EXPECT_EQ(stream[1] & 1, 0);  // protected: a CRC follows the header
+  }
   // Joint-stereo cases do carry joint frames: middle/side in layer III,
   // shared subbands in layers I and II.
   if (k.options.jointStereo || k.mode == 1) {

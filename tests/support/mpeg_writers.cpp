@@ -116,8 +116,13 @@ std::vector<uint8_t> EncodeMpegAudio(const PcmSignal& signal, const EncodeOption
   if (options.encoder == "libmp3lame") {
     av_opt_set_int(ctx->priv_data, "joint_stereo", options.jointStereo ? 1 : 0, 0);
     av_opt_set_int(ctx->priv_data, "reservoir", 1, 0);
-  } else if (options.encoder == "libtwolame" && signal.channels == 2) {
-    av_opt_set(ctx->priv_data, "mode", options.jointStereo ? "joint_stereo" : "stereo", 0);
+  } else if (options.encoder == "libtwolame") {
+    if (signal.channels == 2)
+      av_opt_set(ctx->priv_data, "mode", options.jointStereo ? "joint_stereo" : "stereo", 0);
+    if (options.crc && av_opt_set_int(ctx->priv_data, "error_protection", 1, 0) < 0) {
+      avcodec_free_context(&ctx);
+      return out;
+    }
   }
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;

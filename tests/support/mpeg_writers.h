@@ -33,6 +33,7 @@ struct EncodeOptions {
   int32_t bitRate = 128000;            // bits per second; ignored for VBR
   bool jointStereo = false;            // libmp3lame: joint (middle/side) stereo; libtwolame: joint mode
   int32_t vbrQuality = -1;             // libmp3lame VBR quality 0..9, -1 for constant bit rate
+  bool crc = false;                    // libtwolame: frames carry a CRC
 };
 
 // Encodes the signal and writes the packets one after another, so the
