@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mpegtables {
 
 constexpr int kPow43Size = 8207;  // |v| up to 15 + 8191, the largest escape
@@ -51,16 +55,30 @@ inline int16_t ToFixed16(float value) {
   return static_cast<int16_t>(r);
 }
 
-// The same for 32 values at once, in a form without branches that the
-// compiler vectorises; gives the same results as ToFixed16.
+// The same for 32 values at once; gives the same results as ToFixed16.
 inline void ToFixed16x32(const float* in, int16_t* out) {
-  for (int i = 0; i < 32; ++i) {
-    float y = in[i] * 16384.0f;
-    y = y > -32769.0f ? y : -32769.0f;  // also takes NaN to the low end
-    y = y < 32768.0f ? y : 32768.0f;
-    const int32_t v = static_cast<int32_t>((y + 12582912.0f) - 12582912.0f);
-    out[i] = static_cast<int16_t>(v > 32767 || v < -32768 ? -32768 : v);
+#if defined(__SSE2__)
+  const __m128 scale = _mm_set1_ps(16384.0f);
+  const __m128 low = _mm_set1_ps(-32769.0f);
+  const __m128 high = _mm_set1_ps(32768.0f);
+  const __m128 magic = _mm_set1_ps(12582912.0f);
+  const __m128i top = _mm_set1_epi32(32767);
+  const __m128i wrap = _mm_set1_epi32(-32768);
+  for (int i = 0; i < 32; i += 8) {
+    __m128i v[2];
+    for (int h = 0; h < 2; ++h) {
+      __m128 y = _mm_mul_ps(_mm_loadu_ps(in + i + 4 * h), scale);
+      y = _mm_min_ps(_mm_max_ps(y, low), high);  // max gives `low` for NaN
+      const __m128i r = _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(y, magic), magic));
+      // 32768 and up becomes -32768; the pack saturates the low end.
+      const __m128i over = _mm_cmpgt_epi32(r, top);
+      v[h] = _mm_or_si128(_mm_and_si128(over, wrap), _mm_andnot_si128(over, r));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(v[0], v[1]));
   }
+#else
+  for (int i = 0; i < 32; ++i) out[i] = ToFixed16(in[i]);
+#endif
 }
 
 }  // namespace mpegtables
