@@ -34,7 +34,8 @@ class CMpegAudioDecoder {
 
   // 0 when the 32-bit header word is valid, -1 otherwise; stores the fields.
   int32_t ParseHeader(uint32_t header);
-  // Decodes the next frame into `pcm`; 0 on success.
+  // Decodes the next frame into `pcm` (room for 1152 samples per channel);
+  // 0 on success.
   int32_t DecodeFrame(int16_t* pcm);
 
   bool IsOpen() const { return open_; }
@@ -58,8 +59,6 @@ class CMpegAudioDecoder {
   // The fixed-point matrixing constants.
   static int16_t SynthC1(int k, int i);
   static int16_t SynthC2(int k, int i);
-
-
 
  protected:
   virtual int32_t ReadHeaderAtBitPos();
