@@ -46,10 +46,10 @@ constexpr int32_t kWindowHalf[257] = {
 
 #include "audio/mpeg_huffman_codes.inc"
 
-// Builds a two-level lookup: 8 bits first, then the rest of the longest code
-// sharing that prefix.
+// Builds a two-level lookup: kHuffRootBits bits first, then the rest of the
+// longest code sharing that prefix.
 void BuildLookup(const uint32_t* codes, int count, int dimension, std::vector<uint32_t>& out) {
-  constexpr int kRoot = 8;
+  constexpr int kRoot = kHuffRootBits;
   out.assign(1u << kRoot, 0);
   int groupMax[1 << kRoot] = {};
   for (int s = 0; s < count; ++s) {

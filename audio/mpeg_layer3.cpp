@@ -259,10 +259,10 @@ void CMpegAudioDecoder::DecodeHuffman(int ch, int gr, uint64_t endBit) {
     for (; i < regionEnd; i += 2) {
       // One look at the next 57 bits covers the code, both escapes and signs.
       uint64_t w = ResPeek64();
-      uint32_t e = lookup[w >> 56];
+      uint32_t e = lookup[w >> (64 - mpegtables::kHuffRootBits)];
       if (e & 0x80000000u) {
         const int subBits = static_cast<int>((e >> 16) & 31);
-        e = lookup[(e & 0xFFFF) + static_cast<uint32_t>((w << 8) >> (64 - subBits))];
+        e = lookup[(e & 0xFFFF) + static_cast<uint32_t>((w << mpegtables::kHuffRootBits) >> (64 - subBits))];
       }
       int used = static_cast<int>((e >> 8) & 0xFF);
       w <<= used;
@@ -306,7 +306,7 @@ void CMpegAudioDecoder::DecodeHuffman(int ch, int gr, uint64_t endBit) {
       sym = 15 - static_cast<uint32_t>(w >> 60);
       used = 4;
     } else {
-      const uint32_t e = t.count1A[w >> 56];  // codes of at most 6 bits: no second level
+      const uint32_t e = t.count1A[w >> (64 - mpegtables::kHuffRootBits)];  // codes of at most 6 bits: one level
       used = static_cast<int>((e >> 8) & 0xFF);
       sym = e & 15;
     }

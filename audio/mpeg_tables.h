@@ -10,7 +10,9 @@
 
 namespace mpegtables {
 
-constexpr int kPow43Size = 8207;  // |v| up to 15 + 8191, the largest escape
+constexpr int kPow43Size = 8207;
+// Bits looked up at once by the Huffman tables' first level.
+constexpr int kHuffRootBits = 10;  // |v| up to 15 + 8191, the largest escape
 
 struct BigTable {
   const uint32_t* lookup;  // null: the table does not exist (0, 4, 14)
