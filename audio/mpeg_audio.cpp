@@ -4,6 +4,7 @@
 #include "audio/mpeg_audio.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -106,8 +107,6 @@ Tables BuildTables() {
     for (int i = 0; i < 16; ++i) {
       t.c1[k][i] = static_cast<int16_t>(std::trunc(16384.0 * std::cos((2 * k + 1) * (2 * i + 1) * M_PI / 64) + 0.5));
       t.c2[k][i] = static_cast<int16_t>(std::trunc(16384.0 * std::cos(k * (2 * i + 1) * M_PI / 32) + 0.5));
-      t.cos1T[i][k] = static_cast<float>(std::cos((2 * k + 1) * (2 * i + 1) * M_PI / 64));
-      t.cos2T[i][k] = static_cast<float>(std::cos(k * (2 * i + 1) * M_PI / 32));
     }
   }
   // Layer I and II scale factors.
@@ -600,6 +599,47 @@ int32_t CMpegAudioDecoder::DecodeLayer2(int16_t* pcm) {
   return 0;
 }
 
+namespace {
+
+// The unnormalised DCT-II X[m] = sum over k of x[k] cos(pi m (2k + 1) / 2N),
+// by the even/odd split: the even outputs are the half-size transform of
+// x[k] + x[N-1-k], the odd ones sums of neighbours of the half-size
+// transform of (x[k] - x[N-1-k]) / (2 cos(pi (2k + 1) / 2N)).
+template <int N>
+struct FastDct {
+  static const float* Factors() {
+    static const auto factors = [] {
+      std::array<float, N / 2> f{};
+      for (int k = 0; k < N / 2; ++k) f[static_cast<size_t>(k)] = static_cast<float>(0.5 / std::cos(M_PI * (2 * k + 1) / (2.0 * N)));
+      return f;
+    }();
+    return factors.data();
+  }
+  static void Run(const float* x, float* out) {
+    const float* f = Factors();
+    float a[N / 2], b[N / 2], ea[N / 2], eb[N / 2];
+    for (int k = 0; k < N / 2; ++k) {
+      a[k] = x[k] + x[N - 1 - k];
+      b[k] = (x[k] - x[N - 1 - k]) * f[k];
+    }
+    FastDct<N / 2>::Run(a, ea);
+    FastDct<N / 2>::Run(b, eb);
+    for (int j = 0; j < N / 2; ++j) {
+      out[2 * j] = ea[j];
+      out[2 * j + 1] = eb[j] + (j + 1 < N / 2 ? eb[j + 1] : 0.0f);
+    }
+  }
+};
+template <>
+struct FastDct<1> {
+  static void Run(const float* x, float* out) { out[0] = x[0]; }
+};
+
+// Y[0..31] of the synthesis matrixing from 32 subband samples.
+void FastDct32(const float* samples, float* y) { FastDct<32>::Run(samples, y); }
+
+}  // namespace
+
 // One block of the polyphase synthesis in single precision. The 64 matrixed
 // values of the standard are 33 distinct ones (Y[0..32]) up to sign; each
 // history block keeps the two 32-value halves that the window reads from a
@@ -608,24 +648,8 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
   const auto& t = GetTables();
   synthPos_ = (synthPos_ + 15) & 15;
   for (int ch = 0; ch < channels_; ++ch) {
-    const float* s = samples + ch * 32;
-    float sum[16], diff[16];
-    for (int k = 0; k < 16; ++k) {
-      sum[k] = s[k] + s[31 - k];
-      diff[k] = s[k] - s[31 - k];
-    }
     float y[33];
-    float even[16] = {}, odd[16] = {};
-    for (int k = 0; k < 16; ++k) {
-      for (int j = 0; j < 16; ++j) {
-        even[j] += t.cos2T[k][j] * sum[k];
-        odd[j] += t.cos1T[k][j] * diff[k];
-      }
-    }
-    for (int j = 0; j < 16; ++j) {
-      y[2 * j] = even[j];
-      y[2 * j + 1] = odd[j];
-    }
+    FastDct32(samples + ch * 32, y);
     y[32] = 0.0f;
     float* v = histF_[ch][synthPos_];
     for (int j = 0; j <= 16; ++j) v[j] = y[16 + j];

@@ -25,8 +25,6 @@ struct Tables {
   int16_t window16[512];      // trunc(D[i] * 16384)
   int16_t c1[16][16];
   int16_t c2[16][16];
-  float cos1T[16][16];        // [i][k]: cos((2k + 1)(2i + 1) pi / 64)
-  float cos2T[16][16];        // [i][k]: cos(k (2i + 1) pi / 32)
   float scale[64];            // layer I and II scale factors
   float factor[17][64];       // 2 / (2^bits - 1) * scale factor
   float pow43[kPow43Size];
