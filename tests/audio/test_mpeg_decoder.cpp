@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +143,11 @@ TEST_F(MpegStream, RewindDoesNotSkipTheDelayAgainAndReadsAfterTheEndGiveZero) {
   EXPECT_EQ(firstPass.size() % 4, 0u);
   // Every frame decoded: the stream's frames times 4608, less the delay.
   EXPECT_EQ(secondPass.size() % 4608, 0u);
+  // The first frame decodes again from the reservoir (its old bytes skipped
+  // by main_data_begin 0); from the third frame on, when the filterbank
+  // state no longer holds anything of the first pass, both passes agree.
+  ASSERT_GT(secondPass.size(), 3u * 4608);
+  EXPECT_TRUE(std::equal(secondPass.begin() + 2 * 4608, secondPass.end(), firstPass.begin() + 2 * 4608 - 4420));
 }
 
 TEST(MpegExact, SynthesisConstants) {
