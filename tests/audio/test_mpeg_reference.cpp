@@ -285,44 +285,48 @@ namespace codes {
 #include "audio/mpeg_huffman_codes.inc"
 }
 
-// Intensity stereo at the lower sampling frequencies, by frames made here:
-// the left channel carries random +-1 values coded with table 1, the right
-// channel only intensity scale factors (3 bits each, so position 7 is the
-// one not intensity coded) and no values, so that every band is intensity
-// coded by its position, with both intensity scales.
-std::vector<uint8_t> MakeLsfIntensityStream(int frames, uint32_t seed) {
+// Intensity stereo by frames made here: the left channel carries random +-1
+// values coded with table 1, the right channel only 3-bit scale factors and
+// no values, so that every band is intensity coded by its position (7, and
+// at the lower rates the largest value of the field, being the positions
+// that are not), with and without middle/side and, at the lower rates, both
+// intensity scales.
+std::vector<uint8_t> MakeIntensityStream(bool lsf, int frames, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> out;
   for (int n = 0; n < frames; ++n) {
     testsupport::Layer3Frame f;
-    f.lsf = true;
-    f.rateIndex = 0;  // 22050 Hz
-    f.bitrateIndex = 8;
+    f.lsf = lsf;
+    f.rateIndex = 0;  // 22050 or 44100 Hz
+    f.bitrateIndex = lsf ? 8 : 9;
     f.mode = 1;
-    f.modeExt = (n % 3 == 0) ? 3 : 1;  // with and without middle/side
+    f.modeExt = (n % 3 == 0) ? 3 : 1;
     testsupport::MpegBitWriter w;
-    auto& left = f.granules[0][0];
-    left.bigValues = 100;
-    left.globalGain = 170;
-    left.scalefacCompress = 0;  // no scale factor bits
-    left.tableSelect[0] = left.tableSelect[1] = left.tableSelect[2] = 1;
-    left.region0Count = 7;
-    left.region1Count = 7;
-    const size_t start = w.Position();
-    for (int pair = 0; pair < 100; ++pair) {
-      const int x = static_cast<int>(rng() % 2), y = static_cast<int>(rng() % 2);
-      const uint32_t code = codes::kHuffCodes1[x * 2 + y];
-      w.Put(code & 0xFFFFFF, static_cast<int>(code >> 24));
-      if (x) w.Put(rng() & 1, 1);
-      if (y) w.Put(rng() & 1, 1);
+    for (int gr = 0; gr < (lsf ? 1 : 2); ++gr) {
+      auto& left = f.granules[gr][0];
+      left.bigValues = 100;
+      left.globalGain = 170;
+      left.scalefacCompress = 0;  // no scale factor bits
+      left.tableSelect[0] = left.tableSelect[1] = left.tableSelect[2] = 1;
+      left.region0Count = 7;
+      left.region1Count = 7;
+      const size_t start = w.Position();
+      for (int pair = 0; pair < 100; ++pair) {
+        const int x = static_cast<int>(rng() % 2), y = static_cast<int>(rng() % 2);
+        const uint32_t code = codes::kHuffCodes1[x * 2 + y];
+        w.Put(code & 0xFFFFFF, static_cast<int>(code >> 24));
+        if (x) w.Put(rng() & 1, 1);
+        if (y) w.Put(rng() & 1, 1);
+      }
+      left.part23Length = static_cast<uint16_t>(w.Position() - start);
+      auto& right = f.granules[gr][1];
+      // Lower rates: 36 * 3 + 6 * 3 + 3 = 129 gives slen 3, 3, 3 for 7 + 7 + 7
+      // bands; MPEG-1: scalefac_compress 13 gives 3 and 3 for 11 + 10 bands.
+      right.scalefacCompress = static_cast<uint16_t>(lsf ? 129 * 2 + (n & 1) : 13);
+      right.globalGain = 170;
+      right.part23Length = 63;
+      for (int band = 0; band < 21; ++band) w.Put(rng() % 8, 3);
     }
-    left.part23Length = static_cast<uint16_t>(w.Position() - start);
-    auto& right = f.granules[0][1];
-    // 36 * 3 + 6 * 3 + 3 = 129: slen 3, 3, 3 for 7 + 7 + 7 bands.
-    right.scalefacCompress = static_cast<uint16_t>(129 * 2 + (n & 1));
-    right.globalGain = 170;
-    right.part23Length = 63;
-    for (int band = 0; band < 21; ++band) w.Put(rng() % 8, 3);
     f.mainData = w.Bytes();
     const auto bytes = WriteLayer3Frame(f);
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -330,21 +334,23 @@ std::vector<uint8_t> MakeLsfIntensityStream(int frames, uint32_t seed) {
   return out;
 }
 
-TEST(MpegReferenceHandMade, IntensityStereoLowerRates) {
-  const auto stream = MakeLsfIntensityStream(60, 17);
-  const auto reference = mpegtest::DecodeWithMpg123(stream);
-  const auto ours = mpegtest::DecodeWithOurs(stream);
-  ASSERT_EQ(ours.channels, 2);
-  EXPECT_EQ(mpegtest::BestShift(ours, reference, 1200), 1105);
-  const auto c = mpegtest::Compare(ours, reference, 1105);
-  std::printf("hand-made LSF intensity: max %d rms %.3f\n", c.maxDiff, c.rms);
-  EXPECT_GT(c.compared, 50000);
-  EXPECT_LE(c.maxDiff, kLayer3Tolerance.maxDiff);
-  EXPECT_LE(c.rms, kLayer3Tolerance.rms);
-  // The right channel is not silent: the intensity positions gave it sound.
-  int64_t energy = 0;
-  for (size_t i = 1; i < ours.samples.size(); i += 2) energy += std::abs(ours.samples[i]);
-  EXPECT_GT(energy, static_cast<int64_t>(ours.samples.size()) * 20);
+TEST(MpegReferenceHandMade, IntensityStereoOnMadeFrames) {
+  for (bool lsf : {false, true}) {
+    const auto stream = MakeIntensityStream(lsf, lsf ? 60 : 30, 17);
+    const auto reference = mpegtest::DecodeWithMpg123(stream);
+    const auto ours = mpegtest::DecodeWithOurs(stream);
+    ASSERT_EQ(ours.channels, 2);
+    EXPECT_EQ(mpegtest::BestShift(ours, reference, 1200), 1105) << lsf;
+    const auto c = mpegtest::Compare(ours, reference, 1105);
+    std::printf("hand-made intensity (lower rates %d): max %d rms %.3f\n", lsf, c.maxDiff, c.rms);
+    EXPECT_GT(c.compared, 50000);
+    EXPECT_LE(c.maxDiff, kLayer3Tolerance.maxDiff) << lsf;
+    EXPECT_LE(c.rms, kLayer3Tolerance.rms) << lsf;
+    // The right channel is not silent: the intensity positions gave it sound.
+    int64_t energy = 0;
+    for (size_t i = 1; i < ours.samples.size(); i += 2) energy += std::abs(ours.samples[i]);
+    EXPECT_GT(energy, static_cast<int64_t>(ours.samples.size()) * 20) << lsf;
+  }
 }
 
 // Mixed blocks, which no encoder here writes either: the short-block granules
