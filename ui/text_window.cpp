@@ -383,9 +383,8 @@ void CTextLineListGump::RemoveLine(std::u16string_view text) {
     if (scrollPosition == scrollRange) scrollPosition -= h;
     scrollRange -= h;
     // The caret belongs to the last line; it stays inside the new one.
-    if (wasLast && caret != -1) {
-      caret = lines_.empty() ? -1 : std::min<int32_t>(caret, int32_t(lines_.back().text.size()));
-    }
+    if (wasLast && caret > 0 && !lines_.empty())
+      caret = std::min<int32_t>(caret, int32_t(lines_.back().text.size()));
     GumpHandle self(this);
     NotifyOwner();
     if (self.Get()) Redraw();
@@ -398,7 +397,6 @@ void CTextLineListGump::Clear() {
   lines_.clear();
   lineCount = 0;
   scrollPosition = 0;
-  if (caret != -1) caret = -1;
   GumpHandle self(this);
   NotifyOwner();
   if (self.Get()) Redraw();

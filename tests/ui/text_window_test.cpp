@@ -281,6 +281,42 @@ TEST_F(EditorTest, AnOwnerClosingOnEnterIsSurvived) {
   EXPECT_EQ(handle.Get(), nullptr);
 }
 
+// An owner that closes itself when a child reports, as chat windows may.
+class ClosingOnReportPanel : public RecordingPanel {
+ public:
+  using RecordingPanel::RecordingPanel;
+  void HandleChildEvent(std::u16string_view, CGump*) override { delete this; }
+  void HandleScrollBarButton(int32_t, CGump*) override {
+    if (++steps == closeAfter) delete this;
+  }
+  int steps = 0, closeAfter = 1;
+};
+
+TEST_F(EditorTest, ReportsThatCloseTheWindowAreSurvived) {
+  // A released line.
+  auto* window = new ClosingOnReportPanel(0, 0, 100, 100);
+  auto* list = new CTextLineListGump(window, 0, 1, 10, 0, 0);
+  list->SetRect(0, 0, 60, 40);
+  Add(list, u"pick");
+  GumpHandle handle(window);
+  OnLeftButtonDown(10, 30);
+  OnLeftButtonUp(10, 30);
+  EXPECT_EQ(handle.Get(), nullptr);
+  // The arrows, on the press and on a repeat while the track is held.
+  for (int closeAfter : {1, 2}) {
+    auto* owner2 = new ClosingOnReportPanel(0, 0, 100, 100);
+    owner2->closeAfter = closeAfter;
+    auto* bar = new CScrollBarGump(owner2);
+    bar->Relayout(0, 0, 100);
+    GumpHandle alive(owner2);
+    OnLeftButtonDown(5, 60);
+    for (int i = 0; i < 8 && alive.Get(); ++i) UpdateMouseHover();
+    EXPECT_EQ(alive.Get(), nullptr) << closeAfter;
+    OnLeftButtonUp(5, 60);
+    EXPECT_EQ(CapturedGump.Get(), nullptr);
+  }
+}
+
 // ---- drawing --------------------------------------------------------------------------
 
 TEST_F(LineListTest, LinesAreDrawnBottomUpFromTwoAndClipped) {
