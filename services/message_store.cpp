@@ -351,10 +351,10 @@ int ParseMailDate(std::tm& out, std::string_view text) {
     }
   }
   if (fields < 7) return -2;
-  if (fields == 7) zone = "UT";
   const int monthIndex = MonthFromLetters(month);
   if (monthIndex < 0) return -2;
-  const std::optional<int> offset = ZoneOffset(zone);
+  // Without a zone the date is universal time.
+  const std::optional<int> offset = fields == 7 ? std::optional<int>(0) : ZoneOffset(zone);
   if (!offset) return -2;
 
   // The fields are the zone's wall time: to universal time, then to the
