@@ -630,7 +630,8 @@ void CTextLineListGump::HandleKey(int32_t key) {
                     kUp = 0xE000 + 0x26, kRight = 0xE000 + 0x27, kDown = 0xE000 + 0x28,
                     kDelete = 0xE000 + 0x2E;
   auto deleteAtCaret = [&] {
-    const int32_t c = std::clamp(caret, 0, int32_t(text.size()));
+    if (caret < 0) return;  // not editing
+    const int32_t c = std::min(caret, int32_t(text.size()));
     if (c < int32_t(text.size())) {
       text.erase(size_t(c), 1);
       RemeasureLastLine();

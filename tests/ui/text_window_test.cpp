@@ -190,6 +190,7 @@ TEST_F(EditorTest, Keys) {
       {"end", u"abc", 0, kEnd, u"abc", 3},
       {"down", u"abc", 1, kDown, u"abc", 3},
       {"tab", u"abc", 1, 9, u"abc", 1},
+      {"delete while not editing", u"abc", -1, kDelete, u"abc", -1},
       {"insert", u"abc", 1, 'x', u"axbc", 2},
       {"no glyph", u"abc", 1, 0x4E00, u"abc", 1},
       {"1022 take one more", full1022, 1022, 'B', full1022 + u"B", 1023},
