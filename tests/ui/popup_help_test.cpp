@@ -162,6 +162,19 @@ TEST_F(PopupHelpTest, AStickyPopupOpensWhereTheLastOneWasDragged) {
   EXPECT_EQ(Popup()->y, 130);
 }
 
+TEST_F(PopupHelpTest, AHugeHelpTextLivesInTheFixedSizeList) {
+  ShowAt(400, 300, std::u16string(20000, u'A'));
+  ASSERT_NE(Popup(), nullptr);
+  CTextLineListGump* list = Popup()->lineList;
+  EXPECT_EQ(list->FrameImage(0)->width, 160 - 2 * kSideW - kArrowW);
+  EXPECT_EQ(list->FrameImage(0)->height, 100 - 2 * kEdgeH);
+  EXPECT_GT(list->scrollRange, 10000);
+  // Scrolling to the end by the thumb's fraction stays in range.
+  Popup()->HandleScrollBarMove(1, 1, Popup()->scrollBar);
+  EXPECT_EQ(list->scrollPosition, list->scrollRange);
+  Redraw();
+}
+
 TEST_F(PopupHelpTest, ARightClickAloneDoesNotCloseThePopup) {
   ShowAt(400, 300, u"help");
   GumpHandle popup(Popup());
