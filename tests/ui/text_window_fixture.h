@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/wide_string.h"
 #include "core/options.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
@@ -64,6 +65,19 @@ class RecordingPanel : public CPanelGump {
     moves.emplace_back(position, range);
   }
   void HandleScrollBarButton(int32_t id, CGump*) override { buttons.push_back(id); }
+  void HandleLeftButtonDown(int32_t px, int32_t py) override { Note("down", px, py); }
+  void HandleLeftButtonUp(int32_t px, int32_t py) override { Note("up", px, py); }
+  void HandleRightButtonUp(int32_t px, int32_t py) override { Note("rightup", px, py); }
+  void HandleCapturedMouseMove(int32_t px, int32_t py) override { Note("move", px, py); }
+  void HandleMouseTick() override { pointer.push_back("tick"); }
+  CWideString& GetToolTipString(CWideString& result, int32_t, int32_t) override {
+    result.AssignWide(u"from the owner");
+    return result;
+  }
+  void Note(const char* what, int32_t px, int32_t py) {
+    pointer.push_back(std::string(what) + ":" + std::to_string(px) + "," + std::to_string(py));
+  }
+  std::vector<std::string> pointer;
   struct Size {
     int32_t position, range, tag;
   };

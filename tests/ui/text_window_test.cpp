@@ -616,6 +616,27 @@ TEST_F(ScrollBarTest, FrameStripsTileTheirArt) {
   EXPECT_EQ(image.At(8, 1), kEdgeColour);
 }
 
+TEST_F(ScrollBarTest, PanelsPassPointerEventsAndTooltipsToTheirOwner) {
+  auto* owner = new RecordingPanel(100, 50, 200, 200);
+  auto* strip = new CPanelGump(owner);
+  strip->BuildFrameStrip(0, 2700, 20, 30, 40);
+  OnLeftButtonDown(100 + 20 + 3, 50 + 30 + 2);
+  EXPECT_EQ(CapturedGump.Get(), strip);
+  OnMouseMove(100 + 20 + 9, 50 + 30 + 4);
+  UpdateMouseHover();
+  OnLeftButtonUp(100 + 20 + 9, 50 + 30 + 4);
+  strip->HandleRightButtonUp(1, 1);
+  EXPECT_EQ(owner->pointer, (std::vector<std::string>{"down:23,32", "move:29,34", "tick",
+                                                      "up:29,34", "rightup:21,31"}));
+  CWideString tip;
+  strip->GetToolTipString(tip, 0, 0);
+  EXPECT_EQ(std::u16string(tip.CStr(), size_t(tip.Length())), u"from the owner");
+  // Without an owner the art id asks, and -1 has no text.
+  auto* alone = new CPanelGump(nullptr);
+  alone->GetToolTipString(tip, 0, 0);
+  EXPECT_EQ(tip.Length(), 0);
+}
+
 TEST_F(ScrollBarTest, InvertRectComplementsAndNeverLeavesTransparentPixels) {
   auto* panel = new RecordingPanel(0, 0, 4, 1);
   GumpImage* image = panel->SetFrameImage(0, 4, 1);
