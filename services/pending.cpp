@@ -182,3 +182,14 @@ CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, 
   NotePendingCall("CMessengerNoticeGump:" + Place(x, y, w, h) + ":" + Utf8(text));
   PlaceAndLink(this, parent, x, y, w, h);
 }
+
+// Records the link (ASCII units only) until the help window follows links.
+void CContextHelpGump::FollowLink(std::u16string_view href) {
+  std::string text = "FollowLink:";
+  for (char16_t c : href) text.push_back(c < 0x80 ? char(c) : '?');
+  NotePendingCall(text);
+}
+// Records the topic until the help window is built.
+void ShowHelpTopic(int32_t topic, bool force) {
+  NotePendingCall("ShowHelpTopic:" + std::to_string(topic) + ":" + (force ? "1" : "0"));
+}

@@ -177,9 +177,6 @@ void RedrawPiece(const GumpRect& r, int64_t shift) {
 }
 }  // namespace
 
-int32_t TooltipStandInWidth = 100;
-int32_t TooltipStandInHeight = 20;
-
 void InitScreen() {
   g.pieces.clear();
   g.pieces.reserve(1024);
