@@ -49,7 +49,7 @@ CTooltipGump::CTooltipGump(int32_t px, int32_t py, const CWideString& text)
   backgroundWidth = width;
   backgroundHeight = height;
   htmlView = new CHtmlGump(this, 0, 0x8086, 0, true);
-  htmlView->SetText(html, GetIntOption(u"ToolTipTextColor"));
+  htmlView->SetText(html, GetColourOption(u"ToolTipTextColor"));
   BuildBackground();
   htmlView->SetRect(2, 2, width - 4, height - 4);
   Link(nullptr);
