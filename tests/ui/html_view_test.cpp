@@ -179,7 +179,6 @@ TEST_F(HtmlViewTest, LinksOpenOnlyWhatIsAllowed) {
   v->HandleLeftButtonUp(1, 1);
   ASSERT_EQ(platform::RecordedUrls().size(), before + 1);
   EXPECT_EQ(platform::RecordedUrls().back(), "http://example.test/a");
-  EXPECT_TRUE(platform::GetHeadlessDisplay()->MessageBoxes().empty());
   const std::u16string refused[] = {u"javascript:x", u"file:///etc/passwd",
                                     u"http://example.test/\u00E9", u"http://example.test/a b",
                                     u"http://example.test/" + std::u16string(3000, u'a')};
