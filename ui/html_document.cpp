@@ -111,14 +111,6 @@ void VisitedLinkList::Clear() {
   historyPosition = -1;
 }
 
-int32_t HtmlFontForStyle(uint32_t style) {
-  if (style & 0x0002) return 2;
-  if (style & (0x0004 | 0x0100 | 0x0200 | 0x0400)) return 0;
-  return 1;
-}
-bool HtmlStyleBold(uint32_t s) { return (s & (0x0010 | 0x0080 | 0x0100 | 0x0200 | 0x0800)) != 0; }
-bool HtmlStyleItalic(uint32_t s) { return (s & (0x0008 | 0x0040 | 0x1000)) != 0; }
-bool HtmlStyleUnderline(uint32_t s) { return (s & (0x0020 | 0x0100 | 0x10000)) != 0; }
 
 CHtmlDocument::CHtmlDocument(std::u16string_view text, uint32_t flags_, int32_t defaultColour)
     : textColour(defaultColour), linkColour(RgbToPixel(200, 200, 255)), flags(flags_) {
@@ -226,6 +218,7 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
   }
   std::vector<Level> stack;
   stack.push_back(Level{});
+  runs.reserve(std::min<size_t>(text.size() / 16 + 4, kHtmlMaxRuns));
   const char16_t* base = text.data();
   size_t start = 0;  // first unit of the pending run
   size_t i = 0;
@@ -241,6 +234,7 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
     }
     if (c != u'<') {
       ++i;
+      while (i < text.size() && text[i] != u'<' && text[i] != u'\\') ++i;
       continue;
     }
     size_t gt = FindFrom(text, i, u'>');
@@ -248,10 +242,11 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
       emit(i);
       return;
     }
-    const bool lineEndingClose = StartsWithWord(text, i + 1, "/CENTER") ||
+    const char16_t first = i + 1 < text.size() ? Upper(text[i + 1]) : u'\0';
+    const bool lineEndingClose = first == u'/' && (StartsWithWord(text, i + 1, "/CENTER") ||
                                  StartsWithWord(text, i + 1, "/DIV") ||
                                  StartsWithWord(text, i + 1, "/P") ||
-                                 StartsWithWord(text, i + 1, "/BQ");
+                                 StartsWithWord(text, i + 1, "/BQ"));
     if (lineEndingClose) {
       text[i] = u'\n';
       emit(i + 1);
@@ -260,7 +255,7 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
     }
     const TagName* tag = nullptr;
     for (const TagName& t : kTags)
-      if (StartsWithWord(text, i + 1, t.name)) {
+      if (char16_t(t.name[0]) == first && StartsWithWord(text, i + 1, t.name)) {
         tag = &t;
         break;
       }

@@ -141,10 +141,16 @@ class CHtmlDocument {
 };
 
 // The font index (0 large, 1 normal, 2 small) and effects of a style word.
-int32_t HtmlFontForStyle(uint32_t style);
-bool HtmlStyleBold(uint32_t style);
-bool HtmlStyleItalic(uint32_t style);
-bool HtmlStyleUnderline(uint32_t style);
+inline int32_t HtmlFontForStyle(uint32_t style) {
+  if (style & 0x0002) return 2;
+  if (style & (0x0004 | 0x0100 | 0x0200 | 0x0400)) return 0;
+  return 1;
+}
+inline bool HtmlStyleBold(uint32_t s) {
+  return (s & (0x0010 | 0x0080 | 0x0100 | 0x0200 | 0x0800)) != 0;
+}
+inline bool HtmlStyleItalic(uint32_t s) { return (s & (0x0008 | 0x0040 | 0x1000)) != 0; }
+inline bool HtmlStyleUnderline(uint32_t s) { return (s & (0x0020 | 0x0100 | 0x10000)) != 0; }
 
 // Parses outside bytes (UTF-16LE) as a document; for fuzzing and tests.
 void ParseHtmlBytes(std::span<const uint8_t> bytes, uint32_t flags);

@@ -28,6 +28,14 @@ class FontSwitch {
   int32_t current_ = -1;
 };
 
+// CanBreakLineBetween without the call for the common pairs: below U+3000
+// only a space allows a break.
+inline bool MayBreak(char16_t before, char16_t after) {
+  if (before == u' ') return true;
+  if (before < 0x3000 && after < 0x3000) return false;
+  return CanBreakLineBetween(before, after) != 0;
+}
+
 struct Glyph {
   const uint8_t* bits = nullptr;
   int32_t xOffset = 0, yOffset = 0, width = 0, height = 0;
@@ -69,9 +77,54 @@ struct HtmlLayout {
                                                              : doc.runs.size();
   }
   char16_t Shown(char16_t c) const { return asterisks && c != u'\n' ? u'*' : c; }
+  // Advances of the first 128 units per font and bold / italic, filled on
+  // first use during one layout (the fonts and the edge setting cannot
+  // change meanwhile).
+  int16_t cache[3][4][128];
+  bool cacheReady = false;
   int32_t Advance(size_t run, char16_t c) {
-    fonts.Use(styles[run]);
-    return AdvanceOf(Shown(c), styles[run]);
+    c = Shown(c);
+    const uint32_t style = styles[run];
+    if (c < 128) {
+      if (!cacheReady) {
+        std::fill(&cache[0][0][0], &cache[0][0][0] + 3 * 4 * 128, int16_t(-1));
+        cacheReady = true;
+      }
+      int16_t& slot = cache[HtmlFontForStyle(style)][(HtmlStyleBold(style) ? 2 : 0) +
+                                                     (HtmlStyleItalic(style) ? 1 : 0)][c];
+      if (slot < 0) {
+        fonts.Use(style);
+        slot = int16_t(AdvanceOf(c, style));
+      }
+      return slot;
+    }
+    fonts.Use(style);
+    return AdvanceOf(c, style);
+  }
+  int8_t glyphCache[3][128];
+  bool glyphCacheReady = false;
+  bool Glyphless(size_t run, char16_t c) {
+    c = Shown(c);
+    if (c == u' ') return true;
+    const uint32_t style = styles[run];
+    if (c < 128) {
+      if (!glyphCacheReady) {
+        std::fill(&glyphCache[0][0], &glyphCache[0][0] + 3 * 128, int8_t(-1));
+        glyphCacheReady = true;
+      }
+      int8_t& slot = glyphCache[HtmlFontForStyle(style)][c];
+      if (slot < 0) {
+        fonts.Use(style);
+        Glyph g;
+        AdvanceOf(c, style, &g);
+        slot = g.bits ? 0 : 1;
+      }
+      return slot != 0;
+    }
+    fonts.Use(style);
+    Glyph g;
+    AdvanceOf(c, style, &g);
+    return g.bits == nullptr;
   }
   // The unit after (run, i), moving across runs; 0 at the end.
   bool NextPosition(size_t& run, size_t& i) const {
@@ -84,7 +137,18 @@ struct HtmlLayout {
   }
   char16_t At(size_t run, size_t i) const { return Shown(doc.runs[run].text[i]); }
 
+  // The last word measured: the space before a word and the word's first
+  // character both ask for it.
+  size_t wordRun = SIZE_MAX, wordPosition = 0;
+  int32_t wordWidth = 0;
   int32_t WordWidth(size_t run, size_t i) {
+    if (run == wordRun && i == wordPosition) return wordWidth;
+    wordRun = run;
+    wordPosition = i;
+    wordWidth = MeasureWord(run, i);
+    return wordWidth;
+  }
+  int32_t MeasureWord(size_t run, size_t i) {
     if (run >= RunCount() || i >= doc.runs[run].text.size()) {
       size_t r = run, k = i;
       if (r >= RunCount()) return 0;
@@ -98,7 +162,7 @@ struct HtmlLayout {
       if (c == u' ' || c == u'\n') break;
       w += Advance(run, c);
       if (!NextPosition(run, i)) break;
-      if (CanBreakLineBetween(c, At(run, i))) break;
+      if (MayBreak(c, At(run, i))) break;
     }
     return w;
   }
@@ -125,7 +189,7 @@ struct HtmlLayout {
       const int32_t advance = Advance(run, c);
       size_t r = run, k = i;
       const bool more = NextPosition(r, k);
-      if (more && (c == u' ' || CanBreakLineBetween(c, At(r, k)))) {
+      if (more && MayBreak(c, At(r, k))) {
         if (indent + lineWidth + advance + WordWidth(r, k) >= available) break;
       }
       lineWidth += advance;
@@ -201,6 +265,7 @@ struct HtmlLayout {
       fonts.Use(style);
       v.RunBegin(run, style, x, lineTop);
       for (size_t i = 0; i < text.size(); ++i, ++index) {
+        if (v.Stop()) return;
         const char16_t c = Shown(text[i]);
         if (index < skip) {
           previous = c;
@@ -244,9 +309,9 @@ struct HtmlLayout {
           fonts.Use(style);
           if (x + three >= right) {
             for (int n = 0; n < 3; ++n) {
-              Glyph g;
-              const int32_t advance = AdvanceOf(u'.', style, &g);
-              v.Char(index, u'.', x, lineTop, advance, style, &g);
+              const int32_t advance = Advance(run, u'.');
+              fonts.Use(style);
+              v.Char(index, u'.', x, lineTop, advance, style, nullptr);
               x += advance;
             }
             skipToLineFeed = true;
@@ -255,12 +320,11 @@ struct HtmlLayout {
           }
         }
         if (wrap && previous != 0 && previous != u'\n' && x > lineLeft &&
-            CanBreakLineBetween(previous, c) && x + WordWidth(run, i) >= right) {
+            MayBreak(previous, c) && x + WordWidth(run, i) >= right) {
           newLineAt(run, run, i, true);
         }
-        Glyph g;
-        const int32_t advance = AdvanceOf(c, style, &g);
-        if (wrap && !g.bits && x > lineLeft) {
+        const int32_t advance = Advance(run, c);
+        if (wrap && x > lineLeft && Glyphless(run, c)) {
           size_t r = run, k = i;
           const bool more = NextPosition(r, k);
           const int32_t next = more ? WordWidth(r, k) : 0;
@@ -272,7 +336,8 @@ struct HtmlLayout {
             continue;
           }
         }
-        v.Char(index, c, x, lineTop, advance, style, &g);
+        fonts.Use(style);
+        v.Char(index, c, x, lineTop, advance, style, nullptr);
         x += advance;
         previous = c;
       }
@@ -285,6 +350,7 @@ struct HtmlLayout {
 namespace {
 
 struct NullVisitor {
+  bool Stop() const { return false; }
   void RunBegin(size_t, uint32_t, int32_t, int32_t) {}
   void Char(int32_t, char16_t, int32_t, int32_t, int32_t, uint32_t, const Glyph*) {}
   void Hidden(int32_t, int32_t, int32_t) {}
@@ -377,8 +443,15 @@ struct RenderVisitor : NullVisitor {
       if (index == caret && !selected) DrawCaret(x, top);
       return;
     }
-    if (g && g->bits && top + kHtmlLineHeight > clip.top && top < clip.bottom)
-      DrawGlyph(*g, x, top, style);
+    if (top + kHtmlLineHeight > clip.top && top < clip.bottom) {
+      Glyph glyph;
+      if (g) {
+        glyph = *g;
+      } else {
+        glyph.bits = GetUnicodeGlyph(c, glyph.xOffset, glyph.yOffset, glyph.width, glyph.height);
+      }
+      if (glyph.bits) DrawGlyph(glyph, x, top, style);
+    }
     if (HtmlStyleUnderline(style))
       for (int32_t k = 0; k < advance; ++k) Put(x + k, top + kHtmlUnderlineRow, colour);
     if (selected) Invert(x, top, x + advance, top + kHtmlLineHeight);
@@ -439,6 +512,7 @@ GumpRect ClampClip(const GumpRect* clip, int32_t pitch, int32_t height) {
 namespace {
 
 struct HitVisitor : NullVisitor {
+  bool Stop() const { return done; }
   int32_t px = 0, targetLine = 0, line = 0, result = -1, targetFirst = 0, nextIndex = 0;
   bool done = false, seen = false;
   void Char(int32_t index, char16_t c, int32_t x, int32_t, int32_t advance, uint32_t,
@@ -474,6 +548,7 @@ struct HitVisitor : NullVisitor {
 struct PointVisitor : NullVisitor {
   int32_t target = 0, x = 0, y = 0;
   bool found = false;
+  bool Stop() const { return found; }
   void Char(int32_t index, char16_t, int32_t cx, int32_t top, int32_t, uint32_t, const Glyph*) {
     if (!found && index == target) x = cx, y = top, found = true;
   }
