@@ -294,6 +294,8 @@ void CHtmlGump::HandleRightButtonDown(int32_t px, int32_t py) {
     return;
   }
   SetCapturedGump(nullptr);
+  // The menu may delete this view; nothing touches it afterwards.
+  RunPageQueueMenu(this);
 }
 
 void CHtmlGump::HandleRightButtonUp(int32_t px, int32_t py) {

@@ -77,6 +77,14 @@ class CHtmlGump : public CPanelGump {
   void OpenLink(const std::u16string& href, int32_t result);
 };
 
+// The page-queue view's right-click menu: the chosen command acts on the
+// current call; Close and the close categories delete the view.
+void RunPageQueueMenu(CHtmlGump* view);
+class PacketBuffer;
+// The two requests that close the current call with a category: the
+// visibility reset, then the close (page-queue command for call type -16).
+void BuildPageQueueClosePackets(int32_t category, PacketBuffer& visibility, PacketBuffer& close);
+
 // Opens an external href: only units 0x21..0x7E, then the browser's own
 // checks; a refused address says "Web browser not found!". True when the
 // browser started.

@@ -433,15 +433,29 @@ class SdlDisplay final : public Display {
 
   // Until the client draws a menu of its own: a message box with one
   // button per item that can be picked, and Cancel.
-  int TrackPopupMenu(std::span<const PopupMenuItem> items) override {
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    std::vector<std::string> labels;
-    labels.reserve(items.size());
+  // The menu tree flattened into one button per command, submenu labels
+  // leading ("Player: Find Player"), without the accelerator marks.
+  static void FlattenMenu(std::span<const PopupMenuItem> items, const std::string& prefix,
+                          std::vector<std::pair<std::string, int>>& out) {
     for (const PopupMenuItem& item : items) {
-      if (item.greyed || item.id == 0) continue;
-      labels.push_back(item.label);
-      buttons.push_back({0, item.id, labels.back().c_str()});
+      if (item.separator || item.greyed) continue;
+      std::string label;
+      for (char c : item.label)
+        if (c != '&') label.push_back(c);
+      const std::string full = prefix.empty() ? label : prefix + ": " + label;
+      if (!item.children.empty()) {
+        FlattenMenu(item.children, full, out);
+      } else if (item.id != 0) {
+        out.emplace_back(full, item.id);
+      }
     }
+  }
+
+  int TrackPopupMenu(std::span<const PopupMenuItem> items) override {
+    std::vector<std::pair<std::string, int>> flat;
+    FlattenMenu(items, "", flat);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (const auto& [label, id] : flat) buttons.push_back({0, id, label.c_str()});
     buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"});
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION;
