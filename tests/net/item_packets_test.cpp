@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/remap.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tools/desktop.h"
@@ -216,6 +217,33 @@ TEST_F(ItemPackets, EquipOnThePlayerAndOnAnotherMobile) {
   HandleEquipItemPacket(Packet(0x2E, Body{}.u32(0x40000301).u16(kPlainGraphic).u8(0).u8(5)
                                          .u32(0x00000777).u16(0)));
   EXPECT_EQ(FindObjectBySerial(0x40000301), nullptr);
+}
+
+TEST_F(ItemPackets, EquipRemapsTheDisplayGraphicAndAHueOfZero) {
+  CPlayerMobile* player = MakePlayer();
+  CDefRemapTable table;
+  table.AddEntry(DefRemapEntry{uint16_t(0x4000 + 0x0F00), {0x0F01}, 44});
+  CDefRemapTable* saved = g_ArtDefRemap;
+  g_ArtDefRemap = &table;
+  struct Row {
+    uint16_t hue;
+    uint16_t displayHue;
+  };
+  for (const Row& row : {Row{0, 44}, Row{7, 7}}) {
+    SCOPED_TRACE(row.hue);
+    // New, then existing: both show the substitute.
+    for (int pass = 0; pass < 2; ++pass) {
+      HandleEquipItemPacket(Packet(0x2E, Body{}.u32(0x40000310).u16(0x0F00).u8(0).u8(3)
+                                             .u32(player->serial).u16(row.hue)));
+      CItem* item = player->layers[3];
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->graphic, 0x0F00);
+      EXPECT_EQ(item->displayGraphic, 0x0F01);
+      EXPECT_EQ(item->hue, row.hue);
+      EXPECT_EQ(item->displayHue, row.displayHue);
+    }
+  }
+  g_ArtDefRemap = saved;
 }
 
 TEST_F(ItemPackets, EquipRefusesBadLayersSerialsAndHolders) {
