@@ -71,6 +71,7 @@ class CUnicodeInputControlGump : public CGump {
   const std::u16string& Text() const { return edit.Text(); }
   void SetMaximum(int32_t maximum) { edit.SetMaximum(maximum); }
   bool IsFocused() const { return FocusedGump.Get() == this; }
+  UnicodeEditMetrics Metrics() const { return {}; }
 
   void Redraw();
 
