@@ -340,6 +340,33 @@ TEST_F(EditListTest, PickingAMobileForTheTrailingRowAddsTheNext) {
   EXPECT_EQ(window_->Count("changed"), 1);
 }
 
+TEST_F(EditListTest, EmptyingAMiddleRowOfATextListRemovesIt) {
+  auto* list = new CEditListGump(10, 10, 0, 0, 5030, 20);
+  list->mobileList = 0;
+  list->Link(window_);
+  list->AddRow("first", 0);
+  list->AddRow("x", 0);
+  list->AddRow("", 0);
+  EXPECT_EQ(list->firstRow->control->editable, 1);
+  auto* middle = list->firstRow->next->control;
+  middle->HandleLeftButtonDown(20, 5);
+  middle->HandleLeftButtonUp(20, 5);
+  ASSERT_EQ(FocusedGump.Get(), middle);
+  middle->HandleKey(te::kBackspace);
+  ASSERT_EQ(list->rowCount, 2);
+  EXPECT_EQ(FocusedGump.Get(), list->firstRow->control);
+  EXPECT_EQ(list->firstRow->control->edit.caret, 5);
+  EXPECT_EQ(Ys(*list), (std::vector<int32_t>{3, 38 - 17}));
+  EXPECT_EQ(window_->Count("changed"), 1);
+  // Typing into the trailing row adds the next empty one; Tab moves on.
+  auto* last = list->lastRow->control;
+  SetFocusGump(last);
+  last->HandleKey('n');
+  EXPECT_EQ(list->rowCount, 3);
+  list->HandleTabKey();
+  EXPECT_EQ(FocusedGump.Get(), list->lastRow->control);
+}
+
 TEST_F(EditListTest, DraggingTheBackgroundMovesTheWindow) {
   auto* list = MobileList(1);
   list->HandleLeftButtonDown(150, 50);
@@ -550,6 +577,24 @@ TEST_F(ChoiceTest, HoverThumbAndArrows) {
   EXPECT_EQ(list->firstVisible, 1);
   list->HandleMouseLeave();
   EXPECT_EQ(list->hoverRow, -1);
+}
+
+TEST_F(ChoiceTest, AThumbWithoutRoomToMoveKeepsTheListAtItsTop) {
+  testdata::RegisterSolidGumpArt(254, 10, 14, 0x0404);
+  // Height 50: the track ends at 30, above where a 14-pixel thumb could go.
+  auto* list = new CScrollChoiceGump(window_, 3500, 20, 20, 300, 50, field_, 0, 0);
+  for (int32_t i = 0; i < 10; ++i) list->AddItem(i, "x", 0, nullptr, nullptr);
+  list->Link(nullptr);
+  list->firstVisible = 4;
+  CThumbGump* thumb = list->thumb;
+  EXPECT_LE(thumb->Span(), 0);
+  thumb->HandleLeftButtonDown(2, 2);
+  thumb->HandleCapturedMouseMove(2, 40);
+  EXPECT_EQ(list->firstVisible, 0);
+  thumb->HandleLeftButtonUp(2, 40);
+  list->HandleMouseWheel(0, 0, -1);
+  thumb->SetPosition(list->firstVisible, list->items.count);
+  EXPECT_EQ(thumb->y, thumb->minimumY);
 }
 
 TEST_F(ChoiceTest, WithoutTheRowFontThereIsNoHoverAndNoChoice) {
