@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "frontend/front_end.h"
 #include "net/builders.h"
+#include "net/config_sync.h"
 #include "net/game_connection.h"
 #include "net/packet_handlers.h"
 #include "net/packets.h"
@@ -202,7 +203,7 @@ void HandleServerListPacket(Packet packet) {
       // The octets arrive least significant first.
       entry.address = ((address & 0xFF) << 24) | ((address & 0xFF00) << 8) |
                       ((address >> 8) & 0xFF00) | (address >> 24);
-      if (g_PingMeasurer != nullptr) g_PingMeasurer->AddHost(entry.address);
+      if (CPingMeasurer* pinger = GetPingMeasurer()) pinger->AddHost(entry.address);
     }
     g_servers.push_back(std::move(entry));
   }
@@ -294,7 +295,10 @@ void HandleCharacterListPacket(Packet packet) {
       g_cities.push_back(std::move(city));
     }
     uint32_t flags = 0;
-    if (ReadUInt32BE(packet, pos, flags)) SetCharacterListFlags(flags);
+    if (ReadUInt32BE(packet, pos, flags)) {
+      SetCharacterListFlags(flags);
+      CConfigSync::ReportServerFilesMode();
+    }
   }
 
   DeleteCharacterScreen();
@@ -364,9 +368,7 @@ void HandleLoginRefusedPacket(Packet packet) {
       if (e->connection == GetMainConnection()) e->name.clear();
     }
     g_chosenName.clear();
-    delete g_GMSSock;
-    g_GMSSock = new CGMSSock();
-    ClearMessengerStore();
+    RecreateMessengerSocket();
     CreateMainMenuGump();
   }
   g_ConnectionLossNotice = false;

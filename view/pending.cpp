@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "core/text.h"
 #include "net/pending_calls.h"
 
 // No cursor state yet.
@@ -68,6 +69,17 @@ void HandleKeyCommand(int32_t command) {
 void ShowSystemMessage(int32_t hue, int32_t font, const char* text) {
   NotePendingCall("ShowSystemMessage:" + std::to_string(hue) + ":" + std::to_string(font) + ":" +
                   std::string(text ? text : ""));
+}
+// Records the message as UTF-8; there is no message stack yet.
+void ShowSystemMessageWide(int32_t hue, int32_t font, const char16_t* text, const char*) {
+  std::string utf8;
+  if (text != nullptr) {
+    utf8.resize(WideToUtf8(nullptr, text, 0) + 4);
+    const size_t written = WideToUtf8(utf8.data(), text, utf8.size());
+    utf8.resize(written > 0 ? written - 1 : 0);
+  }
+  NotePendingCall("ShowSystemMessageWide:" + std::to_string(hue) + ":" + std::to_string(font) +
+                  ":" + utf8);
 }
 
 namespace {

@@ -29,8 +29,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xBF, "HandleExtendedCommandPacket"},
-    {0xD0, "HandleConfigFilePacket"},
-    {0xD1, "HandleLogoutOkPacket"},
     {0x1A, "HandleWorldItemPacket"},
     {0x1B, "HandleLoginConfirmPacket"},
     {0x1D, "HandleDeleteObjectPacket"},
@@ -150,6 +148,8 @@ struct OwnRow {
   PacketHandlerFn handler;
 };
 const OwnRow kOwn[] = {
+    {0xD0, &HandleConfigFilePacket},
+    {0xD1, &HandleLogoutOkPacket},
     {0x82, &HandleLoginRefusedPacket},
     {0x85, &HandleDeleteResultPacket},
     {0x86, &HandleCharacterListUpdatePacket},

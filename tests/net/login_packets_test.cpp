@@ -23,10 +23,12 @@
 #include "net/packet_handlers.h"
 #include "net/packets.h"
 #include "net/pending_calls.h"
+#include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/sockets.h"
+#include "services/gms_sock.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/login_reset.h"
 #include "ui/ascii_font.h"
@@ -143,7 +145,10 @@ TEST_F(LoginPackets, ServerListKeepsTheFirst127OfAnUnsignedCount) {
   EXPECT_EQ(list[126].name, "ShardNumber126");
   EXPECT_EQ(list[20].name.size(), 13u);
   EXPECT_EQ(list[120].name, "ShardNumber120");
-  EXPECT_EQ(CallsStartingWith("AddHost:"), kMaxServerListEntries - 1);
+  // Every named server is measured.
+  ASSERT_NE(GetPingMeasurer(), nullptr);
+  EXPECT_EQ(GetPingMeasurer()->HostCount(), static_cast<int32_t>(kMaxServerListEntries - 1));
+  EXPECT_EQ(GetPingMeasurer()->GetHost(0)->address, 0x7F000001u);
   EXPECT_TRUE(HasPendingCall("ShowShardListScreen:0"));
 }
 
@@ -291,7 +296,8 @@ TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
   EXPECT_FALSE(HasModalBox());
   EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed
-  EXPECT_TRUE(HasPendingCall("ClearMessengerStore"));
+  ASSERT_NE(g_GMSSock, nullptr);  // a fresh messenger socket, no account
+  EXPECT_EQ(g_MessengerAccountNumber, -1);
   EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/audio_writers.h"
 
 #include "tests/support/art_writer.h"
 
@@ -315,8 +316,10 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddMessageBoxArt(gumps);
   AddTextFieldArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
-  for (const auto& pair : {kPairs[2], kPairs[3], kPairs[4], kPairs[6], kPairs[7]})
+  for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
+  // Sound 1, a short tone, and a melody for each of the music tracks 0..8.
+  ok = WriteSampleAudio(dir) && ok;
   // A few hues: grey, red, green and blue ramps.
   std::vector<HueRecord> hues(8);
   const int tints[4][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

@@ -14,6 +14,7 @@
 
 #include "core/cliloc.h"
 #include "core/config.h"
+#include "core/features.h"
 #include "core/file_manager.h"
 #include "core/process.h"
 #include "core/process.h"
@@ -27,6 +28,7 @@
 #include "net/game_connection.h"
 #include "net/login_packets.h"
 #include "net/pending_calls.h"
+#include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
@@ -57,6 +59,8 @@ void ResetLoginState() {
   g_Config.loginServerCount = 0;
   g_Config.currentLoginServer = -1;
   g_Quitting = false;
+  DestroyPingMeasurer();
+  SetUsesServerFiles(false);
   platform::OverrideLocalHostIPv4(std::nullopt);
   ClearPendingCalls();
 }
