@@ -303,6 +303,11 @@ void ChoiceItems::CopyText(std::array<char16_t, kChoiceTextLength + 1>& slot,
   std::copy(text.begin(), text.begin() + std::ptrdiff_t(n), slot.begin());
 }
 
+void ChoiceItems::SetWideText(int32_t index, std::u16string_view text) {
+  if (index < 0 || index >= kChoiceMaxItems) return;
+  CopyText(wideTexts[size_t(index)], text);
+}
+
 std::string_view ChoiceItems::Text(int32_t index) const {
   if (index < 0 || index >= count) return {};
   return std::string_view(texts[size_t(index)].data());

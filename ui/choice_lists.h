@@ -90,6 +90,8 @@ struct ChoiceItems {
                        std::u16string_view text);
   std::string_view Text(int32_t index) const;
   std::u16string_view WideText(int32_t index) const;
+  // The text drawn instead of item `index`'s when the list shows wide texts.
+  void SetWideText(int32_t index, std::u16string_view text);
 };
 
 class CScrollChoiceGump : public CGump {

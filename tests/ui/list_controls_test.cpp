@@ -622,6 +622,20 @@ TEST_F(ChoiceTest, TextsAreCutAndTheHundredAndFirstItemIgnored) {
   list->Redraw();
 }
 
+TEST_F(ChoiceTest, WideTextsAreCutWithoutSplittingASurrogatePair) {
+  auto* list = new CScrollChoiceGump(window_, 3500, 20, 20, 300, 200, field_, 0, 1);
+  list->AddItem(1, "one", 0, nullptr, nullptr);
+  std::u16string wide(78, u'w');
+  wide += u"\U0001F600tail";
+  list->items.SetWideText(0, wide);
+  EXPECT_EQ(list->items.WideText(0), std::u16string(78, u'w'));
+  list->items.SetWideText(500, u"ignored");
+  list->Link(nullptr);
+  list->HandleMouseOver(30, RowY(0));
+  list->Redraw();
+  EXPECT_EQ(list->hoverRow, 0);
+}
+
 TEST_F(ChoiceTest, AShardModeRightClickReturnsToTheMainMenu) {
   auto* list = Scroll(3, 1);
   GumpHandle alive(list);
