@@ -29,6 +29,7 @@
 #include "tests/support/scripted_shard.h"
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
+#include "net/pending_calls.h"
 #include "ui/choice_lists.h"
 #include "ui/dialogs.h"
 #include "ui/draw.h"
@@ -398,6 +399,31 @@ TEST_F(TargetMobileFlow, APickedMobileIsNamedByTheServer) {
   ASSERT_TRUE(DeliverNameToWaitingInput(std::string(30, 'M')));
   EXPECT_EQ(row->Text(), std::string(29, 'M'));
   EXPECT_FALSE(DeliverNameToWaitingInput("again"));
+}
+
+TEST_F(TargetMobileFlow, AShardListClosedWithTheRightButtonLeavesTheLoginServer) {
+  shard::ScriptedShard::Options options;
+  options.constants = g_CipherSettings;
+  shard::ScriptedShard server(options);
+  login_test::AddTestLoginServer(shard::kLoopbackIp, server.Port());
+  ASSERT_TRUE(ConnectLoginServer());
+  ASSERT_TRUE(HasOpenMainConnection());
+  ClearPendingCalls();
+  auto* list = new CScrollChoiceGump(nullptr, 3500, 150, 90, 400, 316, nullptr, 1, 0);
+  list->AddItem(1, "Shard", 0, "-", "-");
+  list->rightClickCloses = 1;
+  list->Link(nullptr);
+  list->Redraw();
+  GumpHandle alive(list);
+  int32_t sx = 100, sy = 20;
+  list->LocalToScreen(sx, sy);
+  Post(platform::kMsgRightButtonDown, sx, sy);
+  Post(platform::kMsgRightButtonUp, sx, sy);
+  Drain();
+  EXPECT_EQ(alive.Get(), nullptr);
+  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+  EXPECT_FALSE(HasOpenMainConnection());
+  EXPECT_EQ(WaitingBox.Get(), nullptr);
 }
 
 }  // namespace
