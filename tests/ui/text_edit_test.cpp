@@ -224,6 +224,21 @@ TYPED_TEST(EditCoreTest, MaximumAndOwnerTextsAreClampedToTheCapacity) {
   EXPECT_EQ(TypeParam::Text(*f), std::u16string(10, u'c'));
 }
 
+TYPED_TEST(EditCoreTest, AWrappedFieldRefusesWhatWouldOverflowItsHeight) {
+  auto* f = this->Field(40, 30, 0, 100);
+  f->edit.wrapped = 1;
+  for (int i = 0; i < 40; ++i) f->HandleKey('a');
+  const auto& text = f->Text();
+  using Text = std::decay_t<decltype(text)>;
+  const auto m = f->Metrics();
+  ASSERT_GT(text.size(), 3u);
+  EXPECT_LT(text.size(), 40u);
+  EXPECT_LT(m.WrappedHeight(text + Text(1, '_'), 34), 30);
+  EXPECT_GE(m.WrappedHeight(text + Text(1, 'a') + Text(1, '_'), 34), 30);
+  EXPECT_EQ(this->window_->Count("changed"), 40);
+  f->Redraw();  // the caret placed in the wrapped text
+}
+
 TYPED_TEST(EditCoreTest, ThePasswordCaretStandsAfterTheStars) {
   auto* f = this->Field(200, 20, 0, 30);
   f->edit.password = 1;
