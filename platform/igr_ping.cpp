@@ -24,7 +24,10 @@ std::string BuildPingRequest(const std::string& host, uint32_t port, const std::
                              std::span<const uint8_t> body) {
   std::string r = "POST " + path + " HTTP/1.0\r\n";
   r += "Host: " + host;
-  if (port != 80) r += ":" + std::to_string(port);
+  if (port != 80) {
+    r += ':';
+    r += std::to_string(port);
+  }
   r += "\r\n";
   r += "Content-Type: application/x-www-form-urlencoded\r\n";
   r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
