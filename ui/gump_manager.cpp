@@ -8,6 +8,7 @@
 #include "ui/unicode_input.h"
 #include "ui/gump_list.h"
 #include "ui/screen.h"
+#include "ui/text_window.h"
 #include "view/world_view.h"
 #include "world/world_objects.h"
 
@@ -20,6 +21,7 @@ GumpHandle ModalGump;
 GumpHandle CapturedGump;
 GumpHandle HoverGump;
 GumpHandle PartyChatGump;
+GumpHandle PopupHelpGump;
 int32_t DeletingChildrenFlag = 0;
 
 namespace {
@@ -55,6 +57,7 @@ void InitGumpSystem() {
   CapturedGump.Reset();
   HoverGump.Reset();
   PartyChatGump.Reset();
+  PopupHelpGump.Reset();
   FocusedGump.Reset();
   DeletingChildrenFlag = 0;
   g_SweepCursor = g_UpdateCursor = nullptr;
@@ -71,6 +74,7 @@ void ShutdownGumpSystem() {
     }
     delete g;
   }
+  PopupHelpGump.Reset();
   ShutdownScreen();
 }
 
@@ -84,6 +88,10 @@ void ReleaseFocus() {
   CGump* gump = FocusedGump.Get();
   FocusedGump.Reset();
   if (!gump || DeletingChildrenFlag) return;
+  if (gump->IsTextWindowPart()) {
+    static_cast<CPanelGump*>(gump)->HandleFocusLost();
+    return;
+  }
   // The holder commits what it was editing; the classes that edit text in
   // other windows do that in their own focus-lost hooks once they exist.
   // The input controls return from the focused background art to the plain
