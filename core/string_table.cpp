@@ -174,7 +174,7 @@ bool CStringTable::Load(const char* name, const char* languageCode, const char* 
     add(GetDefaultLanguageCode());
   }
   for (const std::string& path : candidates) {
-    auto bytes = ReadClientFile(path.c_str(), kMaxTableFileBytes);
+    auto bytes = ReadSearchPathFile(path.c_str(), kMaxTableFileBytes);
     if (!bytes) continue;
     Parse(name, *bytes);
     sourcePath_ = path;

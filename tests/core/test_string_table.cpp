@@ -53,7 +53,10 @@ TEST_F(StringTableTest, FileChoiceFollowsTheFallbackOrder) {
     EXPECT_EQ(Narrow(table->FindEntry(0)), order[k]);
   }
   // Exact lookups never fall back.
+  // (A file removed while the client runs is an error of its own: start
+  // afresh, as after a restart.)
   for (int k = 0; k < 2; ++k) Remove(order[k]);
+  RestartFileManager();
   FreeStringTables();
   EXPECT_EQ(GetStringTable("tips", "deu", nullptr, false, false, true), nullptr);
   EXPECT_NE(GetStringTable("tips", "deu", nullptr, false, false, false), nullptr);
