@@ -93,6 +93,7 @@ class MainWindowTest : public ::testing::Test {
 
   void TearDown() override {
     KillCursorTimer();
+    UseManualCursorTimer(false);
     delete g_ContextHelpGump;
     g_SpeechEntry = nullptr;
     FocusedGump = nullptr;
@@ -545,7 +546,9 @@ TEST_F(MainWindowTest, SystemCursorHiddenOnlyOverTheFocusedClientArea) {
 
 // ---- cursor poll -----------------------------------------------------------------------
 
+// The timer is driven by explicit ticks: no thread races the test.
 TEST_F(MainWindowTest, CursorPollAsksTheUiThreadOnceAndSkipsWhileBusy) {
+  UseManualCursorTimer(true);
   SetBoolOption(u"MouseThread$", true);
   Create();
   ASSERT_NE(g_CursorTimerId, 0u);
@@ -555,49 +558,56 @@ TEST_F(MainWindowTest, CursorPollAsksTheUiThreadOnceAndSkipsWhileBusy) {
   move.y = 80;
   MainWindowProc(move);
 
-  auto countPolls = [this](bool dispatch) {
+  // Takes the queued messages; dispatches them when asked; counts the polls.
+  auto drain = [this](bool dispatch) {
     int polls = 0;
-    platform::Message m;
-    while (display_->PeekMessage(m)) {
+    for (platform::Message m; display_->PeekMessage(m);) {
       if (m.kind == kMsgCursorPoll) ++polls;
       if (dispatch) MainWindowProc(m);
     }
     return polls;
   };
+  auto tick = [] { CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0); };
+  drain(true);
 
   // While the audio code holds the busy flag no tick asks for anything.
-  while (!TryTakeBusyFlag()) {
-  }
-  countPolls(true);
-  CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
-  EXPECT_EQ(countPolls(false), 0);
+  ASSERT_TRUE(TryTakeBusyFlag());
+  tick();
+  EXPECT_EQ(drain(false), 0);
   ReleaseBusyFlag();
 
-  // One request stays outstanding however many ticks run.
-  // The real timer thread ticks too, so count before dispatching: dispatching
-  // the request ends it, and a later tick may then ask again.
-  CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
-  CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
-  std::vector<platform::Message> queued;
-  int polls = 0;
-  for (platform::Message m; display_->PeekMessage(m);) {
-    if (m.kind == kMsgCursorPoll) ++polls;
-    queued.push_back(m);
-  }
-  EXPECT_EQ(polls, 1);
-  for (const platform::Message& m : queued) MainWindowProc(m);
+  // One request stays outstanding however many ticks run, until it is
+  // handled.
+  tick();
+  tick();
+  EXPECT_EQ(drain(true), 1);
   int32_t x = 0, y = 0;
   GetMousePosition(x, y);
   EXPECT_EQ(x, 70);
   EXPECT_EQ(y, 80);
+  tick();
+  EXPECT_EQ(drain(true), 1);
+
+  // A request that is lost is asked again after a bounded number of ticks,
+  // and the cursor moves again.
+  tick();
+  EXPECT_EQ(drain(false), 1);  // taken from the queue, never handled
+  for (uint32_t i = 1; i < kCursorPollLostAfterTicks; ++i) tick();
+  EXPECT_EQ(drain(false), 0);
+  tick();
+  move.x = 90;
+  MainWindowProc(move);
+  EXPECT_EQ(drain(true), 1);
+  GetMousePosition(x, y);
+  EXPECT_EQ(x, 90);
 
   // A callback of a killed timer does nothing.
   const uint32_t old = g_CursorTimerId;
   KillCursorTimer();
   EXPECT_EQ(g_CursorTimerId, 0u);
-  countPolls(true);
   CursorPollTimerProc(old, 0, 1, 0, 0);
-  EXPECT_EQ(countPolls(false), 0);
+  EXPECT_EQ(drain(false), 0);
+  UseManualCursorTimer(false);
 }
 
 // ---- browser and programs --------------------------------------------------------------
