@@ -36,6 +36,7 @@ struct FileManagerState {
 };
 
 FileManagerState g_State;
+uint32_t g_Generation = 0;
 
 [[noreturn]] void Fatal() { ReportFatal("%s", ""); }
 
@@ -99,6 +100,7 @@ void AddJoined(const std::string& base, const char* middle) {
 void FileManager::init() {
   if (g_State.initialised || g_State.initialising) return;
   g_State.initialising = true;
+  ++g_Generation;
   g_State.files = std::make_unique<OpenFileEntry[]>(kMaxOpenFiles);
   g_State.fileCount = 0;
   g_State.paths = std::make_unique<SearchPathEntry[]>(kMaxSearchPaths);
@@ -134,6 +136,7 @@ void FileManager::shutdown() {
     }
   }
   g_State = FileManagerState{};
+  ++g_Generation;
 }
 
 void FileManager::addSearchPath(const char* path) {
@@ -143,7 +146,10 @@ void FileManager::addSearchPath(const char* path) {
   std::snprintf(g_State.paths[g_State.pathCount].path, sizeof(SearchPathEntry::path), "%s",
                 path);
   ++g_State.pathCount;
+  ++g_Generation;
 }
+
+uint32_t FileManager::generation() { return g_Generation; }
 
 const SearchPathEntry* FileManager::getSearchPath(int index) {
   EnsureInit();
