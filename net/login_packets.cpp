@@ -359,9 +359,7 @@ void HandleLoginRefusedPacket(Packet packet) {
   } else {
     CloseAllGumpsExceptView();
     SetWindowTitleSuffix(nullptr);  // the bare product name
-    for (ShardEntry* e : g_ShardList) {
-      if (e->connection == GetMainConnection()) e->name.clear();
-    }
+    SetCurrentShardName("");
     g_chosenName.clear();
     delete g_GMSSock;
     g_GMSSock = new CGMSSock();
