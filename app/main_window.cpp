@@ -272,7 +272,13 @@ int64_t OnSize(const platform::Message& msg) {
   const int32_t width = std::min(msg.x, kMaxClientSide);
   const int32_t height = std::min(msg.y, kMaxClientSide);
   if (width <= 0 || height <= 0) return 0;
-  if (g_Config.allowWindowResize) {
+  // In full screen the window covers the desktop; the frames keep the
+  // mode's size.
+  int32_t modeWidth = 0, modeHeight = 0;
+  if (FullScreenModeSize(modeWidth, modeHeight)) {
+    g_ClientWidth = std::max(modeWidth, GetScreenWidth());
+    g_ClientHeight = std::max(modeHeight, GetScreenHeight());
+  } else if (g_Config.allowWindowResize) {
     g_ClientWidth = RoundUpTo4(std::max(width, GetScreenWidth()));
     g_ClientHeight = RoundUpTo4(std::max(height, GetScreenHeight()));
     ViewportOffset.x = std::max(ViewportOffset.x, 0);

@@ -106,8 +106,13 @@ class Display {
   virtual std::string Title() const = 0;
   virtual void SetClientSize(int width, int height) = 0;
   virtual void GetClientSize(int& width, int& height) const = 0;
+  // Full screen covers the desktop at its own resolution; the frames keep
+  // their size and are scaled to fit.
   virtual bool SetFullScreen(bool on) = 0;
   virtual bool IsFullScreen() const = 0;
+  // Presentation waits for the display's vertical blank while on.
+  virtual void SetVSync(bool on) = 0;
+  virtual bool IsVSync() const = 0;
   virtual void ShowSystemCursor(bool show) = 0;
   virtual bool IsSystemCursorShown() const = 0;
   virtual void SetWaitCursor(bool wait) = 0;
@@ -187,6 +192,8 @@ class HeadlessDisplay : public Display {
   void GetClientSize(int& width, int& height) const override;
   bool SetFullScreen(bool on) override;
   bool IsFullScreen() const override;
+  void SetVSync(bool on) override;
+  bool IsVSync() const override;
   void ShowSystemCursor(bool show) override;
   bool IsSystemCursorShown() const override;
   void SetWaitCursor(bool wait) override;

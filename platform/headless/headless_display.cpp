@@ -22,6 +22,7 @@ struct HeadlessDisplay::State {
   std::string title;
   int clientWidth = 0, clientHeight = 0;
   bool fullScreen = false;
+  bool vsync = false;
   bool cursorShown = true;
   bool waitCursor = false;
 
@@ -93,6 +94,8 @@ bool HeadlessDisplay::SetFullScreen(bool on) {
 }
 
 bool HeadlessDisplay::IsFullScreen() const { return s_->fullScreen; }
+void HeadlessDisplay::SetVSync(bool on) { s_->vsync = on; }
+bool HeadlessDisplay::IsVSync() const { return s_->vsync; }
 void HeadlessDisplay::ShowSystemCursor(bool show) { s_->cursorShown = show; }
 bool HeadlessDisplay::IsSystemCursorShown() const { return s_->cursorShown; }
 void HeadlessDisplay::SetWaitCursor(bool wait) { s_->waitCursor = wait; }

@@ -286,7 +286,7 @@ class SdlDisplay final : public Display {
       std::fprintf(stderr, "cannot create the window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer_) {
       std::fprintf(stderr, "cannot create a renderer: %s\n", SDL_GetError());
       SDL_DestroyWindow(window_);
@@ -335,6 +335,12 @@ class SdlDisplay final : public Display {
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
+
+  void SetVSync(bool on) override {
+    vsync_ = on;  // without a renderer, applied when it is made
+    if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+  }
+  bool IsVSync() const override { return vsync_; }
 
   void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
   bool IsSystemCursorShown() const override { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
@@ -657,6 +663,7 @@ class SdlDisplay final : public Display {
   bool fullScreen_ = false;
   Uint32 buttons_ = 0;
   std::deque<Message> translated_;  // SDL events already turned into messages
+  bool vsync_ = false;
   std::mutex postedMutex_;          // PostMessage may come from any thread
   std::deque<Message> posted_;
 };

@@ -376,6 +376,47 @@ TEST_F(MainWindowTest, CharactersGoToTheKeyCommandAsUtf16Units) {
 
 // ---- display switches, close and destroy ------------------------------------------
 
+// Full screen takes its frame size from "FullScreenRes" in the world (when
+// the desktop holds it), 640 x 480 elsewhere; "PageFlip" waits for the
+// vertical blank.
+TEST_F(MainWindowTest, FullScreenUsesTheRequestedSizeAndPageFlip) {
+  Create();
+  display_->SetDesktopSize(1280, 1024);
+  struct Case {
+    bool inWorld;
+    const char16_t* res;
+    bool pageFlip;
+    int32_t width, height;
+  } cases[] = {
+      {true, u"1024x768", true, 1024, 768},
+      {false, u"1024x768", false, 640, 480},
+      {true, u"1600x1200", false, 640, 480},  // larger than the desktop
+      {true, u"wide", true, 640, 480},
+  };
+  for (const Case& c : cases) {
+    InWorldFlag = c.inWorld;
+    SetStringOption(u"FullScreenRes", c.res);
+    SetBoolOption(u"PageFlip$", c.pageFlip);
+    SwitchToFullScreen();
+    EXPECT_EQ(ScreenBufferWidth(), c.width) << c.width;
+    EXPECT_EQ(ScreenBufferHeight(), c.height) << c.width;
+    EXPECT_EQ(display_->IsVSync(), c.pageFlip);
+    // The window's own size (the desktop's) does not change the frames.
+    platform::Message size;
+    size.kind = platform::kMsgSize;
+    size.x = 1280;
+    size.y = 1024;
+    MainWindowProc(size);
+    EXPECT_EQ(ScreenBufferWidth(), c.width) << c.width;
+    SwitchToWindowed();
+    EXPECT_FALSE(display_->IsVSync());
+    MainWindowProc(size);
+  }
+  InWorldFlag = false;
+  SetBoolOption(u"PageFlip$", false);
+  SetStringOption(u"FullScreenRes", u"640x480");
+}
+
 TEST_F(MainWindowTest, AltEnterSwitchesTheDisplayAndStillReachesTheKeyHandling) {
   Create();
   LoadAcceleratorTable();
