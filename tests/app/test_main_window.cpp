@@ -547,7 +547,8 @@ TEST_F(MainWindowTest, SizeMessagesFollowTheResizeOption) {
     EXPECT_EQ(GetClientHeight(), c.clientH) << c.height;
     if (c.width != 0) {
       EXPECT_EQ(ViewportOffset.x, 0);
-      EXPECT_EQ(ViewportOffset.y, c.allowResize ? 7 : 0);
+      // The corner stays where the game area fits below it.
+      EXPECT_EQ(ViewportOffset.y, c.allowResize ? std::min(7, c.clientH - 480) : 0) << c.height;
     }
   }
   SetScreenResolution(800, 600);
