@@ -215,6 +215,9 @@ class HeadlessDisplay : public Display {
   // The id the next popup menus return (0 = none); a greyed or absent id
   // gives 0. The items of the last menu are kept.
   void SetPopupMenuChoice(int id);
+  // With `wait` set, a message box stays up (in a process of its own, as the
+  // real ones do) until a termination signal ends it.
+  void SetMessageBoxesWait(bool wait);
   const std::vector<PopupMenuItem>& LastPopupMenu() const;
   void SetDesktopBitsPerPixel(int bits);
   void SetDesktopSize(int width, int height);

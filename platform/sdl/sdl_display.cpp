@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -426,14 +427,20 @@ class SdlDisplay final : public Display {
     SDL_RenderPresent(renderer_);
   }
 
+  // The boxes run in a child process (detail::RunModalBoxInChild), so that
+  // Ctrl+C or SIGTERM ends a box as if it had been dismissed.
   int ShowMessageBox(std::string_view caption, std::string_view text,
                      MessageBoxIcon icon) override {
     const Uint32 flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                          : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                            : SDL_MESSAGEBOX_INFORMATION;
     const std::string c(caption), t(text);
-    if (SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_) != 0)
-      detail::PrintMessageBox(caption, text);
+    SDL_Window* parent = window_;
+    auto show = [&] { return SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), parent) != 0; };
+    bool forkFailed = false;
+    const std::optional<int> failed =
+        detail::RunModalBoxInChild([&] { return show() ? 1 : 0; }, &forkFailed);
+    if (forkFailed ? show() : failed.value_or(0) == 1) detail::PrintMessageBox(caption, text);
     return 1;
   }
 
@@ -442,11 +449,14 @@ class SdlDisplay final : public Display {
   int TrackPopupMenu(std::span<const PopupMenuItem> items) override {
     std::vector<SDL_MessageBoxButtonData> buttons;
     std::vector<std::string> labels;
+    std::vector<int> ids;
     labels.reserve(items.size());
     for (const PopupMenuItem& item : items) {
       if (item.greyed || item.id == 0) continue;
+      if (ids.size() >= 250) break;  // the answer travels as one byte
       labels.push_back(item.label);
-      buttons.push_back({0, item.id, labels.back().c_str()});
+      ids.push_back(item.id);
+      buttons.push_back({0, static_cast<int>(ids.size()), labels.back().c_str()});
     }
     buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"});
     SDL_MessageBoxData data{};
@@ -456,9 +466,14 @@ class SdlDisplay final : public Display {
     data.message = "Choose:";
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
-    int picked = 0;
-    if (SDL_ShowMessageBox(&data, &picked) != 0) return 0;
-    return picked;
+    auto show = [&] {
+      int picked = 0;
+      return SDL_ShowMessageBox(&data, &picked) == 0 ? picked : 0;
+    };
+    bool forkFailed = false;
+    const std::optional<int> answer = detail::RunModalBoxInChild(show, &forkFailed);
+    const int picked = forkFailed ? show() : answer.value_or(0);
+    return picked >= 1 && static_cast<size_t>(picked) <= ids.size() ? ids[size_t(picked) - 1] : 0;
   }
 
   std::string ClipboardText() const override {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/named_objects.h"
 #include "temp_dir.h"
+#include "tests/support/process_helpers.h"
 
 namespace {
 
@@ -81,6 +86,62 @@ TEST_F(PlatformHeadlessDisplay, TerminationBecomesQuitThenClose) {
   std::raise(SIGINT);
   ASSERT_TRUE(display_->PeekMessage(m));
   EXPECT_EQ(m.kind, platform::kMsgClose);
+}
+
+// A box that stays up ends on a termination signal as if it had been
+// dismissed; the request then takes its normal path (a quit message here).
+TEST_F(PlatformHeadlessDisplay, TerminationSignalEndsAModalBox) {
+  platform::InstallTerminationHandlers();
+  display_->SetMessageBoxesWait(true);
+  const pid_t self = getpid();
+  std::thread signaller([self] {
+    // Once the box's process exists; a signal before it would end the box
+    // the same way (a pending request shows no box).
+    testsupport::WaitForChildProcess(self, 10000);
+    kill(self, SIGTERM);
+  });
+  EXPECT_EQ(display_->ShowMessageBox("ERROR", "held up", platform::MessageBoxIcon::Error), 1);
+  signaller.join();
+  EXPECT_TRUE(testsupport::ChildProcesses(self).empty());  // the box's process is gone
+  Message m;
+  ASSERT_TRUE(display_->PeekMessage(m));
+  EXPECT_EQ(m.kind, platform::kMsgQuit);
+
+  // With a request pending no box waits at all.
+  std::raise(SIGINT);
+  EXPECT_EQ(display_->ShowMessageBox("ERROR", "not held", platform::MessageBoxIcon::Error), 1);
+  ASSERT_TRUE(display_->PeekMessage(m));
+  EXPECT_EQ(m.kind, platform::kMsgQuit);
+  display_->SetMessageBoxesWait(false);
+}
+
+// The SDL box under a private X server: SIGINT or SIGTERM ends the client
+// that shows it, whichever process of its the signal reaches first.
+TEST(PlatformSdlDisplay, TerminationSignalEndsAMessageBox) {
+  testsupport::XvfbServer server;
+  if (!server.Ok()) GTEST_SKIP() << "no X server for the test (Xvfb)";
+  for (int signal : {SIGINT, SIGTERM}) {
+    const pid_t client = fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+      ::setenv("DISPLAY", server.Display().c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      ::setpgid(0, 0);
+      auto display = platform::detail::CreateSdlDisplay();
+      if (!display) ::_exit(77);
+      platform::InstallTerminationHandlers();
+      display->ShowMessageBox("ERROR", "Another instance of VL is already running.",
+                              platform::MessageBoxIcon::Error);
+      ::_exit(platform::TerminationRequested() ? 3 : 4);
+    }
+    testsupport::WaitForChildProcess(client, 10000);  // the box is up
+    // Ctrl+C reaches the terminal's process group; SIGTERM the client alone.
+    ASSERT_EQ(kill(signal == SIGINT ? -client : client, signal), 0);
+    const auto code = testsupport::WaitForExit(client, 20000);
+    ASSERT_TRUE(code.has_value()) << "the client did not end";
+    if (*code == 77) GTEST_SKIP() << "SDL cannot open the X server";
+    EXPECT_EQ(*code, 3) << signal;
+  }
 }
 
 TEST_F(PlatformHeadlessDisplay, WindowClassIsVisibleWhileTheWindowLives) {
