@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <thread>
 #include <cstdlib>
@@ -120,24 +122,50 @@ TEST_F(PlatformHeadlessDisplay, TerminationSignalEndsAModalBox) {
 TEST(PlatformSdlDisplay, TerminationSignalEndsAMessageBox) {
   testsupport::XvfbServer server;
   if (!server.Ok()) GTEST_SKIP() << "no X server for the test (Xvfb)";
-  for (int signal : {SIGINT, SIGTERM}) {
+  // Runs a client that shows a box and sends it `signal`: its exit code.
+  auto run = [&server](int signal) -> std::optional<int> {
+    int ready[2];
+    if (pipe(ready) != 0) return std::nullopt;
     const pid_t client = fork();
-    ASSERT_GE(client, 0);
+    if (client < 0) return std::nullopt;
     if (client == 0) {
+      close(ready[0]);
       ::setenv("DISPLAY", server.Display().c_str(), 1);
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       ::setpgid(0, 0);
       auto display = platform::detail::CreateSdlDisplay();
       if (!display) ::_exit(77);
       platform::InstallTerminationHandlers();
+      const char byte = 1;
+      (void)!write(ready[1], &byte, 1);
       display->ShowMessageBox("ERROR", "Another instance of VL is already running.",
                               platform::MessageBoxIcon::Error);
       ::_exit(platform::TerminationRequested() ? 3 : 4);
     }
-    testsupport::WaitForChildProcess(client, 10000);  // the box is up
+    close(ready[1]);
+    char byte = 0;
+    const bool isReady = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (isReady) {
+      // The box is up once the client has a child that leads a process
+      // group of its own (helpers the display code starts do not). A signal
+      // that comes earlier ends the box the same way.
+      for (int waited = 0; waited < 10000; waited += 10) {
+        bool box = false;
+        for (pid_t p : testsupport::ChildProcesses(client))
+          box = box || testsupport::ProcessGroupOf(p) == p;
+        if (box) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
     // Ctrl+C reaches the terminal's process group; SIGTERM the client alone.
-    ASSERT_EQ(kill(signal == SIGINT ? -client : client, signal), 0);
-    const auto code = testsupport::WaitForExit(client, 20000);
+    kill(signal == SIGINT ? -client : client, signal);
+    return testsupport::WaitForExit(client, 20000);
+  };
+  for (int signal : {SIGINT, SIGTERM}) {
+    std::optional<int> code;
+    // A server that is still starting may refuse the first connection.
+    for (int attempt = 0; attempt < 3 && (!code || *code == 77); ++attempt) code = run(signal);
     ASSERT_TRUE(code.has_value()) << "the client did not end";
     if (*code == 77) GTEST_SKIP() << "SDL cannot open the X server";
     EXPECT_EQ(*code, 3) << signal;

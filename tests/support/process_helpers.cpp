@@ -93,6 +93,22 @@ std::vector<pid_t> ChildProcesses(pid_t parent) {
   return out;
 }
 
+pid_t ProcessGroupOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return -1;
+  char line[512] = {};
+  const size_t got = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[got] = '\0';
+  const char* close = std::strrchr(line, ')');
+  char state = 0;
+  long ppid = 0, group = -1;
+  if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &group) != 3) return -1;
+  return static_cast<pid_t>(group);
+}
+
 bool WaitForChildProcess(pid_t parent, int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 10) {
     if (!ChildProcesses(parent).empty()) return true;

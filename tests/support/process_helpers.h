@@ -44,6 +44,8 @@ class ObjectHolder {
 
 // The processes whose parent is `parent` (read from /proc).
 std::vector<pid_t> ChildProcesses(pid_t parent);
+// The process group of `pid`; -1 when it cannot be read.
+pid_t ProcessGroupOf(pid_t pid);
 // Waits (polling, at most timeoutMs) until `parent` has a child process.
 bool WaitForChildProcess(pid_t parent, int timeoutMs);
 // Waits at most timeoutMs for `pid` to end: its exit code, or 128 + the
