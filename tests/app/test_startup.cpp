@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/features.h"
+#include "core/file_manager.h"
 #include "app/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
@@ -186,12 +188,19 @@ TEST_F(StartupTest, CtrlCWhileTheRefusalBoxIsShownEndsTheClient) {
     close(err[0]);
     dup2(err[1], STDERR_FILENO);
     close(err[1]);
+    // A fresh start, whatever earlier tests of this process left.
+    ShutdownDataFiles();
+    FileManager::shutdown();
     platform::InitDisplay(true);
     platform::GetHeadlessDisplay()->SetMessageBoxesWait(true);
     std::string line = "--headless -r " + data_.Path();
     std::_Exit(WinMain(nullptr, nullptr, line.data(), 1) == 0 ? 10 : 11);
   }
   close(err[1]);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() { testsupport::WaitForExit(pid, 0); }  // kills it when still running
+  } reaper{client};
   // The box is up once its text is printed.
   std::string output;
   const std::string box = "Another instance of VL is already running.";
