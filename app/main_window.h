@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "audio/audio_lock.h"  // the busy flag the cursor timer tries
 #include "core/launch.h"
 #include "core/process.h"
 #include "core/window_state.h"
@@ -37,10 +38,6 @@ void KillCursorTimer();
 void UseManualCursorTimer(bool manual);
 // Ticks after which an unanswered cursor-poll request is posted again.
 inline constexpr uint32_t kCursorPollLostAfterTicks = 8;
-// The busy flag shared with the audio code: the cursor timer only tries it
-// and skips its tick while the audio code holds it.
-bool TryTakeBusyFlag();
-void ReleaseBusyFlag();
 
 void LoadAcceleratorTable();
 // Translates a key through the accelerator table and dispatches the

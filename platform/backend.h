@@ -2,6 +2,7 @@
 // backends share. Not for the client.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,5 +31,12 @@ void PrintMessageBox(std::string_view caption, std::string_view text);
 // child could be made (`forkFailed` then set, so that the caller can show
 // the box in-process).
 std::optional<int> RunModalBoxInChild(const std::function<int()>& show, bool* forkFailed);
+
+// The game-room ping backends: an HTTP POST over our own socket, and the
+// recorder of tests.
+bool SendPingHttp(const char* host, uint32_t port, const char* path, const char* body,
+                  uint32_t length);
+bool SendPingHeadless(const char* host, uint32_t port, const char* path, const char* body,
+                      uint32_t length);
 
 }  // namespace platform::detail

@@ -122,6 +122,8 @@ class CGump {
   void MoveBy(int32_t dx, int32_t dy, int32_t apply, GumpRect* rectOut, int32_t keepOnScreen);
   void ClampToScreen();
   void ClampToParent();
+  // Brings a minimised window back to its normal place and look.
+  void Restore();
   void DrawFrameArt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t topLeft,
                     int32_t top, int32_t topRight, int32_t left, int32_t centre, int32_t right,
                     int32_t bottomLeft, int32_t bottom, int32_t bottomRight, int32_t transparent,
@@ -137,6 +139,10 @@ class CGump {
   GumpImage* SetFrameImage(int32_t index, int32_t width, int32_t height);
   // The screen rectangle of the gump (its minimised size while minimised).
   GumpRect ScreenRectangle() const;
+  // Inverts a rectangle of frame 0's image (own coordinates, right and
+  // bottom exclusive) in the display's pixel format; no pixel comes out
+  // transparent.
+  void InvertRect(const GumpRect& rect);
 
   // ---- virtual operations, in table order ----
   virtual void BringToFront(int32_t fromChild);

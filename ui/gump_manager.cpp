@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "ui/factory.h"
 #include "ui/gump_list.h"
 #include "ui/screen.h"
+#include "ui/text_window.h"
 #include "view/world_view.h"
 #include "world/world_objects.h"
 
@@ -16,6 +18,7 @@ GumpHandle ModalGump;
 GumpHandle CapturedGump;
 GumpHandle HoverGump;
 GumpHandle PartyChatGump;
+GumpHandle PopupHelpGump;
 int32_t DeletingChildrenFlag = 0;
 
 namespace {
@@ -51,9 +54,11 @@ void InitGumpSystem() {
   CapturedGump.Reset();
   HoverGump.Reset();
   PartyChatGump.Reset();
+  PopupHelpGump.Reset();
   FocusedGump.Reset();
   DeletingChildrenFlag = 0;
   g_SweepCursor = g_UpdateCursor = nullptr;
+  ResetGumpCascade();
   InitScreen();
 }
 
@@ -66,6 +71,7 @@ void ShutdownGumpSystem() {
     }
     delete g;
   }
+  PopupHelpGump.Reset();
   ShutdownScreen();
 }
 
@@ -79,6 +85,10 @@ void ReleaseFocus() {
   CGump* gump = FocusedGump.Get();
   FocusedGump.Reset();
   if (!gump || DeletingChildrenFlag) return;
+  if (gump->IsTextWindowPart()) {
+    static_cast<CPanelGump*>(gump)->HandleFocusLost();
+    return;
+  }
   // The holder commits what it was editing; the classes that edit text do
   // that in their own focus-lost hooks once they exist. The input controls
   // return from the focused background art to the plain one here.
@@ -111,6 +121,43 @@ CGump* FindGumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickTh
     return g->ChildAtPoint(lx, ly, exclude);
   }
   return nullptr;
+}
+
+namespace {
+CGump* FindForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
+                     bool wantStatus, int depth) {
+  if (depth > 64) return nullptr;
+  const bool wantNone = !wantPaperdoll && !wantShop && !wantStatus;
+  for (CGump* g = list; g; g = g->next) {
+    if (!IsValidObject(g)) return nullptr;
+    if (g->owner.Get() == object) {
+      if (g->IsCourseGump() || g->IsStackGump()) return g;
+      if (g->IsContainerGump() && object->IsContainer() && wantNone) return g;
+      if (object->IsMobile()) {
+        const bool paperdoll = g->IsPaperdollGump(), shop = g->IsShopGump(),
+                   status = g->IsStatusGump();
+        if ((wantPaperdoll && paperdoll) || (wantShop && shop) || (wantStatus && status))
+          return g;
+        if (wantNone && !paperdoll && !shop && !status) return g;
+      }
+    } else if (!g->owner.Get() && g->ownerSerial == object->serial && object->IsMobile() &&
+               g->IsStatusGump()) {
+      return g;
+    }
+    // A window without a match may hold one among its children; when it
+    // does not, the search goes on with the next window.
+    if (CGump* inner = FindForObject(object, wantPaperdoll, wantShop, g->firstChild, false,
+                                     depth + 1))
+      return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
+                         bool wantStatus) {
+  if (!object) return nullptr;
+  return FindForObject(object, wantPaperdoll, wantShop, list, wantStatus, 0);
 }
 
 void UpdateGumpsPerFrame() {

@@ -22,11 +22,22 @@ extern GumpHandle CapturedGump;
 extern GumpHandle HoverGump;
 // Set by the party chat window while it exists.
 extern GumpHandle PartyChatGump;
+// The open object-help popup (one at most), set and cleared by the popup;
+// the pointer code closes it when the pointer leaves it.
+extern GumpHandle PopupHelpGump;
 // Set while a destructor destroys its children.
 extern int32_t DeletingChildrenFlag;
 
 void SetFocusGump(CGump* gump);
 void ReleaseFocus();
+
+// The gump bound to the object in `list` and its children (depth first):
+// course and stack gumps always, a container window for a container when
+// nothing is asked for, a mobile's paperdoll, shop or status window as
+// asked, or any other window of it when nothing is.
+class CWorldObject;
+CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
+                         bool wantStatus);
 
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);

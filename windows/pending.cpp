@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "net/pending_calls.h"
+
 // No skill names loaded.
 void LoadSkillNames() {}
 // Storage only: the names stay empty until the skill window fills them.
@@ -13,6 +15,8 @@ SkillNameSlot SkillNameTable[kSkillCount];
 void SetItemPropsMode(int32_t, bool) {}
 // Ends the process as the quit action finally does; nothing is saved yet.
 void QuitClient(int32_t) { std::exit(0); }
+// Records the call; no skill groups are kept yet.
+void LoadSkillGroups() { NotePendingCall("LoadSkillGroups"); }
 
 #include <string>
 
@@ -65,3 +69,35 @@ CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
 CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+
+// No radar window yet.
+void RedrawRadar() {}
+#include "services/gms_sock.h"
+#include "ui/gump_manager.h"
+#include "windows/paperdoll.h"
+// Records the call.
+void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
+// Records the call, closes every gump but the world view and recreates the
+// messenger socket with empty stores; no login screen yet.
+void LogoutToLoginScreen() {
+  NotePendingCall("LogoutToLoginScreen");
+  CloseAllGumpsExceptView();
+  RecreateMessengerSocket();
+}
+#include "windows/resize.h"
+// Records its arguments and stays an invisible gump that takes no clicks.
+CResizeGump::CResizeGump(int32_t x, int32_t y, int32_t width, int32_t height,
+                         int32_t minimumWidth, int32_t minimumHeight, int32_t maximumWidth,
+                         int32_t maximumHeight, CGump* owner, int32_t ownerValue)
+    : CGump(x, y, 0, nullptr, 1, 0, 0) {
+  debugName = "resize gump";
+  visible = 0;
+  clickThrough = 1;
+  NotePendingCall("CResizeGump:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
+                  std::to_string(width) + ":" + std::to_string(height) + ":" +
+                  std::to_string(minimumWidth) + ":" + std::to_string(minimumHeight) + ":" +
+                  std::to_string(maximumWidth) + ":" + std::to_string(maximumHeight) + ":" +
+                  (owner ? owner->GetDebugName() : "none") + ":" + std::to_string(ownerValue));
+}
+// As above.
+CResizeGump::~CResizeGump() = default;
