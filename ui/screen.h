@@ -33,9 +33,15 @@ struct ViewportOffsetT {
   int32_t y = 0;
 };
 extern ViewportOffsetT ViewportOffset;
-// Enters and leaves full-screen presentation (vsync with "PageFlip").
+// Enters and leaves full-screen presentation: the desktop's full screen with
+// frames of the chosen mode's size (scaled to fit), vsync with "PageFlip".
 void CreatePrimarySurface();
 void ReleaseDirectDraw();
+// The full-screen mode: "FullScreenRes" while in the world when it reads as
+// a size the desktop holds; otherwise 640 x 480.
+void ChooseFullScreenMode(bool inWorld, int32_t& width, int32_t& height);
+// The size of the full-screen mode in use; false while windowed.
+bool FullScreenModeSize(int32_t& width, int32_t& height);
 // Recreates the screen buffer for the current size and keeps the game area
 // inside the screen.
 void RebuildBackBufferDC();
