@@ -1,6 +1,7 @@
 // Internet-game-room pings and the account login.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 class CConnection;
@@ -17,3 +18,8 @@ void SetIgrRoomId(std::string_view id);
 // Sends the account login on `connection`: 0xCF in game-room mode, else 0x80.
 void SendAccountLogin(CConnection& connection, std::string_view account,
                       std::string_view password, uint8_t flag);
+
+// Asks every game-room session to stop.
+void StopAllIgrSessions();
+// Stops every session and waits for their threads, at most `timeoutMs`.
+void StopAllIgrSessionsAndWait(uint32_t timeoutMs);

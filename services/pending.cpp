@@ -194,3 +194,15 @@ CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, 
   NotePendingCall("CMessengerNoticeGump:" + Place(x, y, w, h) + ":" + Utf8(text));
   PlaceAndLink(this, parent, x, y, w, h);
 }
+
+#include "net/pending_calls.h"
+// Records the call; no game-room sessions run yet.
+void StopAllIgrSessions() { NotePendingCall("StopAllIgrSessions"); }
+// Records the call; there is nothing to wait for.
+void StopAllIgrSessionsAndWait(uint32_t) { NotePendingCall("StopAllIgrSessionsAndWait"); }
+#include "services/chat.h"
+// Records the call and builds nothing: the chat system is not built yet.
+bool BuildOpenChatRequest(PacketBuffer&, const char16_t*) {
+  NotePendingCall("BuildOpenChatRequest");
+  return false;
+}

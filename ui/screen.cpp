@@ -19,7 +19,6 @@
 #include "ui/tooltip_gump.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-#include "windows/menu_bar.h"
 #include "windows/status.h"
 
 std::recursive_mutex RenderLock;
@@ -54,6 +53,7 @@ struct ScreenState {
   bool tipShown = false;
   int32_t tipX = 0, tipY = 0;
   GumpHandle menuBar;
+  CGump* (*menuBarCreator)() = nullptr;
 };
 ScreenState g;
 
@@ -89,7 +89,9 @@ void UpdateMenuBar() {
   const bool disabled = GetBoolOption(u"DisableMenubar");
   CGump* bar = g.menuBar.Get();
   if (!bar && !disabled) {
-    bar = new CMenuBarGump();
+    if (!g.menuBarCreator) return;
+    bar = g.menuBarCreator();
+    if (!bar) return;
     bar->Link(nullptr);
     g.menuBar = bar;
     bar->BringToFront(1);
@@ -179,6 +181,8 @@ void RedrawPiece(const GumpRect& r, int64_t shift) {
 
 int32_t TooltipStandInWidth = 100;
 int32_t TooltipStandInHeight = 20;
+
+void RegisterMenuBarCreator(CGump* (*creator)()) { g.menuBarCreator = creator; }
 
 void InitScreen() {
   g.pieces.clear();

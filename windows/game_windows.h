@@ -21,3 +21,6 @@ class PacketManager {
  public:
   static void HandlePacket(std::span<const uint8_t> packet);
 };
+
+// Hides the quest direction pointer.
+void HideQuestPointer();

@@ -234,3 +234,27 @@ int32_t WrappedDistance(const int16_t* a, const int16_t* b) {
   const int32_t dy = a[1] > b[1] ? a[1] - b[1] : b[1] - a[1];
   return dx > dy ? dx : dy;
 }
+
+#include "world/world_state.h"
+// Records the call; there is no world model to clear yet.
+void ResetWorldState() { NotePendingCall("ResetWorldState"); }
+// Records the call; no targeting state is kept yet.
+void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
+// Records the call; no buff records are kept yet.
+void CDataRepository::Clear() { NotePendingCall("CDataRepository::Clear"); }
+#include <map>
+namespace {
+std::map<int32_t, uint32_t> g_PlayerLayersStandIn;
+}  // namespace
+// A table of the layers set so far; no world items stand behind it yet.
+uint32_t GetPlayerLayerItemSerial(int32_t layer) {
+  const auto it = g_PlayerLayersStandIn.find(layer);
+  return it == g_PlayerLayersStandIn.end() ? 0 : it->second;
+}
+// Keeps the serial in the table.
+void SetPlayerLayerItemSerial(int32_t layer, uint32_t serial) {
+  if (serial == 0)
+    g_PlayerLayersStandIn.erase(layer);
+  else
+    g_PlayerLayersStandIn[layer] = serial;
+}

@@ -25,3 +25,9 @@ extern int32_t g_RequestedWarMode;
 void RequestWarMode(int32_t on);
 // The server's answer: sets the player's war flag.
 void SetWarModeState(int32_t on);
+
+// The serial of the item the player wears on an equipment layer (21 the
+// backpack); 0 when none.
+uint32_t GetPlayerLayerItemSerial(int32_t layer);
+// The equipment of the player as the server reports it (0: nothing).
+void SetPlayerLayerItemSerial(int32_t layer, uint32_t serial);

@@ -8,3 +8,7 @@ void TickAutoTarget();
 // With `clear` true closes the target status window and its reticles and
 // forgets the current target; `announce` tells the server.
 void ClearCurrentTarget(bool clear, bool announce);
+
+// The logout reset of targeting: the status window and reticles closed,
+// the target forgotten, the cycling lists emptied.
+void ClearTargetingState();

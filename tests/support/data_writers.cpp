@@ -219,6 +219,44 @@ void AddMessageBoxArt(std::vector<IndexedRecord>& gumps) {
     PutGump(gumps, 1150 + i, kW, kH, pixels);
   }
 }
+
+// A flat face with a one-pixel dark rim and a lighter top-left bevel.
+std::vector<uint16_t> BevelledFace(int32_t w, int32_t h, uint16_t face, uint16_t light,
+                                   uint16_t rim) {
+  std::vector<uint16_t> pixels(size_t(w) * h, face);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint16_t& p = pixels[size_t(y) * w + x];
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+        p = rim;
+      else if (x == 1 || y == 1)
+        p = light;
+    }
+  return pixels;
+}
+
+// The menu bar's arts: its frame 5054..5062 (9-pixel pieces, three of them
+// the bar's height), the expander check box 5537 (clear) and 5540 (set),
+// the narrow and wide buttons 2443 (64 x 24) and 2445 (80 x 24), which lay
+// out as 30 + 5 x 64 + 3 x 80 = 590 pixels; and the save box 2070.
+void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
+  PutNinePieces(gumps, 5054, 9, Rgb555(40, 40, 60), Rgb555(90, 90, 120), Rgb555(140, 140, 170));
+  std::vector<uint16_t> clear = BevelledFace(20, 20, Rgb555(200, 200, 200), Rgb555(240, 240, 240),
+                                             Rgb555(30, 30, 30));
+  std::vector<uint16_t> set = clear;
+  for (int32_t i = 4; i < 16; ++i) {
+    set[size_t(i) * 20 + i] = Rgb555(160, 20, 20);
+    set[size_t(i) * 20 + (19 - i)] = Rgb555(160, 20, 20);
+  }
+  PutGump(gumps, 5537, 20, 20, clear);
+  PutGump(gumps, 5540, 20, 20, set);
+  PutGump(gumps, 2443, 64, 24,
+          BevelledFace(64, 24, Rgb555(110, 90, 60), Rgb555(170, 150, 110), Rgb555(40, 30, 20)));
+  PutGump(gumps, 2445, 80, 24,
+          BevelledFace(80, 24, Rgb555(70, 100, 70), Rgb555(130, 170, 130), Rgb555(20, 40, 20)));
+  PutGump(gumps, 2070, 200, 100,
+          BevelledFace(200, 100, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
+}
 }  // namespace
 
 bool WriteSampleDataDirectory(const std::string& dir) {
@@ -250,6 +288,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     gumps.push_back({record.bytes, uint32_t(record.extra), false});
   }
   AddMessageBoxArt(gumps);
+  AddMenuBarArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;

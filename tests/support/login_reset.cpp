@@ -32,6 +32,7 @@
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
+#include "windows/quit.h"
 
 namespace login_test {
 
@@ -61,6 +62,7 @@ void ResetLoginState() {
   g_Quitting = false;
   DestroyPingMeasurer();
   SetUsesServerFiles(false);
+  ResetLogoutState();
   platform::OverrideLocalHostIPv4(std::nullopt);
   ClearPendingCalls();
 }
