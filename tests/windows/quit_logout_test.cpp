@@ -21,6 +21,7 @@
 #include "core/file_manager.h"
 #include "core/options.h"
 #include "core/session.h"
+#include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "net/cipher.h"
 #include "net/config_sync.h"
@@ -97,7 +98,8 @@ bool SaveBoxIsInTheFrame() {
   const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
   for (int32_t y = 0; y < h; y += 7)
     for (int32_t x = 0; x < w; x += 5)
-      if (d->LastFrame()[size_t(box->y + y) * 640 + size_t(box->x + x)] != GetGumpPixel(2070, x, y)) {
+      if (d->LastFrame()[size_t(box->y + y) * 640 + size_t(box->x + x)] !=
+          GetGumpPixel(2070, x, y)) {
         WriteLastFrameScreenshot("test-output/save_box.actual.png");
         return false;
       }
@@ -138,14 +140,16 @@ void CheckHandshakeQuit() {
   if (logouts.size() != 1 || logouts[0] != Bytes{0xD1, 0x01}) std::_Exit(21);
   // The uploads came before the logout request.
   const auto& all = link.Shard().Received();
-  const auto firstLogout = std::find_if(all.begin(), all.end(), [](const Bytes& p) { return p[0] == 0xD1; });
-  if (std::any_of(firstLogout, all.end(), [](const Bytes& p) { return p[0] == 0xD0; })) std::_Exit(22);
+  auto isId = [](uint8_t id) { return [id](const Bytes& p) { return p[0] == id; }; };
+  const auto firstLogout = std::find_if(all.begin(), all.end(), isId(0xD1));
+  if (std::any_of(firstLogout, all.end(), isId(0xD0))) std::_Exit(22);
   if (!HasPendingCall("SaveDesktop") || !HasPendingCall("ResetWorldState")) std::_Exit(23);
   for (const Bytes& p : uploads) {
     const auto upload = shard::ReadConfigFileUpload(p);
     if (!upload) std::_Exit(24);
     std::ofstream out(g_ExitRoot + "/uploaded." + std::to_string(upload->kind), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(upload->file.data()), std::streamsize(upload->file.size()));
+    out.write(reinterpret_cast<const char*>(upload->file.data()),
+              std::streamsize(upload->file.size()));
   }
   FreeShardEntries();
 }
@@ -282,12 +286,12 @@ class LogoutTest : public QuitLogoutTest {
     StartAccountLogin("account", "secret", 0);
     shard::EnterWorld(kPlayer);
     platform::GetDisplay().SetClientSize(800, 600);
-    SetWindowTitleSuffixForTest();
+    SetWindowTitleSuffix("Alpha");
     ClearPendingCalls();
   }
-  static void SetWindowTitleSuffixForTest() { platform::GetDisplay().SetTitle("Veltra Online - Alpha"); }
   bool AllGotTheNotice() const {
-    return std::all_of(raw_.begin(), raw_.end(), [](GameShardLink* l) { return l->Count(0x01) >= 1; });
+    return std::all_of(raw_.begin(), raw_.end(),
+                       [](GameShardLink* l) { return l->Count(0x01) >= 1; });
   }
   // The state the login screen starts from.
   void ExpectLoggedOut() {
@@ -310,8 +314,9 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
-    for (const char* reset : {"CPartyTable::ClearMembers", "ClearTargetingState", "CDataRepository::Clear",
-                              "ResetWorldState", "StopAllIgrSessions", "HideQuestPointer"})
+    for (const char* reset :
+         {"CPartyTable::ClearMembers", "ClearTargetingState", "CDataRepository::Clear",
+          "ResetWorldState", "StopAllIgrSessions", "HideQuestPointer"})
       EXPECT_TRUE(HasPendingCall(reset)) << reset;
   }
 
