@@ -154,6 +154,15 @@ void CheckHandshakeQuit() {
   FreeShardEntries();
 }
 
+// At exit of a server-files quit without a connection: no handshake, the
+// account forgotten, the world reset.
+void CheckQuitWithoutConnection() {
+  if (IsLogoutPending()) std::_Exit(30);
+  if (!GetAccountName().empty()) std::_Exit(31);
+  if (!HasPendingCall("ResetWorldState")) std::_Exit(32);
+  FreeShardEntries();
+}
+
 class QuitLogoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -268,6 +277,19 @@ TEST_F(QuitLogoutTest, ASecondCloseWhileWaitingStartsNoSecondHandshakeAndQuits) 
         PostClose();
         DrainMessages();
         std::_Exit(14);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(QuitLogoutTest, WithoutAnOpenConnectionTheServerFilesQuitCompletesAtOnce) {
+  EXPECT_EXIT(
+      {
+        StartAccountLogin("account", "secret", 0);  // on a main connection that is not open
+        shard::EnterWorld(kPlayer);
+        SetUsesServerFiles(true);
+        std::atexit(CheckQuitWithoutConnection);
+        QuitClient(kQuitFromMainWindow);
+        std::_Exit(3);
       },
       ::testing::ExitedWithCode(0), "");
 }
