@@ -1,25 +1,17 @@
 // Stand-ins for online services that later work builds.
 #include "services/help.h"
-#include "services/igr.h"
-#include "services/metrics.h"
 #include "services/translation.h"
 
-// No ping list yet.
-void CreateIgrSessionMutex() {}
 // No help index.
 void LoadHelpIndex() {}
 // No pages.
 void PushHelpPage(int) {}
-// No metrics.
-void RunStartupHarvest() {}
 // Nothing to start.
 void InitTranslationClient() {}
 // No translator to tell.
 void SetTranslationLanguage(const char*) {}
 // Nothing to stop.
 void ShutdownTranslationClient() {}
-// No game-room values read.
-void ReadIgrRegistry() {}
 // No translation server.
 void PollTranslationReplies() {}
 
@@ -53,10 +45,6 @@ void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? htm
 #include "net/pending_calls.h"
 #include "services/chat.h"
 
-// Records the call.
-void SendMetricsIfDue() { NotePendingCall("SendMetricsIfDue"); }
-// Universal time.
-int GetTimeZoneBiasHours() { return 0; }
 // Records the packet until the handler is built.
 void HandleChatPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleChatPacket", packet);
@@ -196,10 +184,6 @@ CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, 
 }
 
 #include "net/pending_calls.h"
-// Records the call; no game-room sessions run yet.
-void StopAllIgrSessions() { NotePendingCall("StopAllIgrSessions"); }
-// Records the call; there is nothing to wait for.
-void StopAllIgrSessionsAndWait(uint32_t) { NotePendingCall("StopAllIgrSessionsAndWait"); }
 #include "services/chat.h"
 // Records the call and builds nothing: the chat system is not built yet.
 bool BuildOpenChatRequest(PacketBuffer&, const char16_t*) {

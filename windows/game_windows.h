@@ -21,6 +21,8 @@ class PacketManager {
  public:
   static void HandlePacket(std::span<const uint8_t> packet);
 };
+// The radar window draws its map again.
+void RedrawRadar();
 
 // Hides the quest direction pointer.
 void HideQuestPointer();

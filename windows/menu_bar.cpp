@@ -19,6 +19,7 @@
 #include "view/speech.h"
 #include "windows/skills.h"
 #include "world/player.h"
+#include "world/world_objects.h"
 
 GumpHandle MenuBarGump;
 GumpHandle ContextHelpButton;
@@ -42,10 +43,11 @@ void OnMapButton(CGump*) { OpenGumpByArtId(nullptr, 5010, nullptr, 0, 0); }
 void OnPaperdollButton(CGump*) { RequestOwnPaperdoll(); }
 
 void OnBackpackButton(CGump*) {
-  const uint32_t backpack = GetPlayerLayerItemSerial(kBackpackLayer);
-  if (backpack == 0) return;
+  if (!g_PlayerObject) return;
+  const CItem* backpack = g_PlayerObject->layers[kBackpackLayer];
+  if (!backpack || !IsValidObject(backpack)) return;
   PacketBuffer packet;
-  BuildUseRequest(packet, backpack);
+  BuildUseRequest(packet, backpack->serial);
   SendToMainConnection(packet);
 }
 

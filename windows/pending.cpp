@@ -60,6 +60,9 @@ void FreeMinimizedSlot(int32_t, int32_t) {}
 #include "windows/status.h"
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+
+// No radar window yet.
+void RedrawRadar() {}
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }

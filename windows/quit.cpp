@@ -35,7 +35,6 @@ namespace {
 // the save box up.
 bool g_LogoutPending = false;
 
-constexpr uint32_t kIgrStopWaitMs = 5000;
 // A logout notice gets this long in all to leave each connection.
 constexpr uint32_t kNoticeFlushMs = 1000;
 
@@ -121,7 +120,7 @@ void QuitClient(int32_t request) {
   }
   ResetWorldState();
   CloseAllGumpsExceptView();
-  StopAllIgrSessionsAndWait(kIgrStopWaitMs);
+  StopAllIgrSessionsAndWait();
   std::exit(0);
 }
 

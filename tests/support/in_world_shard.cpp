@@ -44,9 +44,9 @@ std::vector<Bytes> GameShardLink::Received(uint8_t id) const {
 }
 
 void EnterWorld(uint32_t playerSerial) {
-  CreatePlayerObject();
-  g_PlayerObject->serial = playerSerial;
   g_PlayerSerial = playerSerial;
+  CreatePlayerObject();
+  if (g_PlayerObject) g_PlayerObject->serial = playerSerial;
   SetCurrentShardName("Test Shard");
   std::snprintf(g_CharacterName, sizeof g_CharacterName, "Alpha");
   std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Alpha");

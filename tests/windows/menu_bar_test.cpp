@@ -34,6 +34,7 @@
 #include "windows/menu_bar.h"
 #include "windows/skills.h"
 #include "world/player.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -64,7 +65,6 @@ class MenuBarTest : public ::testing::Test {
     EnsureBackBuffer();
     ClearBackBuffer();
     SetSkillGumpRequested(0);
-    SetPlayerLayerItemSerial(21, 0);
   }
   void TearDown() override {
     if (g_ContextHelpGump) {
@@ -75,7 +75,7 @@ class MenuBarTest : public ::testing::Test {
     ShutdownAsciiFonts();
     ShutdownDataFiles();
     testsupport::UseDataRoot("");
-    SetPlayerLayerItemSerial(21, 0);
+    ReleaseAllWorldObjects();
     DeletePlayerObject();
     ClearGumpFactoryRegistrations();
     login_test::ResetLoginState();
@@ -252,7 +252,9 @@ TEST_F(MenuBarTest, ButtonsSendTheirRequests) {
 
   // Backpack: nothing without an item at layer 21, then its use request.
   Press(CMenuBarGump::kBackpack);
-  SetPlayerLayerItemSerial(21, 0x40000077);
+  CItem* backpack = CreateItem(0x40000077, 0x0E75, 0);
+  ASSERT_NE(backpack, nullptr);
+  ASSERT_TRUE(backpack->EquipOnMobile(g_PlayerObject, 21));
   Press(CMenuBarGump::kBackpack);
   ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0x06) == 2; }));
   EXPECT_EQ(U32At(link.Received(0x06)[1], 1), 0x40000077u);

@@ -118,12 +118,11 @@ void FreeShardEntries() {
 GameShardLink* g_ExitLink = nullptr;
 std::string g_ExitRoot;
 
-// At exit of the quit without server-files mode: the desktop was saved,
-// the world reset and the game-room sessions waited for.
+// At exit of the quit without server-files mode: the desktop was saved and
+// the world reset.
 void CheckPlainQuit() {
   if (!HasPendingCall("SaveDesktop")) std::_Exit(4);
   if (!HasPendingCall("ResetWorldState")) std::_Exit(5);
-  if (!HasPendingCall("StopAllIgrSessionsAndWait")) std::_Exit(6);
   FreeShardEntries();
 }
 
@@ -338,7 +337,7 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_STREQ(g_CharacterName, "");
     for (const char* reset :
          {"CPartyTable::ClearMembers", "ClearTargetingState", "CDataRepository::Clear",
-          "ResetWorldState", "StopAllIgrSessions", "HideQuestPointer"})
+          "ResetWorldState", "HideQuestPointer"})
       EXPECT_TRUE(HasPendingCall(reset)) << reset;
   }
 
