@@ -5,6 +5,7 @@
 #include "ui/factory.h"
 #include "ui/gump_list.h"
 #include "ui/screen.h"
+#include "ui/text_window.h"
 #include "view/world_view.h"
 #include "world/world_objects.h"
 
@@ -17,6 +18,7 @@ GumpHandle ModalGump;
 GumpHandle CapturedGump;
 GumpHandle HoverGump;
 GumpHandle PartyChatGump;
+GumpHandle PopupHelpGump;
 int32_t DeletingChildrenFlag = 0;
 
 namespace {
@@ -52,6 +54,7 @@ void InitGumpSystem() {
   CapturedGump.Reset();
   HoverGump.Reset();
   PartyChatGump.Reset();
+  PopupHelpGump.Reset();
   FocusedGump.Reset();
   DeletingChildrenFlag = 0;
   g_SweepCursor = g_UpdateCursor = nullptr;
@@ -68,6 +71,7 @@ void ShutdownGumpSystem() {
     }
     delete g;
   }
+  PopupHelpGump.Reset();
   ShutdownScreen();
 }
 
@@ -81,6 +85,10 @@ void ReleaseFocus() {
   CGump* gump = FocusedGump.Get();
   FocusedGump.Reset();
   if (!gump || DeletingChildrenFlag) return;
+  if (gump->IsTextWindowPart()) {
+    static_cast<CPanelGump*>(gump)->HandleFocusLost();
+    return;
+  }
   // The holder commits what it was editing; the classes that edit text do
   // that in their own focus-lost hooks once they exist. The input controls
   // return from the focused background art to the plain one here.

@@ -258,6 +258,36 @@ void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
   PutGump(gumps, 2070, 200, 100,
           BevelledFace(200, 100, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
 }
+
+// The text windows' pieces: scroll arrows 250..253 (up and down, normal and
+// pressed), the thumb 254 and 255, the track 256, the frame edges 2700 (top
+// and bottom) and 2701 (sides), and the resize grip 2703.
+void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
+  constexpr int32_t kW = 15, kArrowH = 16;
+  const uint16_t face = Rgb555(150, 130, 100), dark = Rgb555(60, 45, 30), light = Rgb555(235, 220, 180);
+  for (int32_t i = 0; i < 4; ++i) {
+    const bool up = i < 2, pressed = i % 2 == 1;
+    std::vector<uint16_t> pixels(size_t(kW) * kArrowH, pressed ? dark : face);
+    // A triangle pointing up or down.
+    for (int32_t row = 0; row < 6; ++row) {
+      const int32_t y = up ? 5 + row : 10 - row;
+      for (int32_t x = 7 - row; x <= 7 + row; ++x) pixels[size_t(y) * kW + size_t(x)] = light;
+    }
+    PutGump(gumps, 250 + i, kW, kArrowH, pixels);
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    std::vector<uint16_t> thumb(size_t(kW) * 12, i == 0 ? light : face);
+    PutGump(gumps, 254 + i, kW, 12, thumb);
+  }
+  std::vector<uint16_t> track(size_t(kW) * 8, dark);
+  for (int32_t y = 0; y < 8; ++y) track[size_t(y) * kW + 7] = face;
+  PutGump(gumps, 256, kW, 8, track);
+  PutGump(gumps, 2700, 8, 4, std::vector<uint16_t>(32, face));
+  PutGump(gumps, 2701, 4, 8, std::vector<uint16_t>(32, face));
+  std::vector<uint16_t> grip(size_t(10) * 10, face);
+  for (int32_t d = 0; d < 10; ++d) grip[size_t(9 - d) * 10 + size_t(d)] = dark;
+  PutGump(gumps, 2703, 10, 10, grip);
+}
 }  // namespace
 
 bool WriteSampleDataDirectory(const std::string& dir) {
@@ -290,6 +320,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   }
   AddMessageBoxArt(gumps);
   AddMenuBarArt(gumps);
+  AddTextWindowArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
