@@ -91,3 +91,16 @@ CIGRSaveGump::CIGRSaveGump(int32_t number) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
 CIGRSaveGump::~CIGRSaveGump() {
   if (ModalGump.Get() == this) ModalGump.Reset();
 }
+
+#include "frontend/shard_list.h"
+
+LiveRef<CShardListGump> ShardListScreen;
+// Records the shard and closes the screen.
+void CShardListGump::SelectShard(int32_t shardId) {
+  NotePendingCall("SelectShard:" + std::to_string(shardId));
+  delete this;
+}
+// Records the sort key.
+void OnShardSortClicked(CGump* list) {
+  NotePendingCall("OnShardSortClicked:" + std::to_string(list ? list->pressedButtonId : 0));
+}
