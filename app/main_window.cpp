@@ -400,7 +400,7 @@ int64_t MainWindowProc(const platform::Message& msg) {
       return 0;
     case platform::kMsgClose:
       if (InWorldFlag) {
-        QuitClient(0);
+        QuitClient(kQuitFromMainWindow);
         return 0;
       }
       return DefaultWindowProc(msg);

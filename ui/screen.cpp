@@ -21,7 +21,6 @@
 #include "ui/tooltip_gump.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-#include "windows/menu_bar.h"
 #include "windows/status.h"
 
 std::recursive_mutex RenderLock;
@@ -58,6 +57,7 @@ struct ScreenState {
   GumpHandle menuBar;
   // The full-screen mode in use; 0 while windowed.
   int32_t modeWidth = 0, modeHeight = 0;
+  CGump* (*menuBarCreator)() = nullptr;
 };
 ScreenState g;
 
@@ -93,7 +93,9 @@ void UpdateMenuBar() {
   const bool disabled = GetBoolOption(u"DisableMenubar");
   CGump* bar = g.menuBar.Get();
   if (!bar && !disabled) {
-    bar = new CMenuBarGump();
+    if (!g.menuBarCreator) return;
+    bar = g.menuBarCreator();
+    if (!bar) return;
     bar->Link(nullptr);
     g.menuBar = bar;
     bar->BringToFront(1);
@@ -183,6 +185,8 @@ void RedrawPiece(const GumpRect& r, int64_t shift) {
 
 int32_t TooltipStandInWidth = 100;
 int32_t TooltipStandInHeight = 20;
+
+void RegisterMenuBarCreator(CGump* (*creator)()) { g.menuBarCreator = creator; }
 
 void InitScreen() {
   g.pieces.clear();

@@ -51,6 +51,12 @@ void DeleteBackBuffer();
 void ClearBackBuffer();
 void ClearGameArea();
 
+// Makes the menu bar that every screen redraw keeps in front unless the
+// option "DisableMenubar" is on; the game windows register it. Without a
+// maker no bar is made.
+class CGump;
+void RegisterMenuBarCreator(CGump* (*creator)());
+
 // Called by the gump system's start and end.
 void InitScreen();
 void ShutdownScreen();
