@@ -287,7 +287,7 @@ void HandleSkillNames(Packet packet, size_t pos) {
 void HandleSkillList(Packet packet, size_t pos, uint8_t form) {
   if (IsSkillGumpRequested()) {
     ShowSkillWindow();
-    SetSkillGumpRequested(false);
+    SetSkillGumpRequested(0);
   }
   const bool clears = form == 0 || form == 2;
   const bool separate = form == 1 || form == 3;

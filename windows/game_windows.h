@@ -24,6 +24,8 @@ class PacketManager {
 // The radar window draws its map again.
 void RedrawRadar();
 
+// Hides the quest direction pointer.
+void HideQuestPointer();
 // ---- container, spellbook and shop windows ----
 class CGump;
 class CWorldObject;

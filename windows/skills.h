@@ -1,6 +1,8 @@
 // The skill window and the skill names.
 #pragma once
 
+#include <cstdint>
+
 void LoadSkillNames();
 // Reloads the skill groups ("skillgrp.mul", the character's or the shared copy).
 void LoadSkillGroups();
@@ -16,6 +18,10 @@ extern SkillNameSlot SkillNameTable[kSkillCount];
 // Names the skills from the localised messages 1044060 onwards.
 void NameSkillsFromMessages();
 
+// The skills-window request: when set, the next skills list from the
+// server brings the player's skills window up and clears it.
+void SetSkillGumpRequested(int32_t on);
+bool IsSkillGumpRequested();
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -37,9 +43,6 @@ class CSkillTable {
 };
 extern CSkillTable g_SkillTable;
 
-// The flag that the next skills list opens the skill window.
-bool IsSkillGumpRequested();
-void SetSkillGumpRequested(bool requested);
 // Raises the open skill window (restored, kept on screen) or creates one at
 // (100, 100).
 void ShowSkillWindow();

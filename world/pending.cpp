@@ -311,6 +311,13 @@ int32_t WrappedDistance(const int16_t* a, const int16_t* b) {
   return dx > dy ? dx : dy;
 }
 
+#include "world/world_state.h"
+// Records the call; there is no world model to clear yet.
+void ResetWorldState() { NotePendingCall("ResetWorldState"); }
+// Records the call; no targeting state is kept yet.
+void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
+// Records the call; no buff records are kept yet.
+void CDataRepository::Clear() { NotePendingCall("CDataRepository::Clear"); }
 #include "world/effects.h"
 namespace {
 std::string EffectEnd(const CWorldObject* o) { return "obj" + std::to_string(o ? o->serial : 0); }

@@ -22,7 +22,7 @@ class StatusPackets : public ItemPacketTest {
   void SetUp() override {
     ItemPacketTest::SetUp();
     g_SkillTable.Clear();
-    SetSkillGumpRequested(false);
+    SetSkillGumpRequested(0);
     DeathFadeStep = 0;
     for (uint8_t& b : g_WarModeEchoBytes) b = 0;
   }
@@ -275,7 +275,7 @@ TEST_F(StatusPackets, SkillListForms) {
     EXPECT_FALSE(HasPendingCall("SetSkillWindowEntry:own"));
   }
   // The request flag opens the player's window once.
-  SetSkillGumpRequested(true);
+  SetSkillGumpRequested(1);
   ClearPendingCalls();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0)));
   EXPECT_TRUE(HasPendingCall("ShowSkillWindow"));
