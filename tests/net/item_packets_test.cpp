@@ -25,19 +25,22 @@ TEST_F(ItemPackets, OpenContainerByArtId) {
     uint32_t serial;
     uint16_t art;
     std::vector<std::string> made;
-    const char* call;  // a stand-in call expected, or ""
+    int windows;  // new top-level windows
   };
   const std::vector<Row> rows = {
-      {"no object: plain art window", 0xFFFFFFFFu, 3000, {}, ""},
-      {"paperdoll of a mobile", kMobileSerial, 10, {"10:32:10"}, ""},
-      {"shop of a mobile", kMobileSerial, 48, {"48:32:48"}, ""},
-      {"overview map opens by serial 1", 1, 5010, {"5010:0:5010"}, ""},
-      {"overview map is not opened through an object", kBox, 5011, {}, ""},
-      {"another id on a container", kBox, 0x3C, {"9:1073741840:60"}, ""},
-      {"another id on a plain item", kPlain, 0x3C, {}, ""},
-      {"an unknown serial", 0x40000099, 0x3C, {}, ""},
-      {"book id on a plain item", kPlain, 0xFFFF, {}, ""},
-      {"book id on a mobile", kMobileSerial, 0xFFFF, {}, ""},
+      {"no object: plain art window", 0xFFFFFFFFu, 3000, {}, 1},
+      {"paperdoll of a mobile", kMobileSerial, 10, {"10:32:10"}, 1},
+      {"shop of a mobile", kMobileSerial, 48, {"48:32:48"}, 1},
+      {"overview map opens by serial 1", 1, 5010, {"5010:0:5010"}, 1},
+      {"overview map is not opened through an object", kBox, 5011, {}, 0},
+      {"art 500 as a plain window, not a container", kBox, 500, {}, 1},
+      {"art 501 on a plain item", kPlain, 501, {}, 1},
+      {"another id on a container", kBox, 0x3C, {"9:1073741840:60"}, 1},
+      {"another id on a plain item", kPlain, 0x3C, {}, 0},
+      {"an unknown serial", 0x40000099, 0x3C, {}, 0},
+      {"an unknown serial with art 10", 0x40000099, 10, {}, 0},
+      {"book id on a plain item", kPlain, 0xFFFF, {}, 0},
+      {"book id on a mobile", kMobileSerial, 0xFFFF, {}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -52,9 +55,7 @@ TEST_F(ItemPackets, OpenContainerByArtId) {
     HandleOpenContainerPacket(Packet(0x24, Body{}.u32(row.serial).u16(row.art)));
     EXPECT_EQ(g_Made, row.made);
     EXPECT_FALSE(HasPendingCall("CreateSpellbookWindow"));
-    if (row.serial == 0xFFFFFFFFu) {
-      EXPECT_EQ(TopLevelCount(), before + 1);
-    }
+    EXPECT_EQ(TopLevelCount(), before + row.windows);
     ShutdownGumpSystem();
     InitGumpSystem();
     ReleaseAllWorldObjects();
@@ -110,8 +111,10 @@ TEST_F(ItemPackets, ContentsReplaceTheWholeContainer) {
   CContainerItem* box = MakeContainer(0x40000010);
   Body one;
   ContainerEntry(one, 0x40000100, kPlainGraphic, 1, 10, 20, box->serial, 0);
+  g_BulkContentsFlag = true;  // a single add is never part of a bulk refill
   HandleContainerAddItemPacket(Packet(0x25, one));
   ASSERT_EQ(CountContents(box), 1);
+  EXPECT_FALSE(g_BulkContentsFlag);
 
   // Count 0: nothing released, nothing added.
   HandleContainerContentsPacket(Packet(0x3C, Body{}.u16(0)));
