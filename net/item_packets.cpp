@@ -129,7 +129,10 @@ void HandleOpenContainerPacket(Packet packet) {
     case 0xFFFF: {
       CGump* open = object->IsContainer() ? object->openContainerGump : nullptr;
       if (open && IsValidObject(open)) {
-        RefreshSpellbookWindow(open);
+        // Each window kind by its own redraw: a book's pages are not a
+        // container window's.
+        if (open->IsSpellbookGump()) RefreshSpellbookWindow(open);
+        else if (open->IsContainerGump()) RedrawContainerWindowItems(open);
         return;
       }
       // Only a book has pages to show.
