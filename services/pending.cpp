@@ -208,3 +208,11 @@ CEscalateGump::CEscalateGump(int32_t kind_, CGump* owner_) : kind(kind_), ownerV
   Link(nullptr);
 }
 CEscalateGump::~CEscalateGump() = default;
+
+#include "net/pending_calls.h"
+#include "services/chat.h"
+// Records the call and builds nothing: the chat system is not built yet.
+bool BuildOpenChatRequest(PacketBuffer&, const char16_t*) {
+  NotePendingCall("BuildOpenChatRequest");
+  return false;
+}

@@ -2,7 +2,10 @@
 
 #include <map>
 
+#include "ui/choice_lists.h"
 #include "ui/factory.h"
+#include "ui/input_control.h"
+#include "ui/unicode_input.h"
 #include "ui/gump_list.h"
 #include "ui/screen.h"
 #include "ui/text_window.h"
@@ -89,11 +92,20 @@ void ReleaseFocus() {
     static_cast<CPanelGump*>(gump)->HandleFocusLost();
     return;
   }
-  // The holder commits what it was editing; the classes that edit text do
-  // that in their own focus-lost hooks once they exist. The input controls
-  // return from the focused background art to the plain one here.
-  if (gump->IsInputControl() || gump->IsUnicodeInputControl()) {
+  // The holder commits what it was editing; the classes that edit text in
+  // other windows do that in their own focus-lost hooks once they exist.
+  // The input controls return from the focused background art to the plain
+  // one and redraw without their caret; the edit lists drop their selection.
+  if (gump->IsInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
+    static_cast<CInputControlGump*>(gump)->Redraw();
+  } else if (gump->IsUnicodeInputControl()) {
+    if (gump->artId == 2444) gump->artId = 2443;
+    static_cast<CUnicodeInputControlGump*>(gump)->Redraw();
+  } else if (gump->IsEditListGump()) {
+    static_cast<CEditListGump*>(gump)->Unselect();
+  } else if (gump->IsUnicodeEditListGump()) {
+    static_cast<CUnicodeEditListGump*>(gump)->Unselect();
   }
 }
 

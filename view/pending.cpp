@@ -100,6 +100,16 @@ void EndBusyCursor() {
 // The kept kind, or the busy cursor while one runs.
 int32_t GetCursorKind() { return g_BusyCountStandIn > 0 ? 20 : g_CursorKindStandIn; }
 bool TargetingFlag = false;
+// Sets the flag and the target cursor kind.
+void SetTargetCursorOn() {
+  TargetingFlag = true;
+  g_CursorKindStandIn = 19;
+}
+// Clears the flag and shows the ordinary pointer.
+void SetTargetCursorOff() {
+  TargetingFlag = false;
+  g_CursorKindStandIn = 17;
+}
 // The position OnMouseMove kept (no hot spot yet).
 void GetMousePosition(int32_t& x, int32_t& y) {
   x = g_PointerXStandIn;
@@ -286,3 +296,18 @@ void UpdateMouseHover() {
   CGump* captured = CapturedGump.Get();
   if (captured && captured != now.Get()) captured->HandleMouseTick();
 }
+
+int32_t DeathFadeStep = 0;
+// Records the serial and the amount; no number is drawn yet.
+void ShowDamageNumber(std::span<const uint8_t> packet) {
+  uint32_t serial = 0;
+  uint16_t amount = 0;
+  if (packet.size() >= 7) {
+    serial = uint32_t(packet[1]) << 24 | uint32_t(packet[2]) << 16 | uint32_t(packet[3]) << 8 |
+             packet[4];
+    amount = static_cast<uint16_t>(packet[5] << 8 | packet[6]);
+  }
+  NotePendingCall("ShowDamageNumber:" + std::to_string(serial) + ":" + std::to_string(amount));
+}
+// Records the call.
+void ClearSystemMessages() { NotePendingCall("ClearSystemMessages"); }
