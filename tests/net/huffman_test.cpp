@@ -438,6 +438,38 @@ TEST(UncodedHold, HeldPacketsLeavingNoRoomForALengthField) {
   EXPECT_EQ(s.got.back(), Ping(1));
 }
 
+TEST(UncodedHold, ManyCutHoldRequestsCostOnePass) {
+  // One full read: a hold, 131072 held pings, then 131071 further hold
+  // requests, each cut out. The cuts are squeezed out together, so the bytes
+  // moved stay within one buffer's worth instead of one per request.
+  Switch s;
+  s.gameMode = false;
+  constexpr size_t kPings = 131072;
+  Bytes all = Hold(true);
+  for (size_t i = 0; i < kPings; ++i) {
+    const Bytes p = Ping(static_cast<uint8_t>(i));
+    all.insert(all.end(), p.begin(), p.end());
+  }
+  for (size_t i = 0; i + 1 < kPings; ++i) {
+    const Bytes h = Hold(true);
+    all.insert(all.end(), h.begin(), h.end());
+  }
+  ASSERT_EQ(all.size(), CPacketReceiver::kRawCapacity);
+  s.Feed(all);
+  EXPECT_EQ(s.last, FrameResult::kDone);
+  EXPECT_LE(s.receiver.BytesMoved(), CPacketReceiver::kRawCapacity);
+  EXPECT_EQ(s.receiver.HeldBytes(), 2 * kPings);
+  EXPECT_EQ(s.receiver.RawLength(), 2 * kPings);  // the cut requests are gone
+
+  s.Send({Hold(false), Ping(7)});
+  // The release itself leaves with the packets it releases.
+  ASSERT_EQ(s.got.size(), 1 + kPings + 1);
+  for (size_t i = 0; i < kPings; ++i)
+    ASSERT_EQ(s.got[1 + i], Ping(static_cast<uint8_t>(i))) << i;
+  EXPECT_EQ(s.got.back(), Ping(7));
+  EXPECT_EQ(s.receiver.RawLength(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPhases, HoldQueue, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "coded" : "uncoded"; });
 
