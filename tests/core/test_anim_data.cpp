@@ -111,6 +111,27 @@ TEST_F(AnimDataTest, CountsAndFramesFromTheFileNeverReachPastTheOffsets) {
   }
 }
 
+// The 64 offsets, exactly: a count of 64 visits every one of them before it
+// wraps, and a count of 65 behaves as 64.
+TEST_F(AnimDataTest, SixtyFourFramesAreTheLimit) {
+  LoadRecords({Tile(64, 1), Tile(65, 1), Tile(63, 1)});
+  CountingItem all(0), over(1), under(2);
+  std::vector<int> seenAll, seenOver, seenUnder;
+  for (int i = 0; i < 64; ++i) {
+    TickAnimatedItems();
+    seenAll.push_back(all.increment - 10);
+    seenOver.push_back(over.increment - 10);
+    seenUnder.push_back(under.increment - 10);
+  }
+  std::vector<int> expected;
+  for (int i = 1; i <= 64; ++i) expected.push_back(i % 64);
+  EXPECT_EQ(seenAll, expected);
+  EXPECT_EQ(seenOver, expected);
+  std::vector<int> expectedUnder;
+  for (int i = 1; i <= 64; ++i) expectedUnder.push_back(i % 63);
+  EXPECT_EQ(seenUnder, expectedUnder);
+}
+
 TEST_F(AnimDataTest, HiddenItemsAndGraphicsOutsideTheTableAreSkipped) {
   LoadRecords({Tile(2, 1)});
   CountingItem hidden(0), outside(0);

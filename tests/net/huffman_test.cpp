@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/huffman.h"
+#include "tests/support/wire_tables.h"
 #include "net/packets.h"
 #include "tests/support/shard_codec.h"
 
@@ -25,7 +26,7 @@ const Node& ReferenceTree() {
     auto r = std::make_unique<Node>();
     for (unsigned symbol = 0; symbol < kHuffmanSymbolCount; ++symbol) {
       Node* n = r.get();
-      const HuffmanCode c = kHuffmanCodes[symbol];
+      const wiretables::Code c = wiretables::HuffmanCodes()[symbol];
       for (int bit = c.bits - 1; bit >= 0; --bit) {
         auto& next = ((c.code >> bit) & 1) ? n->one : n->zero;
         if (!next) next = std::make_unique<Node>();
@@ -125,6 +126,16 @@ Bytes Framed(Bytes wire) {
 }
 
 // ---- the code -----------------------------------------------------------------
+
+// Every code against the code as the protocol prints it.
+TEST(Huffman, EveryCodeMatchesTheProtocol) {
+  const auto& expected = wiretables::HuffmanCodes();
+  ASSERT_EQ(expected.size(), kHuffmanSymbolCount);
+  for (unsigned symbol = 0; symbol < kHuffmanSymbolCount; ++symbol) {
+    EXPECT_EQ(kHuffmanCodes[symbol].bits, expected[symbol].bits) << symbol;
+    EXPECT_EQ(kHuffmanCodes[symbol].code, expected[symbol].code) << symbol;
+  }
+}
 
 TEST(Huffman, WorkedByHand) {
   // 0x00 = 00, 0x01 = 11111, end = 1101: 0011 1111 101|0 0000.
