@@ -1,5 +1,6 @@
 #include "core/anim_data.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -194,6 +195,12 @@ const MulEntryView* GetLandArtEntry(int32_t id) {
   return IndexedView(g_LandView, kSlotArtIdx, kSlotArt, id);
 }
 const MulEntryView* GetStaticArtEntry(int32_t id) {
+  // Static art follows the 0x4000 land pictures: a negative id is none (not
+  // a land picture), and an id the sum cannot hold is none either.
+  if (id < 0 || id > INT32_MAX - 0x4000) {
+    g_StaticView = MulEntryView{};
+    return nullptr;
+  }
   return IndexedView(g_StaticView, kSlotArtIdx, kSlotArt, id + 0x4000);
 }
 const MulEntryView* GetGumpArtEntry(int32_t id) {

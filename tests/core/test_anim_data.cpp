@@ -2,6 +2,7 @@
 // animation frame getter.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -334,6 +335,9 @@ TEST_F(AnimFrameTest, ArtAndGumpEntriesAreViewsIntoTheFiles) {
   EXPECT_EQ(land->length, 4);
   EXPECT_FALSE(land->owned);
   EXPECT_EQ(GetStaticArtEntry(0), nullptr);  // art 0x4000 is not in the file
+  // A negative static id is not a land picture; the largest ids do not wrap.
+  EXPECT_EQ(GetStaticArtEntry(-0x4000), nullptr);
+  EXPECT_EQ(GetStaticArtEntry(INT32_MAX), nullptr);
   EXPECT_NE(GetGumpArtEntry(0), nullptr);
   EXPECT_EQ(GetGumpArtEntry(5), nullptr);
 }
