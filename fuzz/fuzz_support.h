@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -41,6 +43,13 @@ class Input {
   size_t pos_ = 0;
 };
 
+// The sandbox directory, removed with what the target left in it when the
+// process ends.
+inline std::string& SandboxPath() {
+  static std::string path;
+  return path;
+}
+
 // A temporary directory made the working directory, the data root and the
 // home of the per-user directories; the headless display. Once per process.
 inline const std::string& Sandbox() {
@@ -49,6 +58,12 @@ inline const std::string& Sandbox() {
     const char* made = ::mkdtemp(pattern);
     if (!made) std::abort();
     const std::string path = made;
+    SandboxPath() = path;
+    std::atexit([] {
+      if (::chdir("/") != 0) return;
+      std::error_code ec;
+      std::filesystem::remove_all(SandboxPath(), ec);
+    });
     ::setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
     ::setenv("VL_LOCK_DIR", (path + "/locks").c_str(), 1);
