@@ -854,12 +854,19 @@ bool LoadConfigFile(const char* path, bool perCharacter) {
   if (!f) f = FileManager::openFile(name.c_str(), "rb");
   if (!f) return false;
 
+  // The file is read whole, up to the size no configuration file reaches.
   std::vector<uint8_t> bytes;
   uint8_t chunk[4096];
   size_t got;
-  while ((got = FileManager::readFile(chunk, 1, sizeof chunk, f)) > 0)
+  while (bytes.size() <= kMaxConfigFileBytes &&
+         (got = FileManager::readFile(chunk, 1, sizeof chunk, f)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
   FileManager::closeFile(f);
+  if (bytes.size() > kMaxConfigFileBytes) {
+    bytes.resize(kMaxConfigFileBytes);
+    ReportError("Configuration: %s is too large; only its first %zu bytes are read\n",
+                name.c_str(), kMaxConfigFileBytes);
+  }
   ApplyConfigBytes(bytes, perCharacter, perCharMode);
 
   if (!g_FirstLoadStepDone) {
