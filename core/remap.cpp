@@ -9,6 +9,7 @@
 
 #include "core/data_files.h"
 #include "core/features.h"
+#include "core/report.h"
 #include "core/session.h"
 #include "platform/files.h"
 
@@ -85,12 +86,18 @@ bool CDefRemapTable::Load(const char* path) {
   if (!path) return false;
   std::FILE* file = std::fopen(platform::ResolvePath(path).c_str(), "rb");
   if (!file) return false;
+  // Read whole, up to a size no remap table reaches.
+  constexpr size_t kMaxRemapFileBytes = 4u << 20;
   std::vector<uint8_t> bytes;
   uint8_t chunk[4096];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+  while (bytes.size() <= kMaxRemapFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
   std::fclose(file);
+  if (bytes.size() > kMaxRemapFileBytes) {
+    bytes.resize(kMaxRemapFileBytes);
+    ReportError("%s is too large; only its first %zu bytes are read\n", path, kMaxRemapFileBytes);
+  }
   LoadBytes(bytes);
   return true;
 }
