@@ -40,12 +40,18 @@ bool RunFile(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Targets may change the working directory: take the paths first.
+  std::vector<fs::path> args;
+  for (int i = 1; i < argc; ++i) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(argv[i], ec);
+    args.push_back(ec ? fs::path(argv[i]) : absolute);
+  }
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   LLVMFuzzerTestOneInput(nullptr, 0);
   size_t inputs = 0;
   bool ok = true;
-  for (int i = 1; i < argc; ++i) {
-    const fs::path arg(argv[i]);
+  for (const fs::path& arg : args) {
     std::error_code ec;
     if (fs::is_directory(arg, ec)) {
       std::vector<fs::path> files;
