@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "audio/music.h"
 #include "core/options.h"
 #include "core/text.h"
 #include "frontend/front_end.h"
@@ -50,10 +51,6 @@ uint32_t g_DefaultProcCount = 0;
 // timer thread only compares it.
 std::atomic<int32_t> g_PointerX{0};
 std::atomic<int32_t> g_PointerY{0};
-
-// The busy flag and its critical section.
-std::mutex g_BusyMutex;
-bool g_Busy = false;
 
 // The cursor timer. The id the callback compares with is kept atomically:
 // the timer thread reads it.
@@ -438,6 +435,9 @@ int64_t MainWindowProc(const platform::Message& msg) {
     case kMsgCursorPoll:
       ServiceCursorPoll();
       return 0;
+    case platform::kMsgMciNotify:
+      OnMidiTrackEnded();
+      return 0;
     default:
       return DefaultWindowProc(msg);
   }
@@ -446,18 +446,6 @@ int64_t MainWindowProc(const platform::Message& msg) {
 uint32_t DefaultProcMessageCount() { return g_DefaultProcCount; }
 
 // ---- the cursor timer -------------------------------------------------------
-
-bool TryTakeBusyFlag() {
-  std::lock_guard lock(g_BusyMutex);
-  if (g_Busy) return false;
-  g_Busy = true;
-  return true;
-}
-
-void ReleaseBusyFlag() {
-  std::lock_guard lock(g_BusyMutex);
-  g_Busy = false;
-}
 
 void CursorPollTimerProc(uint32_t timerId, uint32_t, uintptr_t user, uintptr_t, uintptr_t) {
   if (!TryTakeBusyFlag()) return;  // the audio code holds it: skip this tick

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "audio/audio_lock.h"  // the busy flag the cursor timer tries
 #include "core/launch.h"
 #include "core/process.h"
 #include "core/window_state.h"
@@ -32,10 +33,6 @@ int64_t MainWindowProc(const platform::Message& msg);
 void CursorPollTimerProc(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t reserved1,
                          uintptr_t reserved2);
 void KillCursorTimer();
-// The busy flag shared with the audio code: the cursor timer only tries it
-// and skips its tick while the audio code holds it.
-bool TryTakeBusyFlag();
-void ReleaseBusyFlag();
 
 void LoadAcceleratorTable();
 // Translates a key through the accelerator table and dispatches the

@@ -1,27 +1,13 @@
 // Stand-ins for audio services that later work builds.
-#include "audio/music.h"
-#include "audio/sound.h"
+#include "audio/mpeg_audio.h"
 
-// No sound settings yet.
-void InitSoundDefaults() {}
-// No sound device opened.
-void InitSound() {}
-// Nothing to release.
-void ReleaseSound() {}
-// No channels to service.
-void ServiceSound() {}
-// No music.
-void InitMusic() {}
-// Nothing to stop.
-void ShutdownMusic() {}
-// No music requests.
-void MusicTick() {}
-
-// No channels to start or stop.
-void EnableSound(bool) {}
-// No channels to re-apply.
-void SetSoundMasterVolume(int32_t) {}
-// No device to open or close.
-void EnableMusic(bool) {}
-// No device volume.
-void SetMusicVolume(int32_t) {}
+// No decoder yet: nothing opens, so digital tracks fall back to MIDI.
+CMpegAudioDecoder::CMpegAudioDecoder() = default;
+CMpegAudioDecoder::~CMpegAudioDecoder() = default;
+int32_t CMpegAudioDecoder::Open(std::span<const uint8_t>) { return -1; }
+int32_t CMpegAudioDecoder::Read(void*, int32_t) { return 0; }
+void CMpegAudioDecoder::Rewind() {}
+void CMpegAudioDecoder::Close() {}
+int32_t CMpegAudioDecoder::ReadHeaderAtBitPos() { return -1; }
+int32_t CMpegAudioDecoder::ReadFirstHeader() { return -1; }
+CMp3StreamDecoder::~CMp3StreamDecoder() = default;

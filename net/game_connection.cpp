@@ -72,7 +72,7 @@ void CGameConnection::OnConnectionLost(const char*) {
   if (!g_ConnectionLossNotice) return;
   if (!HasModalBox()) {
     DeleteDraggedItemGump();
-    ShowMessageBox("Connection lost", 1);
+    WaitingBox = ShowMessageBox("Connection lost", nullptr, 1, 0, 0, 0);
   }
   if (--g_ConnectionLossCountdown <= 0) {
     g_ConnectionLossCountdown = 13;

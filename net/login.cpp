@@ -180,7 +180,10 @@ void ConnectGameServer(uint32_t ip, uint16_t port) {
   ShardEntry* e = g_CurrentShardEntry;
   if (ip == 0) {
     DeleteModalBox();
-    ShowWaitingGump(GetClilocUtf8(3000015), true);
+    CWideString text;
+    GetClilocString(text, 3000015);
+    ShowWaitingGump(std::u16string_view(text.CStr() ? text.CStr() : u"", size_t(text.Length())),
+                    true);
     if (e != nullptr && e->connection != nullptr) e->connection->Close();
     return;
   }
@@ -220,10 +223,10 @@ void ConnectGameServer(uint32_t ip, uint16_t port) {
     }
     if (!connected) {
       DeleteModalBox();
-      ShowMessageBox(
+      WaitingBox = ShowMessageBox(
           "The client could not attach to the game server. It must have been taken down, "
           "please wait a few minutes and try again.",
-          1);
+          nullptr, 1, 0, 0, 0);
       CloseMainConnection();
       g_ConnectionLossNotice = false;
       g_InGameServer = false;

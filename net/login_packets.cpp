@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "frontend/front_end.h"
 #include "net/builders.h"
+#include "net/config_sync.h"
 #include "net/game_connection.h"
 #include "net/packet_handlers.h"
 #include "net/packets.h"
@@ -202,7 +203,7 @@ void HandleServerListPacket(Packet packet) {
       // The octets arrive least significant first.
       entry.address = ((address & 0xFF) << 24) | ((address & 0xFF00) << 8) |
                       ((address >> 8) & 0xFF00) | (address >> 24);
-      if (g_PingMeasurer != nullptr) g_PingMeasurer->AddHost(entry.address);
+      if (CPingMeasurer* pinger = GetPingMeasurer()) pinger->AddHost(entry.address);
     }
     g_servers.push_back(std::move(entry));
   }
@@ -294,7 +295,10 @@ void HandleCharacterListPacket(Packet packet) {
       g_cities.push_back(std::move(city));
     }
     uint32_t flags = 0;
-    if (ReadUInt32BE(packet, pos, flags)) SetCharacterListFlags(flags);
+    if (ReadUInt32BE(packet, pos, flags)) {
+      SetCharacterListFlags(flags);
+      CConfigSync::ReportServerFilesMode();
+    }
   }
 
   DeleteCharacterScreen();
@@ -354,8 +358,9 @@ void HandleLoginRefusedPacket(Packet packet) {
   if (message != 0) {
     if (reason >= 5 && reason <= 7)
       ReportPrint("Login refused: reason %d, game-room mode %d\n", reason, IsIgrMode() ? 1 : 0);
-    const int style = reason == 0 || message == 3000037 ? 2 : 1;
-    ShowMessageBox(GetClilocUtf8(static_cast<int32_t>(message)), style);
+    CWideString text;
+    GetClilocString(text, static_cast<int32_t>(message));
+    WaitingBox = ShowMessageBox(text.CStr() ? text.CStr() : u"", nullptr, 1, 0, 1, 0);
   } else {
     CloseAllGumpsExceptView();
     SetWindowTitleSuffix(nullptr);  // the bare product name
@@ -363,9 +368,7 @@ void HandleLoginRefusedPacket(Packet packet) {
       if (e->connection == GetMainConnection()) e->name.clear();
     }
     g_chosenName.clear();
-    delete g_GMSSock;
-    g_GMSSock = new CGMSSock();
-    ClearMessengerStore();
+    RecreateMessengerSocket();
     CreateMainMenuGump();
   }
   g_ConnectionLossNotice = false;
@@ -392,7 +395,7 @@ void HandleDeleteResultPacket(Packet packet) {
     default: break;
   }
   DeleteModalBox();
-  ShowMessageBox(text, 1);
+  WaitingBox = ShowMessageBox(text, nullptr, 1, 0, 0, 0);
 }
 
 // ---- 0x8C relay ---------------------------------------------------------------------

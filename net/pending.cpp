@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "net/config_sync.h"
 #include "net/packet_handlers.h"
 #include "net/pending_calls.h"
-#include "net/pinger.h"
 #include "net/shards.h"
 
 namespace {
@@ -14,7 +12,6 @@ std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
-uint8_t g_SyncChoiceStandIn = 0;
 }  // namespace
 
 // Keeps the call in order.
@@ -35,37 +32,9 @@ bool HasPendingCall(std::string_view prefix) {
   return false;
 }
 
-// Nothing to sync.
-void CConfigSync::Poll(int) {}
-
-// The kept choice.
-uint8_t CConfigSync::GetSyncChoice() { return g_SyncChoiceStandIn; }
-// Keeps the choice.
-void CConfigSync::SetSyncChoice(uint8_t choice) { g_SyncChoiceStandIn = choice; }
-
-CPingMeasurer* g_PingMeasurer = nullptr;
-// Nothing to stop.
-CPingMeasurer::~CPingMeasurer() = default;
-// Records the host; nothing is pinged.
-void CPingMeasurer::AddHost(uint32_t ip) { NotePendingCall("AddHost:" + std::to_string(ip)); }
-// Replaces the pinger with an idle one.
-void CreatePingMeasurer() {
-  delete g_PingMeasurer;
-  g_PingMeasurer = new CPingMeasurer();
-  NotePendingCall("CreatePingMeasurer");
-}
-
 // Records the packet until the handler is built.
 void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleExtendedCommandPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleConfigFilePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleConfigFilePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLogoutOkPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLogoutOkPacket", packet);
 }
 // Records the packet until the handler is built.
 void HandleWorldItemPacket(std::span<const uint8_t> packet) {

@@ -39,6 +39,8 @@ enum MessageKind : uint32_t {
   kMsgMiddleButtonUp = 0x0208,
   kMsgMouseWheel = 0x020A,
   kMsgUser = 0x0400,
+  // A MIDI play ended or was cut.
+  kMsgMciNotify = 0x03B9,
 };
 
 // One message. Field use by kind:

@@ -94,6 +94,8 @@ bool ShutdownSend(SocketFd fd);
 
 // A UDP socket bound to `localPort` on every local address (0 = any port).
 UniqueSocket OpenUdpSocket(uint16_t localPort);
+// The same, bound to one local address (tests answer from 127.0.0.x).
+UniqueSocket OpenUdpSocketAt(uint32_t localIp, uint16_t localPort);
 int64_t SendDatagram(SocketFd fd, uint32_t ip, uint16_t port, std::span<const uint8_t> bytes);
 // The local port a socket is bound to; 0 when it cannot be read.
 uint16_t LocalPort(SocketFd fd);

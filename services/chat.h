@@ -8,7 +8,5 @@ void HandleChatPacket(std::span<const uint8_t> packet);
 void HandleChatColoredLinePacket(std::span<const uint8_t> packet);
 void HandleGmQueueEntryMessage(std::span<const uint8_t> packet);
 void HandleGmQueueCountMessage(std::span<const uint8_t> packet);
-// Forgets the messenger's messages and address book.
-void ClearMessengerStore();
 // The local time zone's bias in hours.
 int GetTimeZoneBiasHours();

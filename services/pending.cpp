@@ -1,5 +1,4 @@
 // Stand-ins for online services that later work builds.
-#include "services/gms_sock.h"
 #include "services/help.h"
 #include "services/igr.h"
 #include "services/metrics.h"
@@ -23,12 +22,6 @@ void ShutdownTranslationClient() {}
 void ReadIgrRegistry() {}
 // No translation server.
 void PollTranslationReplies() {}
-// An unconnected messenger socket.
-CGMSSock::CGMSSock() = default;
-CGMSSock::~CGMSSock() = default;
-// Nothing to poll.
-void CGMSSock::Poll() {}
-CGMSSock* g_GMSSock = nullptr;
 
 // No translation client yet: the settings are dropped.
 void EnableTranslationClient() {}
@@ -62,8 +55,6 @@ void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? htm
 
 // Records the call.
 void SendMetricsIfDue() { NotePendingCall("SendMetricsIfDue"); }
-// Records the call.
-void ClearMessengerStore() { NotePendingCall("ClearMessengerStore"); }
 // Universal time.
 int GetTimeZoneBiasHours() { return 0; }
 // Records the packet until the handler is built.
@@ -81,4 +72,125 @@ void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
 // Records the packet until the handler is built.
 void HandleGmQueueCountMessage(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleGmQueueCountMessage", packet);
+}
+
+#include "services/messenger.h"
+#include "services/messenger_windows.h"
+
+namespace {
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+std::string Place(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return std::to_string(x) + ":" + std::to_string(y) + ":" + std::to_string(w) + ":" +
+         std::to_string(h);
+}
+// Places a stand-in window and links it under its parent (or at top level),
+// so the gump list owns it as it will own the real one.
+void PlaceAndLink(CGump* gump, CGump* parent, int32_t x, int32_t y, int32_t w, int32_t h) {
+  gump->x = x;
+  gump->y = y;
+  gump->width = w;
+  gump->height = h;
+  gump->Link(parent);
+}
+}  // namespace
+
+CMessengerWebGump* g_MessengerWebGump = nullptr;
+// Clears the window's global.
+CMessengerWebGump::~CMessengerWebGump() {
+  if (g_MessengerWebGump == this) g_MessengerWebGump = nullptr;
+}
+// Records the page.
+void CMessengerWebGump::ShowPage(std::u16string_view html) {
+  NotePendingCall("CMessengerWebGump::ShowPage:" + Utf8(html));
+}
+CGmChatGump* g_GmChatGump = nullptr;
+// Records the destruction and clears the window's global.
+CGmChatGump::~CGmChatGump() {
+  NotePendingCall("CGmChatGump::~CGmChatGump");
+  if (g_GmChatGump == this) g_GmChatGump = nullptr;
+}
+// Records the line.
+void CGmChatGump::AddLine(std::u16string_view text, int32_t lineClass, int32_t extra1,
+                          int32_t extra2, const char* language) {
+  NotePendingCall("CGmChatGump::AddLine:" + Utf8(text) + ":" + std::to_string(lineClass) + ":" +
+                  std::to_string(extra1) + ":" + std::to_string(extra2) + ":" +
+                  (language != nullptr ? language : "none"));
+}
+CMessengerInboxGump* g_MessengerInboxGump = nullptr;
+// Clears the window's global.
+CMessengerInboxGump::~CMessengerInboxGump() {
+  if (g_MessengerInboxGump == this) g_MessengerInboxGump = nullptr;
+}
+// Records the rebuild.
+void CMessengerInboxGump::RebuildMessageList() {
+  NotePendingCall("CMessengerInboxGump::RebuildMessageList");
+}
+CMessengerAddressBookGump* g_MessengerAddressBookGump = nullptr;
+// Clears the window's global.
+CMessengerAddressBookGump::~CMessengerAddressBookGump() {
+  if (g_MessengerAddressBookGump == this) g_MessengerAddressBookGump = nullptr;
+}
+// Records the rebuild.
+void CMessengerAddressBookGump::RebuildAddressList() {
+  NotePendingCall("CMessengerAddressBookGump::RebuildAddressList");
+}
+CMessengerRecipientGump* g_MessengerRecipientGump = nullptr;
+// Clears the window's global.
+CMessengerRecipientGump::~CMessengerRecipientGump() {
+  if (g_MessengerRecipientGump == this) g_MessengerRecipientGump = nullptr;
+}
+// Records the rebuild.
+void CMessengerRecipientGump::RebuildAddressList() {
+  NotePendingCall("CMessengerRecipientGump::RebuildAddressList");
+}
+CMessengerReadGump* g_MessengerReadGump = nullptr;
+// Records the window and links it, empty, under its parent.
+CMessengerReadGump::CMessengerReadGump(CGump* parent, int32_t x, int32_t y, int32_t w, int32_t h,
+                                       int32_t messageIndex) {
+  NotePendingCall("CMessengerReadGump:" + Place(x, y, w, h) + ":" + std::to_string(messageIndex));
+  PlaceAndLink(this, parent, x, y, w, h);
+}
+// Clears the window's global.
+CMessengerReadGump::~CMessengerReadGump() {
+  if (g_MessengerReadGump == this) g_MessengerReadGump = nullptr;
+}
+CMessengerComposeGump* g_MessengerComposeGump = nullptr;
+// Records the window and links it, empty, under its parent.
+CMessengerComposeGump::CMessengerComposeGump(CGump* parent, int32_t x, int32_t y, int32_t w,
+                                             int32_t h, int32_t addressIndex, int32_t replyIndex,
+                                             int32_t forwardIndex) {
+  NotePendingCall("CMessengerComposeGump:" + Place(x, y, w, h) + ":" +
+                  std::to_string(addressIndex) + ":" + std::to_string(replyIndex) + ":" +
+                  std::to_string(forwardIndex));
+  PlaceAndLink(this, parent, x, y, w, h);
+}
+// Clears the window's global.
+CMessengerComposeGump::~CMessengerComposeGump() {
+  if (g_MessengerComposeGump == this) g_MessengerComposeGump = nullptr;
+}
+// Records the window with its title and subject and links it, empty.
+CGreetingCardComposeGump::CGreetingCardComposeGump(CGump* parent, int32_t x, int32_t y, int32_t w,
+                                                   int32_t h, const MessengerMail& mail) {
+  NotePendingCall("CGreetingCardComposeGump:" + Place(x, y, w, h) + ":" + Utf8(mail.cardTitle) +
+                  ":" + Utf8(mail.subject));
+  PlaceAndLink(this, parent, x, y, w, h);
+}
+// Records the box and links it, empty.
+CMessengerConfirmGump::CMessengerConfirmGump(CGump* parent, int32_t x, int32_t y, int32_t w,
+                                             int32_t h, int32_t answerCode,
+                                             std::u16string_view text, int32_t frameStyle) {
+  NotePendingCall("CMessengerConfirmGump:" + Place(x, y, w, h) + ":" +
+                  std::to_string(answerCode) + ":" + Utf8(text) + ":" +
+                  std::to_string(frameStyle));
+  PlaceAndLink(this, parent, x, y, w, h);
+}
+// Records the box and links it, empty.
+CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, int32_t w,
+                                           int32_t h, std::u16string_view text) {
+  NotePendingCall("CMessengerNoticeGump:" + Place(x, y, w, h) + ":" + Utf8(text));
+  PlaceAndLink(this, parent, x, y, w, h);
 }

@@ -9,3 +9,6 @@ extern bool g_BuffGumpReopenRequested;
 void OpenBuffIconsGump();
 // Writes the current character's desktop file.
 void SaveDesktop();
+// Opens the GM chat window at its remembered place, after the player
+// accepted a GM's request.
+void OpenGmChatWindow();

@@ -2,11 +2,13 @@
 #include "tools/desktop.h"
 #include "tools/macros.h"
 
+#include "net/pending_calls.h"
+
 int32_t ArmDisarmCooldown = 0;
 // No macros run.
 void RunMacros() {}
-// No macros loaded.
-void LoadMacros() {}
+// Records the call; no macros are loaded.
+void LoadMacros() { NotePendingCall("LoadMacros"); }
 // Nothing to free.
 void FreeMacros() {}
 bool g_DesktopRestoreDone = true;
@@ -29,3 +31,5 @@ void SaveDesktop() {}
 void HandleMahjongPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleMahjongPacket", packet);
 }
+// Records the call; there is no GM chat window yet.
+void OpenGmChatWindow() { NotePendingCall("OpenGmChatWindow"); }

@@ -1,7 +1,7 @@
 #include "ui/browser.h"
 
 #include "core/launch.h"
-#include "ui/screen.h"
+#include "ui/dialogs.h"
 
 bool OpenUrlInBrowser(const char* url) {
   if (LaunchBrowserWithUrl(url, "") == -1) {

@@ -5,16 +5,33 @@
 #include <cstdint>
 #include <string_view>
 
-// The modal box: at most one message or waiting box the flow keeps track of.
+#include "ui/gump.h"
+
+// The modal one-button message box: `text` is NUL-terminated 8-bit text, or
+// UTF-16 when `unicode` is set; a large box (320 pixels wider, 200 taller
+// than its frame) cannot be moved and catches every click; with `logOut`
+// confirming it logs out to the login screen; `framed` draws an inner frame.
+// Confirming it shows `owner` again. Made the modal gump, linked at top level.
+CGump* ShowMessageBox(const void* text, CGump* owner, int32_t large, int32_t logOut,
+                      int32_t unicode, int32_t framed);
+// The message box's confirm action (its button's callback).
+void OnMessageBoxConfirm(CGump* box);
+
+// The waiting box: the one modal box the login flow and the front end keep.
+// Every box the login code shows is kept here; the box's death clears it.
+extern GumpHandle WaitingBox;
 bool HasModalBox();
 void DeleteModalBox();
-// A message box with an OK button (style 1 or 2), remembered as the modal box.
-void ShowMessageBox(std::string_view text, int style);
-// A modal waiting box; its button may be hidden.
-void ShowWaitingGump(std::string_view text, bool buttonVisible);
+// A large modal waiting box with the busy cursor, kept as the waiting box;
+// its button may be hidden.
+CGump* ShowWaitingGump(std::string_view text, bool buttonVisible);
+CGump* ShowWaitingGump(std::u16string_view text, bool buttonVisible);
+
 // The sign window of an object; at most one per object.
 bool HasSignGumpFor(uint32_t serial);
+// A sign at (100, 100) showing the second text.
 void ShowSignGump(uint32_t serial, uint16_t art, std::string_view text1, std::string_view text2);
+
 void ShowStringQueryGump(uint32_t serial, uint16_t parentId, std::string_view text1,
                          uint8_t style, uint8_t flag, uint32_t maxLength, std::string_view text2);
 // An input control waiting for a name reply takes it, commits and stops

@@ -512,3 +512,9 @@ void BlitRows(int32_t rows, int32_t width, uint16_t* destination, const uint16_t
                         source + int64_t(r) * sourceStride, width);
   }
 }
+
+void GetGumpSizeCapped(int32_t artId, int32_t& width, int32_t& height) {
+  GetGumpSize(artId, width, height);
+  if (width <= 0 || height <= 0 || width > kMaxGumpImageSide || height > kMaxGumpImageSide)
+    width = height = 0;
+}

@@ -74,6 +74,11 @@ struct GumpArt {
 std::optional<GumpArt> FindGumpArt(int32_t artId);
 
 void GetGumpSize(int32_t artId, int32_t& width, int32_t& height);
+// The size of an art that sizes an image of its own: art wider or taller
+// than the cap counts as missing (0 x 0), so a data file cannot make a
+// window allocate without bound.
+inline constexpr int32_t kMaxGumpImageSide = 2048;
+void GetGumpSizeCapped(int32_t artId, int32_t& width, int32_t& height);
 // Clipped to the destination (pitch pixels wide, destinationHeight rows).
 void DrawGump(SpanOp op, int32_t artId, int32_t x, int32_t y, uint16_t* destination, int32_t pitch,
               int32_t destinationHeight);

@@ -122,6 +122,8 @@ class CGump {
   void MoveBy(int32_t dx, int32_t dy, int32_t apply, GumpRect* rectOut, int32_t keepOnScreen);
   void ClampToScreen();
   void ClampToParent();
+  // Brings a minimised window back to its normal place and look.
+  void Restore();
   void DrawFrameArt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t topLeft,
                     int32_t top, int32_t topRight, int32_t left, int32_t centre, int32_t right,
                     int32_t bottomLeft, int32_t bottom, int32_t bottomRight, int32_t transparent,

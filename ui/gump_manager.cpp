@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ui/factory.h"
 #include "ui/gump_list.h"
 #include "ui/screen.h"
 #include "view/world_view.h"
@@ -54,6 +55,7 @@ void InitGumpSystem() {
   FocusedGump.Reset();
   DeletingChildrenFlag = 0;
   g_SweepCursor = g_UpdateCursor = nullptr;
+  ResetGumpCascade();
   InitScreen();
 }
 
@@ -111,6 +113,43 @@ CGump* FindGumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickTh
     return g->ChildAtPoint(lx, ly, exclude);
   }
   return nullptr;
+}
+
+namespace {
+CGump* FindForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
+                     bool wantStatus, int depth) {
+  if (depth > 64) return nullptr;
+  const bool wantNone = !wantPaperdoll && !wantShop && !wantStatus;
+  for (CGump* g = list; g; g = g->next) {
+    if (!IsValidObject(g)) return nullptr;
+    if (g->owner.Get() == object) {
+      if (g->IsCourseGump() || g->IsStackGump()) return g;
+      if (g->IsContainerGump() && object->IsContainer() && wantNone) return g;
+      if (object->IsMobile()) {
+        const bool paperdoll = g->IsPaperdollGump(), shop = g->IsShopGump(),
+                   status = g->IsStatusGump();
+        if ((wantPaperdoll && paperdoll) || (wantShop && shop) || (wantStatus && status))
+          return g;
+        if (wantNone && !paperdoll && !shop && !status) return g;
+      }
+    } else if (!g->owner.Get() && g->ownerSerial == object->serial && object->IsMobile() &&
+               g->IsStatusGump()) {
+      return g;
+    }
+    // A window without a match may hold one among its children; when it
+    // does not, the search goes on with the next window.
+    if (CGump* inner = FindForObject(object, wantPaperdoll, wantShop, g->firstChild, false,
+                                     depth + 1))
+      return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
+                         bool wantStatus) {
+  if (!object) return nullptr;
+  return FindForObject(object, wantPaperdoll, wantShop, list, wantStatus, 0);
 }
 
 void UpdateGumpsPerFrame() {

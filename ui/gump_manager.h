@@ -28,6 +28,14 @@ extern int32_t DeletingChildrenFlag;
 void SetFocusGump(CGump* gump);
 void ReleaseFocus();
 
+// The gump bound to the object in `list` and its children (depth first):
+// course and stack gumps always, a container window for a container when
+// nothing is asked for, a mobile's paperdoll, shop or status window as
+// asked, or any other window of it when nothing is.
+class CWorldObject;
+CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
+                         bool wantStatus);
+
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);
 

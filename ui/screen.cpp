@@ -277,6 +277,21 @@ void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t wid
   }
 }
 
+void DrawGumpToScreen(SpanOp op, int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
+  if (!g.drawing) return;
+  const std::optional<GumpArt> art = FindGumpArt(artId);
+  if (!art) return;
+  GumpRect r = Intersect(GumpRect{x, y, x + art->width, y + art->height}, clip);
+  r = Intersect(Intersect(r, g.piece), GumpRect{0, 0, g.width, g.height});
+  if (Empty(r)) return;
+  // Only the visible part is decoded, colour 0 staying transparent, and
+  // then blitted through the operation like any image.
+  GumpImage part(uint16_t(r.right - r.left), uint16_t(r.bottom - r.top));
+  DrawGumpArtClipped(SpanCopy, *art, GumpRect{0, 0, part.width, part.height}, x - r.left,
+                     y - r.top, part.pixels.data(), part.width, part.height);
+  BlitToScreen(op, part.pixels.data(), part.width, part.width, part.height, r.left, r.top, r);
+}
+
 bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
   if (!g.drawing) return false;
   GumpRect r = Intersect(Intersect(area, GumpRect{0, 0, g.width, g.height}), clip);

@@ -85,7 +85,7 @@ bool WriteLastFrameScreenshot(const std::string& path);
 // written to this file.
 void SetScreenshotPath(const std::string& path);
 
-class CGump;
-// A modal message box gump with one OK button, linked at top level.
-CGump* ShowMessageBox(const char* text, CGump* owner, int32_t buttonKind, int32_t style,
-                      int32_t extra1, int32_t extra2);
+// Draws gump art placed at screen (x, y) through `op`, clipped to `clip`,
+// while a redraw runs (as BlitToScreen does for images).
+void DrawGumpToScreen(SpanOp op, int32_t artId, int32_t x, int32_t y, const GumpRect& clip);
+

@@ -16,6 +16,14 @@ void OnRightButtonDown(int32_t x, int32_t y);
 void OnRightButtonUp(int32_t x, int32_t y);
 void OnMouseWheel(int32_t notches);
 
+class CGump;
+// The gump that receives every pointer event until it lets go (null).
+void SetCapturedGump(CGump* gump);
+// While the busy cursor runs (nested calls counted) every requested kind
+// shows as the busy cursor, 20.
+void BeginBusyCursor();
+void EndBusyCursor();
+
 // The cursor kind: 17 the normal pointer, 19 the target cursor.
 void SetCursorKind(int32_t kind);
 int32_t GetCursorKind();

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "core/text.h"
 #include "net/pending_calls.h"
 
 // No cursor state yet.
@@ -39,8 +40,6 @@ void RenderFrame() { RedrawScreenRect(ScreenRect{0, 0, GetClientWidth(), GetClie
 void StepAlongPath() {}
 // No effects.
 void TickMovingEffects() {}
-// No hover to track.
-void UpdateMouseHover() {}
 // No queued speech.
 void FlushSpeechQueue() {}
 // An empty speech line.
@@ -71,25 +70,35 @@ void ShowSystemMessage(int32_t hue, int32_t font, const char* text) {
   NotePendingCall("ShowSystemMessage:" + std::to_string(hue) + ":" + std::to_string(font) + ":" +
                   std::string(text ? text : ""));
 }
+// Records the message as UTF-8; there is no message stack yet.
+void ShowSystemMessageWide(int32_t hue, int32_t font, const char16_t* text, const char*) {
+  std::string utf8;
+  if (text != nullptr) {
+    utf8.resize(WideToUtf8(nullptr, text, 0) + 4);
+    const size_t written = WideToUtf8(utf8.data(), text, utf8.size());
+    utf8.resize(written > 0 ? written - 1 : 0);
+  }
+  NotePendingCall("ShowSystemMessageWide:" + std::to_string(hue) + ":" + std::to_string(font) +
+                  ":" + utf8);
+}
 
-// No gumps to deliver buttons to.
-void OnLeftButtonDown(int32_t, int32_t) {}
-// As above.
-void OnLeftButtonUp(int32_t, int32_t) {}
-// As above.
-void OnRightButtonDown(int32_t, int32_t) {}
-// As above.
-void OnRightButtonUp(int32_t, int32_t) {}
-// As above.
-void OnMouseWheel(int32_t) {}
 namespace {
 int32_t g_CursorKindStandIn = 17;
 int32_t g_PointerXStandIn = 0, g_PointerYStandIn = 0;
 }  // namespace
 // Keeps the kind.
 void SetCursorKind(int32_t kind) { g_CursorKindStandIn = kind; }
-// The kept kind.
-int32_t GetCursorKind() { return g_CursorKindStandIn; }
+namespace {
+int32_t g_BusyCountStandIn = 0;
+}  // namespace
+// Counts the nesting; no cursor image changes yet.
+void BeginBusyCursor() { ++g_BusyCountStandIn; }
+// As above.
+void EndBusyCursor() {
+  if (g_BusyCountStandIn > 0) --g_BusyCountStandIn;
+}
+// The kept kind, or the busy cursor while one runs.
+int32_t GetCursorKind() { return g_BusyCountStandIn > 0 ? 20 : g_CursorKindStandIn; }
 bool TargetingFlag = false;
 // The position OnMouseMove kept (no hot spot yet).
 void GetMousePosition(int32_t& x, int32_t& y) {
@@ -142,3 +151,93 @@ void RestoreUnderCursor() {}
 int32_t ViewRingOffset = 0;
 // No world view to redraw.
 void RequestFullViewRedraw() {}
+
+// ---- minimal pointer routing until the pointer input is built ----------------------
+#include "ui/gump_manager.h"
+
+// Keeps the captured gump.
+void SetCapturedGump(CGump* gump) { CapturedGump = gump; }
+
+namespace {
+// The captured gump, else the one under the point, which becomes captured.
+CGump* PressTarget(int32_t x, int32_t y) {
+  CGump* target = CapturedGump.Get();
+  if (!target) target = FindGumpAtPoint(x, y, nullptr, true);
+  CapturedGump = target;
+  return target;
+}
+void ToLocal(const CGump* gump, int32_t x, int32_t y, int32_t& lx, int32_t& ly) {
+  lx = x;
+  ly = y;
+  gump->ScreenToLocal(lx, ly);
+}
+}  // namespace
+
+// A press goes to the captured gump or the gump under the point, in its coordinates.
+void OnLeftButtonDown(int32_t x, int32_t y) {
+  OnMouseMove(x, y);
+  if (CGump* target = PressTarget(x, y)) {
+    int32_t lx = 0, ly = 0;
+    ToLocal(target, x, y, lx, ly);
+    target->HandleLeftButtonDown(lx, ly);
+  }
+}
+// A release goes to the captured gump only; the gump lets go itself.
+void OnLeftButtonUp(int32_t x, int32_t y) {
+  OnMouseMove(x, y);
+  if (CGump* target = CapturedGump.Get()) {
+    int32_t lx = 0, ly = 0;
+    ToLocal(target, x, y, lx, ly);
+    target->HandleLeftButtonUp(lx, ly);
+  }
+}
+// As the left press.
+void OnRightButtonDown(int32_t x, int32_t y) {
+  OnMouseMove(x, y);
+  if (CGump* target = PressTarget(x, y)) {
+    int32_t lx = 0, ly = 0;
+    ToLocal(target, x, y, lx, ly);
+    target->HandleRightButtonDown(lx, ly);
+  }
+}
+// As the left release.
+void OnRightButtonUp(int32_t x, int32_t y) {
+  OnMouseMove(x, y);
+  if (CGump* target = CapturedGump.Get()) {
+    int32_t lx = 0, ly = 0;
+    ToLocal(target, x, y, lx, ly);
+    target->HandleRightButtonUp(lx, ly);
+  }
+}
+// The wheel goes to the gump under the pointer.
+void OnMouseWheel(int32_t notches) {
+  int32_t x = 0, y = 0;
+  GetMousePosition(x, y);
+  if (CGump* target = FindGumpAtPoint(x, y, nullptr, true)) {
+    int32_t lx = 0, ly = 0;
+    ToLocal(target, x, y, lx, ly);
+    target->HandleMouseWheel(lx, ly, notches);
+  }
+}
+// The captured gump follows the pointer; the hovered gump hears of entering
+// and leaving; both get one tick (a gump that is both gets one).
+void UpdateMouseHover() {
+  int32_t x = 0, y = 0;
+  GetMousePosition(x, y);
+  int32_t lx = 0, ly = 0;
+  if (CGump* captured = CapturedGump.Get()) {
+    ToLocal(captured, x, y, lx, ly);
+    captured->HandleCapturedMouseMove(lx, ly);
+  }
+  GumpHandle now(FindGumpAtPoint(x, y, nullptr, false));
+  CGump* before = HoverGump.Get();
+  if (before && before != now.Get()) before->HandleMouseLeave();
+  HoverGump = now.Get();
+  if (CGump* hovered = now.Get()) {
+    ToLocal(hovered, x, y, lx, ly);
+    hovered->HandleMouseOver(lx, ly);
+    if ((hovered = now.Get())) hovered->HandleMouseTick();
+  }
+  CGump* captured = CapturedGump.Get();
+  if (captured && captured != now.Get()) captured->HandleMouseTick();
+}

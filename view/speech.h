@@ -41,3 +41,5 @@ void ShowSystemMessage(int32_t hue, int32_t font, const char* text);
 // Speech sent as Unicode on the main connection.
 void SendAsciiSpeechAsUnicode(std::string_view text);
 void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet);
+// The same for UTF-16 text; `language` may be null.
+void ShowSystemMessageWide(int32_t hue, int32_t font, const char16_t* text, const char* language);

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "net/pending_calls.h"
+
 // No skill names loaded.
 void LoadSkillNames() {}
 // Storage only: the names stay empty until the skill window fills them.
@@ -13,6 +15,8 @@ SkillNameSlot SkillNameTable[kSkillCount];
 void SetItemPropsMode(int32_t, bool) {}
 // Ends the process as the quit action finally does; nothing is saved yet.
 void QuitClient(int32_t) { std::exit(0); }
+// Records the call; no skill groups are kept yet.
+void LoadSkillGroups() { NotePendingCall("LoadSkillGroups"); }
 
 #include <string>
 
@@ -65,3 +69,15 @@ CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
 CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+#include "services/gms_sock.h"
+#include "ui/gump_manager.h"
+#include "windows/paperdoll.h"
+// Records the call.
+void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
+// Records the call, closes every gump but the world view and recreates the
+// messenger socket with empty stores; no login screen yet.
+void LogoutToLoginScreen() {
+  NotePendingCall("LogoutToLoginScreen");
+  CloseAllGumpsExceptView();
+  RecreateMessengerSocket();
+}

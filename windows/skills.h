@@ -2,6 +2,8 @@
 #pragma once
 
 void LoadSkillNames();
+// Reloads the skill groups ("skillgrp.mul", the character's or the shared copy).
+void LoadSkillGroups();
 
 constexpr int kSkillCount = 55;
 constexpr int kSkillNameUnits = 80;

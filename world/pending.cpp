@@ -225,3 +225,12 @@ bool CWorldObject::IsContainer() const { return false; }
 bool CWorldObject::IsMobile() const { return false; }
 // Not a corpse.
 bool CWorldObject::IsCorpse() const { return false; }
+
+// Facet 0 until the terrain state exists.
+uint8_t GetCurrentFacet() { return 0; }
+// Chebyshev distance without the wrap, until the facet sizes exist.
+int32_t WrappedDistance(const int16_t* a, const int16_t* b) {
+  const int32_t dx = a[0] > b[0] ? a[0] - b[0] : b[0] - a[0];
+  const int32_t dy = a[1] > b[1] ? a[1] - b[1] : b[1] - a[1];
+  return dx > dy ? dx : dy;
+}

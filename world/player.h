@@ -9,6 +9,8 @@ class CPlayerMobile {
   uint32_t serial = 0;
   // The player's war flag.
   bool warMode = false;
+  // World position in tiles.
+  int16_t x = 0, y = 0, z = 0;
 };
 extern CPlayerMobile* g_PlayerObject;
 // The player serial the server gave.

@@ -20,3 +20,11 @@ int32_t ComputeAnimationIndex(int32_t body, uint8_t direction, int32_t frameCoun
                               int32_t frame, int32_t* action, int32_t actionOffset, bool running,
                               int32_t* outGroup, int32_t* outFrame, CMobile* mobile,
                               int32_t* outGroupBase);
+
+// ---- the facet -----------------------------------------------------------------------
+
+// The client's current facet index 0..4.
+uint8_t GetCurrentFacet();
+// Tile distance between two positions (x, y each), with the facet's wrap;
+// 9999 when one lies beyond the wrap width and the other does not.
+int32_t WrappedDistance(const int16_t* a, const int16_t* b);

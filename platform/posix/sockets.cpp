@@ -207,13 +207,15 @@ UniqueSocket AcceptSocket(SocketFd listener) {
 
 bool ShutdownSend(SocketFd fd) { return ::shutdown(fd, SHUT_WR) == 0; }
 
-UniqueSocket OpenUdpSocket(uint16_t localPort) {
+UniqueSocket OpenUdpSocket(uint16_t localPort) { return OpenUdpSocketAt(INADDR_ANY, localPort); }
+
+UniqueSocket OpenUdpSocketAt(uint32_t localIp, uint16_t localPort) {
   UniqueSocket s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!s.IsOpen()) {
     Remember(errno);
     return s;
   }
-  const sockaddr_in a = MakeAddress(INADDR_ANY, localPort);
+  const sockaddr_in a = MakeAddress(localIp, localPort);
   if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
     Remember(errno);
     return UniqueSocket();

@@ -21,7 +21,9 @@
 #include "tests/support/process_helpers.h"
 #include "tools/macros.h"
 #include "ui/gump.h"
+#include "ui/gump_manager.h"
 #include "ui/screen.h"
+#include "ui/simple_gumps.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "world/player.h"
@@ -642,12 +644,15 @@ TEST_F(MainWindowTest, BrowserGetsOnlyAbsoluteWebUrlsAsOneArgument) {
                            tooLong.c_str()};
   for (const char* url : refused) {
     const size_t before = platform::RecordedUrls().size();
-    display_->ClearMessageBoxes();
     EXPECT_EQ(LaunchBrowserWithUrl(url, ""), -1) << url;
     EXPECT_FALSE(OpenUrlInBrowser(url)) << url;
     EXPECT_EQ(platform::RecordedUrls().size(), before) << url;
-    ASSERT_EQ(display_->MessageBoxes().size(), 1u);
-    EXPECT_EQ(display_->MessageBoxes()[0].text, "Web browser not found!");
+    // The notice is the client's own message box.
+    CGump* box = ModalGump.Get();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWaitingGump());
+    EXPECT_EQ(static_cast<CWaitingGump*>(box)->TextUtf8(), "Web browser not found!");
+    delete box;
   }
 }
 

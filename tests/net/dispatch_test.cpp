@@ -29,8 +29,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xBF, "HandleExtendedCommandPacket"},
-    {0xD0, "HandleConfigFilePacket"},
-    {0xD1, "HandleLogoutOkPacket"},
     {0x1A, "HandleWorldItemPacket"},
     {0x1B, "HandleLoginConfirmPacket"},
     {0x1D, "HandleDeleteObjectPacket"},
@@ -150,6 +148,8 @@ struct OwnRow {
   PacketHandlerFn handler;
 };
 const OwnRow kOwn[] = {
+    {0xD0, &HandleConfigFilePacket},
+    {0xD1, &HandleLogoutOkPacket},
     {0x82, &HandleLoginRefusedPacket},
     {0x85, &HandleDeleteResultPacket},
     {0x86, &HandleCharacterListUpdatePacket},
@@ -268,7 +268,7 @@ TEST_F(Dispatch, LosingASecondaryShardRemovesItSilently) {
   ASSERT_EQ(g_ShardList.size(), 1u);
   EXPECT_EQ(g_ShardList[0]->name, "main");
   EXPECT_EQ(g_CurrentShardEntry, nullptr);
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
   EXPECT_FALSE(HasPendingCall("SwitchToShard"));
   EXPECT_EQ(RetiredConnectionCount(), 1u);
 }
@@ -286,7 +286,7 @@ TEST_F(Dispatch, LosingTheMainShardSwitchesToTheFirstRemaining) {
   EXPECT_TRUE(HasPendingCall("CloseAllShardObjects"));
   EXPECT_TRUE(HasPendingCall("SwitchToShard:second"));
   EXPECT_EQ(GetMainConnection(), second);
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
 }
 
 TEST_F(Dispatch, LosingTheLastShardTellsThePlayerAndCountsDownFrom13) {
@@ -298,18 +298,20 @@ TEST_F(Dispatch, LosingTheLastShardTellsThePlayerAndCountsDownFrom13) {
 
   g_ConnectionLossNotice = false;
   main->OnConnectionLost("");
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(g_ConnectionLossCountdown, 0);
 
   g_ConnectionLossNotice = true;
   main->OnConnectionLost("");
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"ShowMessageBox:1:Connection lost"});
+  EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_TRUE(login_test::WaitingBoxShows("Connection lost"));
+  const CGump* box = WaitingBox.Get();
   EXPECT_EQ(g_ConnectionLossCountdown, 13);
   EXPECT_TRUE(main->IsOpen());
   for (int i = 0; i < 12; ++i) main->OnConnectionLost("");
   EXPECT_EQ(g_ConnectionLossCountdown, 1);
   // The box stays up: it is shown once.
-  EXPECT_EQ(PendingCalls().size(), 1u);
+  EXPECT_EQ(WaitingBox.Get(), box);
 
   // Out of the world the 13th loss closes the main connection.
   InWorldFlag = false;

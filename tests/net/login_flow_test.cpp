@@ -24,6 +24,7 @@
 #include "platform/sockets.h"
 #include "services/igr.h"
 #include "tests/support/login_reset.h"
+#include "ui/dialogs.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/shard_codec.h"
 
@@ -177,14 +178,14 @@ TEST_F(LoginFlow, FirstLoginFromSeedToPlayRequest) {
   ASSERT_TRUE(shard::PumpUntil(login, [&] { return entry->reconnectRequest != 0; }));
   EXPECT_EQ(GetLoginSeed(), kRelayKey);
   EXPECT_EQ(entry->reconnectIp, kLoopbackIp);
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
 
   // 4. The next pump attaches to the game server: the relay key as the
   // seed, then the game login under the keystream only.
   // 5. The character list with two characters reaches the selection screen.
   game.After(0x91, {CharacterList()});
   ASSERT_TRUE(shard::PumpUntil(game, [] { return HasPendingCall("ActivateCharacterScreen"); }));
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(game.Seed(), kRelayKey);
   ASSERT_EQ(game.Received().size(), 1u);
   EXPECT_EQ(game.Received()[0], Expected0x91());
@@ -291,7 +292,8 @@ TEST_F(LoginFlow, RelayToTheOwnAddressKeepsTheConnection) {
   EXPECT_EQ(GetMainConnection(), connection);
   EXPECT_EQ(entry->connection, connection);
   EXPECT_TRUE(connection->GameMode());
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  // Only the waiting box of the login is up, no error.
+  EXPECT_TRUE(login_test::WaitingBoxShows("Verifying Account... "));
 
   // Undo as a server would: the keystream of the connection's own seed over
   // 0x91, then the login transform over everything in arrival order.
@@ -312,7 +314,7 @@ TEST_F(LoginFlow, LoginCounterGrowsOnEveryPlayAndCreateRequest) {
   EXPECT_EQ(g_Config.clientLogin, 1u);
   EXPECT_TRUE(sandbox_.ConfigFileHasLine("ClientLogin=1"));
   EXPECT_EQ(CConfigSync::GetSyncChoice(), 1);
-  EXPECT_TRUE(HasPendingCall("ShowWaitingGump:0:Creating character... "));
+  EXPECT_TRUE(login_test::WaitingBoxShows("Creating character... ", false));
   SendPlayCharacter("New", 0);
   EXPECT_EQ(g_Config.clientLogin, 2u);
   EXPECT_TRUE(sandbox_.ConfigFileHasLine("ClientLogin=2"));
@@ -394,16 +396,17 @@ TEST_F(LoginFlow, GameServerThatCannotBeReachedEndsTheAttempt) {
   g_CurrentShardEntry = entry;
   g_ConnectionLossNotice = true;
   ConnectGameServer(kLoopbackIp, dead);
-  EXPECT_TRUE(HasPendingCall(
-      "ShowMessageBox:1:The client could not attach to the game server. It must have been taken "
-      "down, please wait a few minutes and try again."));
+  EXPECT_TRUE(login_test::WaitingBoxShows(
+      "The client could not attach to the game server. It must have been taken down, please wait "
+      "a few minutes and try again."));
   EXPECT_FALSE(g_ConnectionLossNotice);
   EXPECT_FALSE(g_InGameServer);
 
   // No address at all: the localised notice in a waiting box.
   ClearPendingCalls();
   ConnectGameServer(0, 0);
-  EXPECT_TRUE(HasPendingCall("ShowWaitingGump:1:" + login_test::ClilocText(3000015)));
+  EXPECT_TRUE(login_test::WaitingBoxShows(login_test::ClilocText(3000015)));
+  EXPECT_TRUE(login_test::CurrentWaitingBox().unicode);
   g_CurrentShardEntry = nullptr;
 }
 

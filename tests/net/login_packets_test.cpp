@@ -23,10 +23,12 @@
 #include "net/packet_handlers.h"
 #include "net/packets.h"
 #include "net/pending_calls.h"
+#include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/sockets.h"
+#include "services/gms_sock.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/login_reset.h"
 #include "ui/ascii_font.h"
@@ -113,9 +115,8 @@ Body ServerEntry(Body b, uint16_t index, std::string_view name, uint32_t wireAdd
 TEST_F(LoginPackets, EmptyServerListSaysTheServersAreDown) {
   g_ConnectionLossNotice = true;
   Deliver(0xA8, Body{}.u8(0x5D).u16(0));
-  EXPECT_TRUE(HasPendingCall(
-      "ShowWaitingGump:1:The Veltra Online servers are currently down.  Please try again in a few "
-      "moments."));
+  EXPECT_TRUE(login_test::WaitingBoxShows(
+      "The Veltra Online servers are currently down.  Please try again in a few moments."));
   EXPECT_FALSE(g_ConnectionLossNotice);
   EXPECT_FALSE(HasPendingCall("ShowShardListScreen"));
   EXPECT_EQ(g_Config.nextLoginKey, 93);
@@ -144,7 +145,10 @@ TEST_F(LoginPackets, ServerListKeepsTheFirst127OfAnUnsignedCount) {
   EXPECT_EQ(list[126].name, "ShardNumber126");
   EXPECT_EQ(list[20].name.size(), 13u);
   EXPECT_EQ(list[120].name, "ShardNumber120");
-  EXPECT_EQ(CallsStartingWith("AddHost:"), kMaxServerListEntries - 1);
+  // Every named server is measured.
+  ASSERT_NE(GetPingMeasurer(), nullptr);
+  EXPECT_EQ(GetPingMeasurer()->HostCount(), static_cast<int32_t>(kMaxServerListEntries - 1));
+  EXPECT_EQ(GetPingMeasurer()->GetHost(0)->address, 0x7F000001u);
   EXPECT_TRUE(HasPendingCall("ShowShardListScreen:0"));
 }
 
@@ -260,23 +264,22 @@ TEST_F(LoginPackets, CharacterListUpdateOnlyWithTheSelectionScreen) {
 TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
   struct Case {
     int reason;  // -1: the byte is missing
-    int style;
     int32_t message;
   };
   const Case cases[] = {
-      {0, 2, 3000033},  {1, 1, 3000034},  {2, 1, 3000035},    {3, 1, 3000036},
-      {4, 2, 3000037},  {5, 1, 1043324},  {6, 1, 1043325},    {7, 1, 1043326},
-      {8, 2, 3000037},  {9, 1, 1062849},  {0xFF, 2, 3000037}, {-1, 2, 3000037},
+      {0, 3000033},  {1, 3000034},  {2, 3000035},    {3, 3000036},
+      {4, 3000037},  {5, 1043324},  {6, 1043325},    {7, 1043326},
+      {8, 3000037},  {9, 1062849},  {0xFF, 3000037}, {-1, 3000037},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    const std::string call = "ShowMessageBox:" + std::to_string(c.style) + ":" +
-                             login_test::ClilocText(c.message);
     ClearPendingCalls();
     g_ConnectionLossNotice = true;
     g_InGameServer = true;
     main_->HandlePacket(c.reason < 0 ? Bytes{0x82} : Bytes{0x82, static_cast<uint8_t>(c.reason)});
-    EXPECT_TRUE(HasPendingCall(call));
+    // The localised text goes in as UTF-16.
+    EXPECT_TRUE(login_test::WaitingBoxShows(login_test::ClilocText(c.message)));
+    EXPECT_TRUE(login_test::CurrentWaitingBox().unicode);
     EXPECT_FALSE(HasPendingCall("CreateMainMenuGump"));
     EXPECT_FALSE(g_ConnectionLossNotice);
     EXPECT_FALSE(g_InGameServer);
@@ -291,9 +294,10 @@ TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   open->Link(nullptr);
   Deliver(0x82, Body{}.u8(0xFE));
   EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
-  EXPECT_FALSE(HasPendingCall("ShowMessageBox"));
+  EXPECT_FALSE(HasModalBox());
   EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed
-  EXPECT_TRUE(HasPendingCall("ClearMessengerStore"));
+  ASSERT_NE(g_GMSSock, nullptr);  // a fresh messenger socket, no account
+  EXPECT_EQ(g_MessengerAccountNumber, -1);
   EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
 }
 

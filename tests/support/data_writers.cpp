@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/audio_writers.h"
 
 #include "tests/support/art_writer.h"
 
@@ -167,6 +168,59 @@ std::vector<uint8_t> PlainGump(int width, int height, uint16_t colour) {
 
 }  // namespace
 
+namespace {
+void PutGump(std::vector<IndexedRecord>& gumps, int32_t id, int32_t width, int32_t height,
+             const std::vector<uint16_t>& pixels) {
+  if (gumps.size() <= size_t(id)) gumps.resize(size_t(id) + 1, IndexedRecord{{}, 0, true});
+  const testdata::GumpArtRecord record = testdata::EncodeGumpArt(width, height, pixels);
+  gumps[size_t(id)] = IndexedRecord{record.bytes, uint32_t(record.extra), false};
+}
+
+// A nine-piece frame of `side`-pixel squares from `first`: corners and
+// edges with a dark rim on the outer side, a plain centre.
+void PutNinePieces(std::vector<IndexedRecord>& gumps, int32_t first, int32_t side, uint16_t rim,
+                   uint16_t edge, uint16_t centre) {
+  for (int32_t piece = 0; piece < 9; ++piece) {
+    const int32_t column = piece % 3, row = piece / 3;
+    std::vector<uint16_t> pixels(size_t(side) * side, piece == 4 ? centre : edge);
+    for (int32_t y = 0; y < side; ++y) {
+      for (int32_t x = 0; x < side; ++x) {
+        const bool outer = (column == 0 && x < 3) || (column == 2 && x >= side - 3) ||
+                           (row == 0 && y < 3) || (row == 2 && y >= side - 3);
+        if (outer) pixels[size_t(y) * side + x] = rim;
+      }
+    }
+    PutGump(gumps, first + piece, side, side, pixels);
+  }
+}
+
+// The message box's arts: its background 2600..2608, its inner frame
+// 3500..3508 and the OK buttons 1150..1155 (busy and plain; normal, hover,
+// pressed), each button showing "OK".
+void AddMessageBoxArt(std::vector<IndexedRecord>& gumps) {
+  PutNinePieces(gumps, 2600, 24, Rgb555(70, 50, 30), Rgb555(150, 120, 80), Rgb555(225, 210, 170));
+  PutNinePieces(gumps, 3500, 8, Rgb555(90, 70, 50), Rgb555(170, 150, 110), Rgb555(225, 210, 170));
+  static const char* const kOk[7] = {" ###  #   #", "#   # #  # ", "#   # # #  ", "#   # ##   ",
+                                     "#   # # #  ", "#   # #  # ", " ###  #   #"};
+  const uint16_t faces[6] = {Rgb555(90, 110, 160), Rgb555(120, 140, 200), Rgb555(60, 80, 120),
+                             Rgb555(90, 140, 90),  Rgb555(120, 180, 120), Rgb555(60, 110, 60)};
+  constexpr int32_t kW = 40, kH = 20;
+  for (int32_t i = 0; i < 6; ++i) {
+    std::vector<uint16_t> pixels(size_t(kW) * kH, faces[i]);
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x)
+        if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1)
+          pixels[size_t(y) * kW + x] = Rgb555(30, 30, 40);
+    const int32_t shift = i % 3 == 2 ? 1 : 0;  // the pressed look sinks a pixel
+    for (int32_t y = 0; y < 7; ++y)
+      for (int32_t x = 0; kOk[y][x] != '\0'; ++x)
+        if (kOk[y][x] == '#') pixels[size_t(y + 6 + shift) * kW + x + 14 + shift] = Rgb555(250, 250, 250);
+    // Ids in the order normal, hover, pressed within each family.
+    PutGump(gumps, 1150 + i, kW, kH, pixels);
+  }
+}
+}  // namespace
+
 bool WriteSampleDataDirectory(const std::string& dir) {
   bool ok = true;
   // Facet 0: a 16x16-block map of grass-green land tile 3.
@@ -195,9 +249,12 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     const testdata::GumpArtRecord record = testdata::EncodeGumpArt(8, 8, pixels);
     gumps.push_back({record.bytes, uint32_t(record.extra), false});
   }
+  AddMessageBoxArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
-  for (const auto& pair : {kPairs[2], kPairs[3], kPairs[4], kPairs[6], kPairs[7]})
+  for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
+  // Sound 1, a short tone, and a melody for each of the music tracks 0..8.
+  ok = WriteSampleAudio(dir) && ok;
   // A few hues: grey, red, green and blue ramps.
   std::vector<HueRecord> hues(8);
   const int tints[4][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

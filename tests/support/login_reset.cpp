@@ -1,5 +1,9 @@
 #include "tests/support/login_reset.h"
 
+#include "ui/button.h"
+#include "ui/dialogs.h"
+#include "ui/simple_gumps.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +14,7 @@
 
 #include "core/cliloc.h"
 #include "core/config.h"
+#include "core/features.h"
 #include "core/file_manager.h"
 #include "core/process.h"
 #include "core/process.h"
@@ -23,6 +28,7 @@
 #include "net/game_connection.h"
 #include "net/login_packets.h"
 #include "net/pending_calls.h"
+#include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
@@ -53,6 +59,8 @@ void ResetLoginState() {
   g_Config.loginServerCount = 0;
   g_Config.currentLoginServer = -1;
   g_Quitting = false;
+  DestroyPingMeasurer();
+  SetUsesServerFiles(false);
   platform::OverrideLocalHostIPv4(std::nullopt);
   ClearPendingCalls();
 }
@@ -104,6 +112,28 @@ std::string ClilocText(int32_t number) {
   const size_t n = WideToUtf8(out.data(), wide, out.size());
   out.resize(n > 0 ? n - 1 : 0);
   return out;
+}
+
+}  // namespace login_test
+
+namespace login_test {
+
+WaitingBoxState CurrentWaitingBox() {
+  WaitingBoxState state;
+  CGump* gump = WaitingBox.Get();
+  if (!gump || !gump->IsWaitingGump()) return state;
+  const auto* box = static_cast<const CWaitingGump*>(gump);
+  state.shown = true;
+  state.text = box->TextUtf8();
+  state.unicode = box->unicode != 0;
+  const CButtonGump* button = box->Button();
+  state.buttonVisible = button && button->visible;
+  return state;
+}
+
+bool WaitingBoxShows(const std::string& text, bool buttonVisible) {
+  const WaitingBoxState state = CurrentWaitingBox();
+  return state.shown && state.text == text && state.buttonVisible == buttonVisible;
 }
 
 }  // namespace login_test

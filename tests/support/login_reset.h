@@ -39,4 +39,15 @@ void AddTestLoginServer(uint32_t address, uint16_t port);
 // The text the message table gives for a number, as UTF-8.
 std::string ClilocText(int32_t number);
 
+// The waiting box the login code keeps, as a player would read it.
+struct WaitingBoxState {
+  bool shown = false;
+  std::string text;  // UTF-8
+  bool buttonVisible = false;
+  bool unicode = false;
+};
+WaitingBoxState CurrentWaitingBox();
+// True when the kept box shows the text with its button shown or hidden.
+bool WaitingBoxShows(const std::string& text, bool buttonVisible = true);
+
 }  // namespace login_test
