@@ -581,7 +581,7 @@ void HandleMobileDeathPacket(Packet packet) {
   ReadUInt32BE(packet, pos, corpse);
   ReadUInt32BE(packet, pos, value);
   if (IsMobileSerial(serial)) {
-    StartMobileDeath(serial, corpse, 0);
+    StartMobileDeath(serial, corpse, value == 0 ? 1 : 0);
     if (!IsPartyMember(serial)) CloseStatusWindowOf(serial);
   }
   for (int category : {0, 1, 2, 4}) RemoveFromTargetLists(serial, category);

@@ -37,62 +37,6 @@ void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleExtendedCommandPacket", packet);
 }
 // Records the packet until the handler is built.
-void HandleWorldItemPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleWorldItemPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLoginConfirmPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLoginConfirmPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleDeleteObjectPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleDeleteObjectPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePlayerUpdatePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePlayerUpdatePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMoveRejectPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMoveRejectPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMoveAckPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMoveAckPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePathfindPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePathfindPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLoginCompletePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLoginCompletePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleServerChangePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleServerChangePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMobileMovingPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMobileMovingPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleIncomingMobilePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleIncomingMobilePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleForcedWalkPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleForcedWalkPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePlayerUpdateExtPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePlayerUpdateExtPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleIncomingMobileExtPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleIncomingMobileExtPacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleDragEffectPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleDragEffectPacket", packet);
 }

@@ -2,6 +2,7 @@
 // backends share. Not for the client.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -18,5 +19,12 @@ bool ConsumeTerminationRequest();
 // Prints "caption: text" to stderr with control characters other than
 // newline and tab shown as '?', so outside text cannot drive the terminal.
 void PrintMessageBox(std::string_view caption, std::string_view text);
+
+// The game-room ping backends: an HTTP POST over our own socket, and the
+// recorder of tests.
+bool SendPingHttp(const char* host, uint32_t port, const char* path, const char* body,
+                  uint32_t length);
+bool SendPingHeadless(const char* host, uint32_t port, const char* path, const char* body,
+                      uint32_t length);
 
 }  // namespace platform::detail

@@ -8,5 +8,3 @@ void HandleChatPacket(std::span<const uint8_t> packet);
 void HandleChatColoredLinePacket(std::span<const uint8_t> packet);
 void HandleGmQueueEntryMessage(std::span<const uint8_t> packet);
 void HandleGmQueueCountMessage(std::span<const uint8_t> packet);
-// The local time zone's bias in hours.
-int GetTimeZoneBiasHours();

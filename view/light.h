@@ -3,3 +3,7 @@
 
 void LoadLightData();
 void FreeLightData();
+
+class CWorldObject;
+// Redraws the light an object casts.
+void InvalidateObjectLight(CWorldObject* object);

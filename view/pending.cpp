@@ -152,6 +152,51 @@ int32_t ViewRingOffset = 0;
 // No world view to redraw.
 void RequestFullViewRedraw() {}
 
+#include "core/clock.h"
+#include "view/bark.h"
+#include "world/world_objects.h"
+
+namespace {
+void LinkBark(CBarkGump* bark, CStaticObject* object) {
+  bark->object = object;
+  if (!object) return;
+  bark->older = object->overheadTexts;
+  if (bark->older) bark->older->newer = bark;
+  object->overheadTexts = bark;
+}
+}  // namespace
+// Keeps the text, style and timer only: nothing is laid out or drawn yet.
+CBarkGump::CBarkGump(CStaticObject* o, const char* t, int32_t h, int32_t f, int32_t fl, bool p)
+    : text(t ? t : ""), hue(h), font(f), flags(fl), pinned(p), timerStart(ClockNow()),
+      lifetime(10000) {
+  owner = LiveRef<CWorldObject>(o);
+  LinkBark(this, o);
+}
+// The same for UTF-16 text.
+CBarkGump::CBarkGump(CStaticObject* o, const char16_t* t, const char* lang, int32_t h, int32_t f,
+                     int32_t fl, bool p)
+    : wide(true), wideText(t ? t : u""), language(lang ? lang : ""), hue(h), font(f), flags(fl),
+      pinned(p), timerStart(ClockNow()), lifetime(10000) {
+  owner = LiveRef<CWorldObject>(o);
+  LinkBark(this, o);
+}
+// Leaves the object's list.
+CBarkGump::~CBarkGump() {
+  if (newer) newer->older = older;
+  else if (object && object->overheadTexts == this) object->overheadTexts = older;
+  if (older) older->newer = newer;
+  older = newer = nullptr;
+}
+// No dirty list yet: the view redraws whole.
+void AddDirtyRect(int32_t, int32_t, int32_t, int32_t) {}
+// No seasons yet: always spring.
+int32_t GetEffectiveSeason() { return 0; }
+// No highlighted object yet.
+void ForgetHighlightedObject(const CWorldObject*) {}
+// No seasonal art: the graphic stays.
+int32_t SeasonalStaticGraphic(int32_t graphic) { return graphic; }
+// No lights drawn yet.
+void InvalidateObjectLight(CWorldObject*) {}
 // ---- minimal pointer routing until the pointer input is built ----------------------
 #include "ui/gump_manager.h"
 

@@ -33,3 +33,12 @@ void SetNamePlateText(uint32_t serial, std::string_view name);
 extern int32_t ViewRingOffset;
 // Lists the whole world view for the next redraw.
 void RequestFullViewRedraw();
+// A world-view rectangle (view coordinates) to redraw.
+void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The season the view draws (0 spring .. 4 desolation).
+int32_t GetEffectiveSeason();
+class CWorldObject;
+// The view forgets the object it highlights when it is this one.
+void ForgetHighlightedObject(const CWorldObject* object);
+// Seasonal substitution of a static graphic.
+int32_t SeasonalStaticGraphic(int32_t graphic);

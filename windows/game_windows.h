@@ -21,3 +21,5 @@ class PacketManager {
  public:
   static void HandlePacket(std::span<const uint8_t> packet);
 };
+// The radar window draws its map again.
+void RedrawRadar();

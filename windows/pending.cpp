@@ -69,6 +69,9 @@ CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
 CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
+
+// No radar window yet.
+void RedrawRadar() {}
 #include "services/gms_sock.h"
 #include "ui/gump_manager.h"
 #include "windows/paperdoll.h"

@@ -1,9 +1,44 @@
-// The 64x64 cell grid of placed world objects.
+// The 64x64 cell grid of placed world objects: cell lists in drawing order
+// over a 64x64 tile window that follows the world centre.
 #pragma once
 
-void ClearCellGrid();
-
 #include <cstdint>
+
+class CWorldObject;
+
+inline constexpr int32_t kGridSize = 64;
+inline constexpr int32_t kCellOrderCount = 1977;
+
+// Empties every cell; the base cell becomes (0, 0) and the window corner
+// (-128, -128), so the first scroll sweeps everything.
+void ClearCellGrid();
+// Moves the window to the world centre, sweeping the cells that leave it.
+void ScrollCellGrid();
+// Cuts the dynamic objects out of one cell / all cells.
+void SweepCell(int32_t cx, int32_t cy);
+void SweepAllCells();
+
+// The head of a cell list (cx, cy taken & 63).
+CWorldObject* CellHead(int32_t cx, int32_t cy);
+// The window corner (world tiles) and the base cell.
+int32_t GridWindowX();
+int32_t GridWindowY();
+// True when the tile lies inside the grid window.
+bool IsTileInGridWindow(int32_t x, int32_t y);
+// Back-to-front window offsets (v * 64 + u).
+const uint16_t* CellOrder();
+
+// General insertion into a given cell and the insertion by draw z of
+// corpses and mobiles (writes the cell actually used back).
+void InsertIntoCell(CWorldObject* object, int32_t cx, int32_t cy);
+void InsertIntoCellByDrawZ(CWorldObject* object, int32_t& cx, int32_t& cy);
+// Cuts the object out of its list; a stale cell is repaired by a search.
+void UnlinkFromCell(CWorldObject* object, int32_t cx, int32_t cy);
+// The last object of a cell, with the multi-floor exception.
+CWorldObject* TopObjectInCell(int32_t cx, int32_t cy);
+
+// Adds the placed object's rectangle (less the view corner) to the dirty list.
+void InvalidateObjectRect(CWorldObject* object);
 
 // Invalidates the rectangle of every land tile whose graphic (low 15 bits)
 // equals `graphic`; called after land art or land tile data is patched.

@@ -19,10 +19,6 @@
 #include "world/view_projection.h"
 #include "world/world_objects.h"
 
-// No grid yet: nothing to invalidate.
-void InvalidateLandTilesWithGraphic(int32_t) {}
-// No grid yet: nothing to relink.
-void RelinkObjectsWithGraphic(int32_t) {}
 
 // No terrain yet.
 void InitTerrainModule() {}
@@ -34,20 +30,8 @@ void InitWorldCenter() {}
 void LoadBodyConversions() {}
 // The spell table stays empty.
 void BuildSpellTable() {}
-// The grid is empty already.
-void ClearCellGrid() {}
 // No roof state to set.
 void InitRoofState() {}
-// No pools yet.
-void InitWorldObjects() {}
-// Nothing to free.
-void FreeTileData() {}
-// No objects to tick.
-void TickWorldObjects() {}
-// Leaves the text as it is.
-void FilterObscenityWide(char16_t*) {}
-// No saved texts.
-void AgeSavedOverheadTexts() {}
 // No pathfinder state.
 void InitPathfinder() {}
 // Nothing to release.
@@ -69,19 +53,6 @@ CMultiPreview::~CMultiPreview() = default;
 void CMultiPreview::Reset() {}
 CMultiPreview* g_MultiPreview = nullptr;
 
-// A bare player object holding only its serial.
-CPlayerMobile::~CPlayerMobile() = default;
-CPlayerMobile* g_PlayerObject = nullptr;
-uint32_t g_PlayerSerial = 0;
-// Creates the bare player object.
-void CreatePlayerObject() {
-  if (!g_PlayerObject) g_PlayerObject = new CPlayerMobile();
-}
-// Deletes it.
-void DeletePlayerObject() {
-  delete g_PlayerObject;
-  g_PlayerObject = nullptr;
-}
 // No walking yet.
 void UpdatePlayerWalk() {}
 // No view range to resend.
@@ -95,8 +66,6 @@ void TickPropertyRequests() {}
 void CTimerManager::CheckTimers(int64_t) {}
 CTimerManager g_TimerManager;
 
-// A zero projection until the world view keeps it.
-ViewProjection ViewProjectionOffset;
 // No target to forget.
 void ClearCurrentTarget(bool, bool) {}
 // No range display yet.
@@ -130,19 +99,9 @@ void SwitchToShard(ShardEntry* entry) {
 }
 // Records the call.
 void CloseAllShardObjects() { NotePendingCall("CloseAllShardObjects"); }
-// No mobiles exist yet.
-bool IsMobileSerial(uint32_t) { return false; }
-// Records the call.
-void InvalidateObjectRect(uint32_t serial) {
-  NotePendingCall("InvalidateObjectRect:" + std::to_string(serial));
-}
 // Records the call.
 void OpenTargetGumpKind2(uint32_t serial) {
   NotePendingCall("OpenTargetGumpKind2:" + std::to_string(serial));
-}
-// Records the call.
-void StartMobileDeath(uint32_t serial, uint32_t corpse, uint32_t) {
-  NotePendingCall("StartMobileDeath:" + std::to_string(serial) + ":" + std::to_string(corpse));
 }
 // Records the call.
 void RemoveFromTargetLists(uint32_t serial, int category) {
@@ -165,7 +124,6 @@ struct BodyConversionInit {
       for (int32_t& body : row) body = -1;
   }
 } g_BodyConversionInit;
-StaticTileEntry g_StaticTilesStandIn[0x4000];
 }  // namespace
 // Group = body in the base set, frame as given (0 for -1), until the index layouts exist.
 int32_t ComputeAnimationIndex(int32_t body, uint8_t, int32_t, int32_t frame, int32_t*, int32_t,
@@ -177,54 +135,164 @@ int32_t ComputeAnimationIndex(int32_t body, uint8_t, int32_t, int32_t frame, int
   if (outGroupBase) *outGroupBase = 0;
   return body;
 }
-// A zeroed table until tiledata.mul is loaded.
-StaticTileEntry* GetStaticTileEntry(int32_t graphic) {
-  return graphic >= 0 && graphic < 0x4000 ? &g_StaticTilesStandIn[graphic] : nullptr;
-}
-// Registers the object as live.
-CWorldObject::CWorldObject() : cookie(ObjectCookie) { RegisterLiveObject(this); }
-// Unregisters it.
-CWorldObject::~CWorldObject() {
-  cookie = 0;
-  UnregisterLiveObject(this);
-}
-// Only marks the object placed: there is no grid yet.
-void CWorldObject::LinkIntoGrid() { placed = 1; }
-// Only marks the object unplaced.
-void CWorldObject::UnlinkFromGrid() { placed = 0; }
-// Hidden while not placed.
-bool CWorldObject::IsHiddenFromView() { return placed == 0; }
-CStaticObject* g_AnimatedListHead = nullptr;
-// Links the object at the head of the animated list.
-void AddToAnimatedList(CStaticObject* object) {
-  if (!object || object->animatedPrev || object == g_AnimatedListHead) return;
-  object->animatedNext = g_AnimatedListHead;
-  if (g_AnimatedListHead) g_AnimatedListHead->animatedPrev = object;
-  g_AnimatedListHead = object;
-}
-// Unlinks it.
-void RemoveFromAnimatedList(CStaticObject* object) {
-  if (!object) return;
-  if (object->animatedPrev) object->animatedPrev->animatedNext = object->animatedNext;
-  else if (g_AnimatedListHead == object) g_AnimatedListHead = object->animatedNext;
-  else return;
-  if (object->animatedNext) object->animatedNext->animatedPrev = object->animatedPrev;
-  object->animatedNext = object->animatedPrev = nullptr;
-}
 
-#include "core/memory.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
 // No walk remembers gumps yet.
 void ForgetWalkGump(CGump*) {}
-// Not the player.
-bool CWorldObject::IsPlayer() const { return false; }
-// Not a container.
-bool CWorldObject::IsContainer() const { return false; }
-// Not a mobile.
-bool CWorldObject::IsMobile() const { return false; }
-// Not a corpse.
-bool CWorldObject::IsCorpse() const { return false; }
+
+
+#include "net/pending_calls.h"
+#include "world/animating.h"
+#include "world/multi.h"
+#include "world/pathfind.h"
+#include "world/properties.h"
+#include "world/spells.h"
+#include "world/targeting.h"
+#include "world/terrain.h"
+
+// ---- terrain and walking (their issue builds them) ----
+
+WorldCentre g_WorldCentre;
+// Facet 0's size until the facets are loaded.
+int32_t FacetWidth() { return 6144; }
+// Facet 0's size until the facets are loaded.
+int32_t FacetHeight() { return 4096; }
+// Facet 0's wrap size until the facets are loaded.
+int32_t FacetWrapWidth() { return 5120; }
+// Facet 0's wrap size until the facets are loaded.
+int32_t FacetWrapHeight() { return 4096; }
+// Sets the world centre and scrolls the grid to it; no terrain is loaded.
+void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t) {
+  if (x == -1) return;
+  g_WorldCentre = {x, y, z};
+  ScrollCellGrid();
+}
+// Flat land at 0.
+int32_t GetLandZ(int32_t, int32_t) { return 0; }
+// No map: every tile reads as graphic 0x8001.
+int32_t GetLandGraphic(int32_t, int32_t) { return 0x8001; }
+// Nothing blocks without terrain.
+int32_t LineOfSight(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+// Drawn at its own z without terrain.
+int32_t CMobile::GetDrawZ() const { return z; }
+// Drawn at its own z without terrain.
+int32_t CPlayerMobile::GetDrawZ() const { return z; }
+int32_t g_PlayerWalkFrame = 0;
+// Records the request; the walk queue is not built.
+void RequestMove(int32_t direction, int32_t run, int32_t moving) {
+  NotePendingCall("RequestMove:" + std::to_string(direction) + ":" + std::to_string(run) + ":" +
+                  std::to_string(moving));
+}
+// Records the acknowledgement.
+void HandleWalkAck(uint8_t sequence) { NotePendingCall("HandleWalkAck:" + std::to_string(sequence)); }
+// Records the reset.
+void ResetWalkQueue(int32_t sequence, int32_t x, int32_t y, int32_t z) {
+  NotePendingCall("ResetWalkQueue:" + std::to_string(sequence) + ":" + std::to_string(x) + ":" +
+                  std::to_string(y) + ":" + std::to_string(z));
+}
+// Records the step.
+void QueueServerStep(uint8_t direction) {
+  NotePendingCall("QueueServerStep:" + std::to_string(direction));
+}
+// Records the target.
+void StartPathfindTo(int32_t x, int32_t y, int32_t z) {
+  NotePendingCall("StartPathfindTo:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
+                  std::to_string(z));
+}
+// The player never steps yet.
+bool IsPlayerStepInProgress() { return false; }
+// No move requests yet.
+bool IsMoveRequestPending() { return false; }
+// No move requests yet.
+int64_t LastMoveRequestSeconds() { return 0; }
+// No pending step yet.
+void ClearPendingStepFlag() {}
+// No resync state yet.
+void ClearResyncSentFlag() {}
+// No pathfinder: never a path.
+PathNode* FindPath(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  return nullptr;
+}
+// No path is walked.
+void FreeFollowPath() {}
+// No path is walked.
+void StartFollowPath(PathNode*, uint8_t) {}
+// Zeroes the lights, releases all objects but the player; no facet or walk state yet.
+void ClearWorldState() {
+  GlobalLightLevel = 0;
+  PersonalLightLevel = 0;
+  if (g_PlayerObject) g_PlayerObject->lightContribution = 0;
+  ReleaseAllWorldObjects();
+}
+// Records the command; nothing is targeted or sent.
+void BeginTargetedCommand(const char* name, int32_t kind, int32_t code) {
+  NotePendingCall(std::string("BeginTargetedCommand:") + (name ? name : "") + ":" +
+                  std::to_string(kind) + ":" + std::to_string(code));
+}
+// No statuette table yet.
+int32_t GetStatuetteArt(int32_t) { return 0; }
+
+// ---- drawing (later work) ----
+
+// An empty rectangle and no cell shift until the kinds are drawn.
+void CWorldObject::UpdateScreenRect() {
+  screenRect = WorldRect{};
+  cellShift = 0;
+}
+
+// ---- target lists, spells, multis, animations, properties ----
+
+// No target lists yet.
+void UpdateTargetLists(CWorldObject*) {}
+// No target lists yet.
+void RebuildTargetLists() {}
+// No target categories yet.
+int32_t GetTargetCategory(uint32_t) { return -1; }
+// No last target yet.
+uint32_t GetLastTargetSerial() { return 0; }
+// Records the call.
+void CloseTargetGumpOfKind(int32_t kind) {
+  NotePendingCall("CloseTargetGumpOfKind:" + std::to_string(kind));
+}
+// No spellbook table yet.
+int32_t GetSpellbookType(int32_t) { return 0; }
+// A plain container until spellbooks exist.
+CContainerItem* CreateSpellbook(uint32_t serial, int32_t graphic, int8_t increment) {
+  return new CContainerItem(serial, static_cast<uint16_t>(graphic), increment);
+}
+// No component lists exist yet.
+bool MultiListAllowsRelease(const CMultiComponentList*) { return true; }
+// No component lists exist yet.
+int32_t MultiListExtent(const CMultiComponentList*) { return 0; }
+// No component lists exist yet.
+void MultiListKeepComponents(CMultiComponentList*) {}
+// No component lists exist yet.
+void FreeMultiComponentList(CMultiComponentList*) {}
+// Records the multi; no components are built.
+void LoadMultiComponentsFor(CItem* item, int32_t multiId) {
+  NotePendingCall("LoadMultiComponents:" + std::to_string(item ? item->serial : 0) + ":" +
+                  std::to_string(multiId));
+}
+// No components to move.
+void MoveMultiComponentsOf(CItem*, int16_t, int16_t, int16_t) {}
+// Marks the mobile listed; nothing steps its action yet.
+void AddToAnimatingList(CMobile* mobile) {
+  if (mobile) mobile->listed = 1;
+}
+// Clears the action state; never releases.
+bool EndMobileAnimation(CMobile* mobile, bool) {
+  if (mobile) {
+    mobile->animating = 0;
+    mobile->listed = -1;
+  }
+  return false;
+}
+// No property cache yet.
+void ClearPropertyCache() {}
+#include "world/weather.h"
+// No weather to end.
+void ClearWeather() {}
 
 // Facet 0 until the terrain state exists.
 uint8_t GetCurrentFacet() { return 0; }

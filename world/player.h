@@ -3,18 +3,12 @@
 
 #include <cstdint>
 
-class CPlayerMobile {
- public:
-  virtual ~CPlayerMobile();
-  uint32_t serial = 0;
-  // The player's war flag.
-  bool warMode = false;
-  // World position in tiles.
-  int16_t x = 0, y = 0, z = 0;
-};
+#include "world/world_objects.h"
+
 extern CPlayerMobile* g_PlayerObject;
 // The player serial the server gave.
 extern uint32_t g_PlayerSerial;
+// Makes the player object (body 0) with the serial known now; and deletes it.
 void CreatePlayerObject();
 void DeletePlayerObject();
 
@@ -25,3 +19,12 @@ extern int32_t g_RequestedWarMode;
 void RequestWarMode(int32_t on);
 // The server's answer: sets the player's war flag.
 void SetWarModeState(int32_t on);
+
+// ---- world commands -----------------------------------------------------------------
+
+// Lights, facet and the world objects but the player, for a new login.
+void ClearWorldState();
+// A text command that may need a target (kind 0 none, 1 a place, 2 a mobile).
+void BeginTargetedCommand(const char* name, int32_t kind, int32_t code);
+// The statuette art of a body, 0 for none.
+int32_t GetStatuetteArt(int32_t body);

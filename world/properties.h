@@ -2,3 +2,5 @@
 #pragma once
 
 void TickPropertyRequests();
+// Forgets every cached property list.
+void ClearPropertyCache();

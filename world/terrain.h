@@ -21,6 +21,24 @@ int32_t ComputeAnimationIndex(int32_t body, uint8_t direction, int32_t frameCoun
                               int32_t* outGroup, int32_t* outFrame, CMobile* mobile,
                               int32_t* outGroupBase);
 
+// ---- the world centre and the facet (terrain state) -------------------------------
+
+struct WorldCentre {
+  int32_t x = 0, y = 0, z = 0;
+};
+extern WorldCentre g_WorldCentre;
+// The current facet's size (W, H) and wrap size (Ww, Wh) in tiles.
+int32_t FacetWidth();
+int32_t FacetHeight();
+int32_t FacetWrapWidth();
+int32_t FacetWrapHeight();
+// Moves the world centre to the player (-1 for x leaves it); the grid follows.
+void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t areaKey);
+int32_t GetLandZ(int32_t x, int32_t y);
+int32_t GetLandGraphic(int32_t x, int32_t y);
+// 1 when nothing blocks the line between the two points.
+int32_t LineOfSight(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1);
+
 // ---- the facet -----------------------------------------------------------------------
 
 // The client's current facet index 0..4.

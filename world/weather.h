@@ -4,3 +4,5 @@
 void InitWeather();
 void ShutdownWeather();
 void TickWeather();
+// Ends the weather at once (a teleport).
+void ClearWeather();

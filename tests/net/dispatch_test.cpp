@@ -29,20 +29,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xBF, "HandleExtendedCommandPacket"},
-    {0x1A, "HandleWorldItemPacket"},
-    {0x1B, "HandleLoginConfirmPacket"},
-    {0x1D, "HandleDeleteObjectPacket"},
-    {0x20, "HandlePlayerUpdatePacket"},
-    {0x21, "HandleMoveRejectPacket"},
-    {0x22, "HandleMoveAckPacket"},
-    {0x38, "HandlePathfindPacket"},
-    {0x55, "HandleLoginCompletePacket"},
-    {0x76, "HandleServerChangePacket"},
-    {0x77, "HandleMobileMovingPacket"},
-    {0x78, "HandleIncomingMobilePacket"},
-    {0x97, "HandleForcedWalkPacket"},
-    {0xD2, "HandlePlayerUpdateExtPacket"},
-    {0xD3, "HandleIncomingMobileExtPacket"},
     {0x23, "HandleDragEffectPacket"},
     {0x24, "HandleOpenContainerPacket"},
     {0x25, "HandleContainerAddItemPacket"},
@@ -148,6 +134,20 @@ struct OwnRow {
   PacketHandlerFn handler;
 };
 const OwnRow kOwn[] = {
+    {0x1A, &HandleWorldItemPacket},
+    {0x1B, &HandleLoginConfirmPacket},
+    {0x1D, &HandleDeleteObjectPacket},
+    {0x20, &HandlePlayerUpdatePacket},
+    {0x21, &HandleMoveRejectPacket},
+    {0x22, &HandleMoveAckPacket},
+    {0x38, &HandlePathfindPacket},
+    {0x55, &HandleLoginCompletePacket},
+    {0x76, &HandleServerChangePacket},
+    {0x77, &HandleMobileMovingPacket},
+    {0x78, &HandleIncomingMobilePacket},
+    {0x97, &HandleForcedWalkPacket},
+    {0xD2, &HandlePlayerUpdateExtPacket},
+    {0xD3, &HandleIncomingMobileExtPacket},
     {0xD0, &HandleConfigFilePacket},
     {0xD1, &HandleLogoutOkPacket},
     {0x82, &HandleLoginRefusedPacket},
@@ -232,9 +232,9 @@ TEST_F(Dispatch, SecondaryShardInPlayPassesExactlyTwelveIdsUncountedOtherwise) {
   // 0xE0 and above count with length 1.
   auto* main = static_cast<CGameConnection*>(GetMainConnection());
   ClearPendingCalls();
-  main->HandlePacket(MinimalPacket(0x1A));
+  main->HandlePacket(MinimalPacket(0x23));
   main->HandlePacket(MinimalPacket(0xF0));
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleWorldItemPacket"});
+  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleDragEffectPacket"});
   EXPECT_EQ(main->ReceivedStats().ById().at(0xF0).bytes, 1u);
   EXPECT_EQ(main->ReceivedTotals().Packets(), 2u);
 }

@@ -72,7 +72,8 @@ TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
   ASSERT_TRUE(main->Connect(shard::kLoopbackIp, game.Port()));
   main->SetGameMode(true);
   shard::ScopedShardEntry entry(main);
-  ASSERT_TRUE(Pump(game, server, [] { return HasPendingCall("HandleLoginConfirmPacket"); }));
+  ASSERT_TRUE(Pump(game, server,
+                   [] { return HasPendingCall("ShowSystemMessage:0:3:Welcome to Veltra Online!"); }));
   InWorldFlag = true;
   g_GMSSock = new CGMSSock();
   ASSERT_TRUE(testsupport::AttachMessengerSocket(*g_GMSSock, server, 42));

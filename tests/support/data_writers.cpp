@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/tiledata_writer.h"
 #include "tests/support/audio_writers.h"
 
 #include "tests/support/art_writer.h"
@@ -272,6 +273,17 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   std::vector<std::optional<testdata::AsciiFontGlyphs>> fonts(
       10, testdata::MakePixelAsciiFont(0x0C66));  // dark blue-grey
   ok = WriteBytes(dir + "/fonts.mul", testdata::EncodeAsciiFonts(fonts)) && ok;
+  // Tile data: the four land tiles, and a few statics: a wall, a table (a
+  // surface), a chest (a container), a lamp (a light source) and coins.
+  testdata::TileDataWriter tiles;
+  const char* landNames[] = {"void", "water", "dirt", "grass"};
+  for (int g = 0; g < 4; ++g) tiles.SetLand(g, {g == 1 ? 0xC0u : 0u, uint16_t(g), landNames[g]});
+  tiles.SetStatic(0x0080, {0x50u, 255, 0, 0, 0, 0, 0, 20, "wall"});
+  tiles.SetStatic(0x0B3F, {0x4200u, 30, 0, 0, 0, 0, 0, 6, "table"});
+  tiles.SetStatic(0x0E40, {0x204000u, 25, 0, 0, 0, 0, 0, 3, "chest"});
+  tiles.SetStatic(0x0A22, {0x804000u, 5, 0, 0, 0, 0, 0, 12, "lamp"});
+  tiles.SetStatic(0x0EED, {0x800u, 0, 0, 1, 0, 0, 0, 0, "gold coin%s%"});
+  ok = tiles.Write(dir + "/tiledata.mul") && ok;
   return ok;
 }
 

@@ -15,6 +15,7 @@
 #include "core/cliloc.h"
 #include "core/config.h"
 #include "core/features.h"
+#include "core/options.h"
 #include "core/file_manager.h"
 #include "core/process.h"
 #include "core/process.h"
@@ -62,6 +63,9 @@ void ResetLoginState() {
   DestroyPingMeasurer();
   SetUsesServerFiles(false);
   platform::OverrideLocalHostIPv4(std::nullopt);
+  // The hardware-metrics report would add a 0xD9 to every server list; the
+  // login tests count packets, and the metrics tests turn it back on.
+  SetBoolOption(u"CollectMetrics", false);
   ClearPendingCalls();
 }
 

@@ -1,0 +1,70 @@
+#include "tests/support/tiledata_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/support/data_writers.h"
+
+namespace testdata {
+
+namespace {
+constexpr size_t kLandGroup = 836, kStaticGroup = 1188, kGroups = 512;
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  Put16(b, at, static_cast<uint16_t>(v));
+  Put16(b, at + 2, static_cast<uint16_t>(v >> 16));
+}
+void PutName(std::vector<uint8_t>& b, size_t at, const std::string& name) {
+  std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(at), 20, uint8_t{0});
+  std::memcpy(b.data() + at, name.data(), std::min<size_t>(name.size(), 20));
+}
+}  // namespace
+
+size_t LandEntryOffset(int32_t g) { return size_t(g / 32) * kLandGroup + 4 + size_t(g % 32) * 26; }
+size_t StaticEntryOffset(int32_t g) {
+  return kGroups * kLandGroup + size_t(g / 32) * kStaticGroup + 4 + size_t(g % 32) * 37;
+}
+
+TileDataWriter::TileDataWriter() : bytes_(kGroups * (kLandGroup + kStaticGroup), 0) {}
+
+void TileDataWriter::SetLand(int32_t g, const LandTileRecord& r) {
+  const size_t at = LandEntryOffset(g);
+  Put32(bytes_, at, r.flags);
+  Put16(bytes_, at + 4, r.texture);
+  PutName(bytes_, at + 6, r.name);
+}
+
+void TileDataWriter::SetStatic(int32_t g, const StaticTileRecord& r) {
+  const size_t at = StaticEntryOffset(g);
+  Put32(bytes_, at, r.flags);
+  bytes_[at + 4] = r.weight;
+  bytes_[at + 5] = r.quality;
+  Put32(bytes_, at + 6, r.misc);
+  Put16(bytes_, at + 10, r.animId);
+  Put16(bytes_, at + 12, r.hue);
+  Put16(bytes_, at + 14, r.word14);
+  bytes_[at + 16] = r.height;
+  PutName(bytes_, at + 17, r.name);
+}
+
+std::vector<uint8_t> TileDataWriter::Group(int32_t group) const {
+  size_t at = 0, size = 0;
+  if (group >= 0 && group < int32_t(kGroups)) {
+    at = size_t(group) * kLandGroup;
+    size = kLandGroup;
+  } else if (group >= int32_t(kGroups) && group < int32_t(2 * kGroups)) {
+    at = kGroups * kLandGroup + size_t(group - int32_t(kGroups)) * kStaticGroup;
+    size = kStaticGroup;
+  }
+  return {bytes_.begin() + static_cast<std::ptrdiff_t>(at),
+          bytes_.begin() + static_cast<std::ptrdiff_t>(at + size)};
+}
+
+bool TileDataWriter::Write(const std::string& path) const {
+  return testsupport::WriteBytes(path, bytes_);
+}
+
+}  // namespace testdata

@@ -1,0 +1,250 @@
+// The world object and movement packets, handed to the packet switch of the
+// main connection as framing delivers them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/config.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "net/connection.h"
+#include "net/game_connection.h"
+#include "net/world_packets.h"
+#include "tests/support/login_reset.h"
+#include "tests/world/world_fixture.h"
+
+namespace {
+
+using namespace worldtest;
+
+class WorldPackets : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    login_test::ResetLoginState();
+    CreateMainConnection();
+  }
+  void TearDown() override {
+    SetBoolOption(u"ShowIncomingNames", false);
+    WorldTest::TearDown();
+    login_test::ResetLoginState();
+  }
+  static void Deliver(uint8_t id, const Body& body) {
+    GetMainConnection()->HandlePacket(Packet(id, body));
+  }
+  // The ids (and 0xBF sub-commands as id << 8 | sub) queued on the main
+  // connection since `from`.
+  static std::vector<uint32_t> SentIds(size_t from = 0) {
+    std::vector<uint32_t> ids;
+    const auto bytes = GetMainConnection()->PendingSend();
+    size_t at = from;
+    while (at < bytes.size()) {
+      const uint8_t id = bytes[at];
+      size_t length = PacketTableLength(id);
+      if (IsVariableLengthPacket(id)) length = size_t(bytes[at + 1]) << 8 | bytes[at + 2];
+      if (length == 0 || at + length > bytes.size()) break;
+      ids.push_back(id == 0xBF ? (0xBFu << 8 | bytes[at + 4]) : id);
+      at += length;
+    }
+    return ids;
+  }
+  static Body MobileBody(uint32_t serial, uint16_t body, uint16_t x, uint16_t y, uint16_t hue,
+                         uint8_t flags = 0, uint8_t notoriety = 1) {
+    return Body{}.u32(serial).u16(body).u16(x).u16(y).u8(0).u8(2).u16(hue).u8(flags).u8(notoriety);
+  }
+};
+
+TEST_F(WorldPackets, WorldItemFlagBitsSayWhichFieldsFollow) {
+  struct Row {
+    const char* what;
+    Body body;
+    uint32_t serial;
+    uint16_t graphic, amount, hue;
+    int8_t increment, z;
+    uint8_t direction, flags;
+  };
+  const uint32_t s = ItemSerial(0x10);
+  const Row rows[] = {
+      {"no optional fields", Body{}.u32(s).u16(0x100).u16(1000).u16(1001).u8(5), s, 0x100, 1, 0, 0,
+       5, 0, 0},
+      {"increment then amount",
+       Body{}.u32(s | 0x80000000u).u16(0x8100).u8(3).u16(7).u16(1000).u16(1001).u8(5), s, 0x100,
+       7, 0, 3, 5, 0, 0},
+      {"direction before z",
+       Body{}.u32(s).u16(0x100).u16(0x8000 | 1000).u16(1001).u8(6).u8(5), s, 0x100, 1, 0, 0, 5, 6,
+       0},
+      {"hue and flags after z",
+       Body{}.u32(s).u16(0x100).u16(1000).u16(0xC000 | 1001).u8(5).u16(3000).u8(0x20), s, 0x100,
+       1, 1, 0, 5, 0, 0x20},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Deliver(0x1A, r.body);
+    CItem* item = FindObjectBySerial(r.serial);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->graphic, r.graphic);
+    EXPECT_EQ(item->amount, r.amount);
+    EXPECT_EQ(item->increment, r.increment);
+    EXPECT_EQ(item->hue, r.hue);
+    EXPECT_EQ(item->x, 1000);
+    EXPECT_EQ(item->y, 1001);
+    EXPECT_EQ(item->z, r.z);
+    EXPECT_EQ(item->direction, r.direction);
+    EXPECT_EQ(item->statusFlags, r.flags);
+    EXPECT_TRUE(item->placed);
+    item->Release();
+  }
+  // The player's own serial is left alone.
+  CPlayerMobile* player = MakePlayer(0x1000);
+  Deliver(0x1A, Body{}.u32(0x1000).u16(0x100).u16(1005).u16(1005).u8(0));
+  EXPECT_EQ(player->x, kCentreX);
+  EXPECT_EQ(player->graphic, 0);
+}
+
+TEST_F(WorldPackets, IncomingMobileEquipsItsItemsAndAsksForItsName) {
+  SetBoolOption(u"ShowIncomingNames", true);
+  Body body = MobileBody(0x20, 400, 1001, 1001, 3000);
+  body.u32(ItemSerial(0x21)).u16(0x8000 | 0x1515).u8(5).u16(0x8000 | 3500);  // hue bit
+  body.u32(ItemSerial(0x22)).u16(0x1516).u8(30);                              // no such layer
+  body.u32(0x20).u16(0x1517).u8(6);                                           // the mobile itself
+  body.u32(0);
+  const size_t before = GetMainConnection()->PendingSend().size();
+  Deliver(0x78, body);
+  CItem* found = FindObjectBySerial(0x20);
+  ASSERT_NE(found, nullptr);
+  ASSERT_TRUE(found->IsMobile());
+  auto* m = static_cast<CMobile*>(found);
+  EXPECT_EQ(m->hue, 1);
+  EXPECT_EQ(m->notoriety, 1);
+  EXPECT_TRUE(m->placed);
+  CItem* worn = m->layers[5];
+  ASSERT_NE(worn, nullptr);
+  EXPECT_EQ(worn->serial, ItemSerial(0x21));
+  EXPECT_EQ(worn->graphic, 0x1515);
+  EXPECT_EQ(worn->hue, 0x8001);
+  EXPECT_EQ(worn->parent, m);
+  EXPECT_EQ(FindObjectBySerial(ItemSerial(0x22)), nullptr);
+  EXPECT_EQ(m->layers[6], nullptr);
+  EXPECT_EQ(SentIds(before), (std::vector<uint32_t>{0x09}));
+  // Seen before: no second look request.
+  const size_t again = GetMainConnection()->PendingSend().size();
+  Deliver(0x78, MobileBody(0x20, 400, 1001, 1001, 0).u32(0));
+  EXPECT_TRUE(SentIds(again).empty());
+}
+
+TEST_F(WorldPackets, IncomingMobileNeverEquipsAHolderOfItself) {
+  Deliver(0x78, MobileBody(0x31, 200, 1001, 1001, 0).u32(0));
+  Deliver(0x78, MobileBody(0x30, 400, 1001, 1001, 0).u32(0x31).u16(200).u8(25).u32(0));
+  auto* rider = static_cast<CMobile*>(FindObjectBySerial(0x30));
+  ASSERT_NE(rider, nullptr);
+  auto* mount = static_cast<CMobile*>(FindObjectBySerial(0x31));
+  ASSERT_NE(mount, nullptr);
+  ASSERT_TRUE(mount->IsMobile());
+  ASSERT_EQ(rider->layers[25], mount);
+  EXPECT_TRUE(rider->mounted);
+  // The mount arrives on its own naming its rider as its equipment: the
+  // entry is dropped (no object holds itself) and the mount stands alone.
+  Deliver(0xD3, Body{}.u32(0x31).u16(200).u16(1001).u16(1001).u8(0).u8(2).u16(0).u8(0).u8(1)
+                    .u16(0).u16(0).u16(0).u32(0x30).u16(0x1515).u8(25).u32(0));
+  EXPECT_EQ(mount->layers[25], nullptr);
+  EXPECT_EQ(rider->parent, nullptr);
+  EXPECT_EQ(rider->layers[25], nullptr);
+  EXPECT_FALSE(rider->mounted);
+  EXPECT_EQ(mount->parent, nullptr);
+  EXPECT_TRUE(mount->placed);
+}
+
+TEST_F(WorldPackets, MobileMovingQueuesAStepAndStaysInOneCell) {
+  Deliver(0x78, MobileBody(0x40, 400, 1001, 1001, 0).u32(0));
+  auto* m = static_cast<CMobile*>(FindObjectBySerial(0x40));
+  ASSERT_NE(m, nullptr);
+  Deliver(0x77, MobileBody(0x40, 400, 1002, 1001, 0, 0, 3));
+  EXPECT_EQ(m->queuedSteps, 1);
+  EXPECT_EQ(m->notoriety, 3);
+  int occurrences = 0;
+  for (int32_t cy = 0; cy < 64; ++cy)
+    for (int32_t cx = 0; cx < 64; ++cx)
+      for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) occurrences += e == m;
+  EXPECT_EQ(occurrences, 1);
+  // Unknown serials change nothing.
+  Deliver(0x77, MobileBody(0x41, 400, 1002, 1001, 0));
+  EXPECT_EQ(FindObjectBySerial(0x41), nullptr);
+}
+
+TEST_F(WorldPackets, DeleteRemovesAMobileAndItsEquipmentButNotThePlayer) {
+  CPlayerMobile* player = MakePlayer(0x1000);
+  Deliver(0x1A, Body{}.u32(ItemSerial(1)).u16(0x100).u16(1000).u16(1002).u8(0));
+  Deliver(0x78, MobileBody(0x50, 400, 1001, 1001, 0).u32(ItemSerial(2)).u16(0x1515).u8(5).u32(0));
+  ASSERT_NE(FindObjectBySerial(ItemSerial(2)), nullptr);
+  Deliver(0x1D, Body{}.u32(0x50));
+  EXPECT_EQ(FindObjectBySerial(0x50), nullptr);
+  EXPECT_EQ(FindObjectBySerial(ItemSerial(2)), nullptr);
+  EXPECT_NE(FindObjectBySerial(ItemSerial(1)), nullptr);
+  Deliver(0x1D, Body{}.u32(0x1000));
+  EXPECT_TRUE(IsValidObject(player));
+  EXPECT_EQ(g_PlayerObject, player);
+}
+
+TEST_F(WorldPackets, LoginConfirmPlacesThePlayerAndSendsItsRequestsInOrder) {
+  for (bool tips : {true, false}) {
+    SCOPED_TRACE(tips);
+    g_Config.showTips = tips;
+    const size_t before = GetMainConnection()->PendingSend().size();
+    Deliver(0x1B, Body{}.u32(0x1234).u32(0).u16(400).u16(1500).u16(1600).u16(5).u8(3).u8(0)
+                      .u32(0).u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0));
+    ASSERT_NE(g_PlayerObject, nullptr);
+    EXPECT_EQ(g_PlayerObject->serial, 0x1234u);
+    EXPECT_EQ(g_PlayerSerial, 0x1234u);
+    EXPECT_EQ(g_PlayerObject->x, 1500);
+    EXPECT_EQ(g_PlayerObject->y, 1600);
+    EXPECT_EQ(g_PlayerObject->z, 5);
+    EXPECT_EQ(g_PlayerObject->graphic, 400);
+    EXPECT_TRUE(g_PlayerObject->placed);
+    EXPECT_EQ(g_WorldCentre.x, 1500);
+    EXPECT_EQ(g_WorldCentre.y, 1600);
+    EXPECT_EQ(g_MapArea.width, 6144);
+    EXPECT_TRUE(g_LoginConfirmed);
+    std::vector<uint32_t> expected{0x34, 0xBD, 0xBF05, 0xBF0B, 0xBF0F};
+    if (tips) expected.insert(expected.begin(), 0xA7);
+    EXPECT_EQ(SentIds(before), expected);
+  }
+  g_Config.showTips = false;
+}
+
+TEST_F(WorldPackets, WalkPacketsReachTheWalkCalls) {
+  MakePlayer(0x1000);
+  ClearPendingCalls();
+  Deliver(0x22, Body{}.u8(5).u8(2));
+  Deliver(0x21, Body{}.u8(7).u16(100).u16(200).u8(4).u8(9));
+  Deliver(0x97, Body{}.u8(3));
+  Deliver(0x38, Body{}.u16(10).u16(20).u16(30));
+  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"HandleWalkAck:5", "ResetWalkQueue:7:100:200:9",
+                                                       "QueueServerStep:3",
+                                                       "StartPathfindTo:10:20:30"}));
+  EXPECT_EQ(g_PlayerObject->notoriety, 2);
+  EXPECT_EQ(g_PlayerObject->direction, 4);
+}
+
+TEST_F(WorldPackets, PlayerUpdateMovesThePlayerAndTheCentre) {
+  CPlayerMobile* player = MakePlayer(0x1000);
+  ClearPendingCalls();
+  Deliver(0x20, Body{}.u32(0x1000).u16(401).u8(0).u16(3000).u8(0x40).u16(1010).u16(1020).u16(0)
+                    .u8(6).u8(2));
+  EXPECT_EQ(player->x, 1010);
+  EXPECT_EQ(player->y, 1020);
+  EXPECT_EQ(player->z, 2);
+  EXPECT_EQ(player->graphic, 401);
+  EXPECT_EQ(player->hue, 1);
+  EXPECT_EQ(player->direction, 6);
+  EXPECT_EQ(player->statusFlags, 0x40);
+  EXPECT_TRUE(player->placed);
+  EXPECT_EQ(g_WorldCentre.x, 1010);
+  EXPECT_TRUE(HasPendingCall("ResetWalkQueue:-1:-1:-1:-1"));
+  // Another serial changes nothing.
+  Deliver(0x20, Body{}.u32(0x1001).u16(401).u8(0).u16(0).u8(0).u16(1).u16(1).u16(0).u8(0).u8(0));
+  EXPECT_EQ(player->x, 1010);
+}
+
+}  // namespace

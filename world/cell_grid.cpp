@@ -1,0 +1,373 @@
+// The cell grid: 64 x 64 intrusive lists in drawing order over the tile
+// window around the world centre, the link rules of every kind, the sweeps
+// that follow the window, and the back-to-front cell order.
+#include "world/cell_grid.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "core/memory.h"
+#include "view/world_view.h"
+#include "world/player.h"
+#include "world/terrain.h"
+#include "world/view_projection.h"
+#include "world/walk.h"
+#include "world/world_objects.h"
+
+ViewProjection ViewProjectionOffset;
+
+namespace {
+
+constexpr int32_t kCells = kGridSize * kGridSize;
+std::array<CWorldObject*, kCells> g_cells{};
+int32_t g_windowX = -128, g_windowY = -128;
+int32_t g_baseX = 0, g_baseY = 0;
+
+constexpr uintptr_t kFreedHeapFill = 0xFEEEFEEEu;
+
+CWorldObject*& Head(int32_t cx, int32_t cy) { return g_cells[size_t((cy & 63) * 64 + (cx & 63))]; }
+
+std::array<uint16_t, kCellOrderCount> BuildCellOrder() {
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  for (int32_t u = 0; u < 64; ++u)
+    for (int32_t v = 0; v < 64; ++v) {
+      const int32_t diff = u - v, sum = u + v;
+      if (diff >= -29 && diff <= 29 && sum >= 31 && sum <= 97) cells.emplace_back(u, v);
+    }
+  std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+    const int32_t sa = a.first + a.second, sb = b.first + b.second;
+    return sa != sb ? sa < sb : a.first < b.first;
+  });
+  std::array<uint16_t, kCellOrderCount> order{};
+  for (size_t i = 0; i < cells.size() && i < order.size(); ++i)
+    order[i] = static_cast<uint16_t>(cells[i].second * 64 + cells[i].first);
+  return order;
+}
+const std::array<uint16_t, kCellOrderCount> g_cellOrder = BuildCellOrder();
+
+// Joins the neighbours and clears the links; a head that is not where the
+// cell says is found by searching every head.
+void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
+  if (object->cellNext) object->cellNext->cellPrev = object->cellPrev;
+  if (object->cellPrev) {
+    object->cellPrev->cellNext = object->cellNext;
+  } else {
+    CWorldObject*& head = Head(cx, cy);
+    if (head == object) {
+      head = object->cellNext;
+    } else {
+      for (CWorldObject*& h : g_cells)
+        if (h == object) h = object->cellNext;
+    }
+  }
+  object->placed = 0;
+  object->cellNext = nullptr;
+  object->cellPrev = nullptr;
+}
+
+void InsertAfter(CWorldObject* object, CWorldObject* last, int32_t cx, int32_t cy) {
+  CWorldObject*& head = Head(cx, cy);
+  if (last) {
+    object->cellPrev = last;
+    object->cellNext = last->cellNext;
+    if (last->cellNext) last->cellNext->cellPrev = object;
+    last->cellNext = object;
+  } else {
+    object->cellPrev = nullptr;
+    object->cellNext = head;
+    if (head) head->cellPrev = object;
+    head = object;
+  }
+}
+
+// The mid-step cell of a moving mobile or of the player.
+void MidStepCell(const CMobile* mobile, bool playerRule, int32_t& cx, int32_t& cy) {
+  const uint8_t d = mobile->direction;
+  if (playerRule) {
+    if (!IsPlayerStepInProgress()) return;
+    if (d == 1 || d == 2) ++cx;
+    else if (d == 3) ++cx, ++cy;
+    else if (d == 4 || d == 5) ++cy;
+    return;
+  }
+  if (mobile->stepFramesLeft == 0) return;
+  if (d == 0 || d == 1) ++cy;
+  else if (d == 5 || d == 6) ++cx;
+  else if (d == 7) ++cx, ++cy;
+}
+
+bool IsFlatPart(const CWorldObject* object) {
+  return object->IsGameObject() && object->IsMultiComponent() && object->GetHeight() <= 1;
+}
+
+}  // namespace
+
+// ---- the grid ---------------------------------------------------------------------
+
+void ClearCellGrid() {
+  g_cells.fill(nullptr);
+  g_baseX = g_baseY = 0;
+  g_windowX = g_windowY = -128;
+}
+
+CWorldObject* CellHead(int32_t cx, int32_t cy) { return Head(cx, cy); }
+int32_t GridWindowX() { return g_windowX; }
+int32_t GridWindowY() { return g_windowY; }
+bool IsTileInGridWindow(int32_t x, int32_t y) {
+  return x >= g_windowX && x < g_windowX + kGridSize && y >= g_windowY &&
+         y < g_windowY + kGridSize;
+}
+const uint16_t* CellOrder() { return g_cellOrder.data(); }
+
+bool RectsOverlap(const WorldRect& a, const WorldRect& b) {
+  return a.right > b.left && a.left < b.right && a.bottom > b.top && a.top < b.bottom;
+}
+
+void InvalidateObjectRect(CWorldObject* object) {
+  if (!object || reinterpret_cast<uintptr_t>(object) == kFreedHeapFill || !object->placed) return;
+  const WorldScreenPoint corner = WorldViewCorner();
+  AddDirtyRect(object->screenRect.left - corner.x, object->screenRect.top - corner.y,
+               object->screenRect.right - corner.x, object->screenRect.bottom - corner.y);
+}
+
+void InsertIntoCell(CWorldObject* object, int32_t cx, int32_t cy) {
+  cx &= 63;
+  cy &= 63;
+  const bool slice = object->IsDrawSlice();
+  const bool flat = !slice && IsFlatPart(object);
+  const bool land = object->IsLand();
+  CWorldObject* last = nullptr;
+  for (CWorldObject* e = Head(cx, cy); e; e = e->cellNext) {
+    if (slice) {
+      if (e->IsLand()) {
+        object->drawZ = e->drawZ;
+        break;
+      }
+      last = e;
+      continue;
+    }
+    if (flat && e->drawZ == object->drawZ) continue;
+    if (e->drawZ > object->drawZ || (e->drawZ == object->drawZ && land && !e->IsLand())) break;
+    last = e;
+  }
+  InsertAfter(object, last, cx, cy);
+  object->placed = 1;
+  object->UpdateScreenRect();
+  if (!object->IsHiddenFromView()) InvalidateObjectRect(object);
+}
+
+void InsertIntoCellByDrawZ(CWorldObject* object, int32_t& cx, int32_t& cy) {
+  object->placed = 1;
+  object->UpdateScreenRect();
+  cx = (cx + object->cellShift) & 63;
+  cy = (cy - object->cellShift) & 63;
+  CWorldObject* last = nullptr;
+  for (CWorldObject* e = Head(cx, cy); e && e->drawZ <= object->drawZ; e = e->cellNext) last = e;
+  InsertAfter(object, last, cx, cy);
+  if (!object->IsHiddenFromView()) InvalidateObjectRect(object);
+}
+
+void UnlinkFromCell(CWorldObject* object, int32_t cx, int32_t cy) {
+  if (!object->placed && !object->cellNext && !object->cellPrev) return;
+  if (!object->IsHiddenFromView()) InvalidateObjectRect(object);
+  CutOut(object, cx, cy);
+}
+
+CWorldObject* TopObjectInCell(int32_t cx, int32_t cy) {
+  CWorldObject* last = Head(cx, cy);
+  if (!last) return nullptr;
+  while (last->cellNext) last = last->cellNext;
+  CWorldObject* before = last->cellPrev;
+  if (before && (before->GetTileFlags() & 0x10000000u) && before->IsMultiComponent() &&
+      (last->GetTileFlags() & 0x200u))
+    return before;
+  return last;
+}
+
+void SweepCell(int32_t cx, int32_t cy) {
+  bool hadPlayer = false;
+  CWorldObject* e = Head(cx, cy);
+  while (e) {
+    CWorldObject* next = e->cellNext;
+    if (e->IsDynamic()) {
+      CutOut(e, cx, cy);
+      if (e->IsPlayer()) {
+        hadPlayer = true;
+      } else if (e->CanReleaseOnSweep()) {
+        e->Release();
+        // A release can take other objects with it.
+        if (next && (!IsValidObject(next) || !next->placed)) break;
+      }
+    }
+    e = next;
+  }
+  if (hadPlayer && g_PlayerObject) {
+    RequestFullViewRedraw();
+    g_PlayerObject->LinkIntoGrid();
+  }
+}
+
+void SweepAllCells() {
+  for (int32_t cy = 0; cy < 64; ++cy)
+    for (int32_t cx = 0; cx < 64; ++cx) SweepCell(cx, cy);
+}
+
+void ScrollCellGrid() {
+  const int32_t nx = g_WorldCentre.x - 32, ny = g_WorldCentre.y - 32;
+  if (nx == g_windowX && ny == g_windowY) return;
+  int32_t ox = g_windowX, oy = g_windowY;
+  const int32_t ww = FacetWrapWidth(), wh = FacetWrapHeight();
+  if (ox + 32 < ww) {
+    if (ox >= ww - 64 && nx < 0) ox -= ww;
+    else if (ox < 0 && nx > ww - 64) ox += ww;
+  }
+  if (oy + 32 < wh) {
+    if (oy >= wh - 64 && ny < 0) oy -= wh;
+    else if (oy < 0 && ny > wh - 64) oy += wh;
+  }
+  const int32_t dx = nx - ox, dy = ny - oy;
+  g_windowX = nx;
+  g_windowY = ny;
+  g_baseX = nx & 63;
+  g_baseY = ny & 63;
+  if (std::abs(dx) >= 64 || std::abs(dy) >= 64) {
+    SweepAllCells();
+    return;
+  }
+  auto sweepColumns = [](int32_t from, int32_t to) {
+    for (int32_t c = from; c < to; ++c)
+      for (int32_t row = 0; row < 64; ++row) SweepCell(c & 63, row);
+  };
+  auto sweepRows = [](int32_t from, int32_t to) {
+    for (int32_t r = from; r < to; ++r)
+      for (int32_t col = 0; col < 64; ++col) SweepCell(col, r & 63);
+  };
+  if (dx > 0) sweepColumns(ox, nx);
+  else if (dx < 0) sweepColumns(nx, ox);
+  if (dy > 0) sweepRows(oy, ny);
+  else if (dy < 0) sweepRows(ny, oy);
+}
+
+void InvalidateLandTilesWithGraphic(int32_t graphic) {
+  for (CWorldObject* head : g_cells)
+    for (CWorldObject* e = head; e; e = e->cellNext)
+      if (e->IsLand() && (GetLandGraphic(e->x, e->y) & 0x7FFF) == graphic) InvalidateObjectRect(e);
+}
+
+void RelinkObjectsWithGraphic(int32_t graphic) {
+  std::vector<CStaticObject*> found;
+  for (CWorldObject* head : g_cells)
+    for (CWorldObject* e = head; e; e = e->cellNext) {
+      if (!e->IsGameObject() || e->IsMobile()) continue;
+      auto* s = static_cast<CStaticObject*>(e);
+      if (s->graphic + s->increment == graphic) found.push_back(s);
+    }
+  for (CStaticObject* s : found) {
+    s->UnlinkFromGrid();
+    s->LinkIntoGrid();
+  }
+}
+
+// ---- link rules ------------------------------------------------------------------------
+
+CWorldObject::CWorldObject() : cookie(ObjectCookie) { RegisterLiveObject(this); }
+
+CWorldObject::~CWorldObject() {
+  if (placed) CWorldObject::UnlinkFromGrid();
+  cookie = 0;
+  screenRect = WorldRect{};
+  cellNext = cellPrev = nullptr;
+  UnregisterLiveObject(this);
+}
+
+void CWorldObject::Release() { delete this; }
+
+void CWorldObject::LinkGeneral(int32_t ownDrawZ) {
+  if (placed) UnlinkFromGrid();
+  columnKey = x - y + FacetWidth();
+  depthKey = x + y;
+  drawZ = ownDrawZ;
+  // Outside the window the object stays unlinked: its cell would wrap
+  // into another tile's.
+  if (!IsTileInGridWindow(x, y)) return;
+  InsertIntoCell(this, x & 63, y & 63);
+}
+
+void CWorldObject::LinkIntoGrid() { LinkGeneral(z); }
+void CWorldObject::UnlinkFromGrid() { UnlinkFromCell(this, x & 63, y & 63); }
+bool CWorldObject::IsHiddenFromView() { return placed == 0; }
+bool CWorldObject::IsMobile() const { return false; }
+bool CWorldObject::IsPlayer() const { return false; }
+bool CWorldObject::IsContainer() const { return false; }
+bool CWorldObject::IsCorpse() const { return false; }
+
+bool CWorldObject::IsWithinRange(int32_t range, int32_t px, int32_t py) const {
+  return std::abs(x - px) <= range && std::abs(y - py) <= range;
+}
+bool CWorldObject::IsWithinRangeOfPlayer(int32_t range) const {
+  return IsWithinRange(range, g_WorldCentre.x, g_WorldCentre.y);
+}
+bool CWorldObject::IsInUpdateRange() const {
+  return IsWithinRangeOfPlayer(g_PlayerObject ? g_PlayerObject->GetUpdateRange() : 18);
+}
+
+void CLandTile::LinkIntoGrid() { LinkGeneral(z - 1); }
+void CStretchedLandTile::LinkIntoGrid() { LinkGeneral(GetTopZ() - 1); }
+
+void CStaticObject::LinkIntoGrid() {
+  int32_t dz = z;
+  if (GetTileFlags() & 0x1u) --dz;
+  if (GetHeight() > 0) ++dz;
+  LinkGeneral(dz);
+}
+
+void CCorpse::LinkIntoGrid() {
+  if (placed) UnlinkFromGrid();
+  columnKey = x - y + FacetWidth();
+  depthKey = x + y;
+  drawZ = z + 1;
+  if (!IsTileInGridWindow(x, y)) return;
+  int32_t cx = x & 63, cy = y & 63;
+  InsertIntoCellByDrawZ(this, cx, cy);
+}
+
+void CCorpse::UnlinkFromGrid() {
+  sliceChain = nullptr;
+  UnlinkFromCell(this, (x + cellShift) & 63, (y - cellShift) & 63);
+}
+
+void CMobile::GridCell(int32_t& cx, int32_t& cy) const {
+  cx = x;
+  cy = y;
+  MidStepCell(this, IsPlayer(), cx, cy);
+  cx = (cx + cellShift) & 63;
+  cy = (cy - cellShift) & 63;
+}
+
+void CMobile::LinkMobileRule(bool playerRule) {
+  if (placed) UnlinkFromGrid();
+  columnKey = x - y + FacetWidth();
+  depthKey = x + y;
+  drawZ = z + (GetHeight() > 0 ? 1 : 0);
+  if (!IsTileInGridWindow(x, y)) return;
+  int32_t cx = x, cy = y;
+  MidStepCell(this, playerRule, cx, cy);
+  cx &= 63;
+  cy &= 63;
+  InsertIntoCellByDrawZ(this, cx, cy);
+  PlayFootstepSound();
+}
+
+void CMobile::LinkIntoGrid() { LinkMobileRule(false); }
+void CPlayerMobile::LinkIntoGrid() { LinkMobileRule(true); }
+
+void CMobile::UnlinkFromGrid() {
+  if (!placed) return;
+  sliceChain = nullptr;
+  int32_t cx = 0, cy = 0;
+  GridCell(cx, cy);
+  UnlinkFromCell(this, cx, cy);
+}
+void CPlayerMobile::UnlinkFromGrid() { CMobile::UnlinkFromGrid(); }
