@@ -22,14 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CClilocTable table;
   table.LoadBytes(in.Rest());
-  // The first numbers the file holds, and numbers it does not.
-  std::span<const uint8_t> file(data, size);
+  // Numbers seeds use, and numbers no file holds.
   for (int32_t number : {0, 1, 500000, 1000000, 3000015, -1}) {
     CWideString text;
     table.GetString(text, number, mode & 1);
     FormatClilocWithArgString(text, args.c_str(), number, mode & 2, false);
   }
-  (void)file;
   // A text of the input itself, filled with the arguments.
   std::u16string own;
   for (size_t i = 0; i + 1 < size && own.size() < 400; i += 2)

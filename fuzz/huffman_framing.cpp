@@ -1,6 +1,7 @@
 // The receive path: Huffman decoding of the game stream and framing of both
 // streams by the length table, with hold requests, phase switches and reads
 // of any size. Byte 0 chooses the read size and the starting phase.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
