@@ -69,3 +69,16 @@ void CreateMainMenuGump() { NotePendingCall("CreateMainMenuGump"); }
 uint8_t GetChosenProfession() { return 0; }
 // Until the login screen exists: a message box with one line of text.
 void ShowMainMenuGump() { ShowMessageBox("Welcome", nullptr, 1, 0, 0, 0); }
+
+#include "frontend/shard_list.h"
+
+LiveRef<CShardListGump> ShardListScreen;
+// Records the shard and closes the screen.
+void CShardListGump::SelectShard(int32_t shardId) {
+  NotePendingCall("SelectShard:" + std::to_string(shardId));
+  delete this;
+}
+// Records the sort key.
+void OnShardSortClicked(CGump* list) {
+  NotePendingCall("OnShardSortClicked:" + std::to_string(list ? list->pressedButtonId : 0));
+}

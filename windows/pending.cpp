@@ -84,3 +84,20 @@ void LogoutToLoginScreen() {
   CloseAllGumpsExceptView();
   RecreateMessengerSocket();
 }
+#include "windows/resize.h"
+// Records its arguments and stays an invisible gump that takes no clicks.
+CResizeGump::CResizeGump(int32_t x, int32_t y, int32_t width, int32_t height,
+                         int32_t minimumWidth, int32_t minimumHeight, int32_t maximumWidth,
+                         int32_t maximumHeight, CGump* owner, int32_t ownerValue)
+    : CGump(x, y, 0, nullptr, 1, 0, 0) {
+  debugName = "resize gump";
+  visible = 0;
+  clickThrough = 1;
+  NotePendingCall("CResizeGump:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
+                  std::to_string(width) + ":" + std::to_string(height) + ":" +
+                  std::to_string(minimumWidth) + ":" + std::to_string(minimumHeight) + ":" +
+                  std::to_string(maximumWidth) + ":" + std::to_string(maximumHeight) + ":" +
+                  (owner ? owner->GetDebugName() : "none") + ":" + std::to_string(ownerValue));
+}
+// As above.
+CResizeGump::~CResizeGump() = default;
