@@ -10,6 +10,7 @@
 #include "ui/html_document.h"
 #include "ui/html_gump.h"
 #include "ui/screen.h"
+#include "ui/unicode_font.h"
 
 std::u16string TooltipHtml(std::u16string_view text) {
   if (text.size() >= 1000) return std::u16string(text);
@@ -37,6 +38,48 @@ void CTooltipGump::ComputeSize(std::u16string_view html, int32_t& w, int32_t& h)
   h = std::clamp(lh + 2, 5, std::max(ScreenBufferHeight(), 5));
 }
 
+namespace {
+
+// The tooltip is rebuilt on every redraw while it shows: the last text's
+// size is kept, keyed by the text and what its measuring depends on.
+struct SizeCache {
+  std::u16string html;
+  int32_t probe[5] = {};
+  int32_t width = 0, height = 0;
+  bool valid = false;
+};
+SizeCache g_TooltipSize;
+
+void MeasureProbe(int32_t (&probe)[5]) {
+  const int32_t saved = GetUnicodeFontIndex();
+  for (int32_t f = 0; f < 3; ++f) {
+    SelectUnicodeFont(f);
+    probe[f] = UnicodeGlyphAdvance(u'W') * 64 + UnicodeGlyphAdvance(u'i');
+  }
+  SelectUnicodeFont(saved);
+  probe[3] = GetSpaceWidth() * 2 + (GetTextShadow() ? 1 : 0);
+  probe[4] = ScreenBufferWidth() * 8192 + ScreenBufferHeight();
+}
+
+void CachedSize(const std::u16string& html, int32_t& w, int32_t& h) {
+  int32_t probe[5];
+  MeasureProbe(probe);
+  SizeCache& c = g_TooltipSize;
+  if (c.valid && c.html == html && std::equal(probe, probe + 5, c.probe)) {
+    w = c.width;
+    h = c.height;
+    return;
+  }
+  CTooltipGump::ComputeSize(html, w, h);
+  c.html = html;
+  std::copy(probe, probe + 5, c.probe);
+  c.width = w;
+  c.height = h;
+  c.valid = true;
+}
+
+}  // namespace
+
 CTooltipGump::CTooltipGump(int32_t px, int32_t py, const CWideString& text)
     : CGump(px, py, 0, nullptr, 1, 1, 1) {
   debugName = "tooltip gump";
@@ -44,7 +87,7 @@ CTooltipGump::CTooltipGump(int32_t px, int32_t py, const CWideString& text)
   const std::u16string html =
       TooltipHtml(units ? std::u16string_view(units, size_t(std::max(text.Length(), 0)))
                         : std::u16string_view());
-  ComputeSize(html, width, height);
+  CachedSize(html, width, height);
   rowStride = width;
   backgroundWidth = width;
   backgroundHeight = height;

@@ -261,6 +261,12 @@ TEST_F(HtmlTest, TooltipBackgroundIsStippledAndTheBoxGoesAway) {
   EXPECT_GE(filled, all / 2 - image.height);
   EXPECT_LE(filled, all / 2 + image.height);
   EXPECT_EQ(image.At(0, 0) == 0x4210, image.At(1, 0) != 0x4210);
+  // The next redraw's tooltip of the same text: the same box, pixel for pixel.
+  auto* again = new CTooltipGump(10, 10, CWideString(u"Tip"));
+  EXPECT_EQ(again->width, tip->width);
+  EXPECT_EQ(again->height, tip->height);
+  EXPECT_EQ(again->FrameImage(0)->pixels, image.pixels);
+  delete again;
   GumpHandle handle(tip);
   tip->HandleMouseLeave();
   EXPECT_EQ(handle.Get(), nullptr);
