@@ -384,3 +384,12 @@ void HandleIgrMessagePacket(std::span<const uint8_t> packet) {
 void HandleTransferLogPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleTransferLogPacket", packet);
 }
+
+#include "net/target_request.h"
+namespace {
+TargetCallback g_TargetCallbackStandIn = nullptr;
+}  // namespace
+// Keeps the callback; no target cursor answers it yet.
+void SetTargetCallback(TargetCallback callback) { g_TargetCallbackStandIn = callback; }
+// The kept callback.
+TargetCallback GetTargetCallback() { return g_TargetCallbackStandIn; }

@@ -84,3 +84,8 @@ void LogoutToLoginScreen() {
   CloseAllGumpsExceptView();
   RecreateMessengerSocket();
 }
+
+// No container windows yet.
+void CloseUnreachableContainerWindows(bool) {}
+// No status bars or paperdolls yet.
+void RefreshWarModeWindows(CPlayerMobile*, bool) {}

@@ -12,6 +12,8 @@ extern uint32_t g_PlayerSerial;
 void CreatePlayerObject();
 void DeletePlayerObject();
 
+// The three bytes of the server's war-mode packet that every request echoes.
+extern uint8_t g_WarModeEcho[3];
 // The last requested war state: -1 when no request is pending, else 0 or 1.
 extern int32_t g_RequestedWarMode;
 // Asks the server for war (1), peace (0) or the opposite of the player's
@@ -24,6 +26,12 @@ void SetWarModeState(int32_t on);
 
 // Lights, facet and the world objects but the player, for a new login.
 void ClearWorldState();
+// The same on quitting or logging out; the game-room pings stop too.
+void ResetWorldState();
+// The text command packet 0x12.
+void SendTextCommand(uint8_t type, const char* text);
+// The target callback of a targeted command: the target, or none.
+void OnTargetedCommandTarget(CWorldObject* target);
 // A text command that may need a target (kind 0 none, 1 a place, 2 a mobile).
 void BeginTargetedCommand(const char* name, int32_t kind, int32_t code);
 // The statuette art of a body, 0 for none.
