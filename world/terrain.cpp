@@ -451,7 +451,7 @@ void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t areaKey) {
   RequestFullViewRedraw();
   if (x != -1) g_WorldCentre = {x, y, z};
   g_terrain.areaKey = areaKey;
-  if (g_PlayerObject && g_PlayerObject->placed && x != -1) {
+  if (g_PlayerObject && !g_PlayerObject->notPlaced && x != -1) {
     RefreshTerrainAroundPlayer();
     CloseMissileGumps();
   } else if (x != -1) {
@@ -476,7 +476,7 @@ void MovePlayerBy(int32_t dx, int32_t dy, int32_t z) {
     g_WorldCentre.y += dy;
   }
   g_WorldCentre.z = z;
-  if (g_PlayerObject && g_PlayerObject->placed) RefreshTerrainAroundPlayer();
+  if (g_PlayerObject && !g_PlayerObject->notPlaced) RefreshTerrainAroundPlayer();
   else ScrollCellGrid();
 }
 
