@@ -23,6 +23,28 @@ inline constexpr uint16_t kStair = 0x82;    // bridge and surface, height 10
 inline constexpr uint16_t kFloor = 0x83;    // surface, height 0
 inline constexpr uint16_t kRoof = 0x84;     // impassable, height 4
 inline constexpr uint16_t kLamp = 0x85;     // light source, height 2
+inline constexpr uint16_t kVeil = 0x86;     // impassable but not to ghosts, height 20
+
+  // A land tile placed straight into the grid.
+inline CLandTile* Land(int32_t x, int32_t y, int32_t z, uint16_t graphic = kGrass) {
+  CLandTile* t = CreateLandTile();
+  t->landGraphic = graphic;
+  t->x = static_cast<int16_t>(x);
+  t->y = static_cast<int16_t>(y);
+  t->z = static_cast<int16_t>(z);
+  t->LinkIntoGrid();
+  return t;
+}
+// Flat land over a square around the centre.
+inline void LandAround(int32_t cx, int32_t cy, int32_t r, int32_t z, uint16_t graphic = kGrass) {
+  for (int32_t y = cy - r; y <= cy + r; ++y)
+    for (int32_t x = cx - r; x <= cx + r; ++x) Land(x, y, z, graphic);
+}
+inline CStaticObject* Static(uint16_t graphic, int32_t x, int32_t y, int32_t z) {
+  CStaticObject* s = CreateStaticObject(graphic);
+  s->PlaceAt({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z)});
+  return s;
+}
 
 class TerrainTest : public WorldTest {
  protected:
@@ -38,6 +60,7 @@ class TerrainTest : public WorldTest {
     w.SetStatic(kFloor, {0x200, 0, 0, 0, 0, 0, 0, 0, "floor"});
     w.SetStatic(kRoof, {0x40, 0, 0, 0, 0, 0, 0, 4, "roof"});
     w.SetStatic(kLamp, {0x800000, 0, 0, 0, 0, 0, 0, 2, "lamp"});
+    w.SetStatic(kVeil, {0x20000040, 0, 0, 0, 0, 0, 0, 20, "veil"});
     ParseTileData(w.Bytes());
   }
   void TearDown() override {
