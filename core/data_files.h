@@ -82,6 +82,11 @@ void ShutdownDataFiles();
 // only unmaps it. False when the file cannot be mapped.
 bool MapDataFile(DataFileSlot slot, const char* path);
 
+// Changes whenever a file is mapped, unmapped or patched, or the difference
+// lists change: a record pointer kept from an earlier value may be stale.
+extern uint32_t g_DataFileGeneration;
+inline uint32_t DataFileGeneration() { return g_DataFileGeneration; }
+
 // The mapped bytes of a slot (null and 0 when absent or not mapped).
 const uint8_t* GetDataFileView(DataFileSlot slot);
 int32_t GetDataFileSize(DataFileSlot slot);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <queue>
 #include <unordered_map>
 #include <vector>
@@ -19,22 +20,27 @@ constexpr int32_t kUnit[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
                                  {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
 constexpr int32_t kHardLimit = 5000;
 
-// The nodes of one search, freed together.
+// The nodes of one search, freed together. Chunks are raw storage: a node
+// is built when it is handed out, and a reset keeps the chunks for the next
+// search.
 struct Arena {
-  std::vector<std::unique_ptr<PathNode[]>> chunks;
-  size_t used = 0;  // in the last chunk
-  static constexpr size_t kChunk = 1024;
+  static constexpr size_t kChunk = 256;
+  struct Free {
+    void operator()(PathNode* p) const { ::operator delete(p); }
+  };
+  std::vector<std::unique_ptr<PathNode, Free>> chunks;
+  size_t chunk = 0;  // the chunk being filled
+  size_t used = 0;   // nodes handed out of it
   PathNode* Make() {
-    if (chunks.empty() || used == kChunk) {
-      chunks.emplace_back(new PathNode[kChunk]);
-      used = 0;
-    }
-    PathNode* n = &chunks.back()[used++];
-    *n = PathNode{};
-    return n;
+    if (used == kChunk) ++chunk, used = 0;
+    if (chunk == chunks.size())
+      chunks.emplace_back(static_cast<PathNode*>(::operator new(sizeof(PathNode) * kChunk)));
+    return new (chunks[chunk].get() + used++) PathNode();
   }
+  // Forgets every node; the storage stays for reuse.
+  void Reset() { chunk = used = 0; }
   int64_t Count() const {
-    return chunks.empty() ? 0 : static_cast<int64_t>((chunks.size() - 1) * kChunk + used);
+    return chunks.empty() ? 0 : static_cast<int64_t>(chunk * kChunk + used);
   }
 };
 
@@ -109,15 +115,14 @@ int64_t LivePathNodeCount() { return g_search.Count() + g_claimed.Count(); }
 
 PathNode* FindPath(int32_t x, int32_t y, int32_t z, int32_t tx, int32_t ty, int32_t tz,
                    int32_t limit, int32_t tolerance) {
-  // An unclaimed search would otherwise leak its nodes.
-  g_search = Arena{};
+  // The previous search's nodes die here unless a walker claimed them.
+  g_search.Reset();
   if (!g_stack) g_stack = new std::vector<PathNode*>();
   const auto heuristic = [&](int32_t nx, int32_t ny, int32_t nz) {
     const double dx = nx - tx, dy = ny - ty, dz = nz - tz;
     return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
   };
   std::unordered_map<Key, PathNode*, KeyHash> known;
-  known.reserve(1024);
   std::priority_queue<OpenEntry> open;
   uint64_t order = 0;
   PathNode* start = g_search.Make();

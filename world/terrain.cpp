@@ -125,11 +125,30 @@ void CheckBlockDigest(int32_t block, const uint8_t* bytes) {
   SendToMainConnection(p);
 }
 
+// The last block read: valid while the facet byte and the data files are
+// unchanged (a patch or a remap changes the generation).
+struct BlockCache {
+  uint32_t generation = 0;
+  int32_t facet = -1;
+  int32_t block = -1;
+  const uint8_t* bytes = nullptr;
+};
+BlockCache g_blockCache;
+
+const uint8_t* CachedMapBlock(int32_t block) {
+  const uint32_t generation = DataFileGeneration();
+  BlockCache& c = g_blockCache;
+  if (block == c.block && generation == c.generation && c.facet == g_terrain.clientFacet)
+    return c.bytes;
+  c = {generation, g_terrain.clientFacet, block, GetMapBlock(block)};
+  return c.bytes;
+}
+
 // The height of a tile already inside the facet.
 int32_t LandZInside(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0;
-  const uint8_t* b = GetMapBlock(block);
+  const uint8_t* b = CachedMapBlock(block);
   if (!b) return 0;
   if (g_terrain.checkOn) CheckBlockDigest(block, b);
   return CellZ(b, x, y);
@@ -370,7 +389,7 @@ int32_t GetLandZ(int32_t x, int32_t y) {
 int32_t GetLandGraphic(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0x8001;
-  const uint8_t* b = GetMapBlock(block);
+  const uint8_t* b = CachedMapBlock(block);
   return b ? CellGraphic(b, x, y) : 0x8001;
 }
 

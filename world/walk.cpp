@@ -246,11 +246,13 @@ int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
       if (o->IsDynamic() && ((g >= 14662 && g <= 14692) || g == 130)) kind &= ~kSolid;
     }
     if (kind == 0) continue;
+    // The top as CStaticObject::GetTopZ gives it, without a second lookup.
+    const int32_t height = o->GetHeight();
     ZRange r;
     r.kind = kind;
     r.bottom = o->z;
-    r.top = static_cast<int16_t>(o->GetTopZ());
-    r.height = static_cast<int16_t>(o->GetHeight());
+    r.top = static_cast<int16_t>(o->z + ((flags & 0x400) ? height / 2 : height));
+    r.height = static_cast<int16_t>(height);
     r.object = o;
     out[n++] = r;
   }
@@ -301,9 +303,16 @@ void FindReachableZ(int32_t& low, int32_t& high, int32_t x, int32_t y, int32_t z
 
 bool ResolveStepZ(ZRange* records, int32_t n, int32_t low, int32_t high, int32_t z,
                   int32_t& out) {
-  std::stable_sort(records, records + n, [](const ZRange& a, const ZRange& b) {
-    return a.bottom != b.bottom ? a.bottom < b.bottom : a.height < b.height;
-  });
+  // Insertion sort: a handful of records, and stable.
+  for (int32_t i = 1; i < n; ++i) {
+    const ZRange r = records[i];
+    int32_t j = i;
+    for (; j > 0 && (records[j - 1].bottom > r.bottom ||
+                     (records[j - 1].bottom == r.bottom && records[j - 1].height > r.height));
+         --j)
+      records[j] = records[j - 1];
+    records[j] = r;
+  }
   records[n] = ZRange{kSolid, 128, 128, 128, nullptr};
   if (z < low) z = low;
   int32_t best = 1000000;
