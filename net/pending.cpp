@@ -385,11 +385,24 @@ void HandleTransferLogPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleTransferLogPacket", packet);
 }
 
+// ---- the pending target request, until the target handlers are built ----------
 #include "net/target_request.h"
+
 namespace {
 TargetCallback g_TargetCallbackStandIn = nullptr;
+uint8_t g_TargetKindStandIn = 0;
 }  // namespace
-// Keeps the callback; no target cursor answers it yet.
-void SetTargetCallback(TargetCallback callback) { g_TargetCallbackStandIn = callback; }
+// Keeps the callback and kind for the pointer code (or a test) to run.
+void SetPendingTargetCallback(TargetCallback callback, uint8_t kind) {
+  g_TargetCallbackStandIn = callback;
+  g_TargetKindStandIn = kind;
+}
 // The kept callback.
-TargetCallback GetTargetCallback() { return g_TargetCallbackStandIn; }
+TargetCallback GetPendingTargetCallback() { return g_TargetCallbackStandIn; }
+// The kept kind.
+uint8_t GetPendingTargetKind() { return g_TargetKindStandIn; }
+// Forgets both.
+void ClearPendingTargetCallback() {
+  g_TargetCallbackStandIn = nullptr;
+  g_TargetKindStandIn = 0;
+}

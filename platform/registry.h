@@ -14,6 +14,17 @@ namespace platform {
 // the value's name.
 std::optional<std::string> RegistryRead(std::string_view key, std::string_view name);
 bool RegistryWrite(std::string_view key, std::string_view name, std::string_view value);
+// Removes one value; true when it is gone afterwards.
+bool RegistryDelete(std::string_view key, std::string_view name);
+// True when the key holds a value, itself or in a subkey: the store's form
+// of "the key opens for reading".
+bool RegistryKeyExists(std::string_view key);
+// True when the store accepts writes (the key "opens with full access").
+bool RegistryWritable();
+
+// Tests: a store that refuses every write, and an emptied in-memory store.
+void SetRegistryRefusesWrites(bool refuse);
+void ClearRegistryMemory();
 
 // Chooses the in-memory store (headless) or the file. InitDisplay selects
 // the in-memory store when the display is headless.

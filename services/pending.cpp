@@ -1,25 +1,17 @@
 // Stand-ins for online services that later work builds.
 #include "services/help.h"
-#include "services/igr.h"
-#include "services/metrics.h"
 #include "services/translation.h"
 
-// No ping list yet.
-void CreateIgrSessionMutex() {}
 // No help index.
 void LoadHelpIndex() {}
 // No pages.
 void PushHelpPage(int) {}
-// No metrics.
-void RunStartupHarvest() {}
 // Nothing to start.
 void InitTranslationClient() {}
 // No translator to tell.
 void SetTranslationLanguage(const char*) {}
 // Nothing to stop.
 void ShutdownTranslationClient() {}
-// No game-room values read.
-void ReadIgrRegistry() {}
 // No translation server.
 void PollTranslationReplies() {}
 
@@ -53,10 +45,6 @@ void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? htm
 #include "net/pending_calls.h"
 #include "services/chat.h"
 
-// Records the call.
-void SendMetricsIfDue() { NotePendingCall("SendMetricsIfDue"); }
-// Universal time.
-int GetTimeZoneBiasHours() { return 0; }
 // Records the packet until the handler is built.
 void HandleChatPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleChatPacket", packet);
@@ -193,4 +181,12 @@ CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, 
                                            int32_t h, std::u16string_view text) {
   NotePendingCall("CMessengerNoticeGump:" + Place(x, y, w, h) + ":" + Utf8(text));
   PlaceAndLink(this, parent, x, y, w, h);
+}
+
+#include "net/pending_calls.h"
+#include "services/chat.h"
+// Records the call and builds nothing: the chat system is not built yet.
+bool BuildOpenChatRequest(PacketBuffer&, const char16_t*) {
+  NotePendingCall("BuildOpenChatRequest");
+  return false;
 }

@@ -30,3 +30,5 @@ class CPlayerMobile;
 void CloseUnreachableContainerWindows(bool layer29First);
 // Status bars of the player redraw and its paperdolls show the war state.
 void RefreshWarModeWindows(CPlayerMobile* player, bool war);
+// Hides the quest direction pointer.
+void HideQuestPointer();

@@ -209,3 +209,9 @@ int32_t GetUndergroundCutZ() { return g_UndergroundCutZStandIn; }
 void UpdateRoofCutoff() {}
 // The view range stays as it is.
 void ResetViewRange() {}
+
+#include "world/world_state.h"
+// Records the call; no targeting state is kept yet.
+void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
+// Records the call; no buff records are kept yet.
+void CDataRepository::Clear() { NotePendingCall("CDataRepository::Clear"); }

@@ -26,8 +26,6 @@ void SetWarModeState(int32_t on);
 
 // Lights, facet and the world objects but the player, for a new login.
 void ClearWorldState();
-// The same on quitting or logging out; the game-room pings stop too.
-void ResetWorldState();
 // The text command packet 0x12.
 void SendTextCommand(uint8_t type, const char* text);
 // The target callback of a targeted command: the target, or none.

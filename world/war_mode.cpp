@@ -12,6 +12,7 @@
 #include "net/shards.h"
 #include "net/target_request.h"
 #include "core/window_state.h"
+#include "services/igr.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
@@ -25,6 +26,7 @@
 #include "world/view_range.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
+#include "world/world_state.h"
 
 int32_t g_RequestedWarMode = -1;
 uint8_t g_WarModeEcho[3] = {0, 0x32, 0};
@@ -132,11 +134,11 @@ void BeginTargetedCommand(const char* name, int32_t kind, int32_t code) {
   ResetCursorForKind(39);
   SetCursorKind(19);
   TargetingFlag = true;
-  SetTargetCallback(&OnTargetedCommandTarget);
+  SetPendingTargetCallback(&OnTargetedCommandTarget, 0);
 }
 
 void OnTargetedCommandTarget(CWorldObject* target) {
-  SetTargetCallback(nullptr);
+  ClearPendingTargetCallback();
   const TargetedCommand& c = g_command;
   const uint8_t type = c.code != 0 ? 47 : 39;
   char text[160] = {};
@@ -180,7 +182,10 @@ void ClearWorldState() {
   ResetViewRange();
 }
 
-void ResetWorldState() { ClearWorldState(); }
+void ResetWorldState() {
+  ClearWorldState();
+  StopAllIgrSessions();
+}
 
 int32_t GetStatuetteArt(int32_t body) {
   const auto it = std::lower_bound(std::begin(kStatuettes), std::end(kStatuettes), body,

@@ -25,6 +25,7 @@ struct Entry {
 
 std::mutex g_mutex;
 std::atomic<bool> g_inMemory{false};
+std::atomic<bool> g_refuseWrites{false};
 std::vector<Entry> g_memory;
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -203,6 +204,7 @@ std::optional<std::string> RegistryRead(std::string_view key, std::string_view n
 
 bool RegistryWrite(std::string_view key, std::string_view name, std::string_view value) {
   std::lock_guard lock(g_mutex);
+  if (g_refuseWrites) return false;
   if (g_inMemory) {
     Put(g_memory, key, name, value);
     return true;
@@ -214,6 +216,68 @@ bool RegistryWrite(std::string_view key, std::string_view name, std::string_view
   if (!entries) return false;
   Put(*entries, key, name, value);
   return SaveFile(dir, path, *entries);
+}
+
+bool RegistryDelete(std::string_view key, std::string_view name) {
+  std::lock_guard lock(g_mutex);
+  if (g_refuseWrites) return false;
+  auto erase = [&](std::vector<Entry>& entries) {
+    std::erase_if(entries, [&](const Entry& e) {
+      return EqualsIgnoreCase(e.key, key) && EqualsIgnoreCase(e.name, name);
+    });
+  };
+  if (g_inMemory) {
+    erase(g_memory);
+    return true;
+  }
+  const std::string dir = ConfigDirectory();
+  if (dir.empty()) return false;
+  const std::string path = dir + "/registry";
+  auto entries = LoadFile(path);
+  if (!entries) return false;
+  const size_t before = entries->size();
+  erase(*entries);
+  return entries->size() == before || SaveFile(dir, path, *entries);
+}
+
+namespace {
+// `key` itself or one of its subkeys.
+bool IsKeyOrSubkey(std::string_view stored, std::string_view key) {
+  if (stored.size() < key.size() || !EqualsIgnoreCase(stored.substr(0, key.size()), key))
+    return false;
+  return stored.size() == key.size() || stored[key.size()] == '\\';
+}
+}  // namespace
+
+bool RegistryKeyExists(std::string_view key) {
+  std::lock_guard lock(g_mutex);
+  std::optional<std::vector<Entry>> loaded;
+  const std::vector<Entry>* entries = &g_memory;
+  if (!g_inMemory) {
+    const std::string dir = ConfigDirectory();
+    if (dir.empty()) return false;
+    loaded = LoadFile(dir + "/registry");
+    if (!loaded) return false;
+    entries = &*loaded;
+  }
+  for (const Entry& e : *entries)
+    if (IsKeyOrSubkey(e.key, key)) return true;
+  return false;
+}
+
+bool RegistryWritable() {
+  std::lock_guard lock(g_mutex);
+  if (g_refuseWrites) return false;
+  if (g_inMemory) return true;
+  const std::string dir = ConfigDirectory();
+  return !dir.empty() && EnsureConfigDirectory(dir) && ::access(dir.c_str(), W_OK) == 0;
+}
+
+void SetRegistryRefusesWrites(bool refuse) { g_refuseWrites = refuse; }
+
+void ClearRegistryMemory() {
+  std::lock_guard lock(g_mutex);
+  g_memory.clear();
 }
 
 }  // namespace platform

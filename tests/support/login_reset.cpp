@@ -15,6 +15,7 @@
 #include "core/cliloc.h"
 #include "core/config.h"
 #include "core/features.h"
+#include "core/options.h"
 #include "core/file_manager.h"
 #include "core/process.h"
 #include "core/process.h"
@@ -32,6 +33,7 @@
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
+#include "windows/quit.h"
 
 namespace login_test {
 
@@ -61,7 +63,11 @@ void ResetLoginState() {
   g_Quitting = false;
   DestroyPingMeasurer();
   SetUsesServerFiles(false);
+  ResetLogoutState();
   platform::OverrideLocalHostIPv4(std::nullopt);
+  // The hardware-metrics report would add a 0xD9 to every server list; the
+  // login tests count packets, and the metrics tests turn it back on.
+  SetBoolOption(u"CollectMetrics", false);
   ClearPendingCalls();
 }
 

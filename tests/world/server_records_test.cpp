@@ -318,10 +318,10 @@ TEST_F(ServerRecords, UseAndPickUpSendTheirRequests) {
   EXPECT_EQ(main->PendingSend().size(), before + 5);
   // It waits for a target: the cursor targets and the callback is installed.
   EXPECT_TRUE(TargetingFlag);
-  EXPECT_EQ(GetTargetCallback(), &OnTargetedCommandTarget);
+  EXPECT_EQ(GetPendingTargetCallback(), &OnTargetedCommandTarget);
   OnTargetedCommandTarget(nullptr);
   EXPECT_FALSE(TargetingFlag);
-  EXPECT_EQ(GetTargetCallback(), nullptr);
+  EXPECT_EQ(GetPendingTargetCallback(), nullptr);
 
   item->graphic = 0x100;
   item->amount = 3;

@@ -25,7 +25,7 @@ class WarMode : public TerrainTest {
   }
   void TearDown() override {
     g_RequestedWarMode = -1;
-    SetTargetCallback(nullptr);
+    ClearPendingTargetCallback();
     TargetingFlag = false;
     TerrainTest::TearDown();
     login_test::ResetLoginState();
@@ -67,14 +67,14 @@ TEST_F(WarMode, TargetedCommandsSendTheirTextOnlyForAFittingTarget) {
   mobile->PlaceAt({1002, 1000, 3});
   BeginTargetedCommand("scroll", 2, 77);
   EXPECT_TRUE(TargetingFlag);
-  ASSERT_EQ(GetTargetCallback(), &OnTargetedCommandTarget);
-  GetTargetCallback()(item);  // not a mobile: nothing sent, targeting ends
+  ASSERT_EQ(GetPendingTargetCallback(), &OnTargetedCommandTarget);
+  GetPendingTargetCallback()(item);  // not a mobile: nothing sent, targeting ends
   EXPECT_TRUE(Sent().empty());
   EXPECT_FALSE(TargetingFlag);
-  EXPECT_EQ(GetTargetCallback(), nullptr);
+  EXPECT_EQ(GetPendingTargetCallback(), nullptr);
   EXPECT_EQ(GetCursorKind(), 17);
   BeginTargetedCommand("scroll", 2, 77);
-  GetTargetCallback()(mobile);
+  GetPendingTargetCallback()(mobile);
   const std::string text = "77 102";
   Bytes expected{0x12, 0, uint8_t(4 + text.size() + 1), 47};
   expected.insert(expected.end(), text.begin(), text.end());
@@ -86,7 +86,7 @@ TEST_F(WarMode, TargetedCommandsSendTheirTextOnlyForAFittingTarget) {
   EXPECT_EQ(Sent()[expected.size() + 3], 39);
   const size_t before = Sent().size();
   BeginTargetedCommand("mark", 1, 0);
-  GetTargetCallback()(mobile);
+  GetPendingTargetCallback()(mobile);
   const std::string place(reinterpret_cast<const char*>(Sent().data() + before + 4));
   EXPECT_EQ(place, "mark 1002 1000 3");
   // Other kinds do nothing.
