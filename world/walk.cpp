@@ -214,7 +214,7 @@ int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
       if (IsSkippedLand(g)) continue;
       const LandTileEntry* t = GetLandTileEntry(g);
       const uint32_t flags = t ? t->flags : 0;
-      ZRange r;
+      ZRange r{};
       if (mode == 3) r.kind = (flags & 0x80) ? 7 : 1;
       else r.kind = (flags & 0x40) ? 1 : 7;
       r.bottom = static_cast<int16_t>(e->GetBottomZ());
@@ -248,7 +248,7 @@ int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
     if (kind == 0) continue;
     // The top as CStaticObject::GetTopZ gives it, without a second lookup.
     const int32_t height = o->GetHeight();
-    ZRange r;
+    ZRange r{};
     r.kind = kind;
     r.bottom = o->z;
     r.top = static_cast<int16_t>(o->z + ((flags & 0x400) ? height / 2 : height));
@@ -260,7 +260,7 @@ int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
   if (GetCurrentFacet() == 0 && player && !(player->statusFlags & 0x10) && mode != 1) {
     for (CMobile* m = g_MobileListHead; m && n < kMaxZRanges; m = m->mobileNext) {
       if (m == player || m->x != x || m->y != y) continue;
-      ZRange r;
+      ZRange r{};
       if (mode == 0) {
         if (player->stamina == player->staminaMax || m->IsDead() || (m->statusFlags & 0x10))
           continue;

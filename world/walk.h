@@ -11,10 +11,12 @@ void ForgetWalkGump(CGump* gump);
 
 // ---- z resolution ----------------------------------------------------------------------
 
+// No member initialisers: the step check keeps 257 of them on the stack per
+// call, and only the collected ones are read.
 struct ZRange {
-  uint16_t kind = 0;  // bit 0 solid, bit 1 surface, bit 2 bridge
-  int16_t bottom = 0, top = 0, height = 0;
-  const CWorldObject* object = nullptr;  // none for a mobile
+  uint16_t kind;  // bit 0 solid, bit 1 surface, bit 2 bridge
+  int16_t bottom, top, height;
+  const CWorldObject* object;  // none for a mobile
 };
 inline constexpr int32_t kMaxZRanges = 256;
 // Movement modes: 0 walking, 1 ghost, 3 carried by a mount that needs flag 0x80.
