@@ -224,7 +224,8 @@ int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
       out[n++] = r;
       continue;
     }
-    if (!e->IsGameObject() || e->IsMobile() || e->IsPlayer()) continue;
+    // The player is a mobile too.
+    if (!e->IsGameObject() || e->IsMobile()) continue;
     const auto* o = static_cast<const CStaticObject*>(e);
     const uint32_t flags = o->GetTileFlags();
     uint16_t kind = 0;
@@ -243,7 +244,7 @@ int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
                          static_cast<const CItem*>(o)->IsLiftable()) ||
                         (flags & 0x20000000u)))
         kind &= ~kSolid;
-      if (o->IsDynamic() && ((g >= 14662 && g <= 14692) || g == 130)) kind &= ~kSolid;
+      if (((g >= 14662 && g <= 14692) || g == 130) && o->IsDynamic()) kind &= ~kSolid;
     }
     if (kind == 0) continue;
     // The top as CStaticObject::GetTopZ gives it, without a second lookup.
