@@ -29,7 +29,7 @@
 #include "world/world_state.h"
 
 int32_t g_RequestedWarMode = -1;
-uint8_t g_WarModeEcho[3] = {0, 0x32, 0};
+uint8_t g_WarModeEchoBytes[3] = {};
 
 namespace {
 
@@ -104,7 +104,7 @@ void RequestWarMode(int32_t on) {
   if (on == -1) on = player && player->warMode ? 0 : 1;
   g_RequestedWarMode = on;
   PacketBuffer p;
-  BuildWarModeRequest(p, static_cast<uint8_t>(on), std::span<const uint8_t, 3>(g_WarModeEcho));
+  BuildWarModeRequest(p, static_cast<uint8_t>(on), std::span<const uint8_t, 3>(g_WarModeEchoBytes));
   SendToMainConnection(p);
   ClearAbilityMobileList();
   ForgetHighlightedMobile();

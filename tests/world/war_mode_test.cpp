@@ -38,9 +38,9 @@ class WarMode : public TerrainTest {
 
 TEST_F(WarMode, TheToggleReadsThePlayersFlagNotThePendingRequest) {
   CPlayerMobile* player = MakePlayer();
-  g_WarModeEcho[0] = 0;
-  g_WarModeEcho[1] = 0x32;
-  g_WarModeEcho[2] = 0;
+  g_WarModeEchoBytes[0] = 0;
+  g_WarModeEchoBytes[1] = 0x32;
+  g_WarModeEchoBytes[2] = 0;
   RequestWarMode(-1);
   RequestWarMode(-1);  // reads the flag, still peace: on again
   EXPECT_EQ(Sent(), (Bytes{0x72, 1, 0, 0x32, 0, 0x72, 1, 0, 0x32, 0}));
