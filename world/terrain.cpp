@@ -132,6 +132,7 @@ struct BlockCache {
   int32_t facet = -1;
   int32_t block = -1;
   const uint8_t* bytes = nullptr;
+  bool checked = false;  // its digest has been looked at
 };
 BlockCache g_blockCache;
 
@@ -140,7 +141,7 @@ const uint8_t* CachedMapBlock(int32_t block) {
   BlockCache& c = g_blockCache;
   if (block == c.block && generation == c.generation && c.facet == g_terrain.clientFacet)
     return c.bytes;
-  c = {generation, g_terrain.clientFacet, block, GetMapBlock(block)};
+  c = {generation, g_terrain.clientFacet, block, GetMapBlock(block), false};
   return c.bytes;
 }
 
@@ -150,7 +151,10 @@ int32_t LandZInside(int32_t x, int32_t y) {
   if (block < 0) return 0;
   const uint8_t* b = CachedMapBlock(block);
   if (!b) return 0;
-  if (g_terrain.checkOn) CheckBlockDigest(block, b);
+  if (g_terrain.checkOn && !g_blockCache.checked) {
+    CheckBlockDigest(block, b);
+    g_blockCache.checked = true;
+  }
   return CellZ(b, x, y);
 }
 
