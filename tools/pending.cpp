@@ -33,3 +33,10 @@ void HandleMahjongPacket(std::span<const uint8_t> packet) {
 }
 // Records the call; there is no GM chat window yet.
 void OpenGmChatWindow() { NotePendingCall("OpenGmChatWindow"); }
+#include "tools/house_designer.h"
+// No designer yet: never active.
+bool CHouseDesigner::IsActiveForPlayer() { return false; }
+// No designer yet: objects keep their hue.
+int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
+// No designer yet: nothing is hidden.
+bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }

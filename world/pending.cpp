@@ -30,8 +30,6 @@ void InitWorldCenter() {}
 void LoadBodyConversions() {}
 // The spell table stays empty.
 void BuildSpellTable() {}
-// No roof state to set.
-void InitRoofState() {}
 // No pathfinder state.
 void InitPathfinder() {}
 // Nothing to release.
@@ -235,11 +233,6 @@ int32_t GetStatuetteArt(int32_t) { return 0; }
 
 // ---- drawing (later work) ----
 
-// An empty rectangle and no cell shift until the kinds are drawn.
-void CWorldObject::UpdateScreenRect() {
-  screenRect = WorldRect{};
-  cellShift = 0;
-}
 
 // ---- target lists, spells, multis, animations, properties ----
 
@@ -301,4 +294,11 @@ int32_t WrappedDistance(const int16_t* a, const int16_t* b) {
   const int32_t dx = a[0] > b[0] ? a[0] - b[0] : b[0] - a[0];
   const int32_t dy = a[1] > b[1] ? a[1] - b[1] : b[1] - a[1];
   return dx > dy ? dx : dy;
+}
+// No range display yet: never on.
+bool IsRangeDisplayOn() { return false; }
+// Flat corners at the land z until the map is read.
+void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
+  const int32_t z = GetLandZ(x, y);
+  for (int32_t i = 0; i < 4; ++i) corners[i] = static_cast<int8_t>(z);
 }

@@ -36,6 +36,8 @@ int32_t FacetWrapHeight();
 void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t areaKey);
 int32_t GetLandZ(int32_t x, int32_t y);
 int32_t GetLandGraphic(int32_t x, int32_t y);
+// The z of the top, right, bottom and left corners of the land tile.
+void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners);
 // 1 when nothing blocks the line between the two points.
 int32_t LineOfSight(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1);
 

@@ -97,6 +97,9 @@ class CWorldObject {
   virtual void Release();
   // Screen rectangle, anchor and cell shift for the object's picture.
   virtual void UpdateScreenRect();
+  // Draws the object into the blit target, clipped to `dirty` (view
+  // coordinates, right and bottom exclusive).
+  virtual void Draw(const WorldRect& dirty);
   virtual void LinkIntoGrid();
   virtual void UnlinkFromGrid();
 
@@ -168,6 +171,10 @@ class CLandTile : public CWorldObject {
  public:
   void Release() override;
   void LinkIntoGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
+  void Init(uint32_t graphic, int16_t tx, int16_t ty, int16_t tz);
   bool IsLand() const override { return true; }
   uint32_t landGraphic = 0;
   bool pooled = false;
@@ -179,6 +186,24 @@ class CStretchedLandTile : public CLandTile {
   void Release() override;
   void LinkIntoGrid() override;
   bool IsStretchedLand() const override { return true; }
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
+  // Stores the corners (top, right, bottom, left) and computes the shading
+  // and the split from the corner heights of the surrounding tiles.
+  void Init(uint32_t graphic, int16_t tx, int16_t ty, int16_t tz, const int8_t corners[4]);
+  // The same with the nine tiles' corner heights given, row by row from
+  // (x - 1, y - 1) to (x + 1, y + 1).
+  void InitFromNeighbourhood(uint32_t graphic, int16_t tx, int16_t ty, int16_t tz,
+                             const int8_t corners[4], const int8_t neighbours[9][4]);
+
+  int8_t cornerZ[4] = {};
+  int32_t backFacing = 0;
+  int32_t cornerLight[4] = {};
+  int32_t triangleA[3] = {0, 1, 2};
+  int32_t triangleB[3] = {2, 3, 0};
+  int32_t highestA = 0;
+  int32_t highestB = 2;
 };
 
 // A map static; the base of items.
@@ -195,7 +220,11 @@ class CStaticObject : public CWorldObject {
   int32_t GetTopZ() const override;
   void RemoveFromWorld() override;
   bool IsMultiComponent() const override { return (partFlags & 1) != 0; }
+  void SetMultiComponentFlag() { partFlags |= 1; }
   int32_t GetHeight() const override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
 
   struct Position {
     int16_t x = 0, y = 0, z = 0;
@@ -251,6 +280,8 @@ class CStaticObject : public CWorldObject {
   uint8_t direction = 0;
   uint8_t partFlags = 0;
   uint32_t drawModeBits = 0;
+  // Foliage: whether the last roof recomputation made it see-through.
+  uint32_t seeThrough = 0;
   bool pooled = false;
 };
 
