@@ -84,3 +84,6 @@ void LogoutToLoginScreen() {
   CloseAllGumpsExceptView();
   RecreateMessengerSocket();
 }
+#include "windows/equip_layers.h"
+// No layer settings yet: every layer is drawn.
+bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }

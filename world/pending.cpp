@@ -26,8 +26,6 @@ void InitTerrainModule() {}
 void ShutdownTerrainModule() {}
 // The world centre stays at 0.
 void InitWorldCenter() {}
-// No body conversions loaded.
-void LoadBodyConversions() {}
 // The spell table stays empty.
 void BuildSpellTable() {}
 // No pathfinder state.
@@ -113,26 +111,6 @@ void CloseTargetStatusFor(uint32_t serial) {
 // Records the call.
 void EnableMapBlockCheck() { NotePendingCall("EnableMapBlockCheck"); }
 
-int32_t g_BodyConversionTable[kBodyConversionCount][4];
-namespace {
-// Every body starts without a conversion.
-struct BodyConversionInit {
-  BodyConversionInit() {
-    for (auto& row : g_BodyConversionTable)
-      for (int32_t& body : row) body = -1;
-  }
-} g_BodyConversionInit;
-}  // namespace
-// Group = body in the base set, frame as given (0 for -1), until the index layouts exist.
-int32_t ComputeAnimationIndex(int32_t body, uint8_t, int32_t, int32_t frame, int32_t*, int32_t,
-                              bool, int32_t* outGroup, int32_t* outFrame, CMobile*,
-                              int32_t* outGroupBase) {
-  SetAnimFileSetSelector(0);
-  if (outGroup) *outGroup = body;
-  if (outFrame) *outFrame = body == 0 || frame < 0 ? 0 : frame;
-  if (outGroupBase) *outGroupBase = 0;
-  return body;
-}
 
 #include "world/walk.h"
 #include "world/world_objects.h"
@@ -177,6 +155,8 @@ int32_t CMobile::GetDrawZ() const { return z; }
 // Drawn at its own z without terrain.
 int32_t CPlayerMobile::GetDrawZ() const { return z; }
 int32_t g_PlayerWalkFrame = 0;
+// No step in progress: the player is drawn at its tile.
+int32_t g_PlayerStepOffsetX = 0, g_PlayerStepOffsetY = 0;
 // Records the request; the walk queue is not built.
 void RequestMove(int32_t direction, int32_t run, int32_t moving) {
   NotePendingCall("RequestMove:" + std::to_string(direction) + ":" + std::to_string(run) + ":" +

@@ -27,3 +27,5 @@ void ClearPendingStepFlag();
 void ClearResyncSentFlag();
 // The frame counter of the player's walking animation.
 extern int32_t g_PlayerWalkFrame;
+// The player's drawn offset during a step, in pixels.
+extern int32_t g_PlayerStepOffsetX, g_PlayerStepOffsetY;

@@ -32,3 +32,10 @@ int32_t FoliageRangeOf(int32_t graphic);
 // ---- picking ----
 CWorldObject* PickWorldObjectAt(int32_t x, int32_t y, bool skipLand, bool anyHit);
 CWorldObject* PickLandTileAt(int32_t x, int32_t y);
+
+// ---- mobiles ----
+// On only while a draw slice draws its target.
+extern bool g_SliceDrawing;
+// Animal-like bodies and riders of animal-like mounts leave the rows below
+// their foot point to draw slices.
+bool MobileMakesSlices(const CMobile* mobile);

@@ -404,6 +404,8 @@ class CCorpse : public CContainerItem {
   uint32_t GetTileFlags() const override { return 0; }
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
   // Serials of the items shown on layers 1..26 (index 0 unused).
   uint32_t layerSerials[27] = {};
 };
@@ -436,6 +438,9 @@ class CMobile : public CContainerItem {
   int32_t GetArt() const override;
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
 
   virtual int32_t GetActionFrame() const;
   virtual int32_t GetDrawZ() const;
@@ -507,6 +512,9 @@ class CPlayerMobile : public CMobile {
   bool IsPlayer() const override { return true; }
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
   int32_t GetDrawZ() const override;
   void SetNotoriety(int32_t value) override;
   bool IsNotorietyNotOne() const override { return true; }
