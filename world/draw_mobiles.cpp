@@ -472,3 +472,52 @@ void CCorpse::Draw(const WorldRect& dirty) {
     DrawAnimFrameHued(mir, uint16_t(layerHue), X, Y, clip, view);
   }
 }
+
+// ---- hit tests ----
+
+bool MobileHitTest(CMobile* m, int32_t wx, int32_t wy) {
+  const int32_t body = GhostMapped(m->graphic);
+  if (body >= 1000) return false;
+  const bool player = m->IsPlayer();
+  const int32_t ax = (m->x - m->y + FacetWidth()) * 22 + 1;
+  const int32_t X = player ? ax + g_PlayerStepOffsetX : ax - m->pixelOffsetX;
+  const int32_t Y = player ? m->anchorY + g_PlayerStepOffsetY : m->anchorY - m->pixelOffsetY;
+  const Pose pose = PoseOf(m);
+  const bool mir = Mirrored(pose.direction);
+  int32_t riderAction = pose.action;
+  Mount mount;
+  const bool mounted = MountOf(m, pose.action, mount);
+  const int32_t r = mounted ? mount.raise : 0;
+  const AnimFrameView* f = FrameOf(m, body, pose, &riderAction, true);
+  if (f && AnimFrameHitTest(wx, wy, mir, X, Y - r, *f)) return true;
+  if (!IsHumanBody(body)) return false;
+  const uint8_t* order = LayerDrawOrder(pose.direction, UsesSecondLayerOrder(m));
+  for (int32_t position = 0; position < 25; ++position) {
+    const int32_t layer = order[position];
+    if (layer == 21) continue;
+    CItem* item = m->layers[layer];
+    if (!item || IsEquipLayerHidden(layer, m->layers)) continue;
+    const AnimFrameView* lf = nullptr;
+    int32_t ay = Y - r;
+    if (layer == 25) {
+      if (!mounted || mount.action == 13) continue;
+      lf = FrameOf(m, mount.body, MountPose(pose, mount.action), nullptr, false);
+      ay = Y;
+    } else {
+      const int32_t a = LayerAnim(body, layer, item, player ? nullptr : m->layers[3], nullptr);
+      if (a == 0) continue;
+      lf = FrameOf(m, a, pose, nullptr, false);
+    }
+    if (lf && AnimFrameHitTest(wx, wy, mir, X, ay, *lf)) return true;
+  }
+  return false;
+}
+
+bool CorpseHitTest(CCorpse* c, int32_t wx, int32_t wy) {
+  if (c->amount >= 1000) return false;
+  AnimFrameView& view = CorpseView();
+  if (!CorpseFrame(c->amount, c->direction, view)) return false;
+  const int32_t X = (c->x - c->y + FacetWidth()) * 22 + 1;
+  const int32_t Y = (c->x + c->y) * 22 - 4 * c->z + 20;
+  return AnimFrameHitTest(wx, wy, Mirrored(c->direction), X, Y, view);
+}

@@ -249,18 +249,6 @@ void LoadMultiComponentsFor(CItem* item, int32_t multiId) {
 }
 // No components to move.
 void MoveMultiComponentsOf(CItem*, int16_t, int16_t, int16_t) {}
-// Marks the mobile listed; nothing steps its action yet.
-void AddToAnimatingList(CMobile* mobile) {
-  if (mobile) mobile->listed = 1;
-}
-// Clears the action state; never releases.
-bool EndMobileAnimation(CMobile* mobile, bool) {
-  if (mobile) {
-    mobile->animating = 0;
-    mobile->listed = -1;
-  }
-  return false;
-}
 // No property cache yet.
 void ClearPropertyCache() {}
 #include "world/weather.h"

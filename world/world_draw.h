@@ -39,3 +39,38 @@ extern bool g_SliceDrawing;
 // Animal-like bodies and riders of animal-like mounts leave the rows below
 // their foot point to draw slices.
 bool MobileMakesSlices(const CMobile* mobile);
+
+// ---- draw slices ----
+// Redraws one 44-row band of a corpse or large mobile from a cell in front
+// of it, before that cell's land. Owned by its target: the target's unlink
+// releases its whole chain.
+class CDrawSliceProxy : public CWorldObject {
+ public:
+  CDrawSliceProxy(int32_t x, int32_t y, int32_t bandTop, int32_t bandBottom,
+                  CContainerItem* target);
+  ~CDrawSliceProxy() override;
+  void Release() override { delete this; }
+  void Draw(const WorldRect& dirty) override;
+  void UpdateScreenRect() override {}
+  void LinkIntoGrid() override;
+  void UnlinkFromGrid() override;
+  bool IsDynamic() const override { return true; }
+  bool IsDrawSlice() const override { return true; }
+  bool IsHiddenFromView() override;
+  bool IsMobile() const override { return false; }
+  bool IsPlayer() const override { return false; }
+
+  int32_t bandTop = 0, bandBottom = 0;
+  CContainerItem* target = nullptr;
+  CDrawSliceProxy* chainNext = nullptr;
+  CDrawSliceProxy* chainPrev = nullptr;
+  int32_t cellX = 0, cellY = 0;
+};
+// Makes the proxies of a target just linked into cell (cx, cy).
+void MakeDrawSlices(CContainerItem* target, int32_t cx, int32_t cy);
+// Releases every proxy of the target.
+void ReleaseDrawSlices(CContainerItem* target);
+
+// Pixel hit tests at world-screen points, as the objects draw.
+bool MobileHitTest(CMobile* mobile, int32_t x, int32_t y);
+bool CorpseHitTest(CCorpse* corpse, int32_t x, int32_t y);
