@@ -384,8 +384,10 @@ bool CorpseFrame(int32_t body, uint8_t direction, AnimFrameView& view) {
   int32_t length = 0;
   const uint8_t* record = GetIndexedRecord(kSlotAnimIdx, kSlotAnim, group, &length, nullptr);
   if (record == nullptr) return false;
+  // Corpses keep their rule: a frame at or beyond the count is missing.
   int32_t count = 0;
-  return ReadAnimationFrame(record, length, frame, view, &count);
+  if (!ReadAnimationFrame(record, length, frame, view, &count)) return false;
+  return frame < count;
 }
 
 CItem* CorpseLayerItem(const CCorpse* corpse, int32_t layer) {

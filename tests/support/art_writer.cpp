@@ -199,7 +199,35 @@ void RegisterSolidStaticArt(int32_t graphic, int32_t width, int32_t height, uint
   RegisterStaticArt(graphic, width, height, pixels);
 }
 
+namespace {
+std::map<int32_t, std::vector<uint8_t>>& RegisteredAnimations() {
+  static std::map<int32_t, std::vector<uint8_t>> groups;
+  return groups;
+}
+}  // namespace
+
+void RegisterAnimationGroup(int32_t group, std::vector<uint8_t> record) {
+  if (group < 0) return;
+  RegisteredAnimations()[group] = std::move(record);
+  std::vector<IndexedRecord> records;
+  int32_t entries = 0;
+  for (const auto& [id, bytes] : RegisteredAnimations()) {
+    records.push_back(IndexedRecord{id, bytes, 0});
+    entries = std::max(entries, id + 1);
+  }
+  const std::string index = RegisteredArtDirectory() + "/anim.idx";
+  const std::string data = RegisteredArtDirectory() + "/anim.mul";
+  if (!WriteIndexedFiles(index, data, records, entries)) return;
+  MapDataFile(kSlotAnimIdx, index.c_str());
+  MapDataFile(kSlotAnim, data.c_str());
+}
+
 void ClearRegisteredArt() {
+  if (!RegisteredAnimations().empty()) {
+    RegisteredAnimations().clear();
+    MapDataFile(kSlotAnimIdx, nullptr);
+    MapDataFile(kSlotAnim, nullptr);
+  }
   RegisteredArt().clear();
   MapDataFile(kSlotArtIdx, nullptr);
   MapDataFile(kSlotArt, nullptr);

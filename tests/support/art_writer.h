@@ -61,4 +61,9 @@ void RegisterStaticArt(int32_t graphic, int32_t width, int32_t height,
                        std::span<const uint16_t> pixels);
 void RegisterSolidStaticArt(int32_t graphic, int32_t width, int32_t height, uint16_t colour);
 
+// Makes animation group `group` of the base set answer the record (an
+// EncodeAnimationRecord) through anim.idx/anim.mul; ClearRegisteredArt
+// drops them too.
+void RegisterAnimationGroup(int32_t group, std::vector<uint8_t> record);
+
 }  // namespace testdata
