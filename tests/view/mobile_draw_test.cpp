@@ -12,7 +12,9 @@
 #include "core/hues.h"
 #include "tests/support/anim_writers.h"
 #include "tests/support/art_writer.h"
+#include "tests/support/image_check.h"
 #include "tests/support/world_scene.h"
+#include "ui/screen.h"
 #include "tests/world/world_fixture.h"
 #include "view/anim_blit.h"
 #include "view/blit.h"
@@ -502,6 +504,88 @@ TEST(BodyConversions, LinesAreCheckedAndBadValuesAreNone) {
   EXPECT_EQ(g_BodyConversionTable[102][0], -1);
   for (int32_t b : {100, 102})
     for (int32_t& v : g_BodyConversionTable[b]) v = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// The whole scene through the world model, drawn into the screen buffer at
+// ring offset 0, and picked back.
+TEST_F(MobileDrawTest, SceneEndToEnd) {
+  EnsureBackBuffer();
+  if (ScreenBufferPixels() == nullptr || ScreenBufferWidth() < 320 || ScreenBufferHeight() < 240)
+    GTEST_SKIP() << "no screen buffer";
+  testdata::RegisterSolidStaticArt(0x100, 10, 20, 0x7C1F);  // magenta static
+  testdata::RegisterSolidStaticArt(0x200, 8, 8, 0x001F);    // blue item
+  scene->Tiles().SetStatic(0x100, {});
+  scene->Tiles().SetStatic(0x200, {});
+  scene->CommitTiles();
+  for (int32_t dx = -1; dx <= 4; ++dx)
+    for (int32_t dy = -4; dy <= 2; ++dy) scene->Land(kX + dx, kY + dy, 0, 3);
+  CStaticObject* pillar = scene->Static(kX + 1, kY - 3, 0, 0x100);
+  CItem* item = scene->Item(ItemSerial(50), kX + 3, kY - 2, 0, 0x200);
+  // A walking rider facing south-east (direction 3, drawn unmirrored) on mount 16016.
+  CMobile* rider = new CMobile(0x60, 400, 0);
+  rider->direction = 3;
+  CItem* horse = CreateItem(ItemSerial(51), 16016, 0);
+  ASSERT_TRUE(horse->EquipOnMobile(rider, 25));
+  CItem* shirt = CreateItem(ItemSerial(52), 0x1517, 0);
+  ASSERT_TRUE(shirt->EquipOnMobile(rider, 5));
+  testdata::RegisterAnimationGroup(StanceGroup(rider, 400), Record(Block(6, 24, 1, -14)));
+  testdata::RegisterAnimationGroup(StanceGroup(rider, 276), Record(Block(40, 20, 2, 0)));
+  testdata::RegisterAnimationGroup(StanceGroup(rider, 500), Record(Block(4, 8, 3, -24)));
+  rider->PlaceAt({int16_t(kX + 2), int16_t(kY), 0});
+  int32_t group = 0, frame = 0;
+  ComputeCorpseAnimationIndex(400, 4, &group, &frame);
+  std::vector<AnimFrame> frames(6, Block(2, 2, 4));
+  frames[5] = Block(24, 6, 4);
+  testdata::RegisterAnimationGroup(group, EncodeAnimationRecord(Palette(), frames));
+  auto* corpse = new CCorpse(ItemSerial(53), 0x2006);
+  corpse->amount = 400;
+  corpse->direction = 4;
+  corpse->PlaceAt({int16_t(kX), int16_t(kY - 2), 0});
+
+  SetBlitTarget(nullptr, 0, 0);
+  DrawWorldObjectsInRect(WorldRect{0, 0, 320, 240});
+  const uint16_t* screen = ScreenBufferPixels();
+  const int32_t pitch = ScreenBufferWidth();
+  auto at = [&](int32_t x, int32_t y) { return screen[size_t(y) * size_t(pitch) + size_t(x)]; };
+  const WorldScreenPoint c = WorldViewCorner();
+  auto view = [&](const CWorldObject* o, int32_t dx, int32_t dy) {
+    return std::pair{o->screenRect.left - c.x + dx, o->screenRect.top - c.y + dy};
+  };
+  // Land between the objects.
+  EXPECT_EQ(at(122, 121), kLand);
+  EXPECT_EQ(PickWorldObjectAt(122, 121, false, false)->IsLand(), true);
+  // The static and the item.
+  auto [px, py] = view(pillar, 2, 10);
+  EXPECT_EQ(at(px, py), 0x7C1F);
+  EXPECT_EQ(PickWorldObjectAt(px, py, false, false), pillar);
+  auto [ix, iy] = view(item, 3, 3);
+  EXPECT_EQ(at(ix, iy), 0x001F);
+  EXPECT_EQ(PickWorldObjectAt(ix, iy, false, false), item);
+  // The rider: body raised by 1 over the horse, the shirt over the body,
+  // the horse below, its shadow on the land beside it.
+  int32_t ax = 0, ay = 0;
+  AnchorView(rider, ax, ay);
+  EXPECT_EQ(at(ax, ay - 14 - 1 - 2), kGrey);
+  EXPECT_EQ(at(ax, ay - 24 - 1 - 2), kBlue);
+  EXPECT_EQ(at(ax - 15, ay - 2), kRed);
+  EXPECT_EQ(PickWorldObjectAt(ax - 15, ay - 2, false, false), rider);
+  EXPECT_EQ(PickWorldObjectAt(ax, ay - 20, false, false), rider);
+  // The corpse's death frame.
+  const int32_t cx = (corpse->x - corpse->y + FacetWidth()) * 22 + 1 - c.x;
+  const int32_t cy = corpse->anchorY - c.y;
+  EXPECT_EQ(at(cx + 8, cy - 3), kYellow);
+  EXPECT_EQ(PickWorldObjectAt(cx + 8, cy - 3, false, false), corpse);
+
+  GumpImage shot(uint16_t(80), uint16_t(60));
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 80; ++x) shot.pixels[size_t(y) * 80 + size_t(x)] = at(ax - 40 + x, ay - 45 + y);
+  testdata::WritePng555("rider.png", shot);
+  corpse->Release();
+  rider->Release();
 }
 
 }  // namespace
