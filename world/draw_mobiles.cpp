@@ -7,7 +7,10 @@
 #include "core/equip_conv.h"
 #include "core/features.h"
 #include "core/remap.h"
+#include "net/login_packets.h"
 #include "view/anim_blit.h"
+#include "view/cursor.h"
+#include "view/world_view.h"
 #include "view/blit.h"
 #include "windows/equip_layers.h"
 #include "world/animation_frames.h"
@@ -270,7 +273,14 @@ void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
   const bool hidden = (m->statusFlags & 0x80) != 0;
   const bool dead = m->IsDead();
   int32_t chosen = -1;
-  if (!player && hidden) chosen = kGreyHue;
+  if (!player) {
+    const bool warOrTarget = TargetingFlag || (g_PlayerObject && g_PlayerObject->warMode);
+    if ((warOrTarget && GetHighlightedObject() == m) ||
+        (m->serial != 0 && m->serial == GetAttackTargetSerial()) ||
+        (g_PlayerObject && m->serial != 0 && g_PlayerObject->hoveredSerial == m->serial))
+      chosen = GetNotorietyHue(m);
+    if (hidden) chosen = kGreyHue;
+  }
   const int32_t ax = (m->x - m->y + FacetWidth()) * 22 + 1;
   const int32_t X = player ? ax + g_PlayerStepOffsetX : ax - m->pixelOffsetX;
   const int32_t Y = player ? m->anchorY + g_PlayerStepOffsetY : m->anchorY - m->pixelOffsetY;
@@ -522,4 +532,26 @@ bool CorpseHitTest(CCorpse* c, int32_t wx, int32_t wy) {
   const int32_t X = (c->x - c->y + FacetWidth()) * 22 + 1;
   const int32_t Y = (c->x + c->y) * 22 - 4 * c->z + 20;
   return AnimFrameHitTest(wx, wy, Mirrored(c->direction), X, Y, view);
+}
+
+int32_t GetNotorietyHue(const CMobile* mobile) {
+  if (mobile == nullptr) return 0;
+  static constexpr int32_t kHues[9] = {0, 89, 63, 946, 946, 144, 34, 53, 0};
+  const int32_t n = mobile->GetNotoriety();
+  return n >= 0 && n <= 8 ? kHues[n] : 0;
+}
+
+bool IsHairItem(const CItem* item) {
+  if (item == nullptr) return false;
+  const StaticTileEntry* e = GetStaticTileEntry(item->graphic);
+  // The layer byte of the tile record is the quality field.
+  return e && (e->quality == 11 || e->quality == 16);
+}
+
+void InvalidateMobileLights(CMobile* mobile) {
+  if (mobile == nullptr || !mobile->placed) return;
+  for (int32_t layer = 0; layer <= 25; ++layer) {
+    CItem* item = mobile->layers[layer];
+    if (item && item->inLightList) InvalidateLightSourceRect(item);
+  }
 }

@@ -74,3 +74,10 @@ void ReleaseDrawSlices(CContainerItem* target);
 // Pixel hit tests at world-screen points, as the objects draw.
 bool MobileHitTest(CMobile* mobile, int32_t x, int32_t y);
 bool CorpseHitTest(CCorpse* corpse, int32_t x, int32_t y);
+
+// The hue of a mobile's notoriety (0 for none or a null mobile).
+int32_t GetNotorietyHue(const CMobile* mobile);
+// Hair and beards: the tile record's layer 11 or 16.
+bool IsHairItem(const CItem* item);
+// Redraws the light areas of the light sources the mobile carries.
+void InvalidateMobileLights(CMobile* mobile);
