@@ -66,38 +66,54 @@ inline uint16_t Darken(uint16_t back, uint16_t c) {
 enum class HueMode { Plain, Full, Partial, Darken, PartialDarken };
 
 template <HueMode Mode>
-void DrawRuns(bool mirrored, int32_t x, int32_t y, const Area& a, const AnimFrameView& frame,
-              const uint16_t* hue) {
+inline uint16_t Colour(uint16_t back, uint16_t c, const uint16_t* hue) {
+  if constexpr (Mode == HueMode::Plain) {
+    return c;
+  } else if constexpr (Mode == HueMode::Full) {
+    return hue[c >> 10];
+  } else if constexpr (Mode == HueMode::Partial) {
+    return IsGreyPixel(c) ? hue[c >> 10] : c;
+  } else if constexpr (Mode == HueMode::Darken) {
+    return Darken(back, c);
+  } else {
+    return IsGreyPixel(c) ? Darken(back, c) : c;
+  }
+}
+
+template <HueMode Mode, bool Mirrored>
+void DrawRunsAs(int32_t x, int32_t y, const Area& a, const AnimFrameView& frame,
+                const uint16_t* hue) {
   const BlitTarget& t = GetBlitTarget();
+  // The frame's palette with the top bit cleared, once per frame.
+  uint16_t palette[256];
+  for (int32_t i = 0; i < 256; ++i) palette[i] = frame.palette[i] & 0x7FFF;
   RunReader reader(frame);
   Run run;
   while (reader.Next(run)) {
     const int32_t row = y + run.dy;
     if (row >= a.bottom) break;
     if (row < a.top) continue;
-    // Column of the run's first drawn pixel and the index step.
-    const int32_t start = mirrored ? x - run.dx - run.length : x + run.dx;
+    const int32_t start = Mirrored ? x - run.dx - run.length : x + run.dx;
     const int32_t from = std::max(a.left - start, 0);
     const int32_t to = std::min(a.right - start, run.length);
     if (from >= to) continue;
-    uint16_t* line = t.base + size_t(row) * size_t(t.pitch);
-    for (int32_t i = from; i < to; ++i) {
-      uint16_t& px = line[start + i];
-      const uint8_t index = mirrored ? run.indices[run.length - 1 - i] : run.indices[i];
-      const uint16_t c = frame.palette[index] & 0x7FFF;
-      if constexpr (Mode == HueMode::Plain) {
-        px = c;
-      } else if constexpr (Mode == HueMode::Full) {
-        px = hue[c >> 10];
-      } else if constexpr (Mode == HueMode::Partial) {
-        px = IsGreyPixel(c) ? hue[c >> 10] : c;
-      } else if constexpr (Mode == HueMode::Darken) {
-        px = Darken(px, c);
-      } else {
-        px = IsGreyPixel(c) ? Darken(px, c) : c;
-      }
+    uint16_t* d = t.base + size_t(row) * size_t(t.pitch) + size_t(start + from);
+    const int32_t count = to - from;
+    if constexpr (Mirrored) {
+      const uint8_t* s = run.indices + (run.length - 1 - from);
+      for (int32_t i = 0; i < count; ++i) d[i] = Colour<Mode>(d[i], palette[s[-i]], hue);
+    } else {
+      const uint8_t* s = run.indices + from;
+      for (int32_t i = 0; i < count; ++i) d[i] = Colour<Mode>(d[i], palette[s[i]], hue);
     }
   }
+}
+
+template <HueMode Mode>
+void DrawRuns(bool mirrored, int32_t x, int32_t y, const Area& a, const AnimFrameView& frame,
+              const uint16_t* hue) {
+  if (mirrored) DrawRunsAs<Mode, true>(x, y, a, frame, hue);
+  else DrawRunsAs<Mode, false>(x, y, a, frame, hue);
 }
 
 }  // namespace
