@@ -34,7 +34,8 @@ class CMpegAudioDecoder {
 
   // 0 when the 32-bit header word is valid, -1 otherwise; stores the fields.
   int32_t ParseHeader(uint32_t header);
-  // Decodes the next frame into `pcm`; 0 on success.
+  // Decodes the next frame into `pcm` (room for 1152 samples per channel);
+  // 0 on success.
   int32_t DecodeFrame(int16_t* pcm);
 
   bool IsOpen() const { return open_; }
@@ -59,8 +60,6 @@ class CMpegAudioDecoder {
   static int16_t SynthC1(int k, int i);
   static int16_t SynthC2(int k, int i);
 
-
-
  protected:
   virtual int32_t ReadHeaderAtBitPos();
   virtual int32_t ReadFirstHeader();
@@ -76,8 +75,9 @@ class CMpegAudioDecoder {
 
   // Layer III steps.
   bool ReadSideInfo();
-  void ReadScaleFactors(int ch, int gr);
-  void ReadScaleFactorsLsf(int ch);
+  void ReadScaleFactors(int ch, int gr);  // by the version, one of:
+  void ReadScaleFactorsMpeg1(int ch, int gr);
+  void ReadScaleFactorsMpeg2(int ch);
   void DecodeHuffman(int ch, int gr, uint64_t endBit);
   void Requantize(int ch, int gr);
   void ProcessStereo(int gr);

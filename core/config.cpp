@@ -29,6 +29,15 @@ bool DoNotRememberFlag = false;
 
 namespace {
 std::string g_CurrentShardName;
+// The "EditServer" value last reported as naming no address: reported once,
+// however often the configuration is read again.
+std::string g_ReportedEditServer;
+
+void ReportUnresolvedEditServer(const char* value) {
+  if (g_ReportedEditServer == value) return;
+  g_ReportedEditServer = value;
+  ReportError("EditServer \"%s\" names no address: the login servers are used\n", value);
+}
 }  // namespace
 
 const char* CurrentShardName() { return g_CurrentShardName.c_str(); }
@@ -545,15 +554,20 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
       break;
     }
     case kCfgEditServer: {
-      c.hasEditServer = true;
+      c.editServerAddress = 0;
+      c.editServerPort = 0;
       if (IsDottedAddressWithPort(v)) {
         ParseDotted(v, c.editServerAddress, c.editServerPort);
-      } else {
+      } else if (*v) {
         uint8_t a = 0, b = 0, d1 = 0, d2 = 0;
         ResolveHostAndPort(v, &a, &b, &d1, &d2, &c.editServerPort);
         c.editServerAddress = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 |
                               static_cast<uint32_t>(d1) << 8 | d2;
       }
+      // A value that names no address counts as unset: the login list is
+      // used, and with it the normal connection mode.
+      c.hasEditServer = c.editServerAddress != 0;
+      if (!c.hasEditServer && *v) ReportUnresolvedEditServer(v);
       break;
     }
     case kCfgShowIntroAnim: SetBool("ShowIntroAnim", IsOnYes(v)); break;

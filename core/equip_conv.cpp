@@ -111,7 +111,7 @@ int32_t GetConvertedEquipGump(int32_t body, int32_t animation) {
 CMobTypeTable* g_MobTypeTable = nullptr;
 
 bool CMobTypeTable::Load() {
-  auto bytes = ReadClientFile("mobtypes.txt", kMaxDefinitionFileBytes);
+  auto bytes = ReadSearchPathFile("mobtypes.txt", kMaxDefinitionFileBytes);
   if (!bytes) return false;
   Parse(*bytes);
   return true;

@@ -1,10 +1,14 @@
 #include "core/string_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <list>
+#include <set>
+#include <string>
 #include <strings.h>
 
+#include "core/file_manager.h"
 #include "core/iff_reader.h"
 #include "core/language.h"
 #include "core/report.h"
@@ -27,6 +31,33 @@ constexpr uint32_t kTkey = MakeIffTag("TKEY");
 constexpr uint32_t kForm = MakeIffTag("FORM");
 
 std::list<std::unique_ptr<CStringTable>> g_Tables;
+
+// Tables that no file holds, so that asking again (every redraw asks for
+// the tooltip tables) does not search the disk again. Forgotten when the
+// search paths change and when the tables are freed.
+std::set<std::string> g_AbsentTables;
+uint32_t g_AbsentGeneration = 0;
+
+std::string AbsentKey(const char* name, const char* code, bool exactOnly) {
+  std::string key = name ? name : "";
+  key += '|';
+  key.append(code ? code : "", code ? strnlen(code, 3) : 0);
+  if (!exactOnly) {
+    key += '|';
+    const char* chosen = GetLanguageCode();
+    key.append(chosen ? chosen : "", chosen ? strnlen(chosen, 3) : 0);
+  }
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+std::set<std::string>& AbsentTables() {
+  if (g_AbsentGeneration != FileManager::generation()) {
+    g_AbsentTables.clear();
+    g_AbsentGeneration = FileManager::generation();
+  }
+  return g_AbsentTables;
+}
 
 bool SameCode(const std::string& a, const char* b) {
   return b && strncasecmp(a.c_str(), b, 3) == 0;
@@ -174,7 +205,7 @@ bool CStringTable::Load(const char* name, const char* languageCode, const char* 
     add(GetDefaultLanguageCode());
   }
   for (const std::string& path : candidates) {
-    auto bytes = ReadClientFile(path.c_str(), kMaxTableFileBytes);
+    auto bytes = ReadSearchPathFile(path.c_str(), kMaxTableFileBytes);
     if (!bytes) continue;
     Parse(name, *bytes);
     sourcePath_ = path;
@@ -225,8 +256,16 @@ CStringTable* GetStringTable(const char* name, const char* languageCode, const c
     });
   }
   if (CStringTable* found = FindStringTable(name, languageCode, tableName, exactOnly)) return found;
+  const std::string absentKey = AbsentKey(name, languageCode, exactOnly);
+  std::set<std::string>& absent = AbsentTables();
+  if (reload) absent.erase(absentKey);
+  if (absent.count(absentKey)) {
+    if (required) ReportFatal("%s", "");
+    return nullptr;
+  }
   auto table = std::make_unique<CStringTable>();
   if (!table->Load(name, languageCode, tableName, exactOnly)) {
+    absent.insert(absentKey);
     if (required) ReportFatal("%s", "");
     return nullptr;
   }
@@ -234,4 +273,7 @@ CStringTable* GetStringTable(const char* name, const char* languageCode, const c
   return g_Tables.front().get();
 }
 
-void FreeStringTables() { g_Tables.clear(); }
+void FreeStringTables() {
+  g_Tables.clear();
+  g_AbsentTables.clear();
+}

@@ -69,3 +69,38 @@ void CreateMainMenuGump() { NotePendingCall("CreateMainMenuGump"); }
 uint8_t GetChosenProfession() { return 0; }
 // Until the login screen exists: a message box with one line of text.
 void ShowMainMenuGump() { ShowMessageBox("Welcome", nullptr, 1, 0, 0, 0); }
+
+#include "core/window_state.h"
+#include "ui/draw.h"
+#include "ui/gump_manager.h"
+// The art alone, centred and modal; the message is not drawn yet.
+CIGRSaveGump::CIGRSaveGump(int32_t number) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
+  debugName = "IGR save gump";
+  messageNumber = number;
+  int32_t w = 0, h = 0;
+  GetGumpSize(2070, w, h);
+  width = rowStride = w;
+  height = h;
+  x = GetScreenHalfWidth() - w / 2;
+  y = GetScreenHalfHeight() - h / 2;
+  if (GumpImage* image = SetFrameImage(0, w, h))
+    DrawGumpClipped(SpanCopyTransparent, 2070, GumpRect{0, 0, w, h}, 0, 0, image->pixels.data(),
+                    image->width, image->height);
+  ModalGump = this;
+}
+CIGRSaveGump::~CIGRSaveGump() {
+  if (ModalGump.Get() == this) ModalGump.Reset();
+}
+
+#include "frontend/shard_list.h"
+
+LiveRef<CShardListGump> ShardListScreen;
+// Records the shard and closes the screen.
+void CShardListGump::SelectShard(int32_t shardId) {
+  NotePendingCall("SelectShard:" + std::to_string(shardId));
+  delete this;
+}
+// Records the sort key.
+void OnShardSortClicked(CGump* list) {
+  NotePendingCall("OnShardSortClicked:" + std::to_string(list ? list->pressedButtonId : 0));
+}

@@ -384,3 +384,25 @@ void HandleIgrMessagePacket(std::span<const uint8_t> packet) {
 void HandleTransferLogPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleTransferLogPacket", packet);
 }
+
+// ---- the pending target request, until the target handlers are built ----------
+#include "net/target_request.h"
+
+namespace {
+TargetCallback g_TargetCallbackStandIn = nullptr;
+uint8_t g_TargetKindStandIn = 0;
+}  // namespace
+// Keeps the callback and kind for the pointer code (or a test) to run.
+void SetPendingTargetCallback(TargetCallback callback, uint8_t kind) {
+  g_TargetCallbackStandIn = callback;
+  g_TargetKindStandIn = kind;
+}
+// The kept callback.
+TargetCallback GetPendingTargetCallback() { return g_TargetCallbackStandIn; }
+// The kept kind.
+uint8_t GetPendingTargetKind() { return g_TargetKindStandIn; }
+// Forgets both.
+void ClearPendingTargetCallback() {
+  g_TargetCallbackStandIn = nullptr;
+  g_TargetKindStandIn = 0;
+}

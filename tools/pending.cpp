@@ -21,8 +21,8 @@ MacroRecord* MacroListHead = nullptr;
 // No macro runner yet.
 void StartMacro(int32_t) {}
 CapturedKeyPress OptionsCapturedKey;
-// Nothing is saved yet.
-void SaveDesktop() {}
+// Records the call; nothing is saved yet.
+void SaveDesktop() { NotePendingCall("SaveDesktop"); }
 
 #include "net/pending_calls.h"
 #include "tools/mahjong.h"

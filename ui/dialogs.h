@@ -37,6 +37,9 @@ void ShowStringQueryGump(uint32_t serial, uint16_t parentId, std::string_view te
 // An input control waiting for a name reply takes it, commits and stops
 // waiting; false when none waits.
 bool DeliverNameToWaitingInput(std::string_view name);
+// No input control waits for a name any more (the server cancelled the
+// target).
+void ForgetWaitingNameInput();
 // Every gump but the world view.
 void CloseAllGumpsExceptView();
 // The width of the game area and of a gump image (0 when absent).

@@ -174,3 +174,36 @@ void DrawHighlightBar(int32_t x, int32_t y, int32_t width, int32_t firstArt, Gum
     }
   }
 }
+
+void DrawVerticalStretchedArt(int32_t firstArt, int32_t middleCount, GumpImage& image,
+                              int32_t top, int32_t bottomMargin) {
+  const Size topSize = ArtSize(firstArt);
+  Draw(firstArt, 0, top, image);
+  const int32_t bottomArt = firstArt + middleCount + 1;
+  const Size bottomSize = ArtSize(bottomArt);
+  const int32_t limit = int32_t(image.height) - bottomSize.h - bottomMargin;
+  const Size firstMiddle = ArtSize(firstArt + 1);
+  if (firstMiddle.w <= 0 || middleCount <= 0) return;
+  const int32_t middleX = firstMiddle.w < topSize.w ? (topSize.w - firstMiddle.w) / 2 : 0;
+  const GumpRect clip{0, topSize.h, image.width, limit + 1};
+  int32_t piece = 0, missing = 0;
+  for (int64_t y = int64_t(top) + topSize.h - 1; y < limit;) {
+    const int32_t art = firstArt + 1 + piece;
+    const Size s = ArtSize(art);
+    piece = (piece + 1) % middleCount;
+    if (s.h <= 0) {
+      // A missing piece in the cycle is passed over; a whole cycle of
+      // missing pieces ends the column.
+      if (++missing >= middleCount) break;
+      continue;
+    }
+    missing = 0;
+    if (y + s.h > limit) {
+      if (clip.bottom > clip.top) DrawClipped(art, clip, middleX, int32_t(y), image);
+    } else {
+      Draw(art, middleX, int32_t(y), image);
+    }
+    y += s.h;
+  }
+  Draw(bottomArt, bottomSize.w == topSize.w ? 0 : middleX, limit - 1, image);
+}

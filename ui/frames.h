@@ -22,3 +22,9 @@ void TileGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t a
 void DrawThreePieceBar(int32_t firstArt, GumpImage& image);
 // A translucent bar shaped by the left and right end arts.
 void DrawHighlightBar(int32_t x, int32_t y, int32_t width, int32_t firstArt, GumpImage& image);
+// A column of consecutive arts: `firstArt` at (0, top), then firstArt + 1 ..
+// firstArt + middleCount repeated down the middle (centred on the top piece
+// when narrower, the last one cut), and firstArt + middleCount + 1 ending
+// `bottomMargin` rows above the image's bottom.
+void DrawVerticalStretchedArt(int32_t firstArt, int32_t middleCount, GumpImage& image,
+                              int32_t top, int32_t bottomMargin);

@@ -215,6 +215,22 @@ GumpImage* CGump::SetFrameImage(int32_t index, int32_t w, int32_t h) {
   return frames[size_t(index)].get();
 }
 
+void CGump::InvertRect(const GumpRect& rect) {
+  GumpImage* image = FrameImage(0);
+  if (!image) return;
+  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int32_t right = std::min<int32_t>(rect.right, image->width);
+  const int32_t bottom = std::min<int32_t>(rect.bottom, image->height);
+  const uint16_t mask = IsUse565() ? 0xFFFF : 0x7FFF;
+  for (int32_t row = top; row < bottom; ++row) {
+    uint16_t* p = image->Row(row);
+    for (int32_t col = left; col < right; ++col) {
+      const uint16_t inverted = uint16_t(~p[col] & mask);
+      p[col] = (p[col] == 0 || inverted == 0) ? uint16_t(1) : inverted;
+    }
+  }
+}
+
 void CGump::DrawFrameArt(int32_t fx, int32_t fy, int32_t fw, int32_t fh, int32_t topLeft,
                          int32_t top, int32_t topRight, int32_t left, int32_t centre,
                          int32_t right, int32_t bottomLeft, int32_t bottom, int32_t bottomRight,

@@ -139,6 +139,10 @@ class CGump {
   GumpImage* SetFrameImage(int32_t index, int32_t width, int32_t height);
   // The screen rectangle of the gump (its minimised size while minimised).
   GumpRect ScreenRectangle() const;
+  // Inverts a rectangle of frame 0's image (own coordinates, right and
+  // bottom exclusive) in the display's pixel format; no pixel comes out
+  // transparent.
+  void InvertRect(const GumpRect& rect);
 
   // ---- virtual operations, in table order ----
   virtual void BringToFront(int32_t fromChild);

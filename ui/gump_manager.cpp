@@ -2,9 +2,13 @@
 
 #include <map>
 
+#include "ui/choice_lists.h"
 #include "ui/factory.h"
+#include "ui/input_control.h"
+#include "ui/unicode_input.h"
 #include "ui/gump_list.h"
 #include "ui/screen.h"
+#include "ui/text_window.h"
 #include "view/world_view.h"
 #include "world/world_objects.h"
 
@@ -17,6 +21,7 @@ GumpHandle ModalGump;
 GumpHandle CapturedGump;
 GumpHandle HoverGump;
 GumpHandle PartyChatGump;
+GumpHandle PopupHelpGump;
 int32_t DeletingChildrenFlag = 0;
 
 namespace {
@@ -52,6 +57,7 @@ void InitGumpSystem() {
   CapturedGump.Reset();
   HoverGump.Reset();
   PartyChatGump.Reset();
+  PopupHelpGump.Reset();
   FocusedGump.Reset();
   DeletingChildrenFlag = 0;
   g_SweepCursor = g_UpdateCursor = nullptr;
@@ -68,6 +74,7 @@ void ShutdownGumpSystem() {
     }
     delete g;
   }
+  PopupHelpGump.Reset();
   ShutdownScreen();
 }
 
@@ -81,11 +88,24 @@ void ReleaseFocus() {
   CGump* gump = FocusedGump.Get();
   FocusedGump.Reset();
   if (!gump || DeletingChildrenFlag) return;
-  // The holder commits what it was editing; the classes that edit text do
-  // that in their own focus-lost hooks once they exist. The input controls
-  // return from the focused background art to the plain one here.
-  if (gump->IsInputControl() || gump->IsUnicodeInputControl()) {
+  if (gump->IsTextWindowPart()) {
+    static_cast<CPanelGump*>(gump)->HandleFocusLost();
+    return;
+  }
+  // The holder commits what it was editing; the classes that edit text in
+  // other windows do that in their own focus-lost hooks once they exist.
+  // The input controls return from the focused background art to the plain
+  // one and redraw without their caret; the edit lists drop their selection.
+  if (gump->IsInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
+    static_cast<CInputControlGump*>(gump)->Redraw();
+  } else if (gump->IsUnicodeInputControl()) {
+    if (gump->artId == 2444) gump->artId = 2443;
+    static_cast<CUnicodeInputControlGump*>(gump)->Redraw();
+  } else if (gump->IsEditListGump()) {
+    static_cast<CEditListGump*>(gump)->Unselect();
+  } else if (gump->IsUnicodeEditListGump()) {
+    static_cast<CUnicodeEditListGump*>(gump)->Unselect();
   }
 }
 

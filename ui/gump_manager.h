@@ -22,6 +22,9 @@ extern GumpHandle CapturedGump;
 extern GumpHandle HoverGump;
 // Set by the party chat window while it exists.
 extern GumpHandle PartyChatGump;
+// The open object-help popup (one at most), set and cleared by the popup;
+// the pointer code closes it when the pointer leaves it.
+extern GumpHandle PopupHelpGump;
 // Set while a destructor destroys its children.
 extern int32_t DeletingChildrenFlag;
 

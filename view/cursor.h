@@ -29,6 +29,10 @@ void SetCursorKind(int32_t kind);
 int32_t GetCursorKind();
 // Set while a target cursor is up.
 extern bool TargetingFlag;
+// The target cursor: on sets the flag and cursor 19; off clears it and
+// gives the ordinary pointer back.
+void SetTargetCursorOn();
+void SetTargetCursorOff();
 
 // The logical pointer position in window coordinates.
 void GetMousePosition(int32_t& x, int32_t& y);

@@ -100,6 +100,16 @@ void EndBusyCursor() {
 // The kept kind, or the busy cursor while one runs.
 int32_t GetCursorKind() { return g_BusyCountStandIn > 0 ? 20 : g_CursorKindStandIn; }
 bool TargetingFlag = false;
+// Sets the flag and the target cursor kind.
+void SetTargetCursorOn() {
+  TargetingFlag = true;
+  g_CursorKindStandIn = 19;
+}
+// Clears the flag and shows the ordinary pointer.
+void SetTargetCursorOff() {
+  TargetingFlag = false;
+  g_CursorKindStandIn = 17;
+}
 // The position OnMouseMove kept (no hot spot yet).
 void GetMousePosition(int32_t& x, int32_t& y) {
   x = g_PointerXStandIn;

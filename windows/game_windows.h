@@ -23,3 +23,6 @@ class PacketManager {
 };
 // The radar window draws its map again.
 void RedrawRadar();
+
+// Hides the quest direction pointer.
+void HideQuestPointer();

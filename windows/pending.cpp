@@ -1,9 +1,6 @@
 // Stand-ins for game-window services that later work builds.
 #include "windows/item_props.h"
-#include "windows/quit.h"
 #include "windows/skills.h"
-
-#include <cstdlib>
 
 #include "net/pending_calls.h"
 
@@ -13,8 +10,6 @@ void LoadSkillNames() {}
 SkillNameSlot SkillNameTable[kSkillCount];
 // No property display yet.
 void SetItemPropsMode(int32_t, bool) {}
-// Ends the process as the quit action finally does; nothing is saved yet.
-void QuitClient(int32_t) { std::exit(0); }
 // Records the call; no skill groups are kept yet.
 void LoadSkillGroups() { NotePendingCall("LoadSkillGroups"); }
 
@@ -62,28 +57,44 @@ void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
 void HideItemProperties() {}
 // No grid yet.
 void FreeMinimizedSlot(int32_t, int32_t) {}
-#include "windows/menu_bar.h"
 #include "windows/status.h"
-// An empty menu bar that draws nothing and takes no clicks.
-CMenuBarGump::CMenuBarGump() { clickThrough = 1; }
-CMenuBarGump::~CMenuBarGump() = default;
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
 
 // No radar window yet.
 void RedrawRadar() {}
-#include "services/gms_sock.h"
-#include "ui/gump_manager.h"
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
-// Records the call, closes every gump but the world view and recreates the
-// messenger socket with empty stores; no login screen yet.
-void LogoutToLoginScreen() {
-  NotePendingCall("LogoutToLoginScreen");
-  CloseAllGumpsExceptView();
-  RecreateMessengerSocket();
+#include "windows/party.h"
+// Records the call; no party is kept yet.
+void CPartyTable::ClearMembers() { NotePendingCall("CPartyTable::ClearMembers"); }
+// Records the call; there is no quest pointer yet.
+void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
+#include "windows/skills.h"
+namespace {
+bool g_SkillGumpRequestedStandIn = false;
+}  // namespace
+// Keeps the flag; no skills window answers it yet.
+void SetSkillGumpRequested(int32_t on) { g_SkillGumpRequestedStandIn = on != 0; }
+bool IsSkillGumpRequested() { return g_SkillGumpRequestedStandIn; }
+#include "windows/resize.h"
+// Records its arguments and stays an invisible gump that takes no clicks.
+CResizeGump::CResizeGump(int32_t x, int32_t y, int32_t width, int32_t height,
+                         int32_t minimumWidth, int32_t minimumHeight, int32_t maximumWidth,
+                         int32_t maximumHeight, CGump* owner, int32_t ownerValue)
+    : CGump(x, y, 0, nullptr, 1, 0, 0) {
+  debugName = "resize gump";
+  visible = 0;
+  clickThrough = 1;
+  NotePendingCall("CResizeGump:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
+                  std::to_string(width) + ":" + std::to_string(height) + ":" +
+                  std::to_string(minimumWidth) + ":" + std::to_string(minimumHeight) + ":" +
+                  std::to_string(maximumWidth) + ":" + std::to_string(maximumHeight) + ":" +
+                  (owner ? owner->GetDebugName() : "none") + ":" + std::to_string(ownerValue));
 }
+// As above.
+CResizeGump::~CResizeGump() = default;
 #include "windows/equip_layers.h"
 // No layer settings yet: every layer is drawn.
 bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }

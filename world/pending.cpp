@@ -263,6 +263,14 @@ int32_t WrappedDistance(const int16_t* a, const int16_t* b) {
   const int32_t dy = a[1] > b[1] ? a[1] - b[1] : b[1] - a[1];
   return dx > dy ? dx : dy;
 }
+
+#include "world/world_state.h"
+// Records the call; there is no world model to clear yet.
+void ResetWorldState() { NotePendingCall("ResetWorldState"); }
+// Records the call; no targeting state is kept yet.
+void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
+// Records the call; no buff records are kept yet.
+void CDataRepository::Clear() { NotePendingCall("CDataRepository::Clear"); }
 // No range display yet: never on.
 bool IsRangeDisplayOn() { return false; }
 // Flat corners at the land z until the map is read.

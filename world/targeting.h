@@ -17,3 +17,7 @@ void RebuildTargetLists();
 int32_t GetTargetCategory(uint32_t serial);
 uint32_t GetLastTargetSerial();
 void CloseTargetGumpOfKind(int32_t kind);
+
+// The logout reset of targeting: the status window and reticles closed,
+// the target forgotten, the cycling lists emptied.
+void ClearTargetingState();

@@ -1,8 +1,11 @@
 // The digital-music player, built without its worker and serviced by hand
-// on the fake clock, with a fake PCM source until the MPEG decoder exists.
+// on the fake clock, mostly with a fake PCM source; the MPEG decoder plays
+// the MP3 files of the last tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -11,6 +14,8 @@
 #include "core/session.h"
 #include "platform/midi.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/support/data_writers.h"
+#include "tests/support/mpeg_writers.h"
 
 namespace {
 
@@ -229,16 +234,35 @@ TEST_F(DigitalMusicTest, StreamsAreHeardThroughTheMixer) {
   EXPECT_NEAR(out[out.size() - 1], expected, 1.0f);
 }
 
-TEST_F(DigitalMusicTest, WithoutTheDecoderAnMp3FallsBackToMidi) {
+TEST_F(DigitalMusicTest, AnMp3ThatDoesNotDecodeFallsBackToMidi) {
   SetAudioSourceFactory(nullptr);
   ASSERT_TRUE(platform::MakeDirectories(dir_.File("MUSIC/DIGITAL")));
   std::vector<uint8_t> frame(400, 0);
-  frame[0] = 0xFF;
-  frame[1] = 0xFB;
-  frame[2] = 0x90;
+  frame[0] = 0x12;  // a tag, skipped up to the first 0xFF
+  frame[1] = 0xFF;
+  frame[2] = 0xFB;
+  frame[3] = 0xF0;  // bitrate index 15: not a valid header
   ASSERT_TRUE(testsupport::WriteBytes(dir_.File("MUSIC/DIGITAL/intro.mp3"), frame));
   EXPECT_FALSE(player_->PlayById(0));
   EXPECT_TRUE(player_->Streams().empty());
+}
+
+TEST_F(DigitalMusicTest, TheDecoderPlaysAnMp3OfOurOwn) {
+  SetAudioSourceFactory(nullptr);
+  ASSERT_TRUE(platform::MakeDirectories(dir_.File("MUSIC/DIGITAL")));
+  auto mp3 = testsupport::EncodeMpegAudio(testsupport::MakeToneMixture(44100, 2, 2.0), {});
+  ASSERT_FALSE(mp3.empty());
+  mp3.insert(mp3.begin(), {'T', 'A', 'G', 0x00});  // leading bytes before the first 0xFF
+  ASSERT_TRUE(testsupport::WriteBytes(dir_.File("MUSIC/DIGITAL/intro.mp3"), mp3));
+  ASSERT_TRUE(player_->PlayById(0));
+  ASSERT_EQ(player_->Streams().size(), 1u);
+  ServiceAt(audiotest::g_FakeNow, 0);
+  ServiceAt(audiotest::g_FakeNow, 2002);
+  EXPECT_EQ(player_->Streams().size(), 1u);
+  const auto out = Device().Pull(4410);
+  float peak = 0.0f;
+  for (float v : out) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 100.0f);
 }
 
 TEST_F(DigitalMusicTest, TheWorkerStartsAndStopsCleanly) {

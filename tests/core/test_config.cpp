@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/report.h"
 #include "core/file_manager.h"
 #include "core/options.h"
 #include "core/process.h"
@@ -201,6 +202,29 @@ TEST_F(ConfigTest, WrittenValuesCannotAddKeys) {
   ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
   EXPECT_EQ(g_Config.loginServerCount, 0);
   EXPECT_FALSE(g_Config.hasEditServer);
+}
+
+// An "EditServer" that names no address leaves the normal mode and the
+// login list, and says so once.
+TEST_F(ConfigTest, UnresolvableEditServerCountsAsUnset) {
+  ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"),
+                                     "LoginServer=10.0.0.2,2593\r\nEditServer=10.0.0.1,2593\r\n"));
+  ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+  EXPECT_TRUE(g_Config.hasEditServer);
+  EXPECT_TRUE(IsDirectServerMode());
+
+  for (const char* value : {"no-such-host.invalid,2593", "0.0.0.0,2593"}) {
+    ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"),
+                                       std::string("EditServer=") + value + "\r\n"));
+    ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+    EXPECT_FALSE(g_Config.hasEditServer) << value;
+    EXPECT_FALSE(IsDirectServerMode()) << value;
+    EXPECT_NE(std::string(LastReportText()).find(value), std::string::npos) << value;
+    // Read again: no second report of the same value.
+    ReportPrint("%s", "marker");
+    ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+    EXPECT_STREQ(LastReportText(), "marker") << value;
+  }
 }
 
 TEST_F(ConfigTest, AccountPasswordIsOnlyRemovedFromTheCharacterFile) {

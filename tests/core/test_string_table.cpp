@@ -53,7 +53,10 @@ TEST_F(StringTableTest, FileChoiceFollowsTheFallbackOrder) {
     EXPECT_EQ(Narrow(table->FindEntry(0)), order[k]);
   }
   // Exact lookups never fall back.
+  // (A file removed while the client runs is an error of its own: start
+  // afresh, as after a restart.)
   for (int k = 0; k < 2; ++k) Remove(order[k]);
+  RestartFileManager();
   FreeStringTables();
   EXPECT_EQ(GetStringTable("tips", "deu", nullptr, false, false, true), nullptr);
   EXPECT_NE(GetStringTable("tips", "deu", nullptr, false, false, false), nullptr);
@@ -72,6 +75,25 @@ TEST_F(StringTableTest, LoadedTablesAreKeptUntilReloaded) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Narrow(again->FindEntry(0)), "second");
   EXPECT_EQ(GetStringTable("absent", "fra", nullptr, false, false, false), nullptr);
+}
+
+// A table that no file holds is not searched for again on every lookup,
+// until the search paths change.
+TEST_F(StringTableTest, AnAbsentTableIsRememberedUntilTheSearchPathsChange) {
+  ChooseFrench();
+  EXPECT_EQ(GetStringTable("gt_5000", "fra", nullptr, false, false, false), nullptr);
+  Write("gt_5000.fra", TableSaying("late", "fra"));
+  EXPECT_EQ(GetStringTable("gt_5000", "fra", nullptr, false, false, false), nullptr);
+  // Asking with reload looks again.
+  EXPECT_NE(GetStringTable("gt_5000", "fra", nullptr, true, false, false), nullptr);
+
+  EXPECT_EQ(GetStringTable("gt_4000", "fra", nullptr, false, false, false), nullptr);
+  Write("gt_4000.fra", TableSaying("added", "fra"));
+  testsupport::TempDir other;
+  FileManager::addSearchPath((other.Path() + "/").c_str());
+  CStringTable* table = GetStringTable("gt_4000", "fra", nullptr, false, false, false);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Narrow(table->FindEntry(0)), "added");
 }
 
 TEST(StringTable, ExtrasArePerString) {

@@ -236,12 +236,17 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
   CConfigSync::ReportServerFilesMode();
   SetUsesServerFiles(false);
   CConfigSync::ReportServerFilesMode();
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{
+  // The logout's own steps come between the texts; the login screen is its
+  // last visible one.
+  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+  std::vector<std::string> texts;
+  for (const std::string& call : PendingCalls())
+    if (call.rfind("ShowSystemMessage", 0) == 0) texts.push_back(call);
+  EXPECT_EQ(texts, (std::vector<std::string>{
                                 "ShowSystemMessage:33:3:Sending config file packet to server!  File 5.",
                                 "ShowSystemMessage:33:3:Sending Logout OK packet!",
                                 "ShowSystemMessage:33:3:Got config file packet from server!  File 12.",
                                 "ShowSystemMessage:33:3:Got Logout OK packet!",
-                                "LogoutToLoginScreen",
                                 "ShowSystemMessage:33:3:Client WILL use server config files!",
                                 "ShowSystemMessage:33:3:Client WILL NOT use server config files!",
                             }));
@@ -472,7 +477,8 @@ TEST_F(ConfigSyncTest, TheLogoutAnswerClearsTheStateThenReturnsToTheLoginScreen)
   EXPECT_FALSE(CConfigSync::IsDue());
   EXPECT_EQ(CConfigSync::LastCheckTick(), 0u);
   EXPECT_EQ(CConfigSync::GetSyncChoice(), 0);
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"LogoutToLoginScreen"});
+  // The logout ran to the login screen.
+  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
 }
 
 TEST_F(ConfigSyncTest, WithTheQuittingRequestTheLogoutAnswerQuits) {

@@ -290,9 +290,16 @@ TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
 
 TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   SetWindowTitleSuffix("tester Smith");
+  SetCurrentShardName("Old Shard");
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "%s", "Smith");
+  ASSERT_NE(BuildCharacterFilePath("chardata.mul", true).find("Old Shard"), std::string::npos);
   CGump* open = new CGump(10, 10, 0, nullptr, 1, 50, 50);  // an open window of the old screen
   open->Link(nullptr);
   Deliver(0x82, Body{}.u8(0xFE));
+  // The shard name is gone from the per-character paths too.
+  EXPECT_STREQ(CurrentShardName(), "");
+  EXPECT_EQ(BuildCharacterFilePath("chardata.mul", true), "");
+  g_Config.playerName[0] = '\0';
   EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
   EXPECT_FALSE(HasModalBox());
   EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed

@@ -220,6 +220,132 @@ void AddMessageBoxArt(std::vector<IndexedRecord>& gumps) {
     PutGump(gumps, 1150 + i, kW, kH, pixels);
   }
 }
+// A solid rectangle with a one-pixel rim.
+void PutFramedRect(std::vector<IndexedRecord>& gumps, int32_t id, int32_t width, int32_t height,
+                   uint16_t rim, uint16_t fill) {
+  std::vector<uint16_t> pixels(size_t(width) * height, fill);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) pixels[size_t(y) * width + x] = rim;
+  PutGump(gumps, id, width, height, pixels);
+}
+
+// An arrow head pointing up or down, transparent around it.
+void PutArrow(std::vector<IndexedRecord>& gumps, int32_t id, int32_t side, bool up,
+              uint16_t colour) {
+  std::vector<uint16_t> pixels(size_t(side) * side, 0);
+  for (int32_t y = 0; y < side; ++y) {
+    const int32_t row = up ? y : side - 1 - y;
+    const int32_t half = row / 2;
+    for (int32_t x = side / 2 - half; x <= side / 2 + half; ++x)
+      if (x >= 0 && x < side) pixels[size_t(y) * side + x] = colour;
+  }
+  PutGump(gumps, id, side, side, pixels);
+}
+
+// The text fields' and lists' arts: field backgrounds 2443 (plain) and 2444
+// (focused), the arrows 2435..2438 and 5009, the framed field 3000..3008,
+// the 8-bit edit list 2440 with its row lines 2441 and row art 5031, the
+// UTF-16 edit list 2431 with its row lines 2430, the list box 5100..5104
+// with the highlight ends 5109 and 5110, and the scroll choice's track top
+// 257 (its arrows, thumb and track are the text windows' 250..256).
+void AddTextFieldArt(std::vector<IndexedRecord>& gumps) {
+  // 80 wide, so that the menu bar's five buttons of this art fit its 610.
+  PutFramedRect(gumps, 2443, 80, 20, Rgb555(110, 100, 80), Rgb555(235, 230, 210));
+  PutFramedRect(gumps, 2444, 80, 20, Rgb555(200, 160, 40), Rgb555(250, 245, 225));
+  PutArrow(gumps, 2435, 10, true, Rgb555(80, 60, 40));
+  PutArrow(gumps, 2436, 10, true, Rgb555(160, 120, 60));
+  PutArrow(gumps, 2437, 10, false, Rgb555(80, 60, 40));
+  PutArrow(gumps, 2438, 10, false, Rgb555(160, 120, 60));
+  PutArrow(gumps, 5009, 7, false, Rgb555(80, 60, 40));
+  PutNinePieces(gumps, 3000, 8, Rgb555(60, 60, 80), Rgb555(120, 120, 150), Rgb555(215, 215, 230));
+  PutFramedRect(gumps, 2440, 170, 100, Rgb555(90, 70, 50), Rgb555(220, 205, 170));
+  std::vector<uint16_t> lines(size_t(170) * 100, 0);
+  for (int32_t y = 19; y < 100; y += 17)
+    for (int32_t x = 6; x < 150; ++x) lines[size_t(y) * 170 + x] = Rgb555(160, 140, 110);
+  PutGump(gumps, 2441, 170, 100, lines);
+  PutFramedRect(gumps, 5031, 136, 16, Rgb555(160, 140, 110), Rgb555(230, 220, 190));
+  std::vector<uint16_t> wideLines(size_t(170) * 130, 0);
+  for (int32_t y = 35; y < 130; y += 29)
+    for (int32_t x = 6; x < 150; ++x) wideLines[size_t(y) * 170 + x] = Rgb555(160, 140, 110);
+  PutGump(gumps, 2430, 170, 130, wideLines);
+  PutFramedRect(gumps, 2431, 170, 130, Rgb555(90, 70, 50), Rgb555(220, 205, 170));
+  PutFramedRect(gumps, 5100, 120, 8, Rgb555(60, 50, 40), Rgb555(200, 190, 160));
+  for (int32_t i = 1; i <= 3; ++i)
+    PutGump(gumps, 5100 + i, 120, 10,
+            std::vector<uint16_t>(size_t(120) * 10, Rgb555(225 - 5 * i, 215, 185)));
+  PutFramedRect(gumps, 5104, 120, 8, Rgb555(60, 50, 40), Rgb555(200, 190, 160));
+  PutGump(gumps, 5109, 4, 14, std::vector<uint16_t>(size_t(4) * 14, Rgb555(40, 60, 160)));
+  PutGump(gumps, 5110, 4, 14, std::vector<uint16_t>(size_t(4) * 14, Rgb555(40, 60, 160)));
+  PutGump(gumps, 257, 15, 8, std::vector<uint16_t>(size_t(15) * 8, Rgb555(190, 180, 160)));
+}
+
+// A flat face with a one-pixel dark rim and a lighter top-left bevel.
+std::vector<uint16_t> BevelledFace(int32_t w, int32_t h, uint16_t face, uint16_t light,
+                                   uint16_t rim) {
+  std::vector<uint16_t> pixels(size_t(w) * h, face);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint16_t& p = pixels[size_t(y) * w + x];
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+        p = rim;
+      else if (x == 1 || y == 1)
+        p = light;
+    }
+  return pixels;
+}
+
+// The menu bar's arts: its frame 5054..5062 (9-pixel pieces, three of them
+// the bar's height), the expander check box 5537 (clear) and 5540 (set),
+// and the save box 2070. Its five narrow buttons use the text fields' plain
+// background 2443 (80 x 20), its three wide ones 2445 (56 x 20): they lay
+// out as 30 + 5 x 80 + 3 x 56 = 598 pixels, inside the bar's 610.
+void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
+  PutNinePieces(gumps, 5054, 9, Rgb555(40, 40, 60), Rgb555(90, 90, 120), Rgb555(140, 140, 170));
+  std::vector<uint16_t> clear = BevelledFace(20, 20, Rgb555(200, 200, 200), Rgb555(240, 240, 240),
+                                             Rgb555(30, 30, 30));
+  std::vector<uint16_t> set = clear;
+  for (int32_t i = 4; i < 16; ++i) {
+    set[size_t(i) * 20 + i] = Rgb555(160, 20, 20);
+    set[size_t(i) * 20 + (19 - i)] = Rgb555(160, 20, 20);
+  }
+  PutGump(gumps, 5537, 20, 20, clear);
+  PutGump(gumps, 5540, 20, 20, set);
+  PutGump(gumps, 2445, 56, 20,
+          BevelledFace(56, 20, Rgb555(70, 100, 70), Rgb555(130, 170, 130), Rgb555(20, 40, 20)));
+  PutGump(gumps, 2070, 200, 100,
+          BevelledFace(200, 100, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
+}
+
+// The text windows' pieces: scroll arrows 250..253 (up and down, normal and
+// pressed), the thumb 254 and 255, the track 256, the frame edges 2700 (top
+// and bottom) and 2701 (sides), and the resize grip 2703.
+void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
+  constexpr int32_t kW = 15, kArrowH = 16;
+  const uint16_t face = Rgb555(150, 130, 100), dark = Rgb555(60, 45, 30), light = Rgb555(235, 220, 180);
+  for (int32_t i = 0; i < 4; ++i) {
+    const bool up = i < 2, pressed = i % 2 == 1;
+    std::vector<uint16_t> pixels(size_t(kW) * kArrowH, pressed ? dark : face);
+    // A triangle pointing up or down.
+    for (int32_t row = 0; row < 6; ++row) {
+      const int32_t y = up ? 5 + row : 10 - row;
+      for (int32_t x = 7 - row; x <= 7 + row; ++x) pixels[size_t(y) * kW + size_t(x)] = light;
+    }
+    PutGump(gumps, 250 + i, kW, kArrowH, pixels);
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    std::vector<uint16_t> thumb(size_t(kW) * 12, i == 0 ? light : face);
+    PutGump(gumps, 254 + i, kW, 12, thumb);
+  }
+  std::vector<uint16_t> track(size_t(kW) * 8, dark);
+  for (int32_t y = 0; y < 8; ++y) track[size_t(y) * kW + 7] = face;
+  PutGump(gumps, 256, kW, 8, track);
+  PutGump(gumps, 2700, 8, 4, std::vector<uint16_t>(32, face));
+  PutGump(gumps, 2701, 4, 8, std::vector<uint16_t>(32, face));
+  std::vector<uint16_t> grip(size_t(10) * 10, face);
+  for (int32_t d = 0; d < 10; ++d) grip[size_t(9 - d) * 10 + size_t(d)] = dark;
+  PutGump(gumps, 2703, 10, 10, grip);
+}
 }  // namespace
 
 bool WriteSampleDataDirectory(const std::string& dir) {
@@ -251,6 +377,9 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     gumps.push_back({record.bytes, uint32_t(record.extra), false});
   }
   AddMessageBoxArt(gumps);
+  AddTextFieldArt(gumps);
+  AddMenuBarArt(gumps);
+  AddTextWindowArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "tests/support/data_writers.h"
+#include "tests/support/mpeg_writers.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", dir.c_str());
     return 1;
   }
-  if (!testsupport::WriteSampleDataDirectory(dir)) {
+  if (!testsupport::WriteSampleDataDirectory(dir) || !testsupport::WriteSampleMusic(dir)) {
     std::fprintf(stderr, "cannot write the sample data in %s\n", dir.c_str());
     return 1;
   }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/hues.h"
+#include "core/window_state.h"
+#include "ui/dialogs.h"
 #include "tests/support/art_writer.h"
 #include "world/view_projection.h"
 
@@ -140,6 +142,14 @@ const std::vector<uint16_t> kArt = {
     0x0606, 0,      0,      0,      0x0707,
 };
 constexpr int kArtId = 40;
+
+// Windows placed from the right edge use the image's real width.
+TEST_F(DrawTest, GumpArtWidthPlacesWindows) {
+  RegisterGumpArt(kArtId, EncodeGumpArt(5, 3, kArt));
+  EXPECT_EQ(GetGumpArtWidth(kArtId), 5);
+  EXPECT_EQ(GetGumpArtWidth(kArtId + 1), 0);
+  EXPECT_EQ(GetGameAreaWidth(), GetScreenWidth());
+}
 
 TEST_F(DrawTest, GetGumpPixelAndSize) {
   RegisterGumpArt(kArtId, EncodeGumpArt(5, 3, kArt));

@@ -1,6 +1,7 @@
 // The gump tree and the gump list: hit testing, focus, moves, destruction,
 // sweeps and remembered positions.
 #include "ui/gump.h"
+#include "ui/input_control.h"
 
 #include <gtest/gtest.h>
 
@@ -242,8 +243,7 @@ TEST_F(GumpTest, DestroyingAWindowForgetsEveryHandleThatNamedItsTree) {
 }
 
 TEST_F(GumpTest, AnInputControlLosingTheFocusShowsItsPlainBackground) {
-  auto* field = new TestGump(0, 0, 5, 5);
-  field->input = true;
+  auto* field = new CInputControlGump(0, 0, 0, 5, 5, 0, 10, 1, 902, 1, 0, 0);
   field->artId = 2444;
   field->Link(nullptr);
   SetFocusGump(field);

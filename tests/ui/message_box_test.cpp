@@ -221,7 +221,7 @@ TEST_F(MessageBoxTest, LogOutFlagLogsOutInsteadOfClosing) {
   SetCapturedGump(button);
   button->HandleLeftButtonDown(2, 2);
   button->HandleLeftButtonUp(2, 2);
-  EXPECT_TRUE(HasPendingCall("LogoutToLoginScreen"));
+  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));  // the logout reached the login screen
   EXPECT_EQ(handle.Get(), nullptr);
   EXPECT_EQ(WaitingBox.Get(), nullptr);
   EXPECT_EQ(CapturedGump.Get(), nullptr);
