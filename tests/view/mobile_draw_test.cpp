@@ -3,6 +3,8 @@
 // animation index.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -583,7 +585,17 @@ TEST_F(MobileDrawTest, SceneEndToEnd) {
   GumpImage shot(uint16_t(80), uint16_t(60));
   for (int32_t y = 0; y < 60; ++y)
     for (int32_t x = 0; x < 80; ++x) shot.pixels[size_t(y) * 80 + size_t(x)] = at(ax - 40 + x, ay - 45 + y);
-  testdata::WritePng555("rider.png", shot);
+  // The golden picture of the dressed rider, its horse and shadow; with
+  // VL_UPDATE_GOLDEN set the picture is written instead.
+  const std::string golden =
+      (std::filesystem::path(__FILE__).parent_path() / "golden" / "rider.png").string();
+  if (std::getenv("VL_UPDATE_GOLDEN") != nullptr) {
+    ASSERT_TRUE(testdata::WritePng555(golden, shot));
+  } else {
+    GumpImage expected;
+    ASSERT_TRUE(testdata::ReadPng555(golden, expected)) << golden;
+    EXPECT_EQ(testdata::CompareImages(shot, expected, "rider"), "");
+  }
   corpse->Release();
   rider->Release();
 }
