@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "tools/house_designer.h"
+#include "ui/screen.h"
+#include "world/view_projection.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/picking.h"
@@ -168,4 +170,28 @@ bool CStaticObject::IsHiddenFromView() {
     break;
   }
   return seeThrough != 0;
+}
+
+void RedrawRangeChanges(int32_t oldX, int32_t oldY, int32_t oldRange, int32_t newX, int32_t newY,
+                        int32_t newRange, bool first) {
+  const WorldScreenPoint corner = WorldViewCorner();
+  const int32_t viewW = ScreenBufferWidth(), viewH = ScreenBufferHeight();
+  const uint16_t* order = CellOrder();
+  const int32_t baseX = GridWindowX(), baseY = GridWindowY();
+  for (int32_t i = 0; i < kCellOrderCount; ++i) {
+    const int32_t cx = (baseX + (order[i] & 63)) & 63;
+    const int32_t cy = (baseY + (order[i] >> 6)) & 63;
+    for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
+      if (!e->placed) continue;
+      const WorldRect& s = e->screenRect;
+      if (s.top > corner.y + viewH || s.bottom < corner.y || s.left > corner.x + viewW ||
+          s.right < corner.x)
+        continue;
+      if (e->IsHiddenFromView() && !(e->IsGameObject() && (e->GetTileFlags() & 0x20000u)))
+        continue;
+      const bool before = e->IsWithinRange(oldRange, oldX, oldY);
+      const bool after = e->IsWithinRange(newRange, newX, newY);
+      if (before != after || (first && !after)) InvalidateObjectRect(e);
+    }
+  }
 }

@@ -26,6 +26,10 @@ extern RoofState g_RoofState;
 void UpdateRoofCutoff();
 // Switches the underground view (the terrain refresh calls it).
 void SetUndergroundView(bool on, int32_t playerZ);
+// Redraws the objects whose in-range state differs between the old and the
+// new range display (with `first`, also every object out of the new range).
+void RedrawRangeChanges(int32_t oldX, int32_t oldY, int32_t oldRange, int32_t newX, int32_t newY,
+                        int32_t newRange, bool first);
 // Graphic ranges of trees whose parts are tested together; -1 for none.
 int32_t FoliageRangeOf(int32_t graphic);
 

@@ -334,3 +334,15 @@ TEST(StretchedLandTile, SlopeFacingTheLightIsBrighter) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(WorldDrawTest, RangeChangesRedrawOnlyWhatCrossedTheEdge) {
+  // No dirty list yet: the call must walk the grid without touching
+  // anything it should not (checked under the sanitizers).
+  scene->Land(kX, kY, 0, 3);
+  scene->Static(kX + 3, kY, 0, 0x100);
+  RedrawRangeChanges(kX, kY, 2, kX, kY, 5, true);
+  RedrawRangeChanges(kX, kY, 5, kX + 1, kY, 5, false);
+  SUCCEED();
+}
+}  // namespace
