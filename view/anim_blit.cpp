@@ -56,17 +56,19 @@ Area ClipArea(const GumpRect& clip) {
           std::min(clip.bottom, t.height)};
 }
 
-inline uint16_t Darken(uint16_t back, uint16_t c) {
-  int32_t level = 23 - (c >> 10);
-  if (level < 0) level = 0;
-  const uint8_t* dark = DarknessTable[level];
+// The background darkened by the colour's level: 23 - red, none below 0.
+inline const uint8_t* DarkRowOf(uint16_t c) {
+  const int32_t level = 23 - (c >> 10);
+  return DarknessTable[level < 0 ? 0 : level];
+}
+inline uint16_t DarkenWith(uint16_t back, const uint8_t* dark) {
   return uint16_t(dark[(back >> 10) & 31] << 10 | dark[(back >> 5) & 31] << 5 | dark[back & 31]);
 }
 
 enum class HueMode { Plain, Full, Partial, Darken, PartialDarken };
 
 template <HueMode Mode>
-inline uint16_t Colour(uint16_t back, uint16_t c, const uint16_t* hue) {
+inline uint16_t Colour(uint16_t back, uint16_t c, const uint16_t* hue, const uint8_t* dark) {
   if constexpr (Mode == HueMode::Plain) {
     return c;
   } else if constexpr (Mode == HueMode::Full) {
@@ -74,9 +76,9 @@ inline uint16_t Colour(uint16_t back, uint16_t c, const uint16_t* hue) {
   } else if constexpr (Mode == HueMode::Partial) {
     return IsGreyPixel(c) ? hue[c >> 10] : c;
   } else if constexpr (Mode == HueMode::Darken) {
-    return Darken(back, c);
+    return DarkenWith(back, dark);
   } else {
-    return IsGreyPixel(c) ? Darken(back, c) : c;
+    return IsGreyPixel(c) ? DarkenWith(back, dark) : c;
   }
 }
 
@@ -87,6 +89,10 @@ void DrawRunsAs(int32_t x, int32_t y, const Area& a, const AnimFrameView& frame,
   // The frame's palette with the top bit cleared, once per frame.
   uint16_t palette[256];
   for (int32_t i = 0; i < 256; ++i) palette[i] = frame.palette[i] & 0x7FFF;
+  constexpr bool kDarkens = Mode == HueMode::Darken || Mode == HueMode::PartialDarken;
+  const uint8_t* darkRows[kDarkens ? 256 : 1] = {};
+  if constexpr (kDarkens)
+    for (int32_t i = 0; i < 256; ++i) darkRows[i] = DarkRowOf(palette[i]);
   RunReader reader(frame);
   Run run;
   while (reader.Next(run)) {
@@ -101,10 +107,12 @@ void DrawRunsAs(int32_t x, int32_t y, const Area& a, const AnimFrameView& frame,
     const int32_t count = to - from;
     if constexpr (Mirrored) {
       const uint8_t* s = run.indices + (run.length - 1 - from);
-      for (int32_t i = 0; i < count; ++i) d[i] = Colour<Mode>(d[i], palette[s[-i]], hue);
+      for (int32_t i = 0; i < count; ++i)
+        d[i] = Colour<Mode>(d[i], palette[s[-i]], hue, kDarkens ? darkRows[kDarkens ? s[-i] : 0] : nullptr);
     } else {
       const uint8_t* s = run.indices + from;
-      for (int32_t i = 0; i < count; ++i) d[i] = Colour<Mode>(d[i], palette[s[i]], hue);
+      for (int32_t i = 0; i < count; ++i)
+        d[i] = Colour<Mode>(d[i], palette[s[i]], hue, kDarkens ? darkRows[kDarkens ? s[i] : 0] : nullptr);
     }
   }
 }
