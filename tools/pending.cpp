@@ -40,3 +40,10 @@ bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* book
                   (containerWindow ? "container" : "-") + ":" + (bookWindow ? "book" : "-"));
   return false;
 }
+#include "tools/house_designer.h"
+// No designer yet: never active.
+bool CHouseDesigner::IsActiveForPlayer() { return false; }
+// No designer yet: objects keep their hue.
+int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
+// No designer yet: nothing is hidden.
+bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }

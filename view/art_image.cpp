@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
+
+#include "core/data_files.h"
 
 namespace {
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -39,4 +42,34 @@ void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count) {
 const void* GetArtWithFallback(int32_t id) {
   if (const void* art = GetArtImage(id & 0x7FFF)) return art;
   return GetArtImage(0);
+}
+
+namespace {
+// One slot per id so that two pictures can be held at once; each call
+// refreshes its slot from the mapped files, so a patch needs no cache drop.
+struct ArtSlot {
+  ArtRleImage rle;
+  LandArtImage land;
+};
+ArtSlot* ArtSlots() {
+  static auto* slots = new ArtSlot[0x10000];
+  return slots;
+}
+}  // namespace
+
+const void* GetArtImage(int32_t artId) {
+  if (artId < 0 || artId > 0xFFFF) return nullptr;
+  int32_t length = 0;
+  const uint8_t* record = GetIndexedRecord(kSlotArtIdx, kSlotArt, artId, &length, nullptr);
+  if (record == nullptr || length <= 0) return nullptr;
+  ArtSlot& slot = ArtSlots()[artId];
+  if (artId < 0x4000) {
+    if (length < kLandArtPixels * 2) return nullptr;
+    slot.land.pixels = record;
+    return &slot.land;
+  }
+  auto image = ArtRleImage::FromRecord(std::span<const uint8_t>(record, size_t(length)));
+  if (!image) return nullptr;
+  slot.rle = *image;
+  return &slot.rle;
 }

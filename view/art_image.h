@@ -79,8 +79,17 @@ uint16_t RlePixelAt(const ArtRleImage* image, int32_t x, int32_t y);
 // Copies `count` little-endian pixels into host order.
 void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count);
 
-// The art picture of an id: below 0x4000 land art, from 0x4000 the static
-// art of id - 0x4000; null when the art data has no record for it.
+// A land tile as stored: 44 rows of widths 2, 4, ..., 44, 44, ..., 4, 2,
+// one after the other, 1012 little-endian pixels.
+inline constexpr int32_t kLandArtPixels = 1012;
+struct LandArtImage {
+  const uint8_t* pixels = nullptr;
+};
+
+// The art picture of an id: below 0x4000 a LandArtImage, from 0x4000 the
+// ArtRleImage of static art id - 0x4000; null when the art data has no
+// usable record for it. The picture of an id stays in place until the next
+// call for the same id, and its bytes until the art files are patched.
 const void* GetArtImage(int32_t artId);
 // The art picture of id with bit 15 cleared, or of art 0 when that is
 // missing.

@@ -147,8 +147,6 @@ void SetNamePlateText(uint32_t serial, std::string_view name) {
 void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleUnicodeSpeechPacket", packet);
 }
-// No art cache yet: every art counts as missing.
-const void* GetArtImage(int32_t) { return nullptr; }
 // No cursor kinds yet: keeps the kind.
 void ResetCursorForKind(int32_t kind) { g_CursorKindStandIn = kind; }
 // No cursor images yet.
@@ -326,3 +324,21 @@ void ShowDamageNumber(std::span<const uint8_t> packet) {
 }
 // Records the call.
 void ClearSystemMessages() { NotePendingCall("ClearSystemMessages"); }
+#include "view/sprite.h"
+// No circle yet: nothing is seen through it.
+bool IsInCircleTrans(const CWorldObject*) { return false; }
+// No circle yet: draws the art clipped, without the circle.
+void DrawRleSpriteThroughCircle(SpanOp op, const ArtRleImage* image, const GumpRect& clip,
+                                int32_t x, int32_t y) {
+  BlitRleImageClipped(op, image, clip, x, y);
+}
+// No highlight yet.
+const CWorldObject* GetHighlightedObject() { return nullptr; }
+// No triangle rasteriser yet: sloped land draws nothing.
+void DrawStretchedLandTriangle(uint16_t*, const uint8_t*, int32_t, const StretchedVertex[3],
+                               const int32_t[3], const GumpRect&) {}
+// As above.
+void DrawStretchedLandTriangleGray(uint16_t*, const uint8_t*, int32_t, const StretchedVertex[3],
+                                   const int32_t[3], const GumpRect&) {}
+// No light shapes yet.
+void InvalidateLightSourceRect(CWorldObject*) {}

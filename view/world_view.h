@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/options.h"
+#include "view/blit.h"
 
 void CreateWorldView();
 // Draws the world view and all gumps and presents the frame.
@@ -62,3 +63,26 @@ extern int32_t DeathFadeStep;
 void ShowDamageNumber(std::span<const uint8_t> packet);
 // Every system message line of the game view goes.
 void ClearSystemMessages();
+
+struct ArtRleImage;
+struct GumpRect;
+// True when the object is drawn through the see-through circle.
+bool IsInCircleTrans(const CWorldObject* object);
+// Draws run-length art through the see-through circle.
+void DrawRleSpriteThroughCircle(SpanOp op, const ArtRleImage* image, const GumpRect& clip,
+                                int32_t x, int32_t y);
+// The object the world-view gump highlights under the pointer, or null.
+const CWorldObject* GetHighlightedObject();
+// One textured triangle of a sloped land tile; vertices {x, y, corner 1..4}.
+struct StretchedVertex {
+  int32_t x = 0, y = 0;
+  int8_t corner = 1;
+};
+void DrawStretchedLandTriangle(uint16_t* destination, const uint8_t* texture, int32_t sizeIndex,
+                               const StretchedVertex vertices[3], const int32_t levels[3],
+                               const GumpRect& clip);
+void DrawStretchedLandTriangleGray(uint16_t* destination, const uint8_t* texture,
+                                   int32_t sizeIndex, const StretchedVertex vertices[3],
+                                   const int32_t levels[3], const GumpRect& clip);
+// Adds the light area of a light-source object to the dirty rectangles.
+void InvalidateLightSourceRect(CWorldObject* object);

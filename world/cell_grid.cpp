@@ -2,6 +2,7 @@
 // window around the world centre, the link rules of every kind, the sweeps
 // that follow the window, and the back-to-front cell order.
 #include "world/cell_grid.h"
+#include "world/world_draw.h"
 
 #include <algorithm>
 #include <array>
@@ -335,13 +336,15 @@ void CCorpse::LinkIntoGrid() {
   columnKey = x - y + FacetWidth();
   depthKey = x + y;
   drawZ = z + 1;
+  ReleaseDrawSlices(this);
   if (!IsTileInGridWindow(x, y)) return;
   int32_t cx = x & 63, cy = y & 63;
   InsertIntoCellByDrawZ(this, cx, cy);
+  MakeDrawSlices(this, cx, cy);
 }
 
 void CCorpse::UnlinkFromGrid() {
-  sliceChain = nullptr;
+  ReleaseDrawSlices(this);
   UnlinkFromCell(this, (x + cellShift) & 63, (y - cellShift) & 63);
 }
 
@@ -358,12 +361,14 @@ void CMobile::LinkMobileRule(bool playerRule) {
   columnKey = x - y + FacetWidth();
   depthKey = x + y;
   drawZ = z + (GetHeight() > 0 ? 1 : 0);
+  ReleaseDrawSlices(this);
   if (!IsTileInGridWindow(x, y)) return;
   int32_t cx = x, cy = y;
   MidStepCell(this, playerRule, cx, cy);
   cx &= 63;
   cy &= 63;
   InsertIntoCellByDrawZ(this, cx, cy);
+  MakeDrawSlices(this, cx, cy);
   PlayFootstepSound();
 }
 
@@ -371,8 +376,8 @@ void CMobile::LinkIntoGrid() { LinkMobileRule(false); }
 void CPlayerMobile::LinkIntoGrid() { LinkMobileRule(true); }
 
 void CMobile::UnlinkFromGrid() {
+  ReleaseDrawSlices(this);
   if (!placed) return;
-  sliceChain = nullptr;
   int32_t cx = 0, cy = 0;
   GridCell(cx, cy);
   UnlinkFromCell(this, cx, cy);

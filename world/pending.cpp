@@ -23,12 +23,8 @@
 #include "world/world_objects.h"
 
 
-// No body conversions loaded.
-void LoadBodyConversions() {}
 // The spell table stays empty.
 void BuildSpellTable() {}
-// No roof state to set.
-void InitRoofState() {}
 // The list is empty.
 void ClearAbilityMobileList() {}
 // No abilities to update.
@@ -88,26 +84,6 @@ void CloseTargetStatusFor(uint32_t serial) {
   NotePendingCall("CloseTargetStatusFor:" + std::to_string(serial));
 }
 
-int32_t g_BodyConversionTable[kBodyConversionCount][4];
-namespace {
-// Every body starts without a conversion.
-struct BodyConversionInit {
-  BodyConversionInit() {
-    for (auto& row : g_BodyConversionTable)
-      for (int32_t& body : row) body = -1;
-  }
-} g_BodyConversionInit;
-}  // namespace
-// Group = body in the base set, frame as given (0 for -1), until the index layouts exist.
-int32_t ComputeAnimationIndex(int32_t body, uint8_t, int32_t, int32_t frame, int32_t*, int32_t,
-                              bool, int32_t* outGroup, int32_t* outFrame, CMobile*,
-                              int32_t* outGroupBase) {
-  SetAnimFileSetSelector(0);
-  if (outGroup) *outGroup = body;
-  if (outFrame) *outFrame = body == 0 || frame < 0 ? 0 : frame;
-  if (outGroupBase) *outGroupBase = 0;
-  return body;
-}
 
 #include "world/walk.h"
 #include "world/world_objects.h"
@@ -133,11 +109,6 @@ void StartFollowPath(PathNode*, uint8_t) {}
 
 // ---- drawing (later work) ----
 
-// An empty rectangle and no cell shift until the kinds are drawn.
-void CWorldObject::UpdateScreenRect() {
-  screenRect = WorldRect{};
-  cellShift = 0;
-}
 
 // ---- target lists, spells, multis, animations, properties ----
 
@@ -174,18 +145,6 @@ void LoadMultiComponentsFor(CItem* item, int32_t multiId) {
 }
 // No components to move.
 void MoveMultiComponentsOf(CItem*, int16_t, int16_t, int16_t) {}
-// Marks the mobile listed; nothing steps its action yet.
-void AddToAnimatingList(CMobile* mobile) {
-  if (mobile) mobile->listed = 1;
-}
-// Clears the action state; never releases.
-bool EndMobileAnimation(CMobile* mobile, bool) {
-  if (mobile) {
-    mobile->animating = 0;
-    mobile->listed = -1;
-  }
-  return false;
-}
 // No property cache yet.
 void ClearPropertyCache() {}
 #include "world/weather.h"
@@ -194,22 +153,6 @@ void ClearWeather() {}
 
 
 
-#include "world/roof.h"
-namespace {
-bool g_UndergroundStandIn = false;
-int32_t g_UndergroundCutZStandIn = 0;
-}  // namespace
-// Keeps the flag and the cut z; nothing is cut from the view yet.
-void SetUndergroundView(bool on, int32_t cutZ) {
-  g_UndergroundStandIn = on;
-  g_UndergroundCutZStandIn = cutZ;
-}
-// The kept flag.
-bool IsUndergroundViewOn() { return g_UndergroundStandIn; }
-// The kept cut z.
-int32_t GetUndergroundCutZ() { return g_UndergroundCutZStandIn; }
-// No roofs are cut yet.
-void UpdateRoofCutoff() {}
 // The view range stays as it is.
 void ResetViewRange() {}
 
@@ -266,3 +209,10 @@ void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax) {
 }
 // Records the call.
 void CloseAllTargetGumps() { NotePendingCall("CloseAllTargetGumps"); }
+// No range display yet: never on.
+bool IsRangeDisplayOn() { return false; }
+// Flat corners at the land z until the map is read.
+void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
+  const int32_t z = GetLandZ(x, y);
+  for (int32_t i = 0; i < 4; ++i) corners[i] = static_cast<int8_t>(z);
+}

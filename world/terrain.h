@@ -4,7 +4,8 @@
 void InitTerrainModule();
 void ShutdownTerrainModule();
 void InitWorldCenter();
-void LoadBodyConversions();
+// Reads "bodyconv.def" from the data directory; false when it does not open.
+bool LoadBodyConversions();
 
 #include <cstdint>
 #include <span>
@@ -22,6 +23,12 @@ int32_t ComputeAnimationIndex(int32_t body, uint8_t direction, int32_t frameCoun
                               int32_t frame, int32_t* action, int32_t actionOffset, bool running,
                               int32_t* outGroup, int32_t* outFrame, CMobile* mobile,
                               int32_t* outGroupBase);
+// The group and frame a corpse of the body shows.
+int32_t ComputeCorpseAnimationIndex(int32_t body, uint8_t direction, int32_t* outGroup,
+                                    int32_t* outFrame);
+#include <span>
+// Fills the conversion table from the text of a "bodyconv.def".
+void ParseBodyConversions(std::span<const uint8_t> text);
 
 // ---- the facet table ------------------------------------------------------------------
 

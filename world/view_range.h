@@ -7,3 +7,5 @@ void TickViewRange();
 void SetRangeDisplay(bool on);
 // Back to the default view range (a world reset or a shard switch).
 void ResetViewRange();
+// True while objects out of update range are drawn grey.
+bool IsRangeDisplayOn();

@@ -1,6 +1,7 @@
 // The world object classes: pools, lists, placement, containment and
 // equipment, names and art, and the player object.
 #include "world/world_objects.h"
+#include "world/world_draw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -871,7 +872,7 @@ void CContainerItem::ReleaseContents() {
     c->Release();
     if (contents == c) break;  // it did not leave: never loop
   }
-  sliceChain = nullptr;
+  ReleaseDrawSlices(this);
 }
 
 int32_t CountContents(const CContainerItem* container) {
@@ -925,7 +926,10 @@ CMobile::CMobile(uint32_t s, uint16_t body, int8_t inc) : CContainerItem(s, body
 CMobile::~CMobile() {
   EndDeathRemap(0, serial, true);
   UnlinkFromGrid();
-  if (animating) EndMobileAnimation(this, false);
+  // Leaves the animating list; the death pairing ended above, so nothing
+  // may release this mobile again.
+  dying = 0;
+  if (animating || listed == 1) EndMobileAnimation(this, true);
   DestroyGump(tradeWindow.Get());
   if (g_PlayerObject && g_PlayerObject != this && g_PlayerObject->following &&
       g_PlayerObject->followedSerial == serial) {

@@ -97,6 +97,9 @@ class CWorldObject {
   virtual void Release();
   // Screen rectangle, anchor and cell shift for the object's picture.
   virtual void UpdateScreenRect();
+  // Draws the object into the blit target, clipped to `dirty` (view
+  // coordinates, right and bottom exclusive).
+  virtual void Draw(const WorldRect& dirty);
   virtual void LinkIntoGrid();
   virtual void UnlinkFromGrid();
 
@@ -168,6 +171,10 @@ class CLandTile : public CWorldObject {
  public:
   void Release() override;
   void LinkIntoGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
+  void Init(uint32_t graphic, int16_t tx, int16_t ty, int16_t tz);
   bool IsLand() const override { return true; }
   uint32_t landGraphic = 0;
   bool pooled = false;
@@ -182,6 +189,23 @@ class CStretchedLandTile : public CLandTile {
   int32_t GetTopZ() const override;
   int32_t GetBottomZ() const override;
   int32_t GetEdgeZ(int32_t direction) const override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
+  // Stores the corners (top, right, bottom, left) and computes the shading
+  // and the split from the corner heights of the surrounding tiles.
+  void Init(uint32_t graphic, int16_t tx, int16_t ty, int16_t tz, const int8_t corners[4]);
+  // The same with the nine tiles' corner heights given, row by row from
+  // (x - 1, y - 1) to (x + 1, y + 1).
+  void InitFromNeighbourhood(uint32_t graphic, int16_t tx, int16_t ty, int16_t tz,
+                             const int8_t corners[4], const int8_t neighbours[9][4]);
+
+  int32_t backFacing = 0;
+  int32_t cornerLight[4] = {};
+  int32_t triangleA[3] = {0, 1, 2};
+  int32_t triangleB[3] = {2, 3, 0};
+  int32_t highestA = 0;
+  int32_t highestB = 2;
   // Top (x, y), right (x + 1, y), bottom (x + 1, y + 1), left (x, y + 1).
   int8_t corners[4] = {};
 };
@@ -206,7 +230,11 @@ class CStaticObject : public CWorldObject {
   int32_t GetTopZ() const override;
   void RemoveFromWorld() override;
   bool IsMultiComponent() const override { return (partFlags & 1) != 0; }
+  void SetMultiComponentFlag() { partFlags |= 1; }
   int32_t GetHeight() const override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
 
   struct Position {
     int16_t x = 0, y = 0, z = 0;
@@ -262,6 +290,8 @@ class CStaticObject : public CWorldObject {
   uint8_t direction = 0;
   uint8_t partFlags = 0;
   uint32_t drawModeBits = 0;
+  // Foliage: whether the last roof recomputation made it see-through.
+  uint32_t seeThrough = 0;
   bool pooled = false;
 };
 
@@ -384,6 +414,8 @@ class CCorpse : public CContainerItem {
   uint32_t GetTileFlags() const override { return 0; }
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
   // Serials of the items shown on layers 1..26 (index 0 unused).
   uint32_t layerSerials[27] = {};
 };
@@ -416,6 +448,9 @@ class CMobile : public CContainerItem {
   int32_t GetArt() const override;
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
 
   virtual int32_t GetActionFrame() const;
   virtual int32_t GetDrawZ() const;
@@ -489,6 +524,9 @@ class CPlayerMobile : public CMobile {
   bool IsPlayer() const override { return true; }
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
+  void UpdateScreenRect() override;
+  void Draw(const WorldRect& dirty) override;
+  bool IsHiddenFromView() override;
   int32_t GetDrawZ() const override;
   void SetNotoriety(int32_t value) override;
   bool IsNotorietyNotOne() const override { return true; }

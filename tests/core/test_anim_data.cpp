@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "tests/core/data_root_fixture.h"
 #include "tests/support/anim_writers.h"
 #include "tests/support/startup_data.h"
+#include "world/terrain.h"
 #include "world/world_objects.h"
+#include "core/data_files.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ class CountingItem : public CStaticObject {
     ++unlinks;
     placed = 0;
   }
+  // Seen whenever placed: these tests have no player or roof state.
+  bool IsHiddenFromView() override { return placed == 0; }
   int links = 0, unlinks = 0;
 };
 
@@ -225,6 +230,15 @@ testsupport::AnimFrame Frame(int16_t width) {
   return f;
 }
 
+// The group the frame getter reads for a body, frame and direction.
+int32_t GroupOf(int32_t body, int32_t frame, uint8_t direction) {
+  int32_t action = 0, group = 0, out = 0;
+  ComputeAnimationIndex(body, direction, 0, frame, &action, 0, false, &group, &out, nullptr,
+                        nullptr);
+  SetAnimFileSetSelector(0);
+  return group;
+}
+
 class AnimFrameTest : public AnimDataTest {
  protected:
   void WriteAnimations(std::vector<testsupport::IndexedRecord> records) {
@@ -239,13 +253,16 @@ class AnimFrameTest : public AnimDataTest {
 };
 
 TEST_F(AnimFrameTest, GivesTheFrameAndFallsBackByMobileType) {
-  std::vector<testsupport::IndexedRecord> records(402);
-  for (auto& r : records) r.absent = true;
-  records[4] = {testsupport::EncodeAnimationRecord({0x1234}, {Frame(3), Frame(5)}), 0, false};
-  WriteAnimations(records);
   g_MobTypeTable = new CMobTypeTable();
-  const std::string types = "400 HUMAN 0\n401 EQUIPMENT 0\n";
+  const std::string types = "4 MONSTER 0\n400 HUMAN 0\n401 EQUIPMENT 0\n";
   g_MobTypeTable->Parse({reinterpret_cast<const uint8_t*>(types.data()), types.size()});
+  // Body 4 as asked (direction 0) and as the fall-back retries it (direction 1).
+  const int32_t asked = GroupOf(4, 1, 0), retried = GroupOf(4, 0, 1);
+  std::vector<testsupport::IndexedRecord> records(size_t(std::max(asked, retried) + 1));
+  for (auto& r : records) r.absent = true;
+  records[size_t(asked)] = {testsupport::EncodeAnimationRecord({0x1234}, {Frame(3), Frame(5)}), 0, false};
+  records[size_t(retried)] = records[size_t(asked)];
+  WriteAnimations(records);
 
   CMobile mobile;
   int32_t body = 4, action = 0, frame = 1;
@@ -274,7 +291,7 @@ TEST_F(AnimFrameTest, GivesTheFrameAndFallsBackByMobileType) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(body, 4);
   EXPECT_EQ(frame, 0);
-  EXPECT_EQ(index, 4);
+  EXPECT_EQ(index, retried);
   // Equipment has no stand-in body.
   body = 401;
   EXPECT_EQ(GetAnimationFrame(body, action, frame, {}, &mobile, nullptr, true), nullptr);
@@ -315,9 +332,12 @@ TEST_F(AnimFrameTest, FramesThatDoNotLieInsideTheRecordAreAbsent) {
     cases.push_back({"offset 0", r});
   }
   cases.push_back({"palette only", std::vector<uint8_t>(512, 0)});
-  std::vector<testsupport::IndexedRecord> records;
-  for (const Case& c : cases) records.push_back({c.record, 0, false});
-  records.push_back({good, 0, false});
+  const int32_t last = GroupOf(int32_t(cases.size()), 0, 0);
+  std::vector<testsupport::IndexedRecord> records(size_t(last + 1));
+  for (auto& r : records) r.absent = true;
+  for (size_t i = 0; i < cases.size(); ++i)
+    records[size_t(GroupOf(int32_t(i), 0, 0))] = {cases[i].record, 0, false};
+  records[size_t(last)] = {good, 0, false};
   WriteAnimations(records);
   for (size_t i = 0; i < cases.size(); ++i) {
     int32_t body = static_cast<int32_t>(i), action = 0, frame = i == 1 ? 200 : 0;

@@ -152,7 +152,85 @@ void RegisterSolidGumpArt(int32_t id, int32_t width, int32_t height, uint16_t co
   RegisterGumpArt(id, EncodeGumpArt(width, height, pixels));
 }
 
+namespace {
+std::map<int32_t, std::vector<uint8_t>>& RegisteredArt() {
+  static std::map<int32_t, std::vector<uint8_t>> art;
+  return art;
+}
+void MapRegisteredArt() {
+  std::vector<IndexedRecord> records;
+  int32_t entries = 0;
+  for (const auto& [id, bytes] : RegisteredArt()) {
+    records.push_back(IndexedRecord{id, bytes, 0});
+    entries = std::max(entries, id + 1);
+  }
+  const std::string index = RegisteredArtDirectory() + "/artidx.mul";
+  const std::string data = RegisteredArtDirectory() + "/art.mul";
+  if (!WriteIndexedFiles(index, data, records, entries)) return;
+  MapDataFile(kSlotArtIdx, index.c_str());
+  MapDataFile(kSlotArt, data.c_str());
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeLandArtPixels(std::span<const uint16_t> pixels) {
+  std::vector<uint8_t> out(2048, 0);
+  for (size_t i = 0; i < pixels.size() && i < 1012; ++i) {
+    out[i * 2] = uint8_t(pixels[i]);
+    out[i * 2 + 1] = uint8_t(pixels[i] >> 8);
+  }
+  return out;
+}
+std::vector<uint8_t> EncodeLandArt(uint16_t colour) {
+  std::vector<uint16_t> pixels(1012, colour);
+  return EncodeLandArtPixels(pixels);
+}
+void RegisterArt(int32_t id, std::vector<uint8_t> record) {
+  if (id < 0 || id > 0xFFFF) return;
+  RegisteredArt()[id] = std::move(record);
+  MapRegisteredArt();
+}
+void RegisterSolidLandArt(int32_t id, uint16_t colour) { RegisterArt(id, EncodeLandArt(colour)); }
+void RegisterStaticArt(int32_t graphic, int32_t width, int32_t height,
+                       std::span<const uint16_t> pixels) {
+  RegisterArt(graphic + 0x4000, EncodeStaticArt(width, height, pixels));
+}
+void RegisterSolidStaticArt(int32_t graphic, int32_t width, int32_t height, uint16_t colour) {
+  std::vector<uint16_t> pixels(size_t(width) * height, colour);
+  RegisterStaticArt(graphic, width, height, pixels);
+}
+
+namespace {
+std::map<int32_t, std::vector<uint8_t>>& RegisteredAnimations() {
+  static std::map<int32_t, std::vector<uint8_t>> groups;
+  return groups;
+}
+}  // namespace
+
+void RegisterAnimationGroup(int32_t group, std::vector<uint8_t> record) {
+  if (group < 0) return;
+  RegisteredAnimations()[group] = std::move(record);
+  std::vector<IndexedRecord> records;
+  int32_t entries = 0;
+  for (const auto& [id, bytes] : RegisteredAnimations()) {
+    records.push_back(IndexedRecord{id, bytes, 0});
+    entries = std::max(entries, id + 1);
+  }
+  const std::string index = RegisteredArtDirectory() + "/anim.idx";
+  const std::string data = RegisteredArtDirectory() + "/anim.mul";
+  if (!WriteIndexedFiles(index, data, records, entries)) return;
+  MapDataFile(kSlotAnimIdx, index.c_str());
+  MapDataFile(kSlotAnim, data.c_str());
+}
+
 void ClearRegisteredArt() {
+  if (!RegisteredAnimations().empty()) {
+    RegisteredAnimations().clear();
+    MapDataFile(kSlotAnimIdx, nullptr);
+    MapDataFile(kSlotAnim, nullptr);
+  }
+  RegisteredArt().clear();
+  MapDataFile(kSlotArtIdx, nullptr);
+  MapDataFile(kSlotArt, nullptr);
   RegisteredGumps().clear();
   MapDataFile(kSlotGumpIdx, nullptr);
   MapDataFile(kSlotGumpArt, nullptr);

@@ -46,4 +46,24 @@ void RegisterGumpArt(int32_t id, const GumpArtRecord& record);
 void RegisterSolidGumpArt(int32_t id, int32_t width, int32_t height, uint16_t colour);
 void ClearRegisteredArt();
 
+// Land art: the 1012 stored pixels of a 44 x 44 diamond (rows of 2, 4, ...,
+// 44, 44, ..., 2), here all of one colour, padded to the 2048 bytes a patch
+// writes.
+std::vector<uint8_t> EncodeLandArt(uint16_t colour);
+// The same from 1012 given pixels.
+std::vector<uint8_t> EncodeLandArtPixels(std::span<const uint16_t> pixels);
+// Makes art `id` (land below 0x4000, static art id - 0x4000 above) answer
+// the record through the art index/data pair.
+void RegisterArt(int32_t id, std::vector<uint8_t> record);
+void RegisterSolidLandArt(int32_t id, uint16_t colour);
+// Static art of graphic `graphic` (art id graphic + 0x4000).
+void RegisterStaticArt(int32_t graphic, int32_t width, int32_t height,
+                       std::span<const uint16_t> pixels);
+void RegisterSolidStaticArt(int32_t graphic, int32_t width, int32_t height, uint16_t colour);
+
+// Makes animation group `group` of the base set answer the record (an
+// EncodeAnimationRecord) through anim.idx/anim.mul; ClearRegisteredArt
+// drops them too.
+void RegisterAnimationGroup(int32_t group, std::vector<uint8_t> record);
+
 }  // namespace testdata

@@ -38,6 +38,39 @@ bool WritePng555(const std::string& path, const GumpImage& image) {
   return std::fclose(f) == 0;
 }
 
+bool ReadPng555(const std::string& path, GumpImage& image) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8 ||
+      width > 4096 || height > 4096) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  image = GumpImage(uint16_t(width), uint16_t(height));
+  std::vector<png_byte> row(size_t(width) * 3);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (png_uint_32 x = 0; x < width; ++x)
+      image.pixels[size_t(y) * width + x] =
+          uint16_t((row[x * 3] >> 3) << 10 | (row[x * 3 + 1] >> 3) << 5 | row[x * 3 + 2] >> 3);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
 std::string CompareImages(const GumpImage& actual, const GumpImage& expected,
                           const std::string& name) {
   std::string difference;

@@ -10,6 +10,8 @@ namespace testdata {
 
 // Writes a 555 image as 8-bit RGB.
 bool WritePng555(const std::string& path, const GumpImage& image);
+// Reads an 8-bit RGB PNG back as 555; false for anything else.
+bool ReadPng555(const std::string& path, GumpImage& image);
 // Empty when the images match; otherwise a description of the first
 // difference, after writing NAME.actual.png and NAME.expected.png into
 // $VL_TEST_OUTPUT_DIR (default "test-output").

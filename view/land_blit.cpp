@@ -1,0 +1,72 @@
+#include "view/land_blit.h"
+
+#include <algorithm>
+
+#include "core/anim_data.h"
+#include "view/art_image.h"
+#include "view/blit.h"
+
+int32_t LandRowStart[44];
+int32_t LandRowWidth[44];
+int32_t LandRowOffset[44];
+int32_t LandRowEnd[44];
+
+namespace {
+struct LandTablesInit {
+  LandTablesInit() {
+    int32_t stored = 0;  // offset of each stored row
+    for (int32_t k = 0; k < 44; ++k) {
+      const int32_t storedWidth = k < 22 ? 2 * k + 2 : 88 - 2 * k;
+      if (k < 22) {
+        LandRowStart[k] = 21 - k;
+        LandRowWidth[k] = 2 * k + 2;
+        LandRowOffset[k] = stored;
+      } else {
+        // The lower half is drawn one pixel narrower on each side's left.
+        LandRowStart[k] = k - 21;
+        LandRowWidth[k] = std::max(0, 86 - 2 * k);
+        LandRowOffset[k] = stored + 1;
+      }
+      LandRowEnd[k] = LandRowStart[k] + LandRowWidth[k];
+      stored += storedWidth;
+    }
+  }
+} g_landTablesInit;
+
+template <bool Grey>
+void BlitLand(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
+  const auto* art = static_cast<const LandArtImage*>(GetArtWithFallback(artId));
+  // Ids from 0x4000 are static art: not a land picture.
+  if (art == nullptr || (artId & 0x7FFF) >= 0x4000) return;
+  const BlitTarget& target = GetBlitTarget();
+  if (target.base == nullptr) return;
+  const int32_t colFrom = std::max({clip.left - x, -x, 0});
+  const int32_t colTo = std::min({clip.right - x, target.pitch - x, 44});
+  const int32_t rowFrom = std::max({clip.top - y, -y, 0});
+  const int32_t rowTo = std::min({clip.bottom - y, target.height - y, 43});
+  const uint16_t* grey = Grey ? GetGreyTable() : nullptr;
+  uint16_t row[44];
+  for (int32_t k = rowFrom; k < rowTo; ++k) {
+    const int32_t from = std::max(LandRowStart[k], colFrom);
+    const int32_t to = std::min(LandRowEnd[k], colTo);
+    if (from >= to) continue;
+    const int32_t count = to - from;
+    LoadPixels(row, art->pixels + size_t(LandRowOffset[k] + from - LandRowStart[k]) * 2, count);
+    if constexpr (Grey) {
+      for (int32_t i = 0; i < count; ++i) row[i] = grey[row[i] & 0x7FFF];
+    }
+    SpanCopy(target.base + size_t(y + k) * size_t(target.pitch) + size_t(x + from), row, count);
+  }
+}
+}  // namespace
+
+void BlitLandTile(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
+  BlitLand<false>(artId, x, y, clip);
+}
+void BlitLandTileGray(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
+  BlitLand<true>(artId, x, y, clip);
+}
+
+bool IsIgnoredGraphic(int32_t graphic) {
+  return graphic == 1 || (graphic >= 8600 && graphic <= 8612) || graphic == 8636;
+}

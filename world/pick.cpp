@@ -1,0 +1,93 @@
+// The world object under a view point, front to back, by its pixels.
+#include <cstdlib>
+
+#include "core/config.h"
+#include "core/options.h"
+#include "tools/house_designer.h"
+#include "view/art_image.h"
+#include "view/land_blit.h"
+#include "view/world_view.h"
+#include "world/cell_grid.h"
+#include "world/view_projection.h"
+#include "world/world_draw.h"
+
+namespace {
+bool InDiamond(int32_t x, int32_t y, const WorldRect& s) {
+  const uint16_t dx = uint16_t(x - s.left), dy = uint16_t(y - s.top);
+  const int32_t sum = dx + dy, diff = dy - dx + 43;
+  return sum > 20 && sum < 66 && diff > 20 && diff < 66;
+}
+
+bool StaticHit(CStaticObject* s, int32_t x, int32_t y) {
+  if (IsIgnoredGraphic(s->displayGraphic)) return false;
+  const int32_t artId = g_Config.censorFlesh && s->IsFlesh() ? 24871 : s->GetArt();
+  const auto* art = artId >= 0 ? static_cast<const ArtRleImage*>(GetArtImage(artId)) : nullptr;
+  if (art == nullptr) return InDiamond(x, y, s->screenRect);
+  const int32_t dx = x - s->screenRect.left, dy = y - s->screenRect.top;
+  if (RlePixelAt(art, dx, dy) != 0) return true;
+  return s->IsDrawnAsPile() && RlePixelAt(art, dx - 5, dy - 5) != 0;
+}
+}  // namespace
+
+CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyHit) {
+  const WorldScreenPoint corner = WorldViewCorner();
+  const int32_t x = vx + corner.x, y = vy + corner.y;
+  const uint16_t* order = CellOrder();
+  const int32_t baseX = GridWindowX(), baseY = GridWindowY();
+  const bool circle = !CHouseDesigner::IsActiveForPlayer() && GetBoolOption(u"UseCircleTrans");
+  for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
+    const int32_t cx = (baseX + (order[i] & 63)) & 63;
+    const int32_t cy = (baseY + (order[i] >> 6)) & 63;
+    CWorldObject* tail = CellHead(cx, cy);
+    if (!tail) continue;
+    while (tail->cellNext) tail = tail->cellNext;
+    for (CWorldObject* e = tail; e; e = e->cellPrev) {
+      const WorldRect& s = e->screenRect;
+      if (x < s.left || x >= s.right || y < s.top || y >= s.bottom) continue;
+      if (e->IsDrawSlice() || e->IsEffect() || e->IsHiddenFromView()) continue;
+      if (e->IsLand()) {
+        if (skipLand) continue;
+        if (g_RoofState.underground && e->z > g_RoofState.undergroundCutZ) continue;
+        if (InDiamond(x, y, s)) return e;
+        continue;
+      }
+      if (!e->IsGameObject()) continue;
+      auto* object = static_cast<CStaticObject*>(e);
+      if (circle && IsInCircleTrans(e)) continue;
+      if (object->drawModeBits == 4 || object->drawModeBits == 8) continue;
+      if (anyHit) return e;
+      if (e->IsCorpse()) {
+        if (CorpseHitTest(static_cast<CCorpse*>(e), x, y)) return e;
+      } else if (e->IsMobile()) {
+        if (MobileHitTest(static_cast<CMobile*>(e), x, y)) return e;
+      } else if (StaticHit(object, x, y)) {
+        return e;
+      }
+    }
+  }
+  return nullptr;
+}
+
+CWorldObject* PickLandTileAt(int32_t vx, int32_t vy) {
+  const WorldScreenPoint corner = WorldViewCorner();
+  const int32_t x = vx + corner.x, y = vy + corner.y;
+  const uint16_t* order = CellOrder();
+  const int32_t baseX = GridWindowX(), baseY = GridWindowY();
+  CWorldObject* best = nullptr;
+  int32_t bestDistance = 9999;
+  for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
+    const int32_t cx = (baseX + (order[i] & 63)) & 63;
+    const int32_t cy = (baseY + (order[i] >> 6)) & 63;
+    for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
+      if (!e->IsLand()) continue;
+      const WorldRect& s = e->screenRect;
+      if (x < s.left || x >= s.right || y < s.top || y >= s.bottom) continue;
+      const int32_t d = std::abs(x - (s.left + s.right) / 2) + std::abs(y - (s.top + s.bottom) / 2);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = e;
+      }
+    }
+  }
+  return best;
+}
