@@ -3,6 +3,9 @@
 // logout answer.
 #include <gtest/gtest.h>
 
+#include "frontend/front_end.h"
+#include "ui/gump_manager.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -109,7 +112,7 @@ TEST_F(ConfigSyncFlow, FilesGoUpComeDownAndTheLogoutWaitsForTheAnswer) {
 
   // 1. The character list's flags turn the mode on; the player enters the
   // world with a character; a forced check runs.
-  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasPendingCall("ActivateCharacterScreen"); }));
+  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasCharacterScreen() && FocusedGump.Get() == CharacterListGump(); }));
   ASSERT_TRUE(UsesServerFiles());
   SetCurrentShardName("Test Shard");
   std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Alpha");
