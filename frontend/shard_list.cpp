@@ -83,8 +83,13 @@ bool SortKey(int32_t key, size_t index, int64_t& out) {
   }
 }
 
+// The shard-list screen that owns a list, or none.
+CShardListGump* ScreenOf(CScrollChoiceGump* list) {
+  return dynamic_cast<CShardListGump*>(list->ownerGump.Get());
+}
+
 void MarkAndRedraw(CScrollChoiceGump* list, int32_t key) {
-  if (CShardListGump* screen = ShardListScreen.Get()) screen->RefreshPings();
+  if (CShardListGump* screen = ScreenOf(list)) screen->RefreshPings();
   const int32_t k = key >= 1 && key <= 3 ? key - 1 : 0;
   list->markedIds = {-1, -1, -1};
   if (list->items.count > 0) list->markedIds[size_t(k)] = list->items.ids[0];
@@ -133,7 +138,7 @@ void RebuildShardOrder(CGump* gump) {
   auto* list = static_cast<CScrollChoiceGump*>(gump);
   BuildShardOrder(1, list->displayOrder.data(), int32_t(list->displayOrder.size()));
   list->hasDisplayOrder = 1;
-  if (CShardListGump* screen = ShardListScreen.Get()) screen->RefreshPings();
+  if (CShardListGump* screen = ScreenOf(list)) screen->RefreshPings();
   list->Redraw();
 }
 
