@@ -149,6 +149,7 @@ void SendLogoutAndClose() {
 
 const std::string& StoredAccountName() { return g_storedAccount; }
 void SetStoredAccount(std::string_view name, std::string_view password) {
+  g_accountLoaded = true;
   g_storedAccount.assign(name.substr(0, 31));
   WipeString(g_storedPassword);
   g_storedPassword.assign(password.substr(0, 31));
