@@ -164,10 +164,6 @@ void ResetFrontEndAccount() {
 }
 bool RememberPasswordFlag() { return g_rememberPassword; }
 
-FrontEndUrls& GetFrontEndUrls() {
-  static FrontEndUrls urls;
-  return urls;
-}
 
 // ---- version file -----------------------------------------------------------------------
 
@@ -444,7 +440,7 @@ void OnAccountLoginClicked(CGump* gump) {
 }
 
 void OnAccountPageClicked(CGump*) {
-  const FrontEndUrls& u = GetFrontEndUrls();
+  const WebPageAddresses& u = g_WebPages;
   const char* lang = GetLanguageCode();
   OpenPage(lang && std::strcmp(lang, "jpn") == 0 ? u.accountJapanese : u.account);
 }
@@ -456,11 +452,11 @@ void OnSignUpPageClicked(CGump*) {
     if (!room.empty()) OpenUrlInBrowser(room.c_str());
     return;
   }
-  OpenPage(GetFrontEndUrls().signUp);
+  OpenPage(g_WebPages.signUp);
 }
 
-void OnSupportPageClicked(CGump*) { OpenPage(GetFrontEndUrls().support); }
-void OnRatingsPageClicked(CGump*) { OpenPage(GetFrontEndUrls().ratings); }
+void OnSupportPageClicked(CGump*) { OpenPage(g_WebPages.support); }
+void OnRatingsPageClicked(CGump*) { OpenPage(g_WebPages.ratings); }
 
 void OnReplayIntroClicked(CGump*) {
   SendLogoutAndClose();

@@ -158,11 +158,6 @@ bool RatingsBoardLocale();
 int32_t ReadVerInfoPatch();
 int32_t ParseVerInfoPatch(std::span<const uint8_t> bytes);
 
-// The web addresses the side buttons open; empty opens nothing.
-struct FrontEndUrls {
-  std::string account, accountJapanese, signUp, support, ratings;
-};
-FrontEndUrls& GetFrontEndUrls();
 
 // ---- actions -------------------------------------------------------------------------
 void OnAccountLoginClicked(CGump* panel);
