@@ -257,10 +257,13 @@ TEST_F(FrontEnd, EscapeRebuildsTheScreenWithTheStoredAccountName) {
   CreateMainMenuGump();
   CMainMenuGump* first = LoginScreen.Get();
   GumpHandle firstHandle(first);
-  AcctLoginPanel.Get()->HandleEscapeKey();
+  // Escape in the focused field reaches the panel, which rebuilds the
+  // screen the field belongs to.
+  AcctLoginPanel.Get()->passwordField->HandleKey(27);
   EXPECT_EQ(firstHandle.Get(), nullptr);
   ASSERT_NE(AcctLoginPanel.Get(), nullptr);
   EXPECT_EQ(AcctLoginPanel.Get()->accountField->Text(), "walker");
+  EXPECT_NE(LoginScreen.Get(), nullptr);
 }
 
 TEST_F(FrontEnd, GameRoomModeClearsTheNamesFocusesTheAccountAndNeverWritesAcctID) {
