@@ -3,12 +3,9 @@
 #include <string>
 
 #include "app/startup.h"
+#include "core/process.h"
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
+  std::string commandLine = BuildCommandLine(argc, argv);
   return WinMain(nullptr, nullptr, commandLine.data(), 1);
 }

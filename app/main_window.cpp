@@ -57,8 +57,15 @@ std::atomic<int32_t> g_PointerY{0};
 platform::PeriodicTimer g_CursorTimer;
 std::atomic<uint32_t> g_RunningTimerId{0};
 std::atomic<bool> g_CursorTimerReentry{false};
-std::atomic<bool> g_CursorPollPosted{false};
+// Ticks since the outstanding cursor-poll request was posted; 0 while none
+// is. A request the UI thread has not handled within
+// kCursorPollLostAfterTicks is
+// taken as lost (dropped with a queue, or never delivered) and posted
+// again, so the cursor never waits on a message that may not come.
+std::atomic<uint32_t> g_CursorPollWaitTicks{0};
 uint32_t g_NextTimerId = 1;
+// Tests drive the cursor timer by explicit ticks instead of a thread.
+bool g_ManualCursorTimer = false;
 
 struct Accelerator {
   uint32_t virtualKey;
@@ -137,7 +144,9 @@ void StartCursorTimer() {
   const uint32_t id = g_NextTimerId++;
   if (g_NextTimerId == 0) g_NextTimerId = 1;
   g_RunningTimerId.store(id);
-  const bool started = g_CursorTimer.Start(25, [id] { CursorPollTimerProc(id, 0, 1, 0, 0); });
+  g_CursorPollWaitTicks.store(0);
+  const bool started = g_ManualCursorTimer ||
+                       g_CursorTimer.Start(25, [id] { CursorPollTimerProc(id, 0, 1, 0, 0); });
   if (started) {
     g_CursorTimerId = id;
   } else {
@@ -148,7 +157,7 @@ void StartCursorTimer() {
 // The UI thread's half of the cursor poll: the shape, the move and the
 // drawing that must not run on the timer's thread.
 void ServiceCursorPoll() {
-  g_CursorPollPosted.store(false);
+  g_CursorPollWaitTicks.store(0);
   const int32_t x = g_PointerX.load(), y = g_PointerY.load();
   int32_t lastX = 0, lastY = 0;
   GetMousePosition(lastX, lastY);
@@ -260,7 +269,13 @@ int64_t OnSize(const platform::Message& msg) {
   const int32_t width = std::min(msg.x, kMaxClientSide);
   const int32_t height = std::min(msg.y, kMaxClientSide);
   if (width <= 0 || height <= 0) return 0;
-  if (g_Config.allowWindowResize) {
+  // In full screen the window covers the desktop; the frames keep the
+  // mode's size.
+  int32_t modeWidth = 0, modeHeight = 0;
+  if (FullScreenModeSize(modeWidth, modeHeight)) {
+    g_ClientWidth = std::max(modeWidth, GetScreenWidth());
+    g_ClientHeight = std::max(modeHeight, GetScreenHeight());
+  } else if (g_Config.allowWindowResize) {
     g_ClientWidth = RoundUpTo4(std::max(width, GetScreenWidth()));
     g_ClientHeight = RoundUpTo4(std::max(height, GetScreenHeight()));
     ViewportOffset.x = std::max(ViewportOffset.x, 0);
@@ -385,7 +400,7 @@ int64_t MainWindowProc(const platform::Message& msg) {
       return 0;
     case platform::kMsgClose:
       if (InWorldFlag) {
-        QuitClient(0);
+        QuitClient(kQuitFromMainWindow);
         return 0;
       }
       return DefaultWindowProc(msg);
@@ -453,7 +468,12 @@ void CursorPollTimerProc(uint32_t timerId, uint32_t, uintptr_t user, uintptr_t, 
       !g_CursorTimerReentry.exchange(true)) {
     // Drawing belongs to the UI thread: ask it, once, to bring the cursor
     // up to date.
-    if (!g_CursorPollPosted.exchange(true)) {
+    // Only this thread counts up; the UI thread's reset to 0 wins a race
+    // with it (the compare fails and the next tick posts anew).
+    uint32_t waited = g_CursorPollWaitTicks.load();
+    const bool post = waited == 0 || waited >= kCursorPollLostAfterTicks;
+    const uint32_t next = post ? 1 : waited + 1;
+    if (g_CursorPollWaitTicks.compare_exchange_strong(waited, next) && post) {
       platform::Message poll;
       poll.kind = kMsgCursorPoll;
       platform::GetDisplay().PostMessage(poll);
@@ -463,13 +483,15 @@ void CursorPollTimerProc(uint32_t timerId, uint32_t, uintptr_t user, uintptr_t, 
   ReleaseBusyFlag();
 }
 
+void UseManualCursorTimer(bool manual) { g_ManualCursorTimer = manual; }
+
 void KillCursorTimer() {
   std::lock_guard<std::recursive_mutex> guard(RenderLock);
   if (g_CursorTimerId == 0) return;
   g_RunningTimerId.store(0);
   g_CursorTimer.Stop();
   g_CursorTimerId = 0;
-  g_CursorPollPosted.store(false);
+  g_CursorPollWaitTicks.store(0);
 }
 
 // ---- accelerators -------------------------------------------------------------

@@ -33,6 +33,11 @@ int64_t MainWindowProc(const platform::Message& msg);
 void CursorPollTimerProc(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t reserved1,
                          uintptr_t reserved2);
 void KillCursorTimer();
+// With `manual` set, a cursor timer started afterwards runs no thread: its
+// ticks are the calls of CursorPollTimerProc with g_CursorTimerId (tests).
+void UseManualCursorTimer(bool manual);
+// Ticks after which an unanswered cursor-poll request is posted again.
+inline constexpr uint32_t kCursorPollLostAfterTicks = 8;
 
 void LoadAcceleratorTable();
 // Translates a key through the accelerator table and dispatches the

@@ -41,8 +41,8 @@ void InitClientSession() {
 
   ReadIgrRegistry();
 
-  SetIntOption(u"NextLoginKey", 0);
-  SetIntOption(u"DefaultChar", 0);
+  g_Config.nextLoginKey = 0;
+  g_Config.defaultChar = 0;
   LoadConfigFile("vl.cfg", true);
   const char* second = GetStringOption(u"LoginServerFile");
   LoadConfigFile(second && *second ? second : "login.cfg", false);

@@ -1,6 +1,8 @@
 // A full redraw of the screen: 800 x 600, twenty 300 x 300 windows with
 // transparent pixels, a ring offset that splits the screen in four pieces,
-// save-under, drawing, the presentation's copy and the restore.
+// save-under, drawing, the presentation's copy and the restore. Beside it,
+// the same redraw with the pointer resting on an art window whose tooltip
+// text is looked up in string tables that do not exist.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
+#include "view/cursor.h"
 #include "view/world_view.h"
 
 namespace {
@@ -49,5 +52,29 @@ void BM_FullRedraw800x600(benchmark::State& state) {
   ViewRingOffset = 0;
 }
 BENCHMARK(BM_FullRedraw800x600)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawHoveringArtWithoutTextTables(benchmark::State& state) {
+  platform::InitDisplay(true);
+  SetBoolOption(u"DisableMenubar", true);
+  SetBoolOption(u"UseToolTips", true);
+  SetScreenResolution(800, 600);
+  InitGumpSystem();
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  ViewRingOffset = w * h - (300 * w + 400);
+  for (int i = 0; i < 20; ++i) {
+    CGump* g = new NoisyWindow((i * 97) % (w - 300), (i * 61) % (h - 300), uint32_t(i + 1));
+    g->artId = 5500 + i;  // the tooltip rows from "gt_5400" down are asked
+    g->Link(nullptr);
+  }
+  OnMouseMove(w / 2, h / 2);
+  for (auto _ : state) {
+    RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+    benchmark::ClobberMemory();
+  }
+  ShutdownGumpSystem();
+  SetBoolOption(u"UseToolTips", false);
+  ViewRingOffset = 0;
+}
+BENCHMARK(BM_FullRedrawHoveringArtWithoutTextTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -60,7 +60,7 @@ int32_t DigitsAt(const std::u16string& text, size_t pos) {
 }  // namespace
 
 bool CClilocTable::LoadFile(const char* path) {
-  auto bytes = ReadClientFile(path, kMaxClilocFileBytes);
+  auto bytes = ReadSearchPathFile(path, kMaxClilocFileBytes);
   if (!bytes) {
     ReportError("Couldn't open file (%s)!", path ? path : "");
     return false;

@@ -36,6 +36,7 @@ struct FileManagerState {
 };
 
 FileManagerState g_State;
+uint32_t g_Generation = 0;
 
 [[noreturn]] void Fatal() { ReportFatal("%s", ""); }
 
@@ -66,35 +67,10 @@ bool EndsWithSeparator(std::string_view s) {
   return !s.empty() && (s.back() == '\\' || s.back() == '/');
 }
 
-// The argument after "-r" when "-r" stands as an argument of its own: the
-// next word, or the text between quotes when it starts with one.
+// The argument after "-r" when "-r" stands as an argument of its own; the
+// argument is whole, blanks and quotes included, as the line was built.
 bool FindRootArgument(std::string_view line, std::string& out) {
-  size_t pos = 0;
-  while ((pos = line.find("-r", pos)) != std::string_view::npos) {
-    const bool startOk = pos == 0 || line[pos - 1] == ' ' || line[pos - 1] == '\t';
-    const size_t end = pos + 2;
-    const bool endOk = end < line.size() && (line[end] == ' ' || line[end] == '\t');
-    if (!startOk || !endOk) {
-      pos = end;
-      continue;
-    }
-    size_t start = end + 1;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-    if (start >= line.size()) return false;
-    size_t stop;
-    if (line[start] == '"') {
-      ++start;
-      stop = line.find('"', start);
-      if (stop == std::string_view::npos) stop = line.size();
-    } else {
-      stop = start;
-      while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t') ++stop;
-    }
-    if (stop == start) return false;
-    out.assign(line.substr(start, stop - start));
-    return true;
-  }
-  return false;
+  return ArgumentAfter(line, "-r", out) && !out.empty();
 }
 
 void InitRootDir() {
@@ -124,6 +100,7 @@ void AddJoined(const std::string& base, const char* middle) {
 void FileManager::init() {
   if (g_State.initialised || g_State.initialising) return;
   g_State.initialising = true;
+  ++g_Generation;
   g_State.files = std::make_unique<OpenFileEntry[]>(kMaxOpenFiles);
   g_State.fileCount = 0;
   g_State.paths = std::make_unique<SearchPathEntry[]>(kMaxSearchPaths);
@@ -159,6 +136,7 @@ void FileManager::shutdown() {
     }
   }
   g_State = FileManagerState{};
+  ++g_Generation;
 }
 
 void FileManager::addSearchPath(const char* path) {
@@ -168,7 +146,10 @@ void FileManager::addSearchPath(const char* path) {
   std::snprintf(g_State.paths[g_State.pathCount].path, sizeof(SearchPathEntry::path), "%s",
                 path);
   ++g_State.pathCount;
+  ++g_Generation;
 }
+
+uint32_t FileManager::generation() { return g_Generation; }
 
 const SearchPathEntry* FileManager::getSearchPath(int index) {
   EnsureInit();

@@ -31,6 +31,10 @@ class FileManager {
   static void shutdown();
 
   static void addSearchPath(const char* path);
+  // Changes whenever the data root or the search paths change (init,
+  // shutdown, an added path), so that callers can forget what they learnt
+  // about files that were not there.
+  static uint32_t generation();
   static const SearchPathEntry* getSearchPath(int index);
   static int getSearchPathCount();
   static const char* getRootDir();

@@ -49,8 +49,8 @@ const LanguageInfo* FindFirst(const char* code) {
 }
 
 void LoadLanguageList() {
-  auto data = ReadClientFile("language\\langcode.iff", kMaxLanguageListBytes);
-  if (!data) data = ReadClientFile("langcode.iff", kMaxLanguageListBytes);
+  auto data = ReadSearchPathFile("language\\langcode.iff", kMaxLanguageListBytes);
+  if (!data) data = ReadSearchPathFile("langcode.iff", kMaxLanguageListBytes);
   if (data) ParseLanguageList(*data);
 }
 

@@ -41,8 +41,9 @@ constexpr size_t kMaxSessionFileBytes = 16u << 20;
 
 std::vector<SpeechKeyword> g_SpeechKeywords;
 
+// The configured character slot ("DefaultChar").
 int CharacterSlot() {
-  const int32_t slot = GetIntOption(u"DefaultChar");
+  const int32_t slot = g_Config.defaultChar;
   return slot >= 0 && slot < kCharacterSlots ? slot : 0;
 }
 
@@ -58,8 +59,8 @@ void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
 std::optional<std::vector<uint8_t>> ReadCharacterFile(const char* name) {
   const std::string perCharacter = BuildCharacterFilePath(name, true);
   if (!perCharacter.empty())
-    if (auto bytes = ReadClientFile(perCharacter.c_str(), kMaxSessionFileBytes)) return bytes;
-  return ReadClientFile(name, kMaxSessionFileBytes);
+    if (auto bytes = ReadSearchPathFile(perCharacter.c_str(), kMaxSessionFileBytes)) return bytes;
+  return ReadSearchPathFile(name, kMaxSessionFileBytes);
 }
 
 }  // namespace
@@ -94,6 +95,23 @@ const char* MakeMusicFilePath(const char* fileName) {
 std::optional<std::vector<uint8_t>> ReadClientFile(const char* name, size_t maxBytes) {
   if (!name || !*name) return std::nullopt;
   return platform::ReadWholeFile(MakeDataFilePath(name), maxBytes);
+}
+
+std::optional<std::vector<uint8_t>> ReadSearchPathFile(const char* name, size_t maxBytes) {
+  if (!name || !*name) return std::nullopt;
+  std::FILE* f = FileManager::openFile(name, "rb");
+  if (!f) return std::nullopt;
+  const int32_t size = FileManager::getFileSize(f);
+  if (size < 0 || static_cast<size_t>(size) > maxBytes) {
+    ReportError("%s is too large (%d bytes)\n", name, size);
+    FileManager::closeFile(f);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  const size_t got = bytes.empty() ? 0 : FileManager::readFile(bytes.data(), 1, bytes.size(), f);
+  FileManager::closeFile(f);
+  bytes.resize(got);  // a file that shrank since it was opened gives what it holds
+  return bytes;
 }
 
 bool WriteClientFile(const char* name, std::span<const uint8_t> bytes) {
@@ -182,7 +200,7 @@ void ParseSpeechKeywords(std::span<const uint8_t> bytes) {
 }
 
 void LoadSpeechKeywords() {
-  auto bytes = ReadClientFile("speech.mul", kMaxSessionFileBytes);
+  auto bytes = ReadSearchPathFile("speech.mul", kMaxSessionFileBytes);
   if (bytes) ParseSpeechKeywords(*bytes);
 }
 
@@ -223,29 +241,39 @@ const char16_t* ReadScrambledLine(std::span<const uint8_t> file, size_t& offset)
   return line;
 }
 
+void ParseObsceneWords(std::span<const uint8_t> bytes) {
+  g_ObsceneWordCount = 0;
+  size_t offset = 0;
+  while (const char16_t* word = ReadScrambledLine(bytes, offset)) {
+    if (!word[0]) continue;
+    if (g_ObsceneWordCount >= kMaxObsceneWords) break;
+    WideStrCopyN(g_ObsceneWords[g_ObsceneWordCount++], word, kObsceneWordUnits - 1);
+  }
+}
+
+void ParseIgnoreList(std::span<const uint8_t> bytes) {
+  g_IgnoreCount = 0;
+  constexpr size_t kRecord = kIgnoreNameBytes + 4;
+  for (size_t pos = 0; bytes.size() - pos >= kRecord && g_IgnoreCount < kMaxIgnored;
+       pos += kRecord) {
+    IgnoreEntry& entry = g_IgnoreList[g_IgnoreCount++];
+    std::memset(entry.name, 0, sizeof entry.name);
+    for (size_t i = 0; i < kIgnoreNameBytes - 1 && bytes[pos + i]; ++i)
+      entry.name[i] = static_cast<char>(bytes[pos + i]);
+    const uint8_t* s = bytes.data() + pos + kIgnoreNameBytes;
+    entry.serial = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                   (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
+  }
+}
+
 void LoadWordLists() {
   g_ObsceneWordCount = 0;
-  if (auto bytes = ReadClientFile("vlbscene.lst", kMaxSessionFileBytes)) {
-    size_t offset = 0;
-    while (const char16_t* word = ReadScrambledLine(*bytes, offset)) {
-      if (!word[0]) continue;
-      if (g_ObsceneWordCount >= kMaxObsceneWords) break;
-      WideStrCopyN(g_ObsceneWords[g_ObsceneWordCount++], word, kObsceneWordUnits - 1);
-    }
+  if (auto bytes = ReadSearchPathFile("vlbscene.lst", kMaxSessionFileBytes)) {
+    ParseObsceneWords(*bytes);
   }
   g_IgnoreCount = 0;
-  if (auto bytes = ReadClientFile("ignore.lst", kMaxSessionFileBytes)) {
-    constexpr size_t kRecord = kIgnoreNameBytes + 4;
-    for (size_t pos = 0; bytes->size() - pos >= kRecord && g_IgnoreCount < kMaxIgnored;
-         pos += kRecord) {
-      IgnoreEntry& entry = g_IgnoreList[g_IgnoreCount++];
-      std::memset(entry.name, 0, sizeof entry.name);
-      for (size_t i = 0; i < kIgnoreNameBytes - 1 && (*bytes)[pos + i]; ++i)
-        entry.name[i] = static_cast<char>((*bytes)[pos + i]);
-      const uint8_t* s = bytes->data() + pos + kIgnoreNameBytes;
-      entry.serial = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                     (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
-    }
+  if (auto bytes = ReadSearchPathFile("ignore.lst", kMaxSessionFileBytes)) {
+    ParseIgnoreList(*bytes);
   }
 }
 

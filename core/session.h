@@ -21,6 +21,11 @@ const char* MakeMusicFilePath(const char* fileName);
 // Reads a client file (named relative to the data root) whole, at most
 // maxBytes; nullopt when it cannot be read or is larger.
 std::optional<std::vector<uint8_t>> ReadClientFile(const char* name, size_t maxBytes);
+// Reads a file whole through the file manager's search paths (the data
+// root, the install folder, their "tutorial" folders, then the folders the
+// configuration adds), at most maxBytes; nullopt when no path holds it or it
+// is larger.
+std::optional<std::vector<uint8_t>> ReadSearchPathFile(const char* name, size_t maxBytes);
 // Writes a client file whole (created or truncated); false on failure.
 bool WriteClientFile(const char* name, std::span<const uint8_t> bytes);
 
@@ -81,6 +86,10 @@ extern IgnoreEntry g_IgnoreList[kMaxIgnored];
 extern int32_t g_IgnoreCount;
 
 void LoadWordLists();
+// The two lists from bytes in memory: "vlbscene.lst" (scrambled UTF-16
+// lines) and "ignore.lst" (records of a 30-byte name and a 32-bit serial).
+void ParseObsceneWords(std::span<const uint8_t> bytes);
+void ParseIgnoreList(std::span<const uint8_t> bytes);
 // 0 the obscene words, 1 the ignore list; other values do nothing.
 void SaveWordList(int which);
 bool IsIgnored(uint32_t serial);

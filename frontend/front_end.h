@@ -41,3 +41,14 @@ void StartCharacterCreation();
 void CreateMainMenuGump();
 // The profession chosen in character creation.
 uint8_t GetChosenProfession();
+
+#include "ui/gump.h"
+
+// The modal box shown while the configuration files are saved at quit or
+// logout: gump art 2070 centred on the game area with a localised message.
+class CIGRSaveGump : public CGump {
+ public:
+  explicit CIGRSaveGump(int32_t messageNumber);
+  ~CIGRSaveGump() override;
+  int32_t messageNumber = 0;
+};

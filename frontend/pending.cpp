@@ -31,3 +31,25 @@ int32_t CCreditsScreen::Run() { return 0; }
 // No intro video: shows the login screen again and goes.
 CIntroScreenGump::CIntroScreenGump(int32_t, int32_t) { ShowMainMenuGump(); }
 CIntroScreenGump::~CIntroScreenGump() = default;
+
+#include "core/window_state.h"
+#include "ui/draw.h"
+#include "ui/gump_manager.h"
+// The art alone, centred and modal; the message is not drawn yet.
+CIGRSaveGump::CIGRSaveGump(int32_t number) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
+  debugName = "IGR save gump";
+  messageNumber = number;
+  int32_t w = 0, h = 0;
+  GetGumpSize(2070, w, h);
+  width = rowStride = w;
+  height = h;
+  x = GetScreenHalfWidth() - w / 2;
+  y = GetScreenHalfHeight() - h / 2;
+  if (GumpImage* image = SetFrameImage(0, w, h))
+    DrawGumpClipped(SpanCopyTransparent, 2070, GumpRect{0, 0, w, h}, 0, 0, image->pixels.data(),
+                    image->width, image->height);
+  ModalGump = this;
+}
+CIGRSaveGump::~CIGRSaveGump() {
+  if (ModalGump.Get() == this) ModalGump.Reset();
+}

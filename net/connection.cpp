@@ -28,8 +28,10 @@ std::vector<CConnection*> g_retired;
 
 // The constants are the same for every connection; saying once that some
 // are missing is enough.
+bool g_unsetCipherSettingsReported = false;
+
 void ReportUnsetCipherSettingsOnce() {
-  static bool reported = false;
+  bool& reported = g_unsetCipherSettingsReported;
   if (reported) return;
   const std::string unset = UnsetCipherSettings(g_CipherSettings);
   if (unset.empty()) return;
@@ -40,6 +42,8 @@ void ReportUnsetCipherSettingsOnce() {
 }
 
 }  // namespace
+
+void ForgetUnsetCipherSettingsReport() { g_unsetCipherSettingsReported = false; }
 
 // ---- CConnection --------------------------------------------------------------
 

@@ -110,6 +110,10 @@ class CConnection : public CMeteredSocket {
   CReceiveDigest digest_;
 };
 
+// Missing connection constants are reported once per process; this makes
+// the next connect report them again (tests).
+void ForgetUnsetCipherSettingsReport();
+
 // ---- the connection registry ----------------------------------------------
 
 // The main connection (a CGameConnection in the client), or null.

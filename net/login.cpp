@@ -78,6 +78,8 @@ ShardEntry* MainEntry() {
 
 const std::string& GetAccountName() { return g_accountName; }
 
+void ForgetAccountName() { g_accountName.clear(); }
+
 void ForgetAccountPassword() {
   std::fill(g_accountPassword.begin(), g_accountPassword.end(), '\0');
   g_accountPassword.clear();

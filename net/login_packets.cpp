@@ -368,9 +368,7 @@ void HandleLoginRefusedPacket(Packet packet) {
   } else {
     CloseAllGumpsExceptView();
     SetWindowTitleSuffix(nullptr);  // the bare product name
-    for (ShardEntry* e : g_ShardList) {
-      if (e->connection == GetMainConnection()) e->name.clear();
-    }
+    SetCurrentShardName("");
     g_chosenName.clear();
     RecreateMessengerSocket();
     CreateMainMenuGump();

@@ -50,6 +50,8 @@ extern bool g_InGameServer;
 // the game-server login and additional shard connections.
 const std::string& GetAccountName();
 void ForgetAccountPassword();
+// Empties the account name (the server-files mode's logout and quit).
+void ForgetAccountName();
 
 // Connects to a login server from the configured list and creates the
 // first shard entry; true on success.

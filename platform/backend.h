@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/display.h"
@@ -19,6 +21,16 @@ bool ConsumeTerminationRequest();
 // Prints "caption: text" to stderr with control characters other than
 // newline and tab shown as '?', so outside text cannot drive the terminal.
 void PrintMessageBox(std::string_view caption, std::string_view text);
+
+// Shows a modal box that a termination signal can end: `show` runs in a
+// child process of its own process group with the default action for
+// SIGINT and SIGTERM, and returns the answer (0..255). The wait ends when the
+// child answers or when a termination request is pending; the child (and
+// any helper it started) is then ended. A request that is pending already
+// shows nothing. nullopt when the box was ended by a request, or when no
+// child could be made (`forkFailed` then set, so that the caller can show
+// the box in-process).
+std::optional<int> RunModalBoxInChild(const std::function<int()>& show, bool* forkFailed);
 
 // The game-room ping backends: an HTTP POST over our own socket, and the
 // recorder of tests.

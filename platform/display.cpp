@@ -2,7 +2,14 @@
 // a flag that the devices' message queues report.
 #include "platform/display.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +70,64 @@ void PrintMessageBox(std::string_view caption, std::string_view text) {
   append(text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::optional<int> RunModalBoxInChild(const std::function<int()>& show, bool* forkFailed) {
+  if (forkFailed) *forkFailed = false;
+  if (TerminationRequested()) return std::nullopt;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (forkFailed) *forkFailed = true;
+    return std::nullopt;
+  }
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (forkFailed) *forkFailed = true;
+    return std::nullopt;
+  }
+  if (child == 0) {
+    // The box's process: the terminal's signals end it as they end any
+    // program, and it does not outlive the client.
+    ::close(fds[0]);
+    ::setpgid(0, 0);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGINT);
+    sigaddset(&unblock, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(0);
+    const unsigned char answer = static_cast<unsigned char>(show());
+    ssize_t ignored = ::write(fds[1], &answer, 1);
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  ::setpgid(child, child);  // also here, so that the group exists at once
+  std::optional<int> answer;
+  for (;;) {
+    if (TerminationRequested()) break;
+    pollfd p{fds[0], POLLIN, 0};
+    // Signals may be delivered to another thread: look at the flag often.
+    const int r = ::poll(&p, 1, 50);
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0) continue;
+    unsigned char byte = 0;
+    const ssize_t got = ::read(fds[0], &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 1) answer = byte;
+    break;  // the answer, or the box's end without one
+  }
+  ::close(fds[0]);
+  ::kill(-child, SIGKILL);  // the box and any helper it started
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return answer;
 }
 
 }  // namespace detail

@@ -108,8 +108,13 @@ class Display {
   virtual std::string Title() const = 0;
   virtual void SetClientSize(int width, int height) = 0;
   virtual void GetClientSize(int& width, int& height) const = 0;
+  // Full screen covers the desktop at its own resolution; the frames keep
+  // their size and are scaled to fit.
   virtual bool SetFullScreen(bool on) = 0;
   virtual bool IsFullScreen() const = 0;
+  // Presentation waits for the display's vertical blank while on.
+  virtual void SetVSync(bool on) = 0;
+  virtual bool IsVSync() const = 0;
   virtual void ShowSystemCursor(bool show) = 0;
   virtual bool IsSystemCursorShown() const = 0;
   virtual void SetWaitCursor(bool wait) = 0;
@@ -189,6 +194,8 @@ class HeadlessDisplay : public Display {
   void GetClientSize(int& width, int& height) const override;
   bool SetFullScreen(bool on) override;
   bool IsFullScreen() const override;
+  void SetVSync(bool on) override;
+  bool IsVSync() const override;
   void ShowSystemCursor(bool show) override;
   bool IsSystemCursorShown() const override;
   void SetWaitCursor(bool wait) override;
@@ -210,6 +217,9 @@ class HeadlessDisplay : public Display {
   // The id the next popup menus return (0 = none); a greyed or absent id
   // gives 0. The items of the last menu are kept.
   void SetPopupMenuChoice(int id);
+  // With `wait` set, a message box stays up (in a process of its own, as the
+  // real ones do) until a termination signal ends it.
+  void SetMessageBoxesWait(bool wait);
   const std::vector<PopupMenuItem>& LastPopupMenu() const;
   void SetDesktopBitsPerPixel(int bits);
   void SetDesktopSize(int width, int height);

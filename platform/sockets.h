@@ -46,8 +46,15 @@ int LastSocketError();
 SocketFd CreateTcpSocket();
 void CloseSocket(SocketFd fd);
 bool SetSocketBlocking(SocketFd fd, bool blocking);
-// Connects (waiting for the outcome when the socket blocks).
+// Connects. On a blocking socket it waits for the outcome, at most the
+// connect time-out (signals do not shorten the wait); a connect that takes
+// longer fails with ETIMEDOUT.
 bool ConnectSocket(SocketFd fd, uint32_t ip, uint16_t port);
+inline constexpr int kDefaultConnectTimeoutMs = 20000;
+// The bound of a blocking connect; 0 or less restores the default (tests set
+// it low).
+void SetConnectTimeoutMs(int ms);
+int ConnectTimeoutMs();
 
 // send with MSG_NOSIGNAL: a peer that hung up gives an error, never SIGPIPE.
 // Returns the bytes sent or -1.

@@ -182,3 +182,11 @@ CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, 
   NotePendingCall("CMessengerNoticeGump:" + Place(x, y, w, h) + ":" + Utf8(text));
   PlaceAndLink(this, parent, x, y, w, h);
 }
+
+#include "net/pending_calls.h"
+#include "services/chat.h"
+// Records the call and builds nothing: the chat system is not built yet.
+bool BuildOpenChatRequest(PacketBuffer&, const char16_t*) {
+  NotePendingCall("BuildOpenChatRequest");
+  return false;
+}

@@ -21,8 +21,8 @@ MacroRecord* MacroListHead = nullptr;
 // No macro runner yet.
 void StartMacro(int32_t) {}
 CapturedKeyPress OptionsCapturedKey;
-// Nothing is saved yet.
-void SaveDesktop() {}
+// Records the call; nothing is saved yet.
+void SaveDesktop() { NotePendingCall("SaveDesktop"); }
 
 #include "net/pending_calls.h"
 #include "tools/mahjong.h"
@@ -33,3 +33,10 @@ void HandleMahjongPacket(std::span<const uint8_t> packet) {
 }
 // Records the call; there is no GM chat window yet.
 void OpenGmChatWindow() { NotePendingCall("OpenGmChatWindow"); }
+#include <string>
+// Records the call; no saved places are kept yet, so nothing was waiting.
+bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* bookWindow) {
+  NotePendingCall("PlaceRestoredContainer:" + std::to_string(serial) + ":" +
+                  (containerWindow ? "container" : "-") + ":" + (bookWindow ? "book" : "-"));
+  return false;
+}

@@ -30,9 +30,5 @@ void ShowStringQueryGump(uint32_t serial, uint16_t parentId, std::string_view te
   NotePendingCall("ShowStringQueryGump:" + std::to_string(serial) + ":" +
                   std::to_string(parentId) + ":" + std::string(text1) + ":" + std::string(text2));
 }
-// The 640-pixel game area.
-int GetGameAreaWidth() { return 640; }
-// No gump images are loaded.
-int GetGumpArtWidth(uint16_t) { return 0; }
 // Nothing to select.
 void SelectPlainFontStyle() {}

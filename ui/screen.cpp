@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/options.h"
 #include "core/string_table.h"
 #include "core/wide_string.h"
+#include "frontend/front_end.h"
 #include "platform/display.h"
 #include "ui/draw.h"
 #include "ui/gump.h"
@@ -19,7 +21,6 @@
 #include "ui/tooltip_gump.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-#include "windows/menu_bar.h"
 #include "windows/status.h"
 
 std::recursive_mutex RenderLock;
@@ -54,6 +55,9 @@ struct ScreenState {
   bool tipShown = false;
   int32_t tipX = 0, tipY = 0;
   GumpHandle menuBar;
+  // The full-screen mode in use; 0 while windowed.
+  int32_t modeWidth = 0, modeHeight = 0;
+  CGump* (*menuBarCreator)() = nullptr;
 };
 ScreenState g;
 
@@ -89,7 +93,9 @@ void UpdateMenuBar() {
   const bool disabled = GetBoolOption(u"DisableMenubar");
   CGump* bar = g.menuBar.Get();
   if (!bar && !disabled) {
-    bar = new CMenuBarGump();
+    if (!g.menuBarCreator) return;
+    bar = g.menuBarCreator();
+    if (!bar) return;
     bar->Link(nullptr);
     g.menuBar = bar;
     bar->BringToFront(1);
@@ -180,6 +186,8 @@ void RedrawPiece(const GumpRect& r, int64_t shift) {
 int32_t TooltipStandInWidth = 100;
 int32_t TooltipStandInHeight = 20;
 
+void RegisterMenuBarCreator(CGump* (*creator)()) { g.menuBarCreator = creator; }
+
 void InitScreen() {
   g.pieces.clear();
   g.pieces.reserve(1024);
@@ -233,11 +241,12 @@ void DeleteBackBuffer() {
 void RebuildBackBufferDC() {
   EnsureBackBuffer();
   const ViewportOffsetT before = ViewportOffset;
+  // The game area stays inside the screen: a corner past the right or
+  // bottom edge moves back by the excess, a negative one to 0.
+  ViewportOffset.x = std::min(ViewportOffset.x, g.width - GetScreenWidth());
+  ViewportOffset.y = std::min(ViewportOffset.y, g.height - GetScreenHeight());
   ViewportOffset.x = std::max(ViewportOffset.x, 0);
   ViewportOffset.y = std::max(ViewportOffset.y, 0);
-  // A corner that leaves the game area partly off the buffer is the window
-  // code's to keep (it follows the resize option); every address stays in
-  // the ring whatever the corner is.
   if (before.x != ViewportOffset.x || before.y != ViewportOffset.y) RequestFullViewRedraw();
 }
 
@@ -255,13 +264,42 @@ void ClearGameArea() {
   }
 }
 
+void ChooseFullScreenMode(bool inWorld, int32_t& width, int32_t& height) {
+  width = 640;
+  height = 480;
+  if (!inWorld) return;
+  const char* res = GetStringOption(u"FullScreenRes");
+  int w = 0, h = 0;
+  if (!res || std::sscanf(res, "%dx%d", &w, &h) != 2) return;
+  if (w <= 0 || h <= 0 || w > kMaxClientSide || h > kMaxClientSide) return;
+  int desktopW = 0, desktopH = 0;
+  platform::GetDisplay().DesktopSize(desktopW, desktopH);
+  if (desktopW > 0 && desktopH > 0 && (w > desktopW || h > desktopH)) return;
+  width = w;
+  height = h;
+}
+
+bool FullScreenModeSize(int32_t& width, int32_t& height) {
+  width = g.modeWidth;
+  height = g.modeHeight;
+  return FullScreenFlag && width > 0 && height > 0;
+}
+
 void CreatePrimarySurface() {
+  ChooseFullScreenMode(InWorldFlag, g.modeWidth, g.modeHeight);
+  platform::GetDisplay().SetVSync(GetBoolOption(u"PageFlip$"));
   FullScreenFlag = true;
+  g_ClientWidth = g.modeWidth;
+  g_ClientHeight = g.modeHeight;
   ViewportOffset = ViewportOffsetT{};
   RebuildBackBufferDC();
 }
 
-void ReleaseDirectDraw() { FullScreenFlag = false; }
+void ReleaseDirectDraw() {
+  FullScreenFlag = false;
+  g.modeWidth = g.modeHeight = 0;
+  platform::GetDisplay().SetVSync(false);
+}
 
 void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t width,
                   int32_t height, int32_t x, int32_t y, const GumpRect& clip) {

@@ -33,9 +33,15 @@ struct ViewportOffsetT {
   int32_t y = 0;
 };
 extern ViewportOffsetT ViewportOffset;
-// Enters and leaves full-screen presentation (vsync with "PageFlip").
+// Enters and leaves full-screen presentation: the desktop's full screen with
+// frames of the chosen mode's size (scaled to fit), vsync with "PageFlip".
 void CreatePrimarySurface();
 void ReleaseDirectDraw();
+// The full-screen mode: "FullScreenRes" while in the world when it reads as
+// a size the desktop holds; otherwise 640 x 480.
+void ChooseFullScreenMode(bool inWorld, int32_t& width, int32_t& height);
+// The size of the full-screen mode in use; false while windowed.
+bool FullScreenModeSize(int32_t& width, int32_t& height);
 // Recreates the screen buffer for the current size and keeps the game area
 // inside the screen.
 void RebuildBackBufferDC();
@@ -44,6 +50,12 @@ void DeleteBackBuffer();
 // Zeroes the whole buffer / the game-area rows of the ring.
 void ClearBackBuffer();
 void ClearGameArea();
+
+// Makes the menu bar that every screen redraw keeps in front unless the
+// option "DisableMenubar" is on; the game windows register it. Without a
+// maker no bar is made.
+class CGump;
+void RegisterMenuBarCreator(CGump* (*creator)());
 
 // Called by the gump system's start and end.
 void InitScreen();

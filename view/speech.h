@@ -43,3 +43,6 @@ void SendAsciiSpeechAsUnicode(std::string_view text);
 void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet);
 // The same for UTF-16 text; `language` may be null.
 void ShowSystemMessageWide(int32_t hue, int32_t font, const char16_t* text, const char* language);
+
+// The help request 0x9B (the help menu command and the help buttons).
+void SendHelpRequest();

@@ -2,10 +2,13 @@
 
 #include "core/cliloc.h"
 #include "core/options.h"
+#include "ui/screen.h"
 #include "windows/item_props.h"
+#include "windows/menu_bar.h"
 #include "windows/skills.h"
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
   SetMessagesLoadedHandler([] { NameSkillsFromMessages(); });
+  RegisterMenuBarCreator(&CreateMenuBarGump);
 }

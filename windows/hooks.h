@@ -2,5 +2,5 @@
 #pragma once
 
 // The item-properties mode follows its setting; the skills are named once
-// the messages are loaded.
+// the messages are loaded; the screen redraw makes the menu bar.
 void RegisterWindowsHooks();

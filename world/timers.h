@@ -8,3 +8,10 @@ class CTimerManager {
   void CheckTimers(int64_t nowSeconds);
 };
 extern CTimerManager g_TimerManager;
+
+// The buff records the server sent, with their icons and timers.
+class CDataRepository {
+ public:
+  // Drops every buff record.
+  static void Clear();
+};

@@ -1,5 +1,7 @@
 // The display without a screen: a message queue tests fill, window state in
 // memory, the last presented frame kept for inspection.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -22,6 +24,8 @@ struct HeadlessDisplay::State {
   std::string title;
   int clientWidth = 0, clientHeight = 0;
   bool fullScreen = false;
+  bool vsync = false;
+  bool boxesWait = false;
   bool cursorShown = true;
   bool waitCursor = false;
 
@@ -93,6 +97,8 @@ bool HeadlessDisplay::SetFullScreen(bool on) {
 }
 
 bool HeadlessDisplay::IsFullScreen() const { return s_->fullScreen; }
+void HeadlessDisplay::SetVSync(bool on) { s_->vsync = on; }
+bool HeadlessDisplay::IsVSync() const { return s_->vsync; }
 void HeadlessDisplay::ShowSystemCursor(bool show) { s_->cursorShown = show; }
 bool HeadlessDisplay::IsSystemCursorShown() const { return s_->cursorShown; }
 void HeadlessDisplay::SetWaitCursor(bool wait) { s_->waitCursor = wait; }
@@ -147,6 +153,15 @@ int HeadlessDisplay::ShowMessageBox(std::string_view caption, std::string_view t
                                     MessageBoxIcon icon) {
   detail::PrintMessageBox(caption, text);
   s_->messageBoxes.push_back({std::string(caption), std::string(text), icon});
+  if (s_->boxesWait) {
+    // A box that stays up until a termination signal ends it.
+    detail::RunModalBoxInChild(
+        [] {
+          for (;;) ::pause();
+          return 0;
+        },
+        nullptr);
+  }
   return 1;
 }
 
@@ -159,6 +174,7 @@ int HeadlessDisplay::TrackPopupMenu(std::span<const PopupMenuItem> items) {
 }
 
 void HeadlessDisplay::SetPopupMenuChoice(int id) { s_->popupChoice = id; }
+void HeadlessDisplay::SetMessageBoxesWait(bool wait) { s_->boxesWait = wait; }
 const std::vector<PopupMenuItem>& HeadlessDisplay::LastPopupMenu() const { return s_->lastPopup; }
 
 std::string HeadlessDisplay::ClipboardText() const { return s_->clipboard; }

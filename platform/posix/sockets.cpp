@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <ctime>
 #include <cerrno>
 #include <vector>
 
@@ -78,17 +81,79 @@ bool SetSocketBlocking(SocketFd fd, bool blocking) {
   return true;
 }
 
+namespace {
+std::atomic<int> g_connectTimeoutMs{kDefaultConnectTimeoutMs};
+
+int64_t NowMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits for the outcome of a connect in progress until `deadline`; signals
+// do not end the wait.
+bool FinishConnect(int fd, int64_t deadline) {
+  for (;;) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) {
+      Remember(ETIMEDOUT);
+      return false;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      Remember(errno);
+      return false;
+    }
+    if (r == 0) continue;  // the deadline is checked above
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+    if (err != 0) {
+      Remember(err);
+      return false;
+    }
+    return true;
+  }
+}
+}  // namespace
+
+void SetConnectTimeoutMs(int ms) { g_connectTimeoutMs.store(ms > 0 ? ms : kDefaultConnectTimeoutMs); }
+int ConnectTimeoutMs() { return g_connectTimeoutMs.load(); }
+
 bool ConnectSocket(SocketFd fd, uint32_t ip, uint16_t port) {
   const sockaddr_in a = MakeAddress(ip, port);
-  int r;
-  do {
-    r = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags < 0) {
     Remember(errno);
     return false;
   }
-  return true;
+  const bool blocking = (flags & O_NONBLOCK) == 0;
+  // A blocking connect is made as a non-blocking one with a bounded wait, so
+  // a server that never answers costs at most the time-out.
+  if (blocking && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+    Remember(errno);
+    return false;
+  }
+  const int64_t deadline = NowMs() + g_connectTimeoutMs.load();
+  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  if (!ok) {
+    const int err = errno;
+    // After EINTR the connect goes on in the background (a second connect
+    // would answer EALREADY): wait for it as for one in progress.
+    if (blocking && (err == EINPROGRESS || err == EINTR)) {
+      ok = FinishConnect(fd, deadline);
+    } else {
+      Remember(err);
+    }
+  }
+  if (blocking) {
+    const int saved = t_lastError;
+    ::fcntl(fd, F_SETFL, flags);
+    t_lastError = saved;
+  }
+  return ok;
 }
 
 int64_t SendSocket(SocketFd fd, std::span<const uint8_t> bytes) {

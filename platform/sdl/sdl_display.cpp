@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -286,7 +287,7 @@ class SdlDisplay final : public Display {
       std::fprintf(stderr, "cannot create the window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer_) {
       std::fprintf(stderr, "cannot create a renderer: %s\n", SDL_GetError());
       SDL_DestroyWindow(window_);
@@ -335,6 +336,12 @@ class SdlDisplay final : public Display {
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
+
+  void SetVSync(bool on) override {
+    vsync_ = on;  // without a renderer, applied when it is made
+    if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+  }
+  bool IsVSync() const override { return vsync_; }
 
   void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
   bool IsSystemCursorShown() const override { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
@@ -420,14 +427,20 @@ class SdlDisplay final : public Display {
     SDL_RenderPresent(renderer_);
   }
 
+  // The boxes run in a child process (detail::RunModalBoxInChild), so that
+  // Ctrl+C or SIGTERM ends a box as if it had been dismissed.
   int ShowMessageBox(std::string_view caption, std::string_view text,
                      MessageBoxIcon icon) override {
     const Uint32 flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                          : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                            : SDL_MESSAGEBOX_INFORMATION;
     const std::string c(caption), t(text);
-    if (SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_) != 0)
-      detail::PrintMessageBox(caption, text);
+    SDL_Window* parent = window_;
+    auto show = [&] { return SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), parent) != 0; };
+    bool forkFailed = false;
+    const std::optional<int> failed =
+        detail::RunModalBoxInChild([&] { return show() ? 1 : 0; }, &forkFailed);
+    if (forkFailed ? show() : failed.value_or(0) == 1) detail::PrintMessageBox(caption, text);
     return 1;
   }
 
@@ -436,11 +449,14 @@ class SdlDisplay final : public Display {
   int TrackPopupMenu(std::span<const PopupMenuItem> items) override {
     std::vector<SDL_MessageBoxButtonData> buttons;
     std::vector<std::string> labels;
+    std::vector<int> ids;
     labels.reserve(items.size());
     for (const PopupMenuItem& item : items) {
       if (item.greyed || item.id == 0) continue;
+      if (ids.size() >= 250) break;  // the answer travels as one byte
       labels.push_back(item.label);
-      buttons.push_back({0, item.id, labels.back().c_str()});
+      ids.push_back(item.id);
+      buttons.push_back({0, static_cast<int>(ids.size()), labels.back().c_str()});
     }
     buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"});
     SDL_MessageBoxData data{};
@@ -450,9 +466,14 @@ class SdlDisplay final : public Display {
     data.message = "Choose:";
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
-    int picked = 0;
-    if (SDL_ShowMessageBox(&data, &picked) != 0) return 0;
-    return picked;
+    auto show = [&] {
+      int picked = 0;
+      return SDL_ShowMessageBox(&data, &picked) == 0 ? picked : 0;
+    };
+    bool forkFailed = false;
+    const std::optional<int> answer = detail::RunModalBoxInChild(show, &forkFailed);
+    const int picked = forkFailed ? show() : answer.value_or(0);
+    return picked >= 1 && static_cast<size_t>(picked) <= ids.size() ? ids[size_t(picked) - 1] : 0;
   }
 
   std::string ClipboardText() const override {
@@ -657,6 +678,7 @@ class SdlDisplay final : public Display {
   bool fullScreen_ = false;
   Uint32 buttons_ = 0;
   std::deque<Message> translated_;  // SDL events already turned into messages
+  bool vsync_ = false;
   std::mutex postedMutex_;          // PostMessage may come from any thread
   std::deque<Message> posted_;
 };

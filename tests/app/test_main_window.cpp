@@ -95,6 +95,7 @@ class MainWindowTest : public ::testing::Test {
 
   void TearDown() override {
     KillCursorTimer();
+    UseManualCursorTimer(false);
     delete g_ContextHelpGump;
     g_SpeechEntry = nullptr;
     FocusedGump = nullptr;
@@ -377,6 +378,47 @@ TEST_F(MainWindowTest, CharactersGoToTheKeyCommandAsUtf16Units) {
 
 // ---- display switches, close and destroy ------------------------------------------
 
+// Full screen takes its frame size from "FullScreenRes" in the world (when
+// the desktop holds it), 640 x 480 elsewhere; "PageFlip" waits for the
+// vertical blank.
+TEST_F(MainWindowTest, FullScreenUsesTheRequestedSizeAndPageFlip) {
+  Create();
+  display_->SetDesktopSize(1280, 1024);
+  struct Case {
+    bool inWorld;
+    const char16_t* res;
+    bool pageFlip;
+    int32_t width, height;
+  } cases[] = {
+      {true, u"1024x768", true, 1024, 768},
+      {false, u"1024x768", false, 640, 480},
+      {true, u"1600x1200", false, 640, 480},  // larger than the desktop
+      {true, u"wide", true, 640, 480},
+  };
+  for (const Case& c : cases) {
+    InWorldFlag = c.inWorld;
+    SetStringOption(u"FullScreenRes", c.res);
+    SetBoolOption(u"PageFlip$", c.pageFlip);
+    SwitchToFullScreen();
+    EXPECT_EQ(ScreenBufferWidth(), c.width) << c.width;
+    EXPECT_EQ(ScreenBufferHeight(), c.height) << c.width;
+    EXPECT_EQ(display_->IsVSync(), c.pageFlip);
+    // The window's own size (the desktop's) does not change the frames.
+    platform::Message size;
+    size.kind = platform::kMsgSize;
+    size.x = 1280;
+    size.y = 1024;
+    MainWindowProc(size);
+    EXPECT_EQ(ScreenBufferWidth(), c.width) << c.width;
+    SwitchToWindowed();
+    EXPECT_FALSE(display_->IsVSync());
+    MainWindowProc(size);
+  }
+  InWorldFlag = false;
+  SetBoolOption(u"PageFlip$", false);
+  SetStringOption(u"FullScreenRes", u"640x480");
+}
+
 TEST_F(MainWindowTest, AltEnterSwitchesTheDisplayAndStillReachesTheKeyHandling) {
   Create();
   LoadAcceleratorTable();
@@ -507,7 +549,8 @@ TEST_F(MainWindowTest, SizeMessagesFollowTheResizeOption) {
     EXPECT_EQ(GetClientHeight(), c.clientH) << c.height;
     if (c.width != 0) {
       EXPECT_EQ(ViewportOffset.x, 0);
-      EXPECT_EQ(ViewportOffset.y, c.allowResize ? 7 : 0);
+      // The corner stays where the game area fits below it.
+      EXPECT_EQ(ViewportOffset.y, c.allowResize ? std::min(7, c.clientH - 480) : 0) << c.height;
     }
   }
   SetScreenResolution(800, 600);
@@ -545,9 +588,35 @@ TEST_F(MainWindowTest, SystemCursorHiddenOnlyOverTheFocusedClientArea) {
   EXPECT_FALSE(display_->IsSystemCursorShown());
 }
 
+// Losing the keyboard focus shows the system cursor over the client area;
+// getting it back hides it again. The message numbers are the window
+// system's own, typed here on their own.
+TEST_F(MainWindowTest, FocusMessagesShowAndHideTheSystemCursor) {
+  EXPECT_EQ(platform::kMsgSetFocus, 0x0007u);
+  EXPECT_EQ(platform::kMsgKillFocus, 0x0008u);
+  Create();
+  platform::Message move;
+  move.kind = platform::kMsgMouseMove;
+  move.x = 10;
+  move.y = 10;
+  MainWindowProc(move);
+  EXPECT_FALSE(display_->IsSystemCursorShown());
+  platform::Message focus;
+  focus.kind = platform::kMsgKillFocus;
+  MainWindowProc(focus);
+  MainWindowProc(move);
+  EXPECT_TRUE(display_->IsSystemCursorShown());
+  focus.kind = platform::kMsgSetFocus;
+  MainWindowProc(focus);
+  MainWindowProc(move);
+  EXPECT_FALSE(display_->IsSystemCursorShown());
+}
+
 // ---- cursor poll -----------------------------------------------------------------------
 
+// The timer is driven by explicit ticks: no thread races the test.
 TEST_F(MainWindowTest, CursorPollAsksTheUiThreadOnceAndSkipsWhileBusy) {
+  UseManualCursorTimer(true);
   SetBoolOption(u"MouseThread$", true);
   Create();
   ASSERT_NE(g_CursorTimerId, 0u);
@@ -557,49 +626,56 @@ TEST_F(MainWindowTest, CursorPollAsksTheUiThreadOnceAndSkipsWhileBusy) {
   move.y = 80;
   MainWindowProc(move);
 
-  auto countPolls = [this](bool dispatch) {
+  // Takes the queued messages; dispatches them when asked; counts the polls.
+  auto drain = [this](bool dispatch) {
     int polls = 0;
-    platform::Message m;
-    while (display_->PeekMessage(m)) {
+    for (platform::Message m; display_->PeekMessage(m);) {
       if (m.kind == kMsgCursorPoll) ++polls;
       if (dispatch) MainWindowProc(m);
     }
     return polls;
   };
+  auto tick = [] { CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0); };
+  drain(true);
 
   // While the audio code holds the busy flag no tick asks for anything.
-  while (!TryTakeBusyFlag()) {
-  }
-  countPolls(true);
-  CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
-  EXPECT_EQ(countPolls(false), 0);
+  ASSERT_TRUE(TryTakeBusyFlag());
+  tick();
+  EXPECT_EQ(drain(false), 0);
   ReleaseBusyFlag();
 
-  // One request stays outstanding however many ticks run.
-  // The real timer thread ticks too, so count before dispatching: dispatching
-  // the request ends it, and a later tick may then ask again.
-  CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
-  CursorPollTimerProc(g_CursorTimerId, 0, 1, 0, 0);
-  std::vector<platform::Message> queued;
-  int polls = 0;
-  for (platform::Message m; display_->PeekMessage(m);) {
-    if (m.kind == kMsgCursorPoll) ++polls;
-    queued.push_back(m);
-  }
-  EXPECT_EQ(polls, 1);
-  for (const platform::Message& m : queued) MainWindowProc(m);
+  // One request stays outstanding however many ticks run, until it is
+  // handled.
+  tick();
+  tick();
+  EXPECT_EQ(drain(true), 1);
   int32_t x = 0, y = 0;
   GetMousePosition(x, y);
   EXPECT_EQ(x, 70);
   EXPECT_EQ(y, 80);
+  tick();
+  EXPECT_EQ(drain(true), 1);
+
+  // A request that is lost is asked again after a bounded number of ticks,
+  // and the cursor moves again.
+  tick();
+  EXPECT_EQ(drain(false), 1);  // taken from the queue, never handled
+  for (uint32_t i = 1; i < kCursorPollLostAfterTicks; ++i) tick();
+  EXPECT_EQ(drain(false), 0);
+  tick();
+  move.x = 90;
+  MainWindowProc(move);
+  EXPECT_EQ(drain(true), 1);
+  GetMousePosition(x, y);
+  EXPECT_EQ(x, 90);
 
   // A callback of a killed timer does nothing.
   const uint32_t old = g_CursorTimerId;
   KillCursorTimer();
   EXPECT_EQ(g_CursorTimerId, 0u);
-  countPolls(true);
   CursorPollTimerProc(old, 0, 1, 0, 0);
-  EXPECT_EQ(countPolls(false), 0);
+  EXPECT_EQ(drain(false), 0);
+  UseManualCursorTimer(false);
 }
 
 // ---- browser and programs --------------------------------------------------------------

@@ -1,13 +1,18 @@
 // Start-up order, the exit list, and the refusals of a second client.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/features.h"
+#include "core/file_manager.h"
 #include "app/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
@@ -169,6 +174,52 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Patcher", "VlPatchApp", platform::NamedHold::Exclusive, 1,
                 "An instance of VL Patch is already running\\."}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.label); });
+
+// Ctrl+C while the second-instance box is shown ends the client with the
+// refusal's exit code, as if the box had been dismissed.
+TEST_F(StartupTest, CtrlCWhileTheRefusalBoxIsShownEndsTheClient) {
+  testsupport::ObjectHolder holder("VlClientApp", platform::NamedHold::Exclusive);
+  ASSERT_TRUE(holder.Ready());
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t client = fork();
+  ASSERT_GE(client, 0);
+  if (client == 0) {
+    close(err[0]);
+    dup2(err[1], STDERR_FILENO);
+    close(err[1]);
+    // A fresh start, whatever earlier tests of this process left.
+    ShutdownDataFiles();
+    FileManager::shutdown();
+    platform::InitDisplay(true);
+    platform::GetHeadlessDisplay()->SetMessageBoxesWait(true);
+    std::string line = "--headless -r " + data_.Path();
+    std::_Exit(WinMain(nullptr, nullptr, line.data(), 1) == 0 ? 10 : 11);
+  }
+  close(err[1]);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() { testsupport::WaitForExit(pid, 0); }  // kills it when still running
+  } reaper{client};
+  // The box is up once its text is printed.
+  std::string output;
+  const std::string box = "Another instance of VL is already running.";
+  while (output.find(box) == std::string::npos) {
+    pollfd p{err[0], POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) break;
+    char chunk[256];
+    const ssize_t got = read(err[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    output.append(chunk, size_t(got));
+  }
+  ASSERT_NE(output.find(box), std::string::npos) << output;
+  testsupport::WaitForChildProcess(client, 10000);
+  ASSERT_EQ(kill(client, SIGINT), 0);
+  const auto code = testsupport::WaitForExit(client, 20000);
+  close(err[0]);
+  ASSERT_TRUE(code.has_value()) << "the client did not end";
+  EXPECT_EQ(*code, 1);
+}
 
 TEST_F(StartupTest, KilledClientDoesNotRefuseTheNextStart) {
   {

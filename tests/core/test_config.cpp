@@ -2,11 +2,16 @@
 // protected passwords and what a per-character file may not set.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 
 #include "core/config.h"
+#include "core/report.h"
 #include "core/file_manager.h"
 #include "core/options.h"
 #include "core/process.h"
@@ -132,6 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
                  31}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.label); });
 
+// A rewrite that fails (here a file-size limit the new file passes) keeps
+// the old file and costs only the change: the client goes on.
+TEST_F(ConfigTest, AFailedRewriteReportsAndKeepsRunning) {
+  const std::string text = "ObscenityFilter=on\r\n" + std::string(16 * 1024, '#') + "\r\n";
+  ASSERT_TRUE(Load(text));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    WriteConfigKey(kCfgObscenityFilter, "off", false);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string now;
+  if (std::FILE* f = std::fopen(dir_.File("vl.cfg").c_str(), "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) now.append(buffer, got);
+    std::fclose(f);
+  }
+  EXPECT_EQ(now, text);
+}
+
 TEST_F(ConfigTest, MissingFileReturnsFalse) {
   EXPECT_FALSE(LoadConfigFile("absent.cfg", false));
 }
@@ -201,6 +233,29 @@ TEST_F(ConfigTest, WrittenValuesCannotAddKeys) {
   ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
   EXPECT_EQ(g_Config.loginServerCount, 0);
   EXPECT_FALSE(g_Config.hasEditServer);
+}
+
+// An "EditServer" that names no address leaves the normal mode and the
+// login list, and says so once.
+TEST_F(ConfigTest, UnresolvableEditServerCountsAsUnset) {
+  ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"),
+                                     "LoginServer=10.0.0.2,2593\r\nEditServer=10.0.0.1,2593\r\n"));
+  ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+  EXPECT_TRUE(g_Config.hasEditServer);
+  EXPECT_TRUE(IsDirectServerMode());
+
+  for (const char* value : {"no-such-host.invalid,2593", "0.0.0.0,2593"}) {
+    ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"),
+                                       std::string("EditServer=") + value + "\r\n"));
+    ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+    EXPECT_FALSE(g_Config.hasEditServer) << value;
+    EXPECT_FALSE(IsDirectServerMode()) << value;
+    EXPECT_NE(std::string(LastReportText()).find(value), std::string::npos) << value;
+    // Read again: no second report of the same value.
+    ReportPrint("%s", "marker");
+    ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+    EXPECT_STREQ(LastReportText(), "marker") << value;
+  }
 }
 
 TEST_F(ConfigTest, AccountPasswordIsOnlyRemovedFromTheCharacterFile) {

@@ -73,6 +73,37 @@ TEST_F(FileManagerTest, QuotedDataRootMayHoldBlanks) {
   EXPECT_EQ(FileManager::getRootDir(), std::string("/data/my dir\\"));
 }
 
+// The line exactly as the executable builds it from its arguments: the
+// data root is the whole argument after "-r", whatever it holds.
+TEST_F(FileManagerTest, DataRootIsTheWholeArgumentAsTheShellGaveIt) {
+  const std::string cwd = platform::CurrentDirectory() + "\\";
+  struct Case {
+    std::vector<const char*> args;
+    std::string root;
+  };
+  const Case cases[] = {
+      {{"-r", "/home/u/My Games/data"}, "/home/u/My Games/data\\"},
+      {{"--headless", "-r", "/data/it\"s here", "--other"}, "/data/it\"s here\\"},
+      {{"-r", "/data/it's \"two\" words"}, "/data/it's \"two\" words\\"},
+      {{"-r", "/data/tab\there/"}, "/data/tab\there/"},
+      {{"-r", "/plain"}, "/plain\\"},
+      {{"--headless", "-r"}, cwd},
+      {{"-r", ""}, cwd},
+      {{"x-r", "/tmp"}, cwd},
+      {{"-rfoo"}, cwd},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"vl"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const std::string line = BuildCommandLine(static_cast<int>(argv.size()), argv.data());
+    RestartFileManager(line);
+    EXPECT_EQ(FileManager::getRootDir(), c.root) << line;
+  }
+  // Arguments without blanks or quotes are joined as they stand.
+  const char* plain[] = {"vl", "-r", "/a/b", "--headless"};
+  EXPECT_EQ(BuildCommandLine(4, plain), "-r /a/b --headless");
+}
+
 TEST_F(FileManagerTest, ReopeningANameInOtherCaseClosesTheEarlierStreamAndReusesThePath) {
   ASSERT_TRUE(testsupport::WriteText(dir_.File("Data.TXT"), "hello"));
   RestartFileManager("-r " + dir_.Path());

@@ -2,6 +2,9 @@
 // regenerated settings part of "vl.cfg", and folder-safe names.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include <string>
 
 #include "core/config.h"
@@ -18,6 +21,23 @@
 
 namespace {
 
+// The options the tests here change, back at their defaults, so that no
+// test sees what another left.
+void ResetChangedOptions() {
+  // The start-time settings' running values (a setting changed through
+  // SetBoolOption stays as set until the next start).
+  for (const char* name : {"Sound8Bit", "ReverseSpeakers", "UnicodeSpeech", "MouseThread",
+                           "PageFlip", "GDIFullScreen", "Use565", "EnableMessenger",
+                           "VLMessengerPing"}) {
+    const std::u16string withMark = std::u16string(name, name + std::strlen(name)) + u"$";
+    *StartupBoolOptionVariable(name) = GetBoolOptionDefault(withMark.c_str());
+  }
+  SetBoolOption(u"PageFlip$", true);
+  SetStringOption(u"FullScreenRes", u"640x480");
+  SetStringOption(u"GamePlayWindowSize", u"640x480");
+  SetStringOption(u"ItemPropsMode", u"Follow Mouse");
+}
+
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,11 +47,10 @@ class OptionsTest : public ::testing::Test {
     ResetConfigState();
     SetCurrentShardName("");
     g_OptionRestartPending = false;
+    ResetChangedOptions();
   }
   void TearDown() override {
-    SetBoolOption(u"PageFlip$", true);
-    SetStringOption(u"FullScreenRes", u"640x480");
-    SetStringOption(u"GamePlayWindowSize", u"640x480");
+    ResetChangedOptions();
     ResetConfigDefaults();
     FileManager::shutdown();
     SetRawCommandLine("");

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "core/cliloc.h"
 #include "core/config.h"
+#include "core/equip_conv.h"
+#include "core/string_table.h"
+#include "platform/files.h"
 #include "core/process.h"
 #include "core/file_manager.h"
 #include "core/session.h"
@@ -19,6 +24,8 @@ namespace {
 using testsupport::Bytes;
 
 class SessionTest : public DataDirTest {};
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 TEST_F(SessionTest, FacetMaskFollowsTheMapFiles) {
   struct Case {
@@ -111,6 +118,97 @@ TEST_F(SessionTest, CharacterDataInBothForms) {
   g_SlotSpeechHues[2] = 0;
   LoadCharData();
   EXPECT_EQ(g_SlotSpeechHues[2], 77);
+}
+
+// The configured character slot picks the speech and emote colours.
+TEST_F(SessionTest, DefaultCharChoosesTheSlotsColours) {
+  Write("chardata.mul", testsupport::CharDataV1({10, 11, 12, 13, 14, 15}, {20, 21, 22, 23, 24, 25}));
+  Write("vl.cfg", std::string("DefaultChar=3\r\n"));
+  ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+  ASSERT_EQ(g_Config.defaultChar, 3);
+  LoadCharData();
+  EXPECT_EQ(PlayerSpeechStyle.hue, 13);
+  EXPECT_EQ(g_EmoteHue, 23);
+  g_Config.defaultChar = 0;
+  LoadCharData();
+  EXPECT_EQ(PlayerSpeechStyle.hue, 10);
+  EXPECT_EQ(g_EmoteHue, 20);
+}
+
+// Files opened by name through the file manager are found in any search
+// path: the install folder and a folder the configuration adds. The data
+// files' neighbours that are read from the data root stay there.
+class SearchPathFileTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    FileManager::addSearchPath((extra_.Path() + "/").c_str());
+    install_ = platform::ResolvePath(FileManager::getCdDir());
+    ASSERT_TRUE(platform::MakeDirectories(install_ + "language"));
+  }
+  void TearDown() override {
+    FreeSpeechKeywords();
+    g_ObsceneWordCount = 0;
+    g_IgnoreCount = 0;
+    ClearEquipConversions();
+    SessionTest::TearDown();
+  }
+  void WriteExtra(const std::string& name, const Bytes& bytes) {
+    testsupport::WriteBytes(extra_.File(name), bytes);
+  }
+  void WriteInstall(const std::string& name, const Bytes& bytes) {
+    testsupport::WriteBytes(install_ + name, bytes);
+  }
+  testsupport::TempDir extra_;
+  std::string install_;
+};
+
+TEST_F(SearchPathFileTest, MessagesLanguagesAndTablesAreFoundInSearchPaths) {
+  WriteInstall("language/langcode.iff",
+               testsupport::LanguageListIff({{"ENU", 101, "English", "United States"},
+                                             {"DEU", 7, "German", "Germany"}}));
+  WriteExtra("cliloc.enu", testsupport::ClilocFile({{500000, "Hello"}}));
+  testsupport::StringTableContents tips;
+  tips.texts = {"first tip"};
+  WriteExtra("tips.enu", testsupport::StringTableIff(tips));
+  InitLanguages();
+  EXPECT_EQ(LanguageCount(), 3u);  // the list's two and the default
+  CWideString text;
+  GetClilocString(text, 500000, 0, 0);
+  EXPECT_EQ(std::u16string(text.CStr()), u"Hello");
+  CStringTable* table = GetStringTable("tips", "enu", nullptr, false, false, true);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetCount(), 1);
+}
+
+TEST_F(SearchPathFileTest, SessionFilesAreFoundInSearchPaths) {
+  WriteInstall("chardata.mul", testsupport::CharDataV1({1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}));
+  WriteExtra("speech.mul", testsupport::SpeechMul({{7, "bank"}}));
+  WriteExtra("ignore.lst", testsupport::IgnoreList({{"Pest", 9}}));
+  Bytes words;
+  for (char16_t u : std::u16string(u"word\n")) testsupport::PutLe16(words, ScrambleUnit(u));
+  WriteInstall("vlbscene.lst", words);
+  WriteExtra("mobtypes.txt", Text(testsupport::DefinitionText({"200 Human 10"})));
+  WriteExtra("Equipconv.def", Text(testsupport::DefinitionText({"400 500 600 -1 0"})));
+
+  LoadCharData();
+  EXPECT_EQ(g_SlotSpeechHues[5], 6);
+  FreeSpeechKeywords();
+  LoadSpeechKeywords();
+  ASSERT_EQ(GetSpeechKeywords().size(), 1u);
+  EXPECT_EQ(GetSpeechKeywords()[0].text, "bank");
+  LoadWordLists();
+  EXPECT_EQ(g_ObsceneWordCount, 1);
+  EXPECT_TRUE(IsIgnored(9));
+  auto mobTypes = std::make_unique<CMobTypeTable>();
+  ASSERT_TRUE(mobTypes->Load());
+  EXPECT_TRUE(mobTypes->IsHuman(200));
+
+  // The equipment conversions are read from the data root alone.
+  EXPECT_FALSE(LoadEquipConversions());
+  Write("Equipconv.def", testsupport::DefinitionText({"400 500 600 -1 0"}));
+  EXPECT_TRUE(LoadEquipConversions());
+  EXPECT_EQ(GetConvertedEquipAnim(400, 500), 600);
 }
 
 TEST(SpeechKeywords, DuplicatesAreKeptAndCutRecordsEndTheList) {

@@ -6,6 +6,7 @@
 
 #include "core/iff_reader.h"
 #include "core/language.h"
+#include "core/report.h"
 #include "core/string_table.h"
 #include "tests/core/language_fixture.h"
 #include "tests/support/message_writers.h"
@@ -53,7 +54,10 @@ TEST_F(StringTableTest, FileChoiceFollowsTheFallbackOrder) {
     EXPECT_EQ(Narrow(table->FindEntry(0)), order[k]);
   }
   // Exact lookups never fall back.
+  // (A file removed while the client runs is an error of its own: start
+  // afresh, as after a restart.)
   for (int k = 0; k < 2; ++k) Remove(order[k]);
+  RestartFileManager();
   FreeStringTables();
   EXPECT_EQ(GetStringTable("tips", "deu", nullptr, false, false, true), nullptr);
   EXPECT_NE(GetStringTable("tips", "deu", nullptr, false, false, false), nullptr);
@@ -72,6 +76,25 @@ TEST_F(StringTableTest, LoadedTablesAreKeptUntilReloaded) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Narrow(again->FindEntry(0)), "second");
   EXPECT_EQ(GetStringTable("absent", "fra", nullptr, false, false, false), nullptr);
+}
+
+// A table that no file holds is not searched for again on every lookup,
+// until the search paths change.
+TEST_F(StringTableTest, AnAbsentTableIsRememberedUntilTheSearchPathsChange) {
+  ChooseFrench();
+  EXPECT_EQ(GetStringTable("gt_5000", "fra", nullptr, false, false, false), nullptr);
+  Write("gt_5000.fra", TableSaying("late", "fra"));
+  EXPECT_EQ(GetStringTable("gt_5000", "fra", nullptr, false, false, false), nullptr);
+  // Asking with reload looks again.
+  EXPECT_NE(GetStringTable("gt_5000", "fra", nullptr, true, false, false), nullptr);
+
+  EXPECT_EQ(GetStringTable("gt_4000", "fra", nullptr, false, false, false), nullptr);
+  Write("gt_4000.fra", TableSaying("added", "fra"));
+  testsupport::TempDir other;
+  FileManager::addSearchPath((other.Path() + "/").c_str());
+  CStringTable* table = GetStringTable("gt_4000", "fra", nullptr, false, false, false);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Narrow(table->FindEntry(0)), "added");
 }
 
 TEST(StringTable, ExtrasArePerString) {
@@ -171,6 +194,40 @@ TEST(StringTable, MalformedCountsStayInsideTheArrays) {
     part.Parse("t", std::span<const uint8_t>(whole.data(), cut));
     EXPECT_LE(part.GetCount(), 2);
   }
+}
+
+// A huge count over many empty (or short) per-string chunks: each chunk's
+// work is bounded by its bytes, with one report per short chunk.
+TEST(StringTable, ShortChunksCostTheirBytesNotTheCount) {
+  using testsupport::IffChunk;
+  using testsupport::IffForm;
+  using testsupport::PutCString;
+  using testsupport::PutLe32;
+  testsupport::Bytes info;
+  PutCString(info, "enu");
+  PutLe32(info, 1);
+  PutLe32(info, 0);
+  PutCString(info, "t");
+  PutLe32(info, 0);
+  PutLe32(info, 0x7FFFFFFF);
+  std::vector<testsupport::Bytes> children = {IffChunk("INFO", info)};
+  const char* tags[] = {"COLR", "FONT", "POSN", "TIME"};
+  constexpr int kChunksPerTag = 160;
+  for (const char* tag : tags)
+    for (int i = 0; i < kChunksPerTag; ++i) children.push_back(IffChunk(tag, {}));
+  // One short value in a last chunk: it reads as 0.
+  children.push_back(IffChunk("FONT", {7, 0, 0, 0, 9, 0}));
+  const auto data = IffForm("DATA", {IffForm("LANG", children)});
+  ASSERT_GT(data.size(), 4096u);  // the count is capped by the file size only
+
+  const uint64_t before = ReportCount();
+  CStringTable table;
+  table.Parse("t", data);
+  const uint64_t reports = ReportCount() - before;
+  EXPECT_LE(reports, 4u * kChunksPerTag + 4u);
+  ASSERT_EQ(table.Fonts().size(), static_cast<size_t>(table.GetCount()));
+  EXPECT_EQ(table.Fonts()[0], 7u);
+  EXPECT_EQ(table.Fonts()[1], 0u);
 }
 
 }  // namespace

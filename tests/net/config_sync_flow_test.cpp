@@ -3,6 +3,8 @@
 // logout answer.
 #include <gtest/gtest.h>
 
+#include "frontend/login_screens.h"
+
 #include "frontend/front_end.h"
 #include "ui/gump_manager.h"
 
@@ -27,6 +29,7 @@
 #include "tests/support/config_sync_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
+#include "windows/quit.h"
 
 namespace {
 
@@ -159,11 +162,17 @@ TEST_F(ConfigSyncFlow, FilesGoUpComeDownAndTheLogoutWaitsForTheAnswer) {
   EXPECT_EQ(game.Received().size(), before);
 
   // 5. The logout asks, and the shard's answer reaches the login screen.
+  // Logging out ends with the notice 0x01 and frees the shard entries.
   game.After(0xD1, {shard::LogoutOk()});
-  ASSERT_TRUE(CConfigSync::BeginLogout(std::nullopt));
-  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasPendingCall("LogoutToLoginScreen"); }));
-  ASSERT_EQ(game.Received().size(), before + 1);
-  EXPECT_EQ(game.Received().back(), (Bytes{0xD1, 0x01}));
+  LogoutToLoginScreen();
+  EXPECT_TRUE(IsLogoutPending());
+  ASSERT_TRUE(shard::PumpUntil(game, [] { return (LoginScreen.Get() != nullptr); }));
+  entry.Forget();
+  EXPECT_FALSE(IsLogoutPending());
+  game.Poll(5);
+  ASSERT_EQ(game.Received().size(), before + 2);
+  EXPECT_EQ(game.Received()[before], (Bytes{0xD1, 0x01}));
+  EXPECT_EQ(game.Received()[before + 1], (Bytes{0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_FALSE(CConfigSync::IsDue());
   EXPECT_FALSE(game.Broken());
 }

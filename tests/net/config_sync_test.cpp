@@ -1,6 +1,8 @@
 // The configuration-file sync on a fake clock in a temporary data root,
 // with the server-files mode on and a character chosen.
 #include <gtest/gtest.h>
+
+#include "frontend/login_screens.h"
 #include <unistd.h>
 #include <zlib.h>
 
@@ -236,12 +238,17 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
   CConfigSync::ReportServerFilesMode();
   SetUsesServerFiles(false);
   CConfigSync::ReportServerFilesMode();
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{
+  // The logout's own steps come between the texts; the login screen is its
+  // last visible one.
+  EXPECT_TRUE((LoginScreen.Get() != nullptr));
+  std::vector<std::string> texts;
+  for (const std::string& call : PendingCalls())
+    if (call.rfind("ShowSystemMessage", 0) == 0) texts.push_back(call);
+  EXPECT_EQ(texts, (std::vector<std::string>{
                                 "ShowSystemMessage:33:3:Sending config file packet to server!  File 5.",
                                 "ShowSystemMessage:33:3:Sending Logout OK packet!",
                                 "ShowSystemMessage:33:3:Got config file packet from server!  File 12.",
                                 "ShowSystemMessage:33:3:Got Logout OK packet!",
-                                "LogoutToLoginScreen",
                                 "ShowSystemMessage:33:3:Client WILL use server config files!",
                                 "ShowSystemMessage:33:3:Client WILL NOT use server config files!",
                             }));
@@ -472,7 +479,8 @@ TEST_F(ConfigSyncTest, TheLogoutAnswerClearsTheStateThenReturnsToTheLoginScreen)
   EXPECT_FALSE(CConfigSync::IsDue());
   EXPECT_EQ(CConfigSync::LastCheckTick(), 0u);
   EXPECT_EQ(CConfigSync::GetSyncChoice(), 0);
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"LogoutToLoginScreen"});
+  // The logout ran to the login screen.
+  EXPECT_TRUE((LoginScreen.Get() != nullptr));
 }
 
 TEST_F(ConfigSyncTest, WithTheQuittingRequestTheLogoutAnswerQuits) {

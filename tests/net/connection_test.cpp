@@ -261,6 +261,7 @@ TEST_F(ConnectionTest, DirectServerHasNoSeedNoTransformsAndBigEndianLengths) {
 }
 
 TEST_F(ConnectionTest, UnsetConstantsAreReportedOnceAtConnect) {
+  ForgetUnsetCipherSettingsReport();
   g_CipherSettings = {};
   g_CipherSettings.d1 = 1;
   ScriptedShard::Options options;

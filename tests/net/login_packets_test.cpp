@@ -303,9 +303,16 @@ TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
 
 TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   SetWindowTitleSuffix("tester Smith");
+  SetCurrentShardName("Old Shard");
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "%s", "Smith");
+  ASSERT_NE(BuildCharacterFilePath("chardata.mul", true).find("Old Shard"), std::string::npos);
   CGump* open = new CGump(10, 10, 0, nullptr, 1, 50, 50);  // an open window of the old screen
   open->Link(nullptr);
   Deliver(0x82, Body{}.u8(0xFE));
+  // The shard name is gone from the per-character paths too.
+  EXPECT_STREQ(CurrentShardName(), "");
+  EXPECT_EQ(BuildCharacterFilePath("chardata.mul", true), "");
+  g_Config.playerName[0] = '\0';
   EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
   EXPECT_FALSE(HasModalBox());
   EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed
@@ -400,6 +407,9 @@ TEST_F(LoginPackets, OnlyAbsoluteWebAddressesAreOpened) {
       {"http://a b", false},               {"http://x\n--flag", false},
       {"http://", false},                  {"http://" + std::string(3000, 'a'), false},
       {"-help http://example.org", false},
+      // The length limit, exactly: 2048 characters open, 2049 do not.
+      {"http://" + std::string(2048 - 7, 'a'), true},
+      {"http://" + std::string(2049 - 7, 'a'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

@@ -1,8 +1,17 @@
 // The platform sockets the connections stand on.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 #include <vector>
 
@@ -37,6 +46,77 @@ TEST(Sockets, SendingToAPeerThatHungUpFailsWithoutASignal) {
   // The first send may still be accepted; the peer's reset fails a later one.
   for (int i = 0; i < 50 && result >= 0; ++i) result = platform::SendSocket(p.client.Get(), bytes);
   EXPECT_EQ(result, -1);
+}
+
+// A listener whose accept queue is full drops further handshakes, so a
+// connect to it never completes: the blocking connect gives up at its bound
+// and says so, and a signal during the wait does not end it early.
+class ConnectTimeoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(listener_.IsOpen());
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(0x7F000001);
+    ASSERT_EQ(::bind(listener_.Get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener_.Get(), 0), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&a), &len), 0);
+    port_ = ntohs(a.sin_port);
+    platform::SetConnectTimeoutMs(300);
+  }
+  void TearDown() override { platform::SetConnectTimeoutMs(0); }
+
+  // Connects until one connect fails; true when it failed by the time-out.
+  // False when the system accepted every attempt (no full queue here).
+  bool ConnectUntilRefused(int& error) {
+    for (int i = 0; i < 16; ++i) {
+      fillers_.emplace_back(platform::CreateTcpSocket());
+      if (!platform::ConnectSocket(fillers_.back().Get(), 0x7F000001, port_)) {
+        error = platform::LastSocketError();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  UniqueSocket listener_;
+  uint16_t port_ = 0;
+  std::vector<UniqueSocket> fillers_;
+};
+
+TEST_F(ConnectTimeoutTest, AConnectThatIsNeverAnsweredTimesOut) {
+  int error = 0;
+  if (!ConnectUntilRefused(error)) GTEST_SKIP() << "this system never fills the accept queue";
+  EXPECT_EQ(error, ETIMEDOUT);
+  EXPECT_EQ(platform::ConnectTimeoutMs(), 300);
+  // The socket keeps its blocking mode.
+  EXPECT_EQ(::fcntl(fillers_.back().Get(), F_GETFL, 0) & O_NONBLOCK, 0);
+}
+
+extern "C" void IgnoreSignal(int) {}
+
+TEST_F(ConnectTimeoutTest, ASignalDuringTheWaitDoesNotEndIt) {
+  struct sigaction sa {};
+  sa.sa_handler = &IgnoreSignal;  // no SA_RESTART: the wait sees EINTR
+  struct sigaction old {};
+  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+  const pthread_t self = pthread_self();
+  std::atomic<bool> done{false};
+  std::thread poker([&] {
+    while (!done.load()) {
+      pthread_kill(self, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  int error = 0;
+  const bool refused = ConnectUntilRefused(error);
+  done.store(true);
+  poker.join();
+  sigaction(SIGUSR1, &old, nullptr);
+  if (!refused) GTEST_SKIP() << "this system never fills the accept queue";
+  EXPECT_EQ(error, ETIMEDOUT);
 }
 
 TEST(Sockets, NonBlockingReadSaysWouldBlock) {

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/named_objects.h"
 #include "temp_dir.h"
+#include "tests/support/process_helpers.h"
 
 namespace {
 
@@ -81,6 +88,88 @@ TEST_F(PlatformHeadlessDisplay, TerminationBecomesQuitThenClose) {
   std::raise(SIGINT);
   ASSERT_TRUE(display_->PeekMessage(m));
   EXPECT_EQ(m.kind, platform::kMsgClose);
+}
+
+// A box that stays up ends on a termination signal as if it had been
+// dismissed; the request then takes its normal path (a quit message here).
+TEST_F(PlatformHeadlessDisplay, TerminationSignalEndsAModalBox) {
+  platform::InstallTerminationHandlers();
+  display_->SetMessageBoxesWait(true);
+  const pid_t self = getpid();
+  std::thread signaller([self] {
+    // Once the box's process exists; a signal before it would end the box
+    // the same way (a pending request shows no box).
+    testsupport::WaitForChildProcess(self, 10000);
+    kill(self, SIGTERM);
+  });
+  EXPECT_EQ(display_->ShowMessageBox("ERROR", "held up", platform::MessageBoxIcon::Error), 1);
+  signaller.join();
+  EXPECT_TRUE(testsupport::ChildProcesses(self).empty());  // the box's process is gone
+  Message m;
+  ASSERT_TRUE(display_->PeekMessage(m));
+  EXPECT_EQ(m.kind, platform::kMsgQuit);
+
+  // With a request pending no box waits at all.
+  std::raise(SIGINT);
+  EXPECT_EQ(display_->ShowMessageBox("ERROR", "not held", platform::MessageBoxIcon::Error), 1);
+  ASSERT_TRUE(display_->PeekMessage(m));
+  EXPECT_EQ(m.kind, platform::kMsgQuit);
+  display_->SetMessageBoxesWait(false);
+}
+
+// The SDL box under a private X server: SIGINT or SIGTERM ends the client
+// that shows it, whichever process of its the signal reaches first.
+TEST(PlatformSdlDisplay, TerminationSignalEndsAMessageBox) {
+  testsupport::XvfbServer server;
+  if (!server.Ok()) GTEST_SKIP() << "no X server for the test (Xvfb)";
+  // Runs a client that shows a box and sends it `signal`: its exit code.
+  auto run = [&server](int signal) -> std::optional<int> {
+    int ready[2];
+    if (pipe(ready) != 0) return std::nullopt;
+    const pid_t client = fork();
+    if (client < 0) return std::nullopt;
+    if (client == 0) {
+      close(ready[0]);
+      ::setenv("DISPLAY", server.Display().c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      ::setpgid(0, 0);
+      auto display = platform::detail::CreateSdlDisplay();
+      if (!display) ::_exit(77);
+      platform::InstallTerminationHandlers();
+      const char byte = 1;
+      (void)!write(ready[1], &byte, 1);
+      display->ShowMessageBox("ERROR", "Another instance of VL is already running.",
+                              platform::MessageBoxIcon::Error);
+      ::_exit(platform::TerminationRequested() ? 3 : 4);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool isReady = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (isReady) {
+      // The box is up once the client has a child that leads a process
+      // group of its own (helpers the display code starts do not). A signal
+      // that comes earlier ends the box the same way.
+      for (int waited = 0; waited < 10000; waited += 10) {
+        bool box = false;
+        for (pid_t p : testsupport::ChildProcesses(client))
+          box = box || testsupport::ProcessGroupOf(p) == p;
+        if (box) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    // Ctrl+C reaches the terminal's process group; SIGTERM the client alone.
+    kill(signal == SIGINT ? -client : client, signal);
+    return testsupport::WaitForExit(client, 20000);
+  };
+  for (int signal : {SIGINT, SIGTERM}) {
+    std::optional<int> code;
+    // A server that is still starting may refuse the first connection.
+    for (int attempt = 0; attempt < 3 && (!code || *code == 77); ++attempt) code = run(signal);
+    ASSERT_TRUE(code.has_value()) << "the client did not end";
+    if (*code == 77) GTEST_SKIP() << "SDL cannot open the X server";
+    EXPECT_EQ(*code, 3) << signal;
+  }
 }
 
 TEST_F(PlatformHeadlessDisplay, WindowClassIsVisibleWhileTheWindowLives) {

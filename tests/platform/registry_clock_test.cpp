@@ -6,6 +6,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include <optional>
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/registry.h"
@@ -15,11 +18,32 @@ namespace {
 
 using platform_test::TempDir;
 
+// Points the configuration folder at a directory for one test and puts the
+// earlier value back afterwards.
+class ConfigHome {
+ public:
+  explicit ConfigHome(const std::string& dir) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  }
+  ~ConfigHome() {
+    if (saved_) {
+      ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    } else {
+        }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 TEST(PlatformRegistry, InMemoryWhenHeadless) {
   TempDir t;
-  ::setenv("XDG_CONFIG_HOME", t.path.c_str(), 1);
+  ConfigHome home(t.path);
   platform::InitDisplay(true);
-  EXPECT_FALSE(platform::RegistryRead("SOFTWARE\\Maker\\Product", "Path"));
+  // The store lives as long as the process: a name of this run's own.
+  const std::string unread = "Unread " + t.path;
+  EXPECT_FALSE(platform::RegistryRead("SOFTWARE\\Maker\\Product", unread));
   ASSERT_TRUE(platform::RegistryWrite("SOFTWARE\\Maker\\Product", "Path", "C:\\Game"));
   ASSERT_TRUE(platform::RegistryWrite("SOFTWARE\\Maker\\Product", "Other", "2"));
   ASSERT_TRUE(platform::RegistryWrite("software\\maker\\PRODUCT", "path", "D:\\Game"));
@@ -27,12 +51,11 @@ TEST(PlatformRegistry, InMemoryWhenHeadless) {
   EXPECT_EQ(platform::RegistryRead("SOFTWARE\\Maker\\Product", "Other"), "2");
   EXPECT_FALSE(std::filesystem::exists(t / "vl"));
   platform::ResetDisplay();
-  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(PlatformRegistry, FileRoundTripToleratesMalformedLines) {
   TempDir t;
-  ::setenv("XDG_CONFIG_HOME", t.path.c_str(), 1);
+  ConfigHome home(t.path);
   platform::SetRegistryInMemory(false);
   const std::string awkward = "tab\there\nnew line \\ back\\t";
   ASSERT_TRUE(platform::RegistryWrite("Key\\Sub", "Name", awkward));
@@ -68,7 +91,6 @@ TEST(PlatformRegistry, FileRoundTripToleratesMalformedLines) {
   std::filesystem::create_directories(other / "vl/registry");
   EXPECT_FALSE(platform::RegistryWrite("k", "n", "v"));
   EXPECT_TRUE(std::filesystem::is_directory(other / "vl/registry"));
-  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 uint64_t FakeSystemTime() { return 42; }

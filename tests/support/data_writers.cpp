@@ -251,8 +251,9 @@ void PutArrow(std::vector<IndexedRecord>& gumps, int32_t id, int32_t side, bool 
 // with the highlight ends 5109 and 5110, and the scroll choice's track top
 // 257 (its arrows, thumb and track are the text windows' 250..256).
 void AddTextFieldArt(std::vector<IndexedRecord>& gumps) {
-  PutFramedRect(gumps, 2443, 160, 20, Rgb555(110, 100, 80), Rgb555(235, 230, 210));
-  PutFramedRect(gumps, 2444, 160, 20, Rgb555(200, 160, 40), Rgb555(250, 245, 225));
+  // 80 wide, so that the menu bar's five buttons of this art fit its 610.
+  PutFramedRect(gumps, 2443, 80, 20, Rgb555(110, 100, 80), Rgb555(235, 230, 210));
+  PutFramedRect(gumps, 2444, 80, 20, Rgb555(200, 160, 40), Rgb555(250, 245, 225));
   PutArrow(gumps, 2435, 10, true, Rgb555(80, 60, 40));
   PutArrow(gumps, 2436, 10, true, Rgb555(160, 120, 60));
   PutArrow(gumps, 2437, 10, false, Rgb555(80, 60, 40));
@@ -278,6 +279,43 @@ void AddTextFieldArt(std::vector<IndexedRecord>& gumps) {
   PutGump(gumps, 5109, 4, 14, std::vector<uint16_t>(size_t(4) * 14, Rgb555(40, 60, 160)));
   PutGump(gumps, 5110, 4, 14, std::vector<uint16_t>(size_t(4) * 14, Rgb555(40, 60, 160)));
   PutGump(gumps, 257, 15, 8, std::vector<uint16_t>(size_t(15) * 8, Rgb555(190, 180, 160)));
+}
+
+// A flat face with a one-pixel dark rim and a lighter top-left bevel.
+std::vector<uint16_t> BevelledFace(int32_t w, int32_t h, uint16_t face, uint16_t light,
+                                   uint16_t rim) {
+  std::vector<uint16_t> pixels(size_t(w) * h, face);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint16_t& p = pixels[size_t(y) * w + x];
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+        p = rim;
+      else if (x == 1 || y == 1)
+        p = light;
+    }
+  return pixels;
+}
+
+// The menu bar's arts: its frame 5054..5062 (9-pixel pieces, three of them
+// the bar's height), the expander check box 5537 (clear) and 5540 (set),
+// and the save box 2070. Its five narrow buttons use the text fields' plain
+// background 2443 (80 x 20), its three wide ones 2445 (56 x 20): they lay
+// out as 30 + 5 x 80 + 3 x 56 = 598 pixels, inside the bar's 610.
+void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
+  PutNinePieces(gumps, 5054, 9, Rgb555(40, 40, 60), Rgb555(90, 90, 120), Rgb555(140, 140, 170));
+  std::vector<uint16_t> clear = BevelledFace(20, 20, Rgb555(200, 200, 200), Rgb555(240, 240, 240),
+                                             Rgb555(30, 30, 30));
+  std::vector<uint16_t> set = clear;
+  for (int32_t i = 4; i < 16; ++i) {
+    set[size_t(i) * 20 + i] = Rgb555(160, 20, 20);
+    set[size_t(i) * 20 + (19 - i)] = Rgb555(160, 20, 20);
+  }
+  PutGump(gumps, 5537, 20, 20, clear);
+  PutGump(gumps, 5540, 20, 20, set);
+  PutGump(gumps, 2445, 56, 20,
+          BevelledFace(56, 20, Rgb555(70, 100, 70), Rgb555(130, 170, 130), Rgb555(20, 40, 20)));
+  PutGump(gumps, 2070, 200, 100,
+          BevelledFace(200, 100, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
 }
 
 // The text windows' pieces: scroll arrows 250..253 (up and down, normal and
@@ -386,6 +424,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   }
   AddMessageBoxArt(gumps);
   AddTextFieldArt(gumps);
+  AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
   AddLoginScreenArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;

@@ -36,6 +36,7 @@
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
+#include "windows/quit.h"
 
 namespace login_test {
 
@@ -74,6 +75,7 @@ void ResetLoginState() {
   g_Quitting = false;
   DestroyPingMeasurer();
   SetUsesServerFiles(false);
+  ResetLogoutState();
   platform::OverrideLocalHostIPv4(std::nullopt);
   // The hardware-metrics report would add a 0xD9 to every server list; the
   // login tests count packets, and the metrics tests turn it back on.

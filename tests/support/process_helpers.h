@@ -1,8 +1,11 @@
 // Helpers for tests that need a second process or a private directory.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/named_objects.h"
 
@@ -37,6 +40,33 @@ class ObjectHolder {
  private:
   pid_t pid_ = -1;
   bool ready_ = false;
+};
+
+// The processes whose parent is `parent` (read from /proc).
+std::vector<pid_t> ChildProcesses(pid_t parent);
+// The process group of `pid`; -1 when it cannot be read.
+pid_t ProcessGroupOf(pid_t pid);
+// Waits (polling, at most timeoutMs) until `parent` has a child process.
+bool WaitForChildProcess(pid_t parent, int timeoutMs);
+// Waits at most timeoutMs for `pid` to end: its exit code, or 128 + the
+// signal that ended it; nullopt when it is still running then (it is then
+// killed and reaped).
+std::optional<int> WaitForExit(pid_t pid, int timeoutMs);
+
+// A private X server (Xvfb) for tests of the SDL backend; Ok() is false when
+// none can be started (no Xvfb installed), and such tests skip.
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  bool Ok() const { return !display_.empty(); }
+  const std::string& Display() const { return display_; }  // e.g. ":5"
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
 };
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // The screen redraw: ring addressing, save-under, presentation, the tooltip
 // state machine and the gump text tables.
 #include "ui/screen.h"
+#include "core/window_state.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,27 @@ TEST_F(ScreenTest, GumpsLandAtTheirScreenPlaceWhateverTheRingOffset) {
     EXPECT_EQ(SaveUnderPieceCount(), 0);
     delete window;
   }
+}
+
+// The game area stays inside the screen on every side.
+TEST_F(ScreenTest, RebuildKeepsTheGameAreaInsideTheScreen) {
+  const int32_t savedW = g_ClientWidth, savedH = g_ClientHeight;
+  g_ClientWidth = GetScreenWidth() + 100;
+  g_ClientHeight = GetScreenHeight() + 60;
+  struct Case {
+    ViewportOffsetT corner, expected;
+  } cases[] = {
+      {{500, 500}, {100, 60}}, {{-5, 30}, {0, 30}}, {{40, -1}, {40, 0}}, {{100, 60}, {100, 60}}};
+  for (const Case& c : cases) {
+    ViewportOffset = c.corner;
+    RebuildBackBufferDC();
+    EXPECT_EQ(ViewportOffset.x, c.expected.x) << c.corner.x;
+    EXPECT_EQ(ViewportOffset.y, c.expected.y) << c.corner.y;
+  }
+  g_ClientWidth = savedW;
+  g_ClientHeight = savedH;
+  ViewportOffset = ViewportOffsetT{};
+  RebuildBackBufferDC();
 }
 
 TEST_F(ScreenTest, AnEmptyRectangleStillPresents) {

@@ -1,0 +1,12 @@
+// Sizes that windows are placed by: the game area and a gump image.
+#include "core/window_state.h"
+#include "ui/dialogs.h"
+#include "ui/draw.h"
+
+int GetGameAreaWidth() { return GetScreenWidth(); }
+
+int GetGumpArtWidth(uint16_t art) {
+  int32_t width = 0, height = 0;
+  GetGumpSize(art, width, height);
+  return width;
+}
