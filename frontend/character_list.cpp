@@ -4,7 +4,12 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/cliloc.h"
 #include "core/features.h"
+#include "core/wide_string.h"
+#include "net/config_sync.h"
+#include "ui/controls.h"
+#include "ui/unicode_font.h"
 #include "core/options.h"
 #include "core/session.h"
 #include "frontend/front_end.h"
@@ -122,6 +127,20 @@ CLoginGump::CLoginGump() : CGump(0, 0, 0, nullptr, 1, 640, 480) {
   }
   rows[size_t(selectedRow)]->selected = 1;
   rows[size_t(selectedRow)]->Redraw();
+  // With the configuration files kept on the server: the check box that
+  // chooses whether to use them, and its line of text.
+  if (UsesServerFiles()) {
+    auto* box = new CToggleControlGump(200, 420, 0, 210, 211, 0, 0, "",
+                                       CConfigSync::GetSyncChoice() ? 1 : 0, 210, 211);
+    box->Link(this);
+    syncToggle = box;
+    CWideString text;
+    GetClilocString(text, 1043323);
+    if (GumpImage* image = FrameImage(0))
+      DrawUnicodeText(image->pixels.data(), image->width,
+                      std::u16string_view(text.CStr() ? text.CStr() : u""), 230, 420, 0x7BDE,
+                      GumpRect{0, 0, image->width, image->height});
+  }
   newButton = AddButton(this, w + 180, 395, 5533, 5535, 5534, 100025, &OnNewCharacter);
   AddButton(this, w + 398, 395, 5530, 5532, 5531, 100024, &OnDeleteCharacterClicked);
   playButton = AddButton(this, 610, 435, 5540, 5542, 5541, 100027, &OnPlayCharacterClicked);
@@ -212,6 +231,9 @@ void CLoginGump::HandleChildMouseUp(CGump* child) {
     StartCharacterCreation();
     return;
   }
+  if (UsesServerFiles())
+    if (auto* box = static_cast<CToggleControlGump*>(syncToggle.Get()))
+      CConfigSync::SetSyncChoice(box->checked ? 1 : 0);
   OnPlayCharacterClicked(this);
 }
 

@@ -74,6 +74,8 @@ class CLoginGump : public CGump {
   CButtonGump* backButton = nullptr;
   CButtonGump* newButton = nullptr;
   int32_t count = 0;
+  // The configuration-sync check box, only with server-kept files.
+  GumpHandle syncToggle;
 
   void AddCharacter(std::string_view name, int32_t slot);
   void RemoveCharacter(int32_t slot);

@@ -19,6 +19,8 @@
 #include "frontend/profession.h"
 #include "frontend/shard_list.h"
 #include "net/cipher.h"
+#include "net/config_sync.h"
+#include "ui/controls.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
 #include "net/login_packets.h"
@@ -114,14 +116,15 @@ class FrontEnd : public ::testing::Test {
     p[2] = uint8_t(p.size());
     Main()->HandlePacket(p);
   }
-  static void DeliverCharacters(const std::vector<std::pair<std::string, std::string>>& slots) {
+  static void DeliverCharacters(const std::vector<std::pair<std::string, std::string>>& slots,
+                                uint32_t flags = 0) {
     Bytes p{0xA9, 0, 0, uint8_t(std::max<size_t>(slots.size(), 5))};
     for (size_t i = 0; i < std::max<size_t>(slots.size(), 5); ++i) {
       fe::PutText(p, i < slots.size() ? slots[i].first : "", 30);
       fe::PutText(p, i < slots.size() ? slots[i].second : "", 30);
     }
     p.push_back(0);
-    fe::PutU32(p, 0);
+    fe::PutU32(p, flags);
     p[1] = uint8_t(p.size() >> 8);
     p[2] = uint8_t(p.size());
     Main()->HandlePacket(p);
@@ -530,6 +533,21 @@ TEST_F(FrontEnd, DeleteAsksSwallowsClicksAndSendsZerosTheSlotAndTheAddress) {
   // The answer is owned by the list too.
   Main()->HandlePacket(Bytes{0x85, 0x02});
   EXPECT_EQ(static_cast<CWaitingGump*>(WaitingBox.Get())->ownerGump.Get(), list);
+}
+
+TEST_F(FrontEnd, WithServerFilesTheCheckBoxSetsTheSyncChoiceBeforePlaying) {
+  CConfigSync::SetSyncChoice(0);
+  DeliverCharacters({{"Alpha", ""}}, 0x02);  // bit 1: the server keeps the files
+  ASSERT_TRUE(UsesServerFiles());
+  CLoginGump* list = CharacterList.Get();
+  ASSERT_NE(list->syncToggle.Get(), nullptr);
+  auto* box = static_cast<CToggleControlGump*>(list->syncToggle.Get());
+  EXPECT_EQ(box->checked, 0);
+  box->checked = 1;
+  list->HandleChildMouseUp(list->rows[0]);
+  EXPECT_EQ(CConfigSync::GetSyncChoice(), 1);
+  SetUsesServerFiles(false);
+  CConfigSync::SetSyncChoice(0);
 }
 
 TEST_F(FrontEnd, AFullListRefusesANewCharacter) {
