@@ -216,6 +216,11 @@ const char* const kKeyNames[kCfgKeyCount + 1] = {
     "CipherF",
     "CipherG",
     "CipherH",
+    "AccountPageURL",
+    "AccountPageURLJpn",
+    "SignUpPageURL",
+    "SupportPageURL",
+    "RatingsPageURL",
     nullptr};
 
 constexpr size_t kMaxConfigFileBytes = 4u << 20;
@@ -486,14 +491,22 @@ bool IsGlobalOnlyConfigKey(ConfigKeyId key) {
     case kCfgCipherF:
     case kCfgCipherG:
     case kCfgCipherH:
+    case kCfgAccountPageURL:
+    case kCfgAccountPageURLJpn:
+    case kCfgSignUpPageURL:
+    case kCfgSupportPageURL:
+    case kCfgRatingsPageURL:
       return true;
     default:
       return false;
   }
 }
 
+WebPageAddresses g_WebPages;
+
 void ResetConfigState() {
   g_Config = ConfigState{};
+  g_WebPages = WebPageAddresses{};
   g_Config.hdUsage = 1;
   CopyText(g_Config.playerName, "VL Player");
   CopyText(g_Config.loginServerFile, "login.cfg");
@@ -830,6 +843,11 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
       // The transport constants come from the login file alone.
       if (!perCharacter) ApplyCipherSetting(g_CipherSettings, kKeyNames[key], v);
       break;
+    case kCfgAccountPageURL: if (!perCharacter) g_WebPages.account = v; break;
+    case kCfgAccountPageURLJpn: if (!perCharacter) g_WebPages.accountJapanese = v; break;
+    case kCfgSignUpPageURL: if (!perCharacter) g_WebPages.signUp = v; break;
+    case kCfgSupportPageURL: if (!perCharacter) g_WebPages.support = v; break;
+    case kCfgRatingsPageURL: if (!perCharacter) g_WebPages.ratings = v; break;
     default:
       // Recognised keys without an effect.
       break;

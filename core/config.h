@@ -180,6 +180,11 @@ enum ConfigKeyId : int {
   kCfgCipherF,
   kCfgCipherG,
   kCfgCipherH,
+  kCfgAccountPageURL,
+  kCfgAccountPageURLJpn,
+  kCfgSignUpPageURL,
+  kCfgSupportPageURL,
+  kCfgRatingsPageURL,
   kCfgKeyCount,
 };
 
@@ -249,6 +254,13 @@ struct ConfigState {
   bool gdiFullScreenRead;
 };
 extern ConfigState g_Config;
+
+// The web pages the login screen's side buttons open, from the global
+// configuration only; empty opens nothing.
+struct WebPageAddresses {
+  std::string account, accountJapanese, signUp, support, ratings;
+};
+extern WebPageAddresses g_WebPages;
 
 // Set by the account login panel when the player chose not to remember the
 // account password: the account keys are then never written.

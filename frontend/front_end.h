@@ -12,10 +12,19 @@ extern bool InWorldFlag;
 #include <cstddef>
 #include <string_view>
 
+// The account password kept for a new login is wiped (the world was
+// entered).
+void ForgetStoredPassword();
+
 // The login screens, as the login packets drive them.
 void HideLoginPanel();
 // The login panel becomes the screen a later box returns to.
 void RememberLoginPanel();
+// The account panel while it exists (the owner of the login boxes).
+class CGump;
+CGump* LoginPanelGump();
+// The character list while it exists (the owner of the delete answers).
+CGump* CharacterListGump();
 // The shard-list screen over the current server list, with the side
 // buttons; `autoPick` lets it pick the remembered shard at once.
 void ShowShardListScreen(bool autoPick);

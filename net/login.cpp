@@ -166,6 +166,8 @@ void StartAccountLogin(std::string_view account, std::string_view password, uint
   g_accountPassword = std::string(password.substr(0, std::min<size_t>(password.size(), 30)));
   DeleteModalBox();
   ShowWaitingGump("Verifying Account... ", true);
+  // Confirming the box shows the account panel again.
+  RememberLoginPanel();
   EnsureMainConnection();
   SendAccountLogin(*GetMainConnection(), g_accountName, g_accountPassword, flag);
 }

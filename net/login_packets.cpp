@@ -131,6 +131,10 @@ const std::vector<CharacterSlot>& GetCharacterSlots() { return g_slots; }
 const std::vector<StartingCity>& GetStartingCities() { return g_cities; }
 const std::string& GetChosenCharacterName() { return g_chosenName; }
 int32_t GetChosenCharacterSlot() { return g_chosenSlot; }
+void SetChosenCharacter(std::string_view name, int32_t slot) {
+  g_chosenName = std::string(name.substr(0, 29));
+  g_chosenSlot = slot;
+}
 ServerPrompt& GetServerPrompt() { return g_prompt; }
 uint32_t GetAttackTargetSerial() { return g_attackTarget; }
 uint32_t GetLastTipNumber() { return g_lastTip; }
@@ -393,7 +397,7 @@ void HandleDeleteResultPacket(Packet packet) {
     default: break;
   }
   DeleteModalBox();
-  WaitingBox = ShowMessageBox(text, nullptr, 1, 0, 0, 0);
+  WaitingBox = ShowMessageBox(text, CharacterListGump(), 1, 0, 0, 0);
 }
 
 // ---- 0x8C relay ---------------------------------------------------------------------

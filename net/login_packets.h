@@ -47,6 +47,8 @@ const std::vector<CharacterSlot>& GetCharacterSlots();  // always 6
 const std::vector<StartingCity>& GetStartingCities();
 const std::string& GetChosenCharacterName();
 int32_t GetChosenCharacterSlot();
+// The character the player chose to play.
+void SetChosenCharacter(std::string_view name, int32_t slot);
 ServerPrompt& GetServerPrompt();
 uint32_t GetAttackTargetSerial();
 uint32_t GetLastTipNumber();

@@ -287,6 +287,7 @@ void HandleLoginConfirmPacket(Packet packet) {
   ShowSystemMessage(0, 3, "Welcome to Veltra Online!");
   ClearBackBuffer();
   InWorldFlag = true;
+  ForgetStoredPassword();
   g_LoginConfirmed = true;
 
   if (g_Config.showTips) {

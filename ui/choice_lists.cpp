@@ -389,7 +389,10 @@ CScrollChoiceGump::~CScrollChoiceGump() {
   // An owner that is itself being destroyed with its children hears nothing.
   const bool ownerGoing = DeletingChildrenFlag && owner_ == parent;
   if (owner_ && AttachedControl() && !ownerGoing) owner_->HandleChoiceClosed();
-  if (shardMode) {
+  // 1: closed by the player, back to the login screen; 0: a shard was
+  // chosen; 2: gone with its screen (a sweep or the back arrow), which
+  // does the rest itself.
+  if (shardMode && closedWithoutChoice != 2) {
     if (closedWithoutChoice) {
       CreateMainMenuGump();
       CloseMainConnection();

@@ -97,6 +97,14 @@ class TextEditCore {
     }
     text_.assign(text.substr(0, n));
   }
+  // Overwrites the text's storage before emptying it (a password field's
+  // text leaves nothing behind in memory).
+  void Wipe() {
+    volatile CharT* p = text_.data();
+    for (size_t i = 0; i < text_.capacity(); ++i) p[i] = CharT(0);
+    text_.clear();
+    caret = 0;
+  }
 
   // The text as drawn: the digits of the value, a '*' per character of a
   // password, else the text.

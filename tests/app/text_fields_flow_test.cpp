@@ -15,6 +15,7 @@
 #include "core/data_files.h"
 #include "core/hues.h"
 #include "core/options.h"
+#include "frontend/login_screens.h"
 #include "net/builders.h"
 #include "net/cipher.h"
 #include "net/connection.h"
@@ -421,7 +422,7 @@ TEST_F(TargetMobileFlow, AShardListClosedWithTheRightButtonLeavesTheLoginServer)
   Post(platform::kMsgRightButtonUp, sx, sy);
   Drain();
   EXPECT_EQ(alive.Get(), nullptr);
-  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+  EXPECT_NE(LoginScreen.Get(), nullptr);
   EXPECT_FALSE(HasOpenMainConnection());
   EXPECT_EQ(WaitingBox.Get(), nullptr);
 }

@@ -3,6 +3,11 @@
 // logout answer.
 #include <gtest/gtest.h>
 
+#include "frontend/login_screens.h"
+
+#include "frontend/front_end.h"
+#include "ui/gump_manager.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -110,7 +115,7 @@ TEST_F(ConfigSyncFlow, FilesGoUpComeDownAndTheLogoutWaitsForTheAnswer) {
 
   // 1. The character list's flags turn the mode on; the player enters the
   // world with a character; a forced check runs.
-  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasPendingCall("ActivateCharacterScreen"); }));
+  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasCharacterScreen() && FocusedGump.Get() == CharacterListGump(); }));
   ASSERT_TRUE(UsesServerFiles());
   SetCurrentShardName("Test Shard");
   std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Alpha");
@@ -161,7 +166,7 @@ TEST_F(ConfigSyncFlow, FilesGoUpComeDownAndTheLogoutWaitsForTheAnswer) {
   game.After(0xD1, {shard::LogoutOk()});
   LogoutToLoginScreen();
   EXPECT_TRUE(IsLogoutPending());
-  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasPendingCall("CreateMainMenuGump"); }));
+  ASSERT_TRUE(shard::PumpUntil(game, [] { return (LoginScreen.Get() != nullptr); }));
   entry.Forget();
   EXPECT_FALSE(IsLogoutPending());
   game.Poll(5);

@@ -1,6 +1,8 @@
 // The configuration-file sync on a fake clock in a temporary data root,
 // with the server-files mode on and a character chosen.
 #include <gtest/gtest.h>
+
+#include "frontend/login_screens.h"
 #include <unistd.h>
 #include <zlib.h>
 
@@ -238,7 +240,7 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
   CConfigSync::ReportServerFilesMode();
   // The logout's own steps come between the texts; the login screen is its
   // last visible one.
-  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+  EXPECT_TRUE((LoginScreen.Get() != nullptr));
   std::vector<std::string> texts;
   for (const std::string& call : PendingCalls())
     if (call.rfind("ShowSystemMessage", 0) == 0) texts.push_back(call);
@@ -478,7 +480,7 @@ TEST_F(ConfigSyncTest, TheLogoutAnswerClearsTheStateThenReturnsToTheLoginScreen)
   EXPECT_EQ(CConfigSync::LastCheckTick(), 0u);
   EXPECT_EQ(CConfigSync::GetSyncChoice(), 0);
   // The logout ran to the login screen.
-  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+  EXPECT_TRUE((LoginScreen.Get() != nullptr));
 }
 
 TEST_F(ConfigSyncTest, WithTheQuittingRequestTheLogoutAnswerQuits) {

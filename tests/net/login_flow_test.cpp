@@ -2,6 +2,12 @@
 // login-server attempts, and the relay to the client's own address.
 #include <gtest/gtest.h>
 
+#include "frontend/front_end.h"
+#include "frontend/login_screens.h"
+#include "ui/input_control.h"
+#include "frontend/shard_list.h"
+#include "ui/gump_manager.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -150,7 +156,7 @@ TEST_F(LoginFlow, FirstLoginFromSeedToPlayRequest) {
   EXPECT_EQ(entry->connection, GetMainConnection());
   login.After(0x80, {ServerList()});
   StartAccountLogin("tester", "secret", 0);
-  ASSERT_TRUE(shard::PumpUntil(login, [] { return HasPendingCall("ShowShardListScreen"); }));
+  ASSERT_TRUE(shard::PumpUntil(login, [] { return ShardListScreen.Get() != nullptr; }));
   EXPECT_EQ(login.Seed(), kLocalIp);
   Bytes accountLogin{0x80};
   PutText(accountLogin, "tester", 30);
@@ -184,7 +190,7 @@ TEST_F(LoginFlow, FirstLoginFromSeedToPlayRequest) {
   // seed, then the game login under the keystream only.
   // 5. The character list with two characters reaches the selection screen.
   game.After(0x91, {CharacterList()});
-  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasPendingCall("ActivateCharacterScreen"); }));
+  ASSERT_TRUE(shard::PumpUntil(game, [] { return FocusedGump.Get() != nullptr && FocusedGump.Get() == CharacterListGump(); }));
   EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(game.Seed(), kRelayKey);
   ASSERT_EQ(game.Received().size(), 1u);
@@ -193,8 +199,11 @@ TEST_F(LoginFlow, FirstLoginFromSeedToPlayRequest) {
   EXPECT_TRUE(g_InGameServer);
   EXPECT_TRUE(GetMainConnection()->GameMode());
   EXPECT_EQ(entry->connection, GetMainConnection());
-  EXPECT_TRUE(HasPendingCall("AddCharacter:Alpha:0"));
-  EXPECT_TRUE(HasPendingCall("AddCharacter:Beta:1"));
+  CLoginGump* list = ::CharacterList.Get();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->rows[0]->Text(), "Alpha");
+  EXPECT_EQ(list->rows[1]->Text(), "Beta");
+  EXPECT_EQ(list->slotNumbers[1], 1);
   EXPECT_TRUE(GetCharacterListFlags().bit3);  // the flags word 8 reached the client
   ASSERT_EQ(GetStartingCities().size(), 1u);
   EXPECT_EQ(GetStartingCities()[0].text, "Harbour: The Inn");
@@ -337,7 +346,7 @@ TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
   g_ShardList[0]->name = "Home";
   login.After(0x80, {ServerList()});
   StartAccountLogin("tester", "secret", 0);
-  ASSERT_TRUE(shard::PumpUntil(login, [] { return HasPendingCall("ShowShardListScreen"); }));
+  ASSERT_TRUE(shard::PumpUntil(login, [] { return ShardListScreen.Get() != nullptr; }));
 
   // The additional connection goes to the login server resolved last, with
   // its own seed and login transform; its queued bytes are undone here as

@@ -3,6 +3,13 @@
 // counts and texts a hostile server may send.
 #include <gtest/gtest.h>
 
+#include "core/features.h"
+#include "frontend/login_screens.h"
+#include "frontend/profession.h"
+#include "frontend/shard_list.h"
+#include "ui/gump_manager.h"
+#include "ui/simple_gumps.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -118,7 +125,7 @@ TEST_F(LoginPackets, EmptyServerListSaysTheServersAreDown) {
   EXPECT_TRUE(login_test::WaitingBoxShows(
       "The Veltra Online servers are currently down.  Please try again in a few moments."));
   EXPECT_FALSE(g_ConnectionLossNotice);
-  EXPECT_FALSE(HasPendingCall("ShowShardListScreen"));
+  EXPECT_EQ(ShardListScreen.Get(), nullptr);
   EXPECT_EQ(g_Config.nextLoginKey, 93);
   EXPECT_TRUE(sandbox_.ConfigFileHasLine("NextLoginKey=93"));
 }
@@ -149,7 +156,7 @@ TEST_F(LoginPackets, ServerListKeepsTheFirst127OfAnUnsignedCount) {
   ASSERT_NE(GetPingMeasurer(), nullptr);
   EXPECT_EQ(GetPingMeasurer()->HostCount(), static_cast<int32_t>(kMaxServerListEntries - 1));
   EXPECT_EQ(GetPingMeasurer()->GetHost(0)->address, 0x7F000001u);
-  EXPECT_TRUE(HasPendingCall("ShowShardListScreen:0"));
+  EXPECT_NE(ShardListScreen.Get(), nullptr);
 }
 
 TEST_F(LoginPackets, ServerNamesAreCutTo15Characters) {
@@ -189,7 +196,7 @@ TEST_F(LoginPackets, CharacterListReadsMaxOfCountAndFiveSlotsAndKeepsSix) {
     EXPECT_EQ(static_cast<size_t>(std::count_if(slots.begin(), slots.end(),
                                                 [](const CharacterSlot& s) { return s.index >= 0; })),
               c.named);
-    EXPECT_EQ(CallsStartingWith("AddCharacter:"), c.named);
+    EXPECT_EQ(CharacterScreenCount(), std::min<size_t>(c.named, size_t(GetCharacterSlotCount())));
     ASSERT_EQ(GetStartingCities().size(), 2u);
     EXPECT_EQ(GetStartingCities()[0].text, "Town: Inn");
     EXPECT_EQ(GetStartingCities()[1].text, "");
@@ -197,7 +204,8 @@ TEST_F(LoginPackets, CharacterListReadsMaxOfCountAndFiveSlotsAndKeepsSix) {
     const CharacterListFlags& flags = GetCharacterListFlags();
     EXPECT_TRUE(flags.bit3 && flags.bit5 && flags.bit7 && flags.bit8);
     EXPECT_FALSE(flags.oneSlot || flags.sixSlots || flags.bit2);
-    EXPECT_TRUE(HasPendingCall("ActivateCharacterScreen"));
+    ASSERT_NE(CharacterList.Get(), nullptr);
+    EXPECT_EQ(FocusedGump.Get(), CharacterList.Get());
   }
 }
 
@@ -215,8 +223,9 @@ TEST_F(LoginPackets, EmptyCharacterListStartsCreation) {
   body.u8(0);
   for (int i = 0; i < 5; ++i) body.text("", 60);
   Deliver(0xA9, body.u8(0).u32(0));
-  EXPECT_TRUE(HasPendingCall("StartCharacterCreation"));
-  EXPECT_FALSE(HasPendingCall("ActivateCharacterScreen"));
+  EXPECT_NE(ProfessionScreen.Get(), nullptr);
+  ASSERT_NE(CharacterList.Get(), nullptr);
+  EXPECT_EQ(CharacterList.Get()->visible, 0);
 }
 
 TEST_F(LoginPackets, ServerListSetsTheTitleAndFollowsAutoLogIn) {
@@ -225,12 +234,12 @@ TEST_F(LoginPackets, ServerListSetsTheTitleAndFollowsAutoLogIn) {
     bool autoLogIn;
     bool inGameServer;
     const char* title;
-    const char* screen;
+    bool picked;  // the remembered shard was chosen at once
   };
   const Case cases[] = {
-      {"Smith", false, false, "Veltra Online - tester Smith", "ShowShardListScreen:0"},
-      {"Sm\x01ith", true, false, "Veltra Online - tester Smith", "ShowShardListScreen:1"},
-      {"", true, true, "Veltra Online - tester  (Home)", "ShowShardListScreen:1"},
+      {"Smith", false, false, "Veltra Online - tester Smith", false},
+      {"Sm\x01ith", true, false, "Veltra Online - tester Smith", true},
+      {"", true, true, "Veltra Online - tester  (Home)", true},
   };
   auto* home = new ShardEntry();
   home->name = "Home";
@@ -245,7 +254,7 @@ TEST_F(LoginPackets, ServerListSetsTheTitleAndFollowsAutoLogIn) {
     g_InGameServer = c.inGameServer;
     Deliver(0xA8, ServerEntry(Body{}.u8(0).u16(1), 3, "Home", 0x0100007Fu));
     EXPECT_EQ(platform::GetDisplay().Title(), c.title);
-    EXPECT_TRUE(HasPendingCall(c.screen));
+    EXPECT_EQ(ShardListScreen.Get() == nullptr, c.picked);
   }
 }
 
@@ -254,10 +263,10 @@ TEST_F(LoginPackets, CharacterListUpdateOnlyWithTheSelectionScreen) {
   body.u8(7);
   for (int i = 0; i < 7; ++i) body.text(Numbered("N", static_cast<size_t>(i)), 30).text("", 30);
   Deliver(0x86, body);
-  EXPECT_FALSE(HasPendingCall("AddCharacter"));
+  EXPECT_FALSE(HasCharacterScreen());
   CreateCharacterScreen();
   Deliver(0x86, body);
-  EXPECT_EQ(CallsStartingWith("AddCharacter:"), 6u);
+  EXPECT_EQ(CharacterScreenCount(), size_t(GetCharacterSlotCount()));
   EXPECT_EQ(GetCharacterSlots()[5].name, "N5");
 }
 
@@ -271,6 +280,8 @@ TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
       {4, 3000037},  {5, 1043324},  {6, 1043325},    {7, 1043326},
       {8, 3000037},  {9, 1062849},  {0xFF, 3000037}, {-1, 3000037},
   };
+  CreateMainMenuGump();
+  CMainMenuGump* screen = LoginScreen.Get();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     ClearPendingCalls();
@@ -280,10 +291,12 @@ TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
     // The localised text goes in as UTF-16.
     EXPECT_TRUE(login_test::WaitingBoxShows(login_test::ClilocText(c.message)));
     EXPECT_TRUE(login_test::CurrentWaitingBox().unicode);
-    EXPECT_FALSE(HasPendingCall("CreateMainMenuGump"));
+    EXPECT_EQ(LoginScreen.Get(), screen);  // no new login screen
     EXPECT_FALSE(g_ConnectionLossNotice);
     EXPECT_FALSE(g_InGameServer);
-    EXPECT_TRUE(HasPendingCall("RememberLoginPanel"));
+    // The box belongs to the account panel: confirming it shows the panel.
+    ASSERT_NE(AcctLoginPanel.Get(), nullptr);
+    EXPECT_EQ(static_cast<CWaitingGump*>(WaitingBox.Get())->ownerGump.Get(), AcctLoginPanel.Get());
     DeleteModalBox();
   }
 }
@@ -305,7 +318,7 @@ TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed
   ASSERT_NE(g_GMSSock, nullptr);  // a fresh messenger socket, no account
   EXPECT_EQ(g_MessengerAccountNumber, -1);
-  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+  EXPECT_NE(LoginScreen.Get(), nullptr);
 }
 
 Body Tip(uint8_t type, uint32_t number, std::string_view text) {
@@ -475,7 +488,7 @@ TEST_F(ExtraShard, ServerListPicksTheShardOfItsName) {
   body = ServerEntry(body, 9, "far away", 0);
   extra_->HandlePacket(Packet(0xA8, body));
   EXPECT_EQ(ExtraSent(), (Bytes{0xA0, 0, 9}));
-  EXPECT_FALSE(HasPendingCall("ShowShardListScreen"));
+  EXPECT_EQ(ShardListScreen.Get(), nullptr);
 }
 
 TEST_F(ExtraShard, ServerListWithoutItsNameDropsTheEntry) {

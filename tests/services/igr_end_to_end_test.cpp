@@ -3,6 +3,8 @@
 // talks to a loopback listener of the test.
 #include <gtest/gtest.h>
 
+#include "frontend/shard_list.h"
+
 #include <algorithm>
 #include <string>
 
@@ -89,7 +91,7 @@ TEST_F(IgrEndToEnd, LoginMetricsAndAPingSession) {
   login.After(0xCF, {ServerList()});
   StartAccountLogin("tester", "pw", 0);
   ASSERT_TRUE(shard::PumpUntil(login, [&] {
-    return HasPendingCall("ShowShardListScreen") && login.Received().size() >= 2;
+    return ShardListScreen.Get() != nullptr && login.Received().size() >= 2;
   }));
   const Bytes& accountLogin = login.Received()[0];
   ASSERT_EQ(accountLogin.size(), 78u);

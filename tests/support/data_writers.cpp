@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "tests/support/message_writers.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -359,6 +360,51 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
   }
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
 }
+
+// The login screens' art: plain shapes, each family in a colour of its own.
+void AddLoginScreenArt(std::vector<IndexedRecord>& gumps) {
+  // The tiled backdrop, the picture, the strip over it and the panel's picture.
+  PutGump(gumps, 3604, 32, 32, std::vector<uint16_t>(32 * 32, Rgb555(20, 30, 60)));
+  std::vector<uint16_t> picture(size_t(640) * 480, Rgb555(40, 70, 120));
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if ((x / 80 + y / 80) % 2 == 0) picture[size_t(y) * 640 + size_t(x)] = Rgb555(50, 85, 140);
+  PutGump(gumps, 5500, 640, 480, picture);
+  std::vector<uint16_t> panel(size_t(640) * 480, Rgb555(30, 60, 40));
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if ((x + y) % 64 < 4) panel[size_t(y) * 640 + size_t(x)] = Rgb555(40, 80, 55);
+  PutGump(gumps, 9001, 640, 480, panel);
+  PutGump(gumps, 5536, 640, 6, std::vector<uint16_t>(640 * 6, Rgb555(200, 170, 60)));
+  PutNinePieces(gumps, 5054, 10, Rgb555(60, 40, 20), Rgb555(140, 100, 50), Rgb555(230, 215, 180));
+  // Button families: normal, pressed, hover (or the order given), sized
+  // per family.
+  struct Family {
+    int32_t first, count, width, height;
+    uint16_t colour;
+  };
+  const Family families[] = {
+      {5507, 3, 100, 20, Rgb555(180, 60, 60)},   {5510, 3, 100, 20, Rgb555(60, 180, 60)},
+      {5513, 3, 80, 20, Rgb555(200, 40, 40)},    {5516, 3, 100, 20, Rgb555(120, 120, 40)},
+      {5519, 3, 100, 20, Rgb555(60, 60, 200)},   {5522, 3, 100, 20, Rgb555(180, 60, 180)},
+      {5525, 3, 100, 20, Rgb555(60, 180, 180)},  {5530, 3, 80, 24, Rgb555(200, 100, 40)},
+      {5533, 3, 80, 24, Rgb555(40, 160, 100)},   {5537, 3, 24, 24, Rgb555(220, 200, 60)},
+      {5540, 3, 24, 24, Rgb555(250, 140, 20)},   {5608, 3, 60, 20, Rgb555(100, 200, 250)},
+      {2360, 3, 100, 20, Rgb555(150, 150, 150)}, {2363, 3, 100, 20, Rgb555(250, 120, 120)},
+      {2366, 3, 100, 20, Rgb555(120, 250, 120)}, {2369, 3, 100, 20, Rgb555(120, 120, 250)},
+      {1144, 3, 60, 24, Rgb555(200, 80, 80)},    {1147, 3, 60, 24, Rgb555(80, 200, 80)},
+      {1141, 3, 180, 20, Rgb555(235, 230, 210)}, {210, 2, 16, 16, Rgb555(230, 230, 230)},
+  };
+  for (const Family& f : families) {
+    for (int32_t i = 0; i < f.count; ++i) {
+      const uint16_t shade = uint16_t(f.colour - (i == 1 ? 0x0421 * 3 : 0) + (i == 2 ? 0x0421 * 2 : 0));
+      PutFramedRect(gumps, f.first + i, f.width, f.height, Rgb555(20, 20, 20), shade);
+    }
+  }
+  PutFramedRect(gumps, 9013, 40, 40, Rgb555(250, 250, 250), Rgb555(20, 20, 20));
+  PutFramedRect(gumps, 1417, 16, 16, Rgb555(20, 20, 20), Rgb555(240, 220, 40));
+  PutFramedRect(gumps, 1140, 300, 230, Rgb555(70, 50, 30), Rgb555(215, 200, 160));
+}
 }  // namespace
 
 bool WriteSampleDataDirectory(const std::string& dir) {
@@ -405,6 +451,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddTextFieldArt(gumps);
   AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
+  AddLoginScreenArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6], kPairs[7]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
@@ -438,6 +485,21 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   tiles.SetStatic(0x0A22, {0x804000u, 5, 0, 0, 0, 0, 0, 12, "lamp"});
   tiles.SetStatic(0x0EED, {0x800u, 0, 0, 1, 0, 0, 0, 0, "gold coin%s%"});
   ok = tiles.Write(dir + "/tiledata.mul") && ok;
+  // The front end's messages: tooltips, headings and the check box's line.
+  std::vector<ClilocRecord> messages;
+  const char* const tips[28] = {
+      "Account page", "Sign up", "Support", "", "", "Replay intro", "Credits", "",
+      "Log in", "Account name", "Password", "Exit", "", "", "", "Connect", "", "",
+      "Back", "Next", "", "", "Character", "Empty slot", "Delete", "New character",
+      "Back to shards", "Play"};
+  for (uint32_t i = 0; i < 28; ++i)
+    if (tips[i][0] != '\0') messages.push_back({100000 + i, tips[i]});
+  messages.push_back({1043323, "Keep settings on the server"});
+  messages.push_back({1044577, "Ping"});
+  messages.push_back({1044578, "Loss"});
+  messages.push_back({1044579, "Shard"});
+  messages.push_back({1044580, "Sort by:"});
+  ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
   return ok;
 }
 

@@ -24,6 +24,9 @@
 
 #include "core/session.h"
 #include "frontend/front_end.h"
+#include "frontend/login_screens.h"
+#include "frontend/profession.h"
+#include "frontend/shard_list.h"
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
@@ -38,6 +41,15 @@
 namespace login_test {
 
 void ResetLoginState() {
+  // The front end's screens go first, quietly (as a close-all sweep).
+  if (CShardListGump* s = ShardListScreen.Get()) delete s;
+  if (CProfessionGump* s = ProfessionScreen.Get()) delete s;
+  DeleteCharacterScreen();
+  if (CMainMenuGump* s = LoginScreen.Get()) delete s;
+  ResetFrontEndAccount();
+  g_LastShardId = -1;
+  g_ChosenShardId = 0;
+  DoNotRememberFlag = false;
   for (ShardEntry* e : g_ShardList) {
     if (e->connection != nullptr && e->connection != GetMainConnection())
       RetireConnection(e->connection);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "frontend/login_screens.h"
 #include "frontend/shard_list.h"
 #include "tests/ui/text_field_fixture.h"
 #include "ui/button.h"
@@ -645,8 +646,9 @@ TEST_F(ChoiceTest, AShardModeRightClickReturnsToTheMainMenu) {
   ClearPendingCalls();
   list->HandleRightButtonUp(5, 5);
   EXPECT_EQ(alive.Get(), nullptr);
-  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+  EXPECT_NE(LoginScreen.Get(), nullptr);
   EXPECT_EQ(WaitingBox.Get(), nullptr);
+  if (CMainMenuGump* screen = LoginScreen.Get()) delete screen;
 }
 
 TEST_F(ChoiceTest, AChosenShardLeavesTheConnectingBox) {
@@ -659,9 +661,9 @@ TEST_F(ChoiceTest, AChosenShardLeavesTheConnectingBox) {
   list->Link(screen);
   ClearPendingCalls();
   list->ChooseAtPoint(80, RowY(0));
-  EXPECT_TRUE(HasPendingCall("SelectShard:7"));
-  EXPECT_STREQ(CurrentShardName(), "Lake Shore");
-  EXPECT_FALSE(HasPendingCall("CreateMainMenuGump"));
+  EXPECT_EQ(ShardListScreen.Get(), nullptr);  // the choice closed the screen
+  EXPECT_EQ(g_LastShardId, 7);
+  EXPECT_EQ(LoginScreen.Get(), nullptr);
   ASSERT_NE(WaitingBox.Get(), nullptr);
   auto* box = static_cast<CWaitingGump*>(WaitingBox.Get());
   EXPECT_EQ(box->TextUtf8(), "Connecting... ");
@@ -679,8 +681,9 @@ TEST_F(ChoiceTest, TheShardSortButtonsNameTheirKey) {
     ClearPendingCalls();
     EXPECT_EQ(b->storeId, 1);
     list->pressedButtonId = b->idValue;  // as the press writes it before the callback
+    list->hasDisplayOrder = 0;
     b->callback(list);
-    EXPECT_TRUE(HasPendingCall("OnShardSortClicked:" + std::to_string(b->idValue)));
+    EXPECT_EQ(list->hasDisplayOrder, 1);
     ++found;
   }
   EXPECT_EQ(found, 3);

@@ -1,6 +1,8 @@
 // The message box, the sign and the picture gump.
 #include <gtest/gtest.h>
 
+#include "frontend/login_screens.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -221,7 +223,7 @@ TEST_F(MessageBoxTest, LogOutFlagLogsOutInsteadOfClosing) {
   SetCapturedGump(button);
   button->HandleLeftButtonDown(2, 2);
   button->HandleLeftButtonUp(2, 2);
-  EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));  // the logout reached the login screen
+  EXPECT_TRUE((LoginScreen.Get() != nullptr));  // the logout reached the login screen
   EXPECT_EQ(handle.Get(), nullptr);
   EXPECT_EQ(WaitingBox.Get(), nullptr);
   EXPECT_EQ(CapturedGump.Get(), nullptr);

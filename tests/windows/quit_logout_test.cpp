@@ -6,6 +6,8 @@
 // received and end with their own code on a mismatch.
 #include <gtest/gtest.h>
 
+#include "frontend/login_screens.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -345,7 +347,7 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_NE(GetMainConnection(), nullptr) << "a fresh main connection";
     EXPECT_FALSE(InWorldFlag);
     EXPECT_FALSE(IsLogoutPending());
-    EXPECT_TRUE(HasPendingCall("CreateMainMenuGump"));
+    EXPECT_TRUE((LoginScreen.Get() != nullptr));
     int w = 0, h = 0;
     platform::GetDisplay().GetClientSize(w, h);
     EXPECT_EQ(w, 640);

@@ -1,0 +1,195 @@
+// End to end through the headless message queue and the frame loop: the
+// login screen takes an account and password typed as characters, the shard
+// list answers a press on its second row, the character list plays its
+// second character, and the scripted shards see 0x80, 0xA0 and 0x5D.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/frame_loop.h"
+#include "core/config.h"
+#include "core/data_files.h"
+#include "core/options.h"
+#include "core/session.h"
+#include "frontend/front_end.h"
+#include "frontend/login_screens.h"
+#include "frontend/shard_list.h"
+#include "net/cipher.h"
+#include "net/config_sync.h"
+#include "net/connection.h"
+#include "net/shards.h"
+#include "platform/display.h"
+#include "platform/sockets.h"
+#include "tests/support/data_writers.h"
+#include "tests/support/front_end_steps.h"
+#include "tests/support/login_reset.h"
+#include "tests/support/process_helpers.h"
+#include "tests/support/scripted_shard.h"
+#include "tests/support/startup_data.h"
+#include "ui/ascii_font.h"
+#include "ui/button.h"
+#include "ui/choice_lists.h"
+#include "ui/dialogs.h"
+#include "ui/gump_manager.h"
+#include "ui/input_control.h"
+#include "ui/screen.h"
+#include "view/cursor.h"
+
+namespace {
+
+using front_end_test::Bytes;
+namespace fe = front_end_test;
+
+constexpr uint32_t kLocalIp = 0x0A000002;  // 10.0.0.2, fixed for the client
+constexpr uint32_t kRelayKey = 0x0BADF00D;
+constexpr char kAccount[] = "walker";
+constexpr char kPassword[] = "Qx7-unseen-pw";
+
+class LoginEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testsupport::WriteSampleDataDirectory(dir_.Path()));
+    testsupport::UseDataRoot(dir_.Path());
+    InitCacheFilePath();
+    OpenAllDataFiles();
+    InitAsciiFonts();
+    LoadAsciiFonts();
+    platform::InitDisplay(true);
+    SetBoolOption(u"MouseThread$", false);
+    ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, 1));
+    SetBoolOption(u"DisableMenubar", true);
+    SetBoolOption(u"UseToolTips", false);
+    InitGumpSystem();
+    EnsureBackBuffer();
+    ClearBackBuffer();
+    savedSettings_ = g_CipherSettings;
+    login_test::ResetLoginState();
+    g_CipherSettings = shard::TestCipherSettings();
+    platform::OverrideLocalHostIPv4(kLocalIp);
+    CConfigSync::SetSyncChoice(0);
+  }
+  void TearDown() override {
+    login_test::ResetLoginState();
+    g_CipherSettings = savedSettings_;
+    ShutdownGumpSystem();
+    ShutdownAsciiFonts();
+    ShutdownDataFiles();
+    SetBoolOption(u"UseToolTips", true);
+    testsupport::UseDataRoot("");
+    OnMouseMove(0, 0);
+    platform::ResetDisplay();
+    SetBoolOption(u"MouseThread$", true);
+  }
+  static shard::ScriptedShard::Options LoginOptions() {
+    shard::ScriptedShard::Options o;
+    o.constants = g_CipherSettings;
+    return o;
+  }
+  // The screen centre of a gump's point.
+  static void ScreenPoint(CGump* g, int32_t& x, int32_t& y) { g->LocalToScreen(x, y); }
+
+  login_test::ConfigSandbox sandbox_;
+  testsupport::TempDir dir_;
+  CipherSettings savedSettings_;
+  fe::FakeClock clock_;
+};
+
+TEST_F(LoginEndToEnd, TypedAccountPicksTheSecondShardAndPlaysTheSecondCharacter) {
+  shard::ScriptedShard login(LoginOptions());
+  shard::ScriptedShard::Options gameOptions = LoginOptions();
+  gameOptions.rawSeed = true;
+  gameOptions.gamePhase = true;
+  shard::ScriptedShard game(gameOptions);
+  login_test::AddTestLoginServer(shard::kLoopbackIp, login.Port());
+  login.After(0x80, {fe::ServerList({{3, "First Shard"}, {9, "Second Shard"}})});
+  login.After(0xA0, {fe::Relay(shard::kLoopbackIp, game.Port(), kRelayKey)});
+  game.After(0x91, {fe::CharacterList({"Alpha", "Beta"})});
+
+  ShowMainMenuGump();
+  ASSERT_NE(AcctLoginPanel.Get(), nullptr);
+  fe::Pass({});
+
+  // 1. Click the account field, type the account, Tab, the password, Enter.
+  CAcctLoginGump* panel = AcctLoginPanel.Get();
+  int32_t ax = 20, ay = 10;
+  ScreenPoint(panel->accountField, ax, ay);
+  fe::PostPress(ax, ay);
+  fe::PostRelease(ax, ay);
+  fe::Pass({});
+  ASSERT_EQ(FocusedGump.Get(), panel->accountField) << fe::WriteStageFrame("login-focus");
+  std::u16string typed(kAccount, kAccount + sizeof kAccount - 1);
+  typed += u'\t';
+  typed.append(kPassword, kPassword + sizeof kPassword - 1);
+  fe::PostChars(typed);
+  fe::Pass({});
+  EXPECT_EQ(panel->accountField->Text(), kAccount);
+  EXPECT_EQ(panel->passwordField->Text(), kPassword);
+  fe::PostChars(u"\r");
+  const bool listed =
+      fe::PassUntil({&login}, [] { return ShardListScreen.Get() != nullptr; });
+  ASSERT_TRUE(listed) << fe::WriteStageFrame("login-account");
+  ASSERT_FALSE(login.Received().empty());
+  Bytes accountLogin{0x80};
+  fe::PutText(accountLogin, kAccount, 30);
+  fe::PutText(accountLogin, kPassword, 30);
+  accountLogin.push_back(0x00);
+  EXPECT_EQ(login.Received()[0], accountLogin);
+
+  // 2. Press the second shard's row, one frame, release: 0xA0 with its id.
+  CShardListGump* screen = ShardListScreen.Get();
+  CScrollChoiceGump* list = screen->List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->items.count, 2);
+  ASSERT_EQ(list->items.ids[1], 9);
+  int32_t sx = list->listRect.left + 10, sy = list->listRect.top + list->RowHeight() + 2;
+  ScreenPoint(list, sx, sy);
+  fe::PostPress(sx, sy);
+  // The press and the list's next mouse tick fall in one pass: the list
+  // chooses, and its screen is gone before the release.
+  fe::Pass({&login});
+  const bool chosen = fe::PassUntil({&login}, [&] { return login.Received().size() >= 2; }, 10);
+  EXPECT_EQ(ShardListScreen.Get(), nullptr);
+  fe::PostRelease(sx, sy);
+  fe::Pass({&login});
+  ASSERT_TRUE(chosen) << fe::WriteStageFrame("shard-list");
+  EXPECT_EQ(login.Received()[1], (Bytes{0xA0, 0x00, 0x09}));
+  EXPECT_STREQ(CurrentShardName(), "Second Shard");
+
+  // 3. The relay leads to the game server's character list; click the second
+  // character, then the play arrow: 0x5D with its name and slot.
+  const bool characters = fe::PassUntil({&login, &game}, [] {
+    CLoginGump* l = CharacterList.Get();
+    return l && l->visible && l->count == 2;
+  });
+  ASSERT_TRUE(characters) << fe::WriteStageFrame("relay");
+  CLoginGump* chars = CharacterList.Get();
+  int32_t cx = 30, cy = 10;
+  ScreenPoint(chars->rows[1], cx, cy);
+  fe::PostPress(cx, cy);
+  fe::PostRelease(cx, cy);
+  fe::Pass({&game});
+  EXPECT_EQ(chars->selectedRow, 1) << fe::WriteStageFrame("character-row");
+  int32_t px = 5, py = 5;
+  ScreenPoint(chars->playButton, px, py);
+  fe::PostPress(px, py);
+  fe::PostRelease(px, py);
+  const size_t before = game.Received().size();
+  const bool played =
+      fe::PassUntil({&game}, [&] { return game.Received().size() > before; });
+  ASSERT_TRUE(played) << fe::WriteStageFrame("character-list");
+  const Bytes& play = game.Received().back();
+  ASSERT_EQ(play.size(), 73u);
+  EXPECT_EQ(play[0], 0x5D);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(play.data() + 5)), "Beta");
+  EXPECT_EQ(play[65 + 3], 1);  // the slot, big-endian
+  EXPECT_EQ(play[69], 0x0A);   // the fixed local address
+  EXPECT_FALSE(game.Broken());
+
+  // The password is in no file the client wrote.
+  EXPECT_FALSE(fe::AnyFileHolds(dir_.Path(), kPassword));
+  EXPECT_FALSE(fe::AnyFileHolds(std::filesystem::current_path().string(), kPassword));
+}
+
+}  // namespace
