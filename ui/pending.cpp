@@ -18,6 +18,8 @@ CTooltipGump::~CTooltipGump() = default;
 
 // Only clears the minimised flag; the minimised-window grid restores places.
 void CGump::Restore() { minimized = 0; }
+// Only sets the minimised flag; the minimised-window grid places windows.
+void CGump::Minimize() { minimized = 1; }
 
 #include <string>
 

@@ -117,7 +117,16 @@ CPanelGump::CPanelGump(CGump* parent_) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
   Link(parent_);
 }
 
-CPanelGump::~CPanelGump() = default;
+// The children go first, while this is still a panel, so those that report
+// from their destructors see the closing flag instead of a half-destroyed
+// owner.
+CPanelGump::~CPanelGump() {
+  closing = 1;
+  while (CGump* child = firstChild) {
+    if (!IsValidObject(child)) break;
+    delete child;
+  }
+}
 
 void CPanelGump::BuildFrameStrip(int32_t vertical, int32_t art, int32_t px, int32_t py,
                                  int32_t length) {
@@ -162,6 +171,8 @@ void CPanelGump::HandleScrollBarButton(int32_t, CGump*) {}
 void CPanelGump::HandleChatDialogValue(int32_t) {}
 void CPanelGump::HandleChatDialogChoice(int32_t, int32_t, int32_t) {}
 void CPanelGump::HandleFocusLost() {}
+void CPanelGump::HandleDialogCancelled(CGump*) {}
+void CPanelGump::HandleDialogAccepted(CGump*, const char16_t*, const char16_t*) {}
 
 void CPanelGump::ToParent(int32_t& px, int32_t& py) const {
   LocalToScreen(px, py);
