@@ -241,7 +241,6 @@ CChatGump::CChatGump(int32_t px, int32_t py, int32_t w, int32_t h, std::u16strin
   AddOneLine(inputLine, u"", GetColourOption(u"ChatColorInput"));
   AddOneLine(conferenceHeader, GetChatText(1), menu);
   AddOneLine(commandHeader, GetChatText(2), menu);
-  Link(nullptr);
 }
 
 CChatGump::~CChatGump() {
