@@ -126,7 +126,7 @@ class ChatTest : public textwin_test::TextWindowTest {
     link_ = std::make_unique<shard::GameShardLink>(true);
     ASSERT_TRUE(link_->Connected());
     InWorldFlag = true;
-    ASSERT_TRUE(shard::PumpAllUntil(Links(), [&] { return link_->Shard().Accepted(); }));
+    ASSERT_TRUE(shard::PumpAllUntil(Links(), [&] { return link_->Shard().Seed().has_value(); }));
   }
   std::vector<shard::GameShardLink*> Links() { return {link_.get()}; }
   // The client's packets with this id once `count` of them arrived.
