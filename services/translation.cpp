@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "platform/display.h"
 #include "platform/sockets.h"
+#include "services/gm_chat_lists.h"
 #include "ui/gump.h"
 #include "ui/text_window.h"
 #include "view/speech.h"
@@ -311,14 +312,16 @@ void PollTranslationReplies() {
 
 void AppendTranslatedLine(CGump* userData, CWorldObject*, const char16_t* prefix,
                           const char16_t* text) {
-  if (!userData || !IsValidObject(userData) || !userData->IsTextWindowPart()) return;
-  auto* list = dynamic_cast<CTextLineListGump*>(userData);
-  if (!list) return;
+  if (!userData || !IsValidObject(userData)) return;
   std::u16string line;
   if (prefix) line = prefix;
   if (text) line += text;
   const int32_t colour = GetColourOption(u"ChatColorText");
-  list->AddLine(line, colour, colour, -1, -1, nullptr);
+  if (auto* list = dynamic_cast<CTextLineListGump*>(userData)) {
+    list->AddLine(line, colour, colour, -1, -1, nullptr);
+  } else if (auto* gmList = dynamic_cast<CGmChatLineListGump*>(userData)) {
+    gmList->AddLine(line, colour, colour, -1, -1, nullptr);
+  }
 }
 
 TranslationSettings GetTranslationSettings() {

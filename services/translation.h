@@ -41,7 +41,7 @@ void SetTranslationGlossaries(const char* text);     // the first character
 void SetTranslationDocumentType(const char* text);   // the first character
 
 // The chat and GM chat callback: adds prefix + text as a line of the line
-// list given as user data, in the list's "ChatColorText" colour.
+// list (chat or GM chat) given as user data, in "ChatColorText".
 void AppendTranslatedLine(CGump* userData, CWorldObject* object, const char16_t* prefix,
                           const char16_t* text);
 

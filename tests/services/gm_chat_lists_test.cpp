@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/gm_chat_lists.h"
+#include "services/translation.h"
 #include "tests/ui/text_window_fixture.h"
 #include "view/cursor.h"
 
@@ -99,6 +100,15 @@ TEST_F(GmChatListTest, LineAtCursor) {
       EXPECT_EQ(line->text, c.line);
     }
   }
+}
+
+TEST_F(GmChatListTest, TranslatedLinesArriveInTheList) {
+  CGmChatLineListGump* list = Make(10);
+  AppendTranslatedLine(list, nullptr, u"Bob: ", u"hello");
+  AppendTranslatedLine(list, nullptr, nullptr, u"alone");
+  ASSERT_EQ(list->Lines().size(), 2u);
+  EXPECT_EQ(list->Lines().front().text, u"Bob: hello");
+  EXPECT_EQ(list->Lines().back().text, u"alone");
 }
 
 TEST_F(GmChatListTest, ScrollBarIsATrackStripTwoPixelsWider) {
