@@ -365,20 +365,28 @@ void CTextLineListGump::AddLine(std::u16string_view text, int32_t colour, int32_
   scrollRange += line.height;
   GumpHandle self(this);
   NotifyOwner();
-  if (self.Get()) Redraw();
+  // A line added below the view changes nothing that shows (a long user
+  // list fills while its view stays at the top).
+  const int64_t top = int64_t(scrollRange) + height - scrollPosition - line.height;
+  if (self.Get() && top < height) Redraw();
 }
 
 void CTextLineListGump::UpdateLine(std::u16string_view text, int32_t colour,
                                    int32_t highlightColour, int32_t highlightStart,
                                    int32_t highlightEnd, const char* lineTag) {
+  int64_t top = -int64_t(scrollPosition);  // the line's top in the view
   for (TextLine& line : lines_) {
-    if (line.text != text) continue;
+    if (line.text != text) {
+      top += line.height;
+      continue;
+    }
     line.colour = colour;
     line.highlightColour = highlightColour;
     line.highlightStart = highlightStart;
     line.highlightEnd = highlightEnd;
     CopyTag(line.tag, lineTag);
-    Redraw();
+    // Only a line in view needs the list drawn again.
+    if (top < height && top + line.height > 0) Redraw();
     return;
   }
   AddLine(text, colour, highlightColour, highlightStart, highlightEnd, lineTag);

@@ -9,8 +9,10 @@ uint32_t Le32(const uint8_t* p) {
 }  // namespace
 
 void TranslationServer::OnBytes(std::span<const uint8_t> bytes) {
-  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  for (uint8_t b : bytes) {
+    bytes_.push_back(b);
+    pending_.push_back(b);
+  }
   for (;;) {
     size_t end = 0;
     for (size_t at = 12; at + 2 <= pending_.size(); at += 2)
@@ -32,7 +34,7 @@ void TranslationServer::OnBytes(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> TranslationReplyBytes(uint32_t id, std::u16string_view text) {
   std::vector<uint8_t> out;
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(id >> (8 * i)));
-  out.insert(out.end(), 8, 0);
+  for (int i = 0; i < 8; ++i) out.push_back(0);
   for (char16_t c : text) {
     out.push_back(uint8_t(c));
     out.push_back(uint8_t(c >> 8));
