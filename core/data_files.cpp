@@ -17,6 +17,8 @@
 #include "platform/display.h"
 #include "platform/files.h"
 
+uint32_t g_DataFileGeneration = 0;
+
 namespace {
 
 DataFileInfo g_Table[kDataFileCount] = {
@@ -71,6 +73,7 @@ bool Usable(DataFileSlot slot) {
 int64_t MappedSize(DataFileSlot slot) { return g_Sizes[slot]; }
 
 void SetView(DataFileSlot slot, const uint8_t* view) {
+  ++g_DataFileGeneration;
   g_Views[slot] = view;
   if (!view) {
     g_Sizes[slot] = 0;
@@ -418,12 +421,14 @@ void WriteArtRecord(const uint8_t* record, size_t recordSize, int32_t id, int32_
 // ---- difference lists ----------------------------------------------------------------
 
 void SetDifferenceCounts(int32_t facet, int32_t staticsPatches, int32_t mapPatches) {
+  ++g_DataFileGeneration;
   if (facet < 0 || facet >= kFacetCount) return;
   g_Diffs[facet].staticsCount = staticsPatches < 0 ? 0 : staticsPatches;
   g_Diffs[facet].mapCount = mapPatches < 0 ? 0 : mapPatches;
 }
 
 void LoadDifferenceLists() {
+  ++g_DataFileGeneration;
   for (int32_t f = 0; f < kFacetCount; ++f)
     ReadDiffList("stadifl%d.mul", f, g_Diffs[f].staticsCount, g_Diffs[f].statics);
   for (int32_t f = 0; f < kFacetCount; ++f)

@@ -87,6 +87,11 @@ bool MapDataFile(DataFileSlot slot, const char* path);
 // slot absent, for no bytes or more than record offsets can reach.
 bool SetDataFileBytes(DataFileSlot slot, std::span<const uint8_t> bytes);
 
+// Changes whenever a file is mapped, unmapped or patched, or the difference
+// lists change: a record pointer kept from an earlier value may be stale.
+extern uint32_t g_DataFileGeneration;
+inline uint32_t DataFileGeneration() { return g_DataFileGeneration; }
+
 // The mapped bytes of a slot (null and 0 when absent or not mapped).
 const uint8_t* GetDataFileView(DataFileSlot slot);
 int32_t GetDataFileSize(DataFileSlot slot);

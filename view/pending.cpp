@@ -297,6 +297,21 @@ void UpdateMouseHover() {
   if (captured && captured != now.Get()) captured->HandleMouseTick();
 }
 
+// The pointer never lies outside the walk ellipse yet: steps walk.
+bool IsPointerOutsideWalkEllipse() { return false; }
+// No death screen yet.
+bool IsDeathScreenShown() { return false; }
+namespace {
+int32_t g_SeasonModeStandIn = 0;
+}  // namespace
+// Keeps the mode; the view draws no seasons yet.
+void SetSeasonMode(int32_t mode) { g_SeasonModeStandIn = mode; }
+// The kept mode.
+int32_t GetSeasonMode() { return g_SeasonModeStandIn; }
+// No dirty list yet.
+void ClearDirtyRectangles() {}
+// No highlighted mobile yet.
+void ForgetHighlightedMobile() {}
 int32_t DeathFadeStep = 0;
 // Records the serial and the amount; no number is drawn yet.
 void ShowDamageNumber(std::span<const uint8_t> packet) {

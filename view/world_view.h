@@ -43,6 +43,18 @@ class CWorldObject;
 void ForgetHighlightedObject(const CWorldObject* object);
 // Seasonal substitution of a static graphic.
 int32_t SeasonalStaticGraphic(int32_t graphic);
+
+// Walking input: whether the pointer lies outside the walk ellipse (the
+// automatic run choice), and whether the death screen is shown.
+bool IsPointerOutsideWalkEllipse();
+bool IsDeathScreenShown();
+// The season mode (0 normal) that the server or the shard switch sets.
+void SetSeasonMode(int32_t mode);
+int32_t GetSeasonMode();
+// Forgets the world view's dirty rectangles.
+void ClearDirtyRectangles();
+// The mobile the world view highlights is forgotten and redrawn.
+void ForgetHighlightedMobile();
 // The death-screen fade: 0 off; the death notice sets it to 1 and the frame
 // renderer steps it. While it is set, incoming 8-bit messages are not shown.
 extern int32_t DeathFadeStep;

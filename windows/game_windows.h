@@ -24,6 +24,12 @@ class PacketManager {
 // The radar window draws its map again.
 void RedrawRadar();
 
+class CPlayerMobile;
+// Container windows whose item is out of reach close (first the one last
+// opened for the player's layer-29 container when asked).
+void CloseUnreachableContainerWindows(bool layer29First);
+// Status bars of the player redraw and its paperdolls show the war state.
+void RefreshWarModeWindows(CPlayerMobile* player, bool war);
 // Hides the quest direction pointer.
 void HideQuestPointer();
 // ---- container, spellbook and shop windows ----

@@ -93,6 +93,11 @@ CResizeGump::CResizeGump(int32_t x, int32_t y, int32_t width, int32_t height,
                   std::to_string(maximumWidth) + ":" + std::to_string(maximumHeight) + ":" +
                   (owner ? owner->GetDebugName() : "none") + ":" + std::to_string(ownerValue));
 }
+
+// No container windows yet.
+void CloseUnreachableContainerWindows(bool) {}
+// No status bars or paperdolls yet.
+void RefreshWarModeWindows(CPlayerMobile*, bool) {}
 // As above.
 CResizeGump::~CResizeGump() = default;
 

@@ -214,6 +214,13 @@ void SweepAllCells() {
     for (int32_t cx = 0; cx < 64; ++cx) SweepCell(cx, cy);
 }
 
+void ShiftGridWindow(int32_t dx, int32_t dy) {
+  g_windowX += dx;
+  g_windowY += dy;
+  g_baseX = g_windowX & 63;
+  g_baseY = g_windowY & 63;
+}
+
 void ScrollCellGrid() {
   const int32_t nx = g_WorldCentre.x - 32, ny = g_WorldCentre.y - 32;
   if (nx == g_windowX && ny == g_windowY) return;

@@ -14,6 +14,9 @@ inline constexpr int32_t kCellOrderCount = 1977;
 void ClearCellGrid();
 // Moves the window to the world centre, sweeping the cells that leave it.
 void ScrollCellGrid();
+// Moves the window by whole tiles without sweeping (the map wrap moves every
+// object by the same amount).
+void ShiftGridWindow(int32_t dx, int32_t dy);
 // Cuts the dynamic objects out of one cell / all cells.
 void SweepCell(int32_t cx, int32_t cy);
 void SweepAllCells();

@@ -23,22 +23,12 @@
 #include "world/world_objects.h"
 
 
-// No terrain yet.
-void InitTerrainModule() {}
-// Nothing to release.
-void ShutdownTerrainModule() {}
-// The world centre stays at 0.
-void InitWorldCenter() {}
 // No body conversions loaded.
 void LoadBodyConversions() {}
 // The spell table stays empty.
 void BuildSpellTable() {}
 // No roof state to set.
 void InitRoofState() {}
-// No pathfinder state.
-void InitPathfinder() {}
-// Nothing to release.
-void ShutdownPathfinder() {}
 // The list is empty.
 void ClearAbilityMobileList() {}
 // No abilities to update.
@@ -54,10 +44,12 @@ CMultiPreview::CMultiPreview() = default;
 CMultiPreview::~CMultiPreview() = default;
 // Nothing to reset.
 void CMultiPreview::Reset() {}
+// No preview is ever open.
+bool CMultiPreview::End() { return false; }
+// There are no parts.
+void CMultiPreview::ClearParts() {}
 CMultiPreview* g_MultiPreview = nullptr;
 
-// No walking yet.
-void UpdatePlayerWalk() {}
 // No view range to resend.
 void TickViewRange() {}
 bool g_AutoTargetPending = false;
@@ -75,22 +67,6 @@ void ClearCurrentTarget(bool, bool) {}
 void SetRangeDisplay(bool) {}
 // No house designs cached yet.
 void CMulticache::TrimToCapacity() {}
-int32_t g_RequestedWarMode = -1;
-uint8_t g_WarModeEchoBytes[3] = {};
-// Remembers and records the request with the echo bytes; nothing is sent yet.
-void RequestWarMode(int32_t on) {
-  if (on == -1) on = g_PlayerObject && g_PlayerObject->warMode ? 0 : 1;
-  g_RequestedWarMode = on;
-  NotePendingCall("RequestWarMode:" + std::to_string(on) + ":" +
-                  std::to_string(g_WarModeEchoBytes[0]) + ":" +
-                  std::to_string(g_WarModeEchoBytes[1]) + ":" +
-                  std::to_string(g_WarModeEchoBytes[2]));
-}
-// Sets the player's flag and ends a matching request.
-void SetWarModeState(int32_t on) {
-  if (on == g_RequestedWarMode) g_RequestedWarMode = -1;
-  if (g_PlayerObject) g_PlayerObject->warMode = on != 0;
-}
 #include <string>
 
 #include "net/connection.h"
@@ -98,15 +74,6 @@ void SetWarModeState(int32_t on) {
 #include "net/shards.h"
 #include "world/shard_state.h"
 
-// Records the call.
-void SaveShardState() { NotePendingCall("SaveShardState"); }
-// Makes the entry's connection the main connection; the player is not restored.
-void SwitchToShard(ShardEntry* entry) {
-  NotePendingCall("SwitchToShard:" + (entry ? entry->name : std::string()));
-  if (entry != nullptr && entry->connection != nullptr) SetMainConnection(entry->connection);
-}
-// Records the call.
-void CloseAllShardObjects() { NotePendingCall("CloseAllShardObjects"); }
 // Records the call.
 void OpenTargetGumpKind2(uint32_t serial) {
   NotePendingCall("OpenTargetGumpKind2:" + std::to_string(serial));
@@ -120,8 +87,6 @@ void RemoveFromTargetLists(uint32_t serial, int category) {
 void CloseTargetStatusFor(uint32_t serial) {
   NotePendingCall("CloseTargetStatusFor:" + std::to_string(serial));
 }
-// Records the call.
-void EnableMapBlockCheck() { NotePendingCall("EnableMapBlockCheck"); }
 
 int32_t g_BodyConversionTable[kBodyConversionCount][4];
 namespace {
@@ -159,89 +124,12 @@ void ForgetWalkGump(CGump*) {}
 #include "world/targeting.h"
 #include "world/terrain.h"
 
-// ---- terrain and walking (their issue builds them) ----
+// ---- path walking (the world view builds it) ----
 
-WorldCentre g_WorldCentre;
-// Facet 0's size until the facets are loaded.
-int32_t FacetWidth() { return 6144; }
-// One neutral name for every known facet until the facet table is built.
-const char* GetFacetName(int32_t facet) { return facet >= 0 && facet < 6 ? "facet" : ""; }
-// Facet 0's size until the facets are loaded.
-int32_t FacetHeight() { return 4096; }
-// Facet 0's wrap size until the facets are loaded.
-int32_t FacetWrapWidth() { return 5120; }
-// Facet 0's wrap size until the facets are loaded.
-int32_t FacetWrapHeight() { return 4096; }
-// Sets the world centre and scrolls the grid to it; no terrain is loaded.
-void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t) {
-  if (x == -1) return;
-  g_WorldCentre = {x, y, z};
-  ScrollCellGrid();
-}
-// Flat land at 0.
-int32_t GetLandZ(int32_t, int32_t) { return 0; }
-// No map: every tile reads as graphic 0x8001.
-int32_t GetLandGraphic(int32_t, int32_t) { return 0x8001; }
-// Nothing blocks without terrain.
-int32_t LineOfSight(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
-// Drawn at its own z without terrain.
-int32_t CMobile::GetDrawZ() const { return z; }
-// Drawn at its own z without terrain.
-int32_t CPlayerMobile::GetDrawZ() const { return z; }
-int32_t g_PlayerWalkFrame = 0;
-// Records the request; the walk queue is not built.
-void RequestMove(int32_t direction, int32_t run, int32_t moving) {
-  NotePendingCall("RequestMove:" + std::to_string(direction) + ":" + std::to_string(run) + ":" +
-                  std::to_string(moving));
-}
-// Records the acknowledgement.
-void HandleWalkAck(uint8_t sequence) { NotePendingCall("HandleWalkAck:" + std::to_string(sequence)); }
-// Records the reset.
-void ResetWalkQueue(int32_t sequence, int32_t x, int32_t y, int32_t z) {
-  NotePendingCall("ResetWalkQueue:" + std::to_string(sequence) + ":" + std::to_string(x) + ":" +
-                  std::to_string(y) + ":" + std::to_string(z));
-}
-// Records the step.
-void QueueServerStep(uint8_t direction) {
-  NotePendingCall("QueueServerStep:" + std::to_string(direction));
-}
-// Records the target.
-void StartPathfindTo(int32_t x, int32_t y, int32_t z) {
-  NotePendingCall("StartPathfindTo:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
-                  std::to_string(z));
-}
-// The player never steps yet.
-bool IsPlayerStepInProgress() { return false; }
-// No move requests yet.
-bool IsMoveRequestPending() { return false; }
-// No move requests yet.
-int64_t LastMoveRequestSeconds() { return 0; }
-// No pending step yet.
-void ClearPendingStepFlag() {}
-// No resync state yet.
-void ClearResyncSentFlag() {}
-// No pathfinder: never a path.
-PathNode* FindPath(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  return nullptr;
-}
-// No path is walked.
-void FreeFollowPath() {}
+// No path is walked: frees the claimed nodes.
+void FreeFollowPath() { FreePathNodes(); }
 // No path is walked.
 void StartFollowPath(PathNode*, uint8_t) {}
-// Zeroes the lights, releases all objects but the player; no facet or walk state yet.
-void ClearWorldState() {
-  GlobalLightLevel = 0;
-  PersonalLightLevel = 0;
-  if (g_PlayerObject) g_PlayerObject->lightContribution = 0;
-  ReleaseAllWorldObjects();
-}
-// Records the command; nothing is targeted or sent.
-void BeginTargetedCommand(const char* name, int32_t kind, int32_t code) {
-  NotePendingCall(std::string("BeginTargetedCommand:") + (name ? name : "") + ":" +
-                  std::to_string(kind) + ":" + std::to_string(code));
-}
-// No statuette table yet.
-int32_t GetStatuetteArt(int32_t) { return 0; }
 
 // ---- drawing (later work) ----
 
@@ -304,18 +192,28 @@ void ClearPropertyCache() {}
 // No weather to end.
 void ClearWeather() {}
 
-// Facet 0 until the terrain state exists.
-uint8_t GetCurrentFacet() { return 0; }
-// Chebyshev distance without the wrap, until the facet sizes exist.
-int32_t WrappedDistance(const int16_t* a, const int16_t* b) {
-  const int32_t dx = a[0] > b[0] ? a[0] - b[0] : b[0] - a[0];
-  const int32_t dy = a[1] > b[1] ? a[1] - b[1] : b[1] - a[1];
-  return dx > dy ? dx : dy;
+
+
+#include "world/roof.h"
+namespace {
+bool g_UndergroundStandIn = false;
+int32_t g_UndergroundCutZStandIn = 0;
+}  // namespace
+// Keeps the flag and the cut z; nothing is cut from the view yet.
+void SetUndergroundView(bool on, int32_t cutZ) {
+  g_UndergroundStandIn = on;
+  g_UndergroundCutZStandIn = cutZ;
 }
+// The kept flag.
+bool IsUndergroundViewOn() { return g_UndergroundStandIn; }
+// The kept cut z.
+int32_t GetUndergroundCutZ() { return g_UndergroundCutZStandIn; }
+// No roofs are cut yet.
+void UpdateRoofCutoff() {}
+// The view range stays as it is.
+void ResetViewRange() {}
 
 #include "world/world_state.h"
-// Records the call; there is no world model to clear yet.
-void ResetWorldState() { NotePendingCall("ResetWorldState"); }
 // Records the call; no targeting state is kept yet.
 void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
 // Records the call; no buff records are kept yet.

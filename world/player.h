@@ -27,6 +27,10 @@ void SetWarModeState(int32_t on);
 
 // Lights, facet and the world objects but the player, for a new login.
 void ClearWorldState();
+// The text command packet 0x12.
+void SendTextCommand(uint8_t type, const char* text);
+// The target callback of a targeted command: the target, or none.
+void OnTargetedCommandTarget(CWorldObject* target);
 // A text command that may need a target (kind 0 none, 1 a place, 2 a mobile).
 void BeginTargetedCommand(const char* name, int32_t kind, int32_t code);
 // The statuette art of a body, 0 for none.

@@ -437,7 +437,7 @@ void TurnTowardCombatant() {
       d = i;
       break;
     }
-  if ((player->direction & 7) != d) RequestMove(d, -1, 0);
+  if ((player->direction & 7) != d) RequestMove(d + 1, -1, 0);
 }
 
 // ---- the player's actions ----------------------------------------------------------------------

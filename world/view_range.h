@@ -5,3 +5,5 @@ void TickViewRange();
 
 // Out-of-range colouring on or off.
 void SetRangeDisplay(bool on);
+// Back to the default view range (a world reset or a shard switch).
+void ResetViewRange();

@@ -5,16 +5,64 @@
 
 void UpdatePlayerWalk();
 class CGump;
+class CWorldObject;
 // The walking code forgets a gump that goes away.
 void ForgetWalkGump(CGump* gump);
 
-// Asks to step or turn; `run` -1 chooses automatically.
-void RequestMove(int32_t direction, int32_t run, int32_t moving);
+// ---- z resolution ----------------------------------------------------------------------
+
+// No member initialisers: the step check keeps 257 of them on the stack per
+// call, and only the collected ones are read.
+struct ZRange {
+  uint16_t kind;  // bit 0 solid, bit 1 surface, bit 2 bridge
+  int16_t bottom, top, height;
+  const CWorldObject* object;  // none for a mobile
+};
+inline constexpr int32_t kMaxZRanges = 256;
+// Movement modes: 0 walking, 1 ghost, 3 carried by a mount that needs flag 0x80.
+int32_t PlayerMovementMode();
+int32_t CollectZRanges(ZRange* records, int32_t x, int32_t y, int32_t mode);
+void FindReachableZ(int32_t& low, int32_t& high, int32_t x, int32_t y, int32_t z,
+                    int32_t direction, int32_t mode);
+// The step rule over records already collected (sorted and ended here);
+// `records` must hold count + 1 entries.
+bool ResolveStepZ(ZRange* records, int32_t count, int32_t low, int32_t high, int32_t z,
+                  int32_t& out);
+// Can one stand on x, y coming in `direction` from z, and at which z.
+bool FindStepZ(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& out);
+// The check behind every move request; a blocked diagonal may become straight.
+bool CanMoveInDirection(int32_t& direction, int32_t& outZ, bool moving);
+// The draw z on a tile for a walking mobile by phase (stairs and slopes).
+int32_t DrawZOnTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t phase,
+                    bool falling, int32_t fallStart, int32_t fallEnd, int32_t passed,
+                    int32_t total);
+
+// ---- the walk-request queue --------------------------------------------------------------
+
+struct WalkStepRecord {
+  uint8_t direction = 0;
+  uint8_t previousFacing = 0;
+  uint8_t sequence = 0;
+  uint32_t acknowledged = 0;
+  uint8_t running = 0;
+  uint8_t falling = 0;
+  uint32_t sendTime = 0;
+  int8_t newZ = 0;
+};
+inline constexpr int32_t kWalkQueueSize = 4;
+
+// The mouse's and the keyboard's walking (direction + 1).
+void WalkStep(int32_t directionPlusOne, int32_t run);
+void WalkInDirection(int32_t directionPlusOne, uint32_t keyFlags, int32_t run);
+// Asks to step or turn toward direction + 1; `run` -1 chooses automatically.
+void RequestMove(int32_t directionPlusOne, int32_t run, int32_t moving);
 void HandleWalkAck(uint8_t sequence);
 // Resets the walk queue; x of -1 keeps the player where it is.
 void ResetWalkQueue(int32_t sequence, int32_t x, int32_t y, int32_t z);
 void QueueServerStep(uint8_t direction);
 void StartPathfindTo(int32_t x, int32_t y, int32_t z);
+// Clears the walk frame, counters and resynchronisation state.
+void ResetWalkState();
 // True while the player's current step is being shown.
 bool IsPlayerStepInProgress();
 // True while a move request waits for its acknowledgement.
@@ -25,5 +73,18 @@ int64_t LastMoveRequestSeconds();
 void ClearPendingStepFlag();
 // The resync request may be sent again.
 void ClearResyncSentFlag();
+// The server's follow notices.
+void SetFollowedByServer(bool on);
 // The frame counter of the player's walking animation.
 extern int32_t g_PlayerWalkFrame;
+
+// The queue as it stands (tests and the path walker).
+int32_t WalkQueueCount();
+const WalkStepRecord& WalkQueueAt(int32_t index);
+int32_t WalkShownIndex();
+int32_t NextWalkSequence();
+bool IsWalkResyncPending();
+int32_t UnacknowledgedWalkCount();
+void GetPlayerStepOffset(int32_t& x, int32_t& y);
+// The view scroll the player's draw z sets.
+void GetPlayerViewScroll(int32_t& x, int32_t& y);

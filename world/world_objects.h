@@ -179,7 +179,18 @@ class CStretchedLandTile : public CLandTile {
   void Release() override;
   void LinkIntoGrid() override;
   bool IsStretchedLand() const override { return true; }
+  int32_t GetTopZ() const override;
+  int32_t GetBottomZ() const override;
+  int32_t GetEdgeZ(int32_t direction) const override;
+  // Top (x, y), right (x + 1, y), bottom (x + 1, y + 1), left (x, y + 1).
+  int8_t corners[4] = {};
 };
+// A land tile's corners are mostly vertical when |right - left| >= |top - bottom|.
+bool CornersMostlyVertical(const int8_t* corners);
+// The edge z of a corner set toward a direction 0..7.
+int32_t CornerEdgeZ(const int8_t* corners, int32_t direction);
+// The z of a walking mobile on stretched land by step phase 0..2.
+int32_t InterpolatedLandZ(const int8_t* corners, bool vertical, int32_t phase, int32_t direction);
 
 // A map static; the base of items.
 class CStaticObject : public CWorldObject {

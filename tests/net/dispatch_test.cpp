@@ -284,8 +284,7 @@ TEST_F(Dispatch, LosingTheMainShardSwitchesToTheFirstRemaining) {
   g_CurrentShardEntry = mainEntry;
   main->OnConnectionLost("");
   ASSERT_EQ(g_ShardList.size(), 1u);
-  EXPECT_TRUE(HasPendingCall("CloseAllShardObjects"));
-  EXPECT_TRUE(HasPendingCall("SwitchToShard:second"));
+  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Switching server!"));
   EXPECT_EQ(GetMainConnection(), second);
   EXPECT_FALSE(HasModalBox());
 }

@@ -113,7 +113,12 @@ TEST_F(ItemStatusEndToEnd, BackpackDragStatusWarAndDeath) {
   // 8. Death: the fade starts and peace is asked for with those bytes.
   ClearPendingCalls();
   ASSERT_TRUE(session.SendAndPump(Wire(0x2C, Body{}.u8(0)), [&] { return DeathFadeStep == 1; }));
-  EXPECT_TRUE(HasPendingCall("RequestWarMode:0:7:50:9"));
+  // The request 0x72 echoes the kept bytes.
+  ASSERT_TRUE(shard::PumpUntil(game, [&] {
+    for (const shard::Bytes& p : game.Received())
+      if (p == shard::Bytes{0x72, 0, 7, 0x32, 9}) return true;
+    return false;
+  }));
   EXPECT_EQ(g_RequestedWarMode, 0);
   EXPECT_FALSE(game.Broken());
 }

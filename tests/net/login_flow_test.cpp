@@ -377,7 +377,7 @@ TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
   EXPECT_EQ(SelectShardByIndex(-1), other);
   EXPECT_TRUE(display->LastPopupMenu()[0].greyed);
   EXPECT_FALSE(display->LastPopupMenu()[1].greyed);
-  EXPECT_TRUE(HasPendingCall("SwitchToShard:Other"));
+  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Switching server!"));
   EXPECT_EQ(GetMainConnection(), other->connection);
   platform::ResetDisplay();
 }

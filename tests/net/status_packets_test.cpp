@@ -321,17 +321,18 @@ TEST_F(StatusPackets, DeathScreenActions) {
 
   WaitingBox = ShowMessageBox("note", nullptr, 0, 0, 0, 0);
   ASSERT_TRUE(HasModalBox());
+  g_RequestedWarMode = -1;
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(1)));
   EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(DeathFadeStep, 0);
   EXPECT_EQ(item->CountOverheadTexts(), 1);
-  EXPECT_FALSE(HasPendingCall("RequestWarMode"));
+  EXPECT_EQ(g_RequestedWarMode, -1);
 
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(0)));
   EXPECT_EQ(DeathFadeStep, 1);
   EXPECT_EQ(item->CountOverheadTexts(), 0);
   EXPECT_TRUE(HasPendingCall("ClearSystemMessages"));
-  EXPECT_TRUE(HasPendingCall("RequestWarMode:0"));
+  EXPECT_EQ(g_RequestedWarMode, 0);  // peace is asked for
 }
 
 TEST_F(StatusPackets, FightNoticeAttackAndDamage) {

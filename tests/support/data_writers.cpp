@@ -7,6 +7,10 @@
 #include <optional>
 
 #include "tests/support/font_writer.h"
+#include "tests/support/map_writers.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -359,16 +363,28 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
 
 bool WriteSampleDataDirectory(const std::string& dir) {
   bool ok = true;
-  // Facet 0: a 16x16-block map of grass-green land tile 3.
-  std::vector<uint8_t> map;
-  for (int b = 0; b < 16 * 16; ++b) {
-    const std::vector<uint8_t> block = MapBlock(3, 0);
-    map.insert(map.end(), block.begin(), block.end());
+  // Facet 0: the 128 x 128 tiles at the origin, in the facet's block order:
+  // grass (land tile 3) with a pond of water (1), a dirt hill (2) that rises
+  // to z 20, and a small walled house with a door gap and a table inside.
+  MapWriter land(4096 / 8);
+  land.Fill(0, 0, 127, 127, 3, 0);
+  land.Fill(40, 40, 48, 46, 1, -5);
+  for (int32_t y = 70; y <= 90; ++y)
+    for (int32_t x = 70; x <= 90; ++x) {
+      const int32_t d = std::max(std::abs(x - 80), std::abs(y - 80));
+      land.Set(x, y, 2, static_cast<int8_t>((10 - std::min(d, 10)) * 2));
+    }
+  ok = land.Write(dir + "/map0.mul") && ok;
+  std::vector<StaticPlacement> statics;
+  for (int32_t i = 20; i <= 28; ++i) {
+    statics.push_back({0x0080, i, 20, 0, 0});
+    statics.push_back({0x0080, i, 28, 0, 0});
+    statics.push_back({0x0080, 20, i, 0, 0});
+    if (i != 24) statics.push_back({0x0080, 28, i, 0, 0});  // the door
   }
-  ok = WriteBytes(dir + "/map0.mul", map) && ok;
-  // No statics: every block's entry is absent.
-  std::vector<IndexedRecord> statics(16 * 16, IndexedRecord{{}, 0, true});
-  ok = WriteIndexDataPair(dir + "/staidx0.mul", dir + "/statics0.mul", statics) && ok;
+  statics.push_back({0x0B3F, 24, 24, 0, 0});
+  statics.push_back({0x0A22, 22, 22, 0, 0});
+  ok = WriteStatics(dir + "/staidx0.mul", dir + "/statics0.mul", 4096 / 8, statics) && ok;
   // Land tiles 0..3 in flat colours.
   const uint16_t landColours[] = {Rgb555(0, 0, 0), Rgb555(40, 80, 200), Rgb555(150, 120, 70),
                                   Rgb555(60, 160, 60)};

@@ -40,6 +40,8 @@
 #include "ui/screen.h"
 #include "windows/quit.h"
 #include "world/player.h"
+#include "world/terrain.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -114,6 +116,18 @@ void FreeShardEntries() {
   g_CurrentShardEntry = nullptr;
 }
 
+// The world is marked before a quit or logout (facet 3 and one item) and
+// found reset after it.
+constexpr uint32_t kMarkerItem = 0x40000F00u;
+void MarkWorldForReset() {
+  SetCurrentFacet(3);
+  auto* item = new CItem(kMarkerItem, 0x100, 0);
+  if (g_PlayerObject) item->PlaceAt({g_PlayerObject->x, g_PlayerObject->y, 0});
+}
+bool WorldWasReset() {
+  return GetCurrentFacet() == 0 && FindObjectBySerial(kMarkerItem) == nullptr;
+}
+
 // The link a death-test child checks at exit.
 GameShardLink* g_ExitLink = nullptr;
 std::string g_ExitRoot;
@@ -122,7 +136,7 @@ std::string g_ExitRoot;
 // the world reset.
 void CheckPlainQuit() {
   if (!HasPendingCall("SaveDesktop")) std::_Exit(4);
-  if (!HasPendingCall("ResetWorldState")) std::_Exit(5);
+  if (!WorldWasReset()) std::_Exit(5);
   FreeShardEntries();
 }
 
@@ -142,7 +156,7 @@ void CheckHandshakeQuit() {
   auto isId = [](uint8_t id) { return [id](const Bytes& p) { return p[0] == id; }; };
   const auto firstLogout = std::find_if(all.begin(), all.end(), isId(0xD1));
   if (std::any_of(firstLogout, all.end(), isId(0xD0))) std::_Exit(22);
-  if (!HasPendingCall("SaveDesktop") || !HasPendingCall("ResetWorldState")) std::_Exit(23);
+  if (!HasPendingCall("SaveDesktop") || !WorldWasReset()) std::_Exit(23);
   for (const Bytes& p : uploads) {
     const auto upload = shard::ReadConfigFileUpload(p);
     if (!upload) std::_Exit(24);
@@ -158,7 +172,7 @@ void CheckHandshakeQuit() {
 void CheckQuitWithoutConnection() {
   if (IsLogoutPending()) std::_Exit(30);
   if (!GetAccountName().empty()) std::_Exit(31);
-  if (!HasPendingCall("ResetWorldState")) std::_Exit(32);
+  if (!WorldWasReset()) std::_Exit(32);
   FreeShardEntries();
 }
 
@@ -214,6 +228,7 @@ TEST_F(QuitLogoutTest, ClosingTheWindowInTheWorldSavesResetsAndEndsWithCodeZero)
         GameShardLink link(true);
         if (!link.Connected()) std::_Exit(2);
         shard::EnterWorld(kPlayer);
+        MarkWorldForReset();
         std::atexit(CheckPlainQuit);
         PostClose();
         DrainMessages();
@@ -233,6 +248,7 @@ TEST_F(QuitLogoutTest, ServerFilesQuitUploadsWaitsBehindTheSaveBoxAndEndsOnTheAn
         SetUsesServerFiles(true);
         g_ExitLink = &link;
         g_ExitRoot = RootDir();
+        MarkWorldForReset();
         std::atexit(CheckHandshakeQuit);
         PostClose();
         DrainMessages();
@@ -268,6 +284,7 @@ TEST_F(QuitLogoutTest, ASecondCloseWhileWaitingStartsNoSecondHandshakeAndQuits) 
         SetUsesServerFiles(true);
         g_ExitLink = &link;
         g_ExitRoot = RootDir();
+        MarkWorldForReset();
         std::atexit(CheckHandshakeQuit);
         PostClose();
         DrainMessages();
@@ -286,6 +303,7 @@ TEST_F(QuitLogoutTest, WithoutAnOpenConnectionTheServerFilesQuitCompletesAtOnce)
         StartAccountLogin("account", "secret", 0);  // on a main connection that is not open
         shard::EnterWorld(kPlayer);
         SetUsesServerFiles(true);
+        MarkWorldForReset();
         std::atexit(CheckQuitWithoutConnection);
         QuitClient(kQuitFromMainWindow);
         std::_Exit(3);
@@ -337,8 +355,9 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_STREQ(g_CharacterName, "");
     for (const char* reset :
          {"CPartyTable::ClearMembers", "ClearTargetingState", "CDataRepository::Clear",
-          "ResetWorldState", "HideQuestPointer"})
+          "HideQuestPointer"})
       EXPECT_TRUE(HasPendingCall(reset)) << reset;
+    EXPECT_TRUE(WorldWasReset());
   }
 
   std::vector<std::unique_ptr<GameShardLink>> links_;
@@ -349,6 +368,7 @@ class LogoutTest : public QuitLogoutTest {
 TEST_F(LogoutTest, EveryShardGetsTheNoticeAndEveryConnectionIsRetired) {
   Open();
   const size_t retiredBefore = RetiredConnectionCount();
+  MarkWorldForReset();
   LogoutToLoginScreen();
   // The notice was pushed out before each close; the closed connections
   // wait for the next pump to be deleted.
@@ -366,6 +386,7 @@ TEST_F(LogoutTest, InServerFilesModeOneAnswerCompletesTheLogout) {
   Open();
   SetUsesServerFiles(true);
   GameShardLink& main = *raw_[0];
+  MarkWorldForReset();
   LogoutToLoginScreen();
   EXPECT_TRUE(IsLogoutPending());
   ASSERT_TRUE(shard::PumpAllUntil(raw_, [&] { return main.Count(0xD1) == 1; }));

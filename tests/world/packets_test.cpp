@@ -14,6 +14,7 @@
 #include "net/world_packets.h"
 #include "tests/support/login_reset.h"
 #include "tests/world/world_fixture.h"
+#include "world/walk.h"
 
 namespace {
 
@@ -216,13 +217,24 @@ TEST_F(WorldPackets, LoginConfirmPlacesThePlayerAndSendsItsRequestsInOrder) {
 TEST_F(WorldPackets, WalkPacketsReachTheWalkCalls) {
   MakePlayer(0x1000);
   ClearPendingCalls();
+  // An acknowledgement of nothing queued resynchronises; the rejection ends it
+  // and puts the player where the server says.
   Deliver(0x22, Body{}.u8(5).u8(2));
+  EXPECT_TRUE(IsWalkResyncPending());
   Deliver(0x21, Body{}.u8(7).u16(100).u16(200).u8(4).u8(9));
+  EXPECT_FALSE(IsWalkResyncPending());
+  EXPECT_EQ(g_PlayerObject->x, 100);
+  EXPECT_EQ(g_PlayerObject->y, 200);
+  EXPECT_EQ(g_PlayerObject->z, 9);
+  EXPECT_EQ(g_WorldCentre.x, 100);
+  // A forced step south-east with no land to stand on only turns the player:
+  // queued and at once acknowledged, without a packet.
   Deliver(0x97, Body{}.u8(3));
+  ASSERT_EQ(WalkQueueCount(), 1);
+  EXPECT_EQ(WalkQueueAt(0).direction, 3);
+  EXPECT_EQ(WalkQueueAt(0).previousFacing, 4);
+  EXPECT_TRUE(WalkQueueAt(0).acknowledged);
   Deliver(0x38, Body{}.u16(10).u16(20).u16(30));
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"HandleWalkAck:5", "ResetWalkQueue:7:100:200:9",
-                                                       "QueueServerStep:3",
-                                                       "StartPathfindTo:10:20:30"}));
   EXPECT_EQ(g_PlayerObject->notoriety, 2);
   EXPECT_EQ(g_PlayerObject->direction, 4);
 }
@@ -241,7 +253,8 @@ TEST_F(WorldPackets, PlayerUpdateMovesThePlayerAndTheCentre) {
   EXPECT_EQ(player->statusFlags, 0x40);
   EXPECT_TRUE(player->placed);
   EXPECT_EQ(g_WorldCentre.x, 1010);
-  EXPECT_TRUE(HasPendingCall("ResetWalkQueue:-1:-1:-1:-1"));
+  EXPECT_EQ(WalkQueueCount(), 0);
+  EXPECT_EQ(NextWalkSequence(), 0);
   // Another serial changes nothing.
   Deliver(0x20, Body{}.u32(0x1001).u16(401).u8(0).u16(0).u8(0).u16(1).u16(1).u16(0).u8(0).u8(0));
   EXPECT_EQ(player->x, 1010);

@@ -16,7 +16,11 @@
 #include "view/bark.h"
 #include "tests/support/login_reset.h"
 #include "platform/clock.h"
+#include "net/target_request.h"
+#include "view/cursor.h"
+#include "world/player.h"
 #include "world/shard_state.h"
+#include "world/walk.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
@@ -312,7 +316,12 @@ TEST_F(ServerRecords, UseAndPickUpSendTheirRequests) {
   item->graphic = 3827;
   UseObject(item);
   EXPECT_EQ(main->PendingSend().size(), before + 5);
-  EXPECT_TRUE(HasPendingCall("BeginTargetedCommand:scroll:1:" + std::to_string(int32_t(ItemSerial(0x21)))));
+  // It waits for a target: the cursor targets and the callback is installed.
+  EXPECT_TRUE(TargetingFlag);
+  EXPECT_EQ(GetPendingTargetCallback(), &OnTargetedCommandTarget);
+  OnTargetedCommandTarget(nullptr);
+  EXPECT_FALSE(TargetingFlag);
+  EXPECT_EQ(GetPendingTargetCallback(), nullptr);
 
   item->graphic = 0x100;
   item->amount = 3;
@@ -393,6 +402,7 @@ class PlayerTick : public WorldTest {
   void TearDown() override {
     platform::SetCalendarSource(nullptr);
     g_LastFightOpponent = 0;
+    login_test::ResetLoginState();
     WorldTest::TearDown();
   }
 };
@@ -406,20 +416,24 @@ TEST_F(PlayerTick, WarModeTurnsThePlayerTowardItsOpponent) {
   g_LastFightOpponent = 0x99;
   g_calendar = 100;
   platform::SetCalendarSource(&FakeCalendar);
-  ClearPendingCalls();
+  CreateMainConnection();
+  ResetWalkQueue(-1, -1, -1, -1);
   TickWorldObjects();
-  EXPECT_TRUE(HasPendingCall("RequestMove:3:-1:0"));  // south-east: signs (1, 1)
+  // South-east (signs (1, 1)): a turn is queued and sent.
+  ASSERT_EQ(WalkQueueCount(), 1);
+  EXPECT_EQ(WalkQueueAt(0).direction, 3);
+  EXPECT_EQ(WalkQueueAt(0).previousFacing, 0);
+  EXPECT_EQ(GetMainConnection()->PendingSend().front(), 0x02);
   // Facing it already: no request.
+  ResetWalkQueue(-1, -1, -1, -1);
   player->direction = 3;
-  ClearPendingCalls();
+  g_calendar = 103;
   TickWorldObjects();
-  EXPECT_FALSE(HasPendingCall("RequestMove"));
-  // Within three seconds of the last move request nothing turns.
+  EXPECT_EQ(WalkQueueCount(), 0);
+  // Within three seconds of the last move request (at 100) nothing turns.
   player->direction = 0;
-  g_calendar = 3;
-  ClearPendingCalls();
   TickWorldObjects();
-  EXPECT_FALSE(HasPendingCall("RequestMove"));
+  EXPECT_EQ(WalkQueueCount(), 0);
 }
 
 TEST_F(PlayerTick, ClickingAStaticShowsItsNameOnceAndNothingForItems) {

@@ -14,6 +14,8 @@
 #include "core/clock.h"
 #include "net/pending_calls.h"
 #include "world/cell_grid.h"
+#include "world/pathfind.h"
+#include "world/walk.h"
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/world_objects.h"
@@ -32,6 +34,9 @@ class WorldTest : public ::testing::Test {
     g_now = 100000;
     g_ClockFn = &FakeNow;
     FreeTileData();
+    InitTerrainModule();
+    ResetWalkState();
+    ResetMapBlockCheck();
     ClearCellGrid();
     ClearPendingCalls();
     MoveCentre(kCentreX, kCentreY);
@@ -45,6 +50,10 @@ class WorldTest : public ::testing::Test {
     ClearSavedOverheadTexts();
     FreeTileData();
     ClearCellGrid();
+    FreePathNodes();
+    InitTerrainModule();
+    ResetWalkState();
+    ResetMapBlockCheck();
     g_PlayerSerial = 0;
     GlobalLightLevel = PersonalLightLevel = 0;
     g_ClockFn = savedClock_;

@@ -1,0 +1,688 @@
+// Walking: the z rules of land and statics, the step check, the draw z of
+// walking mobiles, and the queue of move requests the server confirms.
+#include "world/walk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "audio/sound.h"
+#include "core/anim_data.h"
+#include "core/clock.h"
+#include "core/options.h"
+#include "core/session.h"
+#include "net/builders.h"
+#include "net/connection.h"
+#include "net/packets.h"
+#include "platform/clock.h"
+#include "view/light.h"
+#include "view/world_view.h"
+#include "windows/game_windows.h"
+#include "world/cell_grid.h"
+#include "world/pathfind.h"
+#include "world/player.h"
+#include "world/roof.h"
+#include "world/terrain.h"
+#include "world/world_objects.h"
+
+namespace {
+
+constexpr int32_t kUnit[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                 {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+
+constexpr uint16_t kSolid = 1, kSurface = 2, kBridge = 4;
+
+int32_t FallZ(int32_t start, int32_t end, int32_t passed, int32_t total) {
+  if (passed < 2) return start;
+  // With two frames or fewer there is nothing to spread the fall over.
+  if (total - 2 <= 0) return end;
+  return start + (end - start) * (std::min(passed, total) - 2) / (total - 2);
+}
+
+bool IsSkippedLand(int32_t g) { return g == 2 || (g >= 430 && g <= 437) || g == 475; }
+
+// The cell list of a tile, with the wrap when the tile lies outside the
+// window but its wrapped twin lies inside.
+CWorldObject* TileCell(int32_t x, int32_t y) {
+  if (IsTileInGridWindow(x, y)) return CellHead(x & 63, y & 63);
+  const int32_t ww = FacetWrapWidth(), wh = FacetWrapHeight();
+  for (int32_t ox : {0, ww, -ww})
+    for (int32_t oy : {0, wh, -wh})
+      if (IsTileInGridWindow(x + ox, y + oy)) return CellHead((x + ox) & 63, (y + oy) & 63);
+  return nullptr;
+}
+
+struct WalkState {
+  WalkStepRecord queue[kWalkQueueSize];
+  int32_t count = 0;
+  int32_t shown = 0;
+  int32_t nextSequence = 0;
+  int32_t unacknowledged = 0;
+  bool resyncPending = false;
+  bool resyncSent = false;
+  bool followByServer = false;
+  int64_t lastMoveSeconds = 0;
+  bool falling = false;
+  int32_t fallStart = 0, fallEnd = 0;
+  int32_t frame = 0;
+  int32_t running = 0;
+  int32_t frameTotal = 1;
+  int32_t offsetX = 0, offsetY = 0;
+  int32_t scrollX = 0, scrollY = 0;
+  int32_t pathCounter = 20;
+};
+WalkState g_walk;
+
+void RemoveRecord(int32_t index) {
+  std::copy(g_walk.queue + index + 1, g_walk.queue + g_walk.count, g_walk.queue + index);
+  --g_walk.count;
+  g_walk.queue[g_walk.count] = WalkStepRecord{};
+}
+
+void Resynchronise() {
+  if (!g_walk.resyncSent) {
+    PacketBuffer p;
+    BuildResyncRequest(p);
+    SendToMainConnection(p);
+    g_walk.resyncSent = true;
+  }
+  g_walk.resyncPending = true;
+  g_walk.count = 0;
+  g_walk.shown = 0;
+}
+
+void AcknowledgeSequence(uint8_t sequence) {
+  int32_t index = -1;
+  for (int32_t i = 0; i < g_walk.count; ++i)
+    if (g_walk.queue[i].sequence == sequence) {
+      index = i;
+      break;
+    }
+  if (index < 0) return Resynchronise();
+  const WalkStepRecord& r = g_walk.queue[index];
+  if (r.direction == r.previousFacing)
+    MovePlayerBy(kUnit[r.direction & 7][0], kUnit[r.direction & 7][1], r.newZ);
+  if (index < g_walk.shown) {
+    if (index != 0) return Resynchronise();
+    RemoveRecord(0);
+    --g_walk.shown;
+    return;
+  }
+  g_walk.queue[index].acknowledged = 1;
+}
+
+bool ChooseRunning(int32_t run) {
+  const CPlayerMobile* player = g_PlayerObject;
+  bool running = run == -1 ? IsPointerOutsideWalkEllipse() : run != 0;
+  if (GetBoolOption(u"AlwaysRun")) running = true;
+  if (player && (player->movementMode & 2)) running = false;
+  if (player && !player->IsDead() && player->stamina <= 1) running = false;
+  return running;
+}
+
+uint8_t CurrentFacing() {
+  if (g_walk.count > 0) return g_walk.queue[g_walk.count - 1].direction;
+  return g_PlayerObject ? g_PlayerObject->direction & 7 : 0;
+}
+
+// Step 3 of a request: the next record; false when the queue is full.
+WalkStepRecord& QueueRecord(int32_t d, int32_t z, bool running) {
+  WalkStepRecord& r = g_walk.queue[g_walk.count];
+  r = WalkStepRecord{};
+  r.sequence = static_cast<uint8_t>(g_walk.nextSequence);
+  r.running = running ? 1 : 0;
+  r.previousFacing = CurrentFacing();
+  r.sendTime = ClockNow();
+  r.newZ = static_cast<int8_t>(z);
+  r.falling = d == r.previousFacing && g_PlayerObject && g_PlayerObject->z - z >= 11;
+  r.direction = static_cast<uint8_t>(d);
+  ++g_walk.count;
+  return r;
+}
+
+void AdvanceSequence() { g_walk.nextSequence = g_walk.nextSequence >= 255 ? 1 : g_walk.nextSequence + 1; }
+
+int32_t StepFrameTotal(const CPlayerMobile* player) {
+  const AnimInfoEntry e = GetAnimInfo(player->graphic & 0x3FFF);
+  int32_t total = 0;
+  if (player->layers[25] != nullptr || (player->movementMode & 1)) {
+    total = (g_walk.running ? e.runFrames : e.walkFrames) / 2;
+  } else if (g_walk.falling) {
+    total = e.walkFrames + (g_walk.fallStart - g_walk.fallEnd) / 11 * 2;
+  } else {
+    total = g_walk.running ? e.runFrames : e.walkFrames;
+  }
+  // The bytes come from a data file and halving can reach 0.
+  return std::max(total, 1);
+}
+
+void StopFollowingByPlayer() {
+  CPlayerMobile* player = g_PlayerObject;
+  if (!player || !player->following) return;
+  player->following = 0;
+  player->AddOverheadText("Stopped following.", 0, 3, 0, false);
+}
+
+}  // namespace
+
+int32_t g_PlayerWalkFrame = 0;
+
+// ---- z rules ----------------------------------------------------------------------------
+
+bool CornersMostlyVertical(const int8_t* c) {
+  return std::abs(c[1] - c[3]) >= std::abs(c[0] - c[2]);
+}
+
+int32_t CornerEdgeZ(const int8_t* c, int32_t d) {
+  d &= 7;
+  const int32_t i = d >> 1;
+  if (d & 1) return c[(i + 1) & 3];
+  return (c[i] + c[(i + 1) & 3]) >> 1;
+}
+
+int32_t CStretchedLandTile::GetTopZ() const {
+  return CornersMostlyVertical(corners) ? (corners[0] + corners[2]) >> 1
+                                        : (corners[1] + corners[3]) >> 1;
+}
+int32_t CStretchedLandTile::GetBottomZ() const {
+  return *std::min_element(corners, corners + 4);
+}
+int32_t CStretchedLandTile::GetEdgeZ(int32_t d) const { return CornerEdgeZ(corners, d); }
+
+int32_t InterpolatedLandZ(const int8_t* c, bool vertical, int32_t phase, int32_t d) {
+  const int32_t centre = vertical ? (c[0] + c[2]) >> 1 : (c[1] + c[3]) >> 1;
+  if (phase == 1) return (centre + CornerEdgeZ(c, d)) >> 1;
+  if (phase == 2) return CornerEdgeZ(c, d);
+  return centre;
+}
+
+int32_t PlayerMovementMode() {
+  const CPlayerMobile* p = g_PlayerObject;
+  if (!p) return 0;
+  if (p->IsDead() || (p->graphic & 0x3FFF) == 987) return 1;
+  if (p->IsMounted() && p->layers[25]->graphic == 16051) return 3;
+  return 0;
+}
+
+int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
+  int32_t n = 0;
+  for (CWorldObject* e = TileCell(x, y); e && n < kMaxZRanges; e = e->cellNext) {
+    if (e->IsEffect()) continue;
+    if (e->IsLand()) {
+      const auto* land = static_cast<const CLandTile*>(e);
+      const int32_t g = static_cast<int32_t>(land->landGraphic & 0x3FFF);
+      if (IsSkippedLand(g)) continue;
+      const LandTileEntry* t = GetLandTileEntry(g);
+      const uint32_t flags = t ? t->flags : 0;
+      ZRange r{};
+      if (mode == 3) r.kind = (flags & 0x80) ? 7 : 1;
+      else r.kind = (flags & 0x40) ? 1 : 7;
+      r.bottom = static_cast<int16_t>(e->GetBottomZ());
+      r.top = static_cast<int16_t>(e->GetTopZ());
+      r.height = static_cast<int16_t>(r.top - r.bottom);
+      r.object = e;
+      out[n++] = r;
+      continue;
+    }
+    // The player is a mobile too.
+    if (!e->IsGameObject() || e->IsMobile()) continue;
+    const auto* o = static_cast<const CStaticObject*>(e);
+    const uint32_t flags = o->GetTileFlags();
+    uint16_t kind = 0;
+    if (mode == 3) {
+      if (!(flags & 0x80)) continue;
+      kind = 6;
+    } else {
+      if (flags & 0x240) kind |= kSolid;
+      if (!(flags & 0x40)) {
+        if (flags & 0x200) kind |= kSurface;
+        if (flags & 0x400) kind |= kBridge;
+      }
+      const int32_t g = o->graphic;
+      if (mode == 1 && (g == 1682 || g == 1781 || g == 1782 || g == 2118 || g == 2163 ||
+                        (o->IsDynamic() && o->IsItem() &&
+                         static_cast<const CItem*>(o)->IsLiftable()) ||
+                        (flags & 0x20000000u)))
+        kind &= ~kSolid;
+      if (((g >= 14662 && g <= 14692) || g == 130) && o->IsDynamic()) kind &= ~kSolid;
+    }
+    if (kind == 0) continue;
+    // The top as CStaticObject::GetTopZ gives it, without a second lookup.
+    const int32_t height = o->GetHeight();
+    ZRange r{};
+    r.kind = kind;
+    r.bottom = o->z;
+    r.top = static_cast<int16_t>(o->z + ((flags & 0x400) ? height / 2 : height));
+    r.height = static_cast<int16_t>(height);
+    r.object = o;
+    out[n++] = r;
+  }
+  const CPlayerMobile* player = g_PlayerObject;
+  if (GetCurrentFacet() == 0 && player && !(player->statusFlags & 0x10) && mode != 1) {
+    for (CMobile* m = g_MobileListHead; m && n < kMaxZRanges; m = m->mobileNext) {
+      if (m == player || m->x != x || m->y != y) continue;
+      ZRange r{};
+      if (mode == 0) {
+        if (player->stamina == player->staminaMax || m->IsDead() || (m->statusFlags & 0x10))
+          continue;
+        r.kind = kSolid;
+      }
+      r.bottom = m->z;
+      r.top = static_cast<int16_t>(m->z + 16);
+      r.height = 16;
+      out[n++] = r;
+    }
+  }
+  return n;
+}
+
+void FindReachableZ(int32_t& low, int32_t& high, int32_t x, int32_t y, int32_t z, int32_t d,
+                    int32_t mode) {
+  low = -128;
+  high = z;
+  const int32_t back = (d ^ 4) & 7;
+  ZRange records[kMaxZRanges];
+  const int32_t n = CollectZRanges(records, x + kUnit[back][0], y + kUnit[back][1], mode);
+  for (int32_t i = 0; i < n; ++i) {
+    const ZRange& r = records[i];
+    if (r.object && r.object->IsLand()) {
+      if (r.top <= z) {
+        const int32_t edge = r.object->GetEdgeZ(d & 7);
+        low = std::max(low, edge);
+        high = std::max(high, edge);
+      }
+      continue;
+    }
+    if ((r.kind & kSolid) && r.top <= z) low = std::max<int32_t>(low, r.top);
+    if ((r.kind & kBridge) && r.top == z) {
+      high = std::max<int32_t>(high, r.bottom + r.height);
+      low = std::min<int32_t>(low, r.bottom);
+    }
+  }
+  high += 2;
+}
+
+bool ResolveStepZ(ZRange* records, int32_t n, int32_t low, int32_t high, int32_t z,
+                  int32_t& out) {
+  // Insertion sort: a handful of records, and stable.
+  for (int32_t i = 1; i < n; ++i) {
+    const ZRange r = records[i];
+    int32_t j = i;
+    for (; j > 0 && (records[j - 1].bottom > r.bottom ||
+                     (records[j - 1].bottom == r.bottom && records[j - 1].height > r.height));
+         --j)
+      records[j] = records[j - 1];
+    records[j] = r;
+  }
+  records[n] = ZRange{kSolid, 128, 128, 128, nullptr};
+  if (z < low) z = low;
+  int32_t best = 1000000;
+  out = -128;
+  int32_t floor = low, ceiling = -128;
+  for (int32_t i = 0; i <= n; ++i) {
+    const ZRange& s = records[i];
+    if (!(s.kind & kSolid)) continue;
+    if (s.bottom - floor >= 16) {
+      for (int32_t j = i - 1; j >= 0; --j) {
+        const ZRange& r = records[j];
+        const bool surface = (r.kind & kSurface) != 0, bridge = (r.kind & kBridge) != 0;
+        if (!surface && !bridge) continue;
+        if (r.top < ceiling || s.bottom - r.top < 16) continue;
+        if (!((surface && r.top <= high) || (bridge && r.bottom <= high))) continue;
+        const int32_t distance = std::abs(r.top - z);
+        if (distance < best) {
+          best = distance;
+          out = r.top;
+        }
+      }
+    }
+    floor = std::max<int32_t>(floor, s.top);
+    ceiling = std::max<int32_t>(ceiling, s.top);
+  }
+  return out != -128;
+}
+
+bool FindStepZ(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& out) {
+  const int32_t mode = PlayerMovementMode();
+  int32_t low = 0, high = 0;
+  FindReachableZ(low, high, x, y, z, d, mode);
+  ZRange records[kMaxZRanges + 1];
+  const int32_t n = CollectZRanges(records, x, y, mode);
+  return ResolveStepZ(records, n, low, high, z, out);
+}
+
+bool CanMoveInDirection(int32_t& direction, int32_t& outZ, bool moving) {
+  const int32_t d = direction & 7;
+  direction = d;
+  const uint8_t facing = CurrentFacing();
+  if (!moving) return d != facing;
+  int32_t x = g_WorldCentre.x, y = g_WorldCentre.y, z = g_WorldCentre.z;
+  const bool wraps = g_WorldCentre.x < FacetWrapWidth();
+  for (int32_t i = 0; i < g_walk.count; ++i) {
+    const WalkStepRecord& r = g_walk.queue[i];
+    if (r.direction != r.previousFacing || r.acknowledged) continue;
+    x += kUnit[r.direction & 7][0];
+    y += kUnit[r.direction & 7][1];
+    z = r.newZ;
+  }
+  const auto target = [&](int32_t dir, int32_t& tx, int32_t& ty) {
+    tx = x + kUnit[dir][0];
+    ty = y + kUnit[dir][1];
+    if (wraps && FacetWidth() > 0 && FacetHeight() > 0) {
+      tx = (tx % FacetWidth() + FacetWidth()) % FacetWidth();
+      ty = (ty % FacetHeight() + FacetHeight()) % FacetHeight();
+    }
+  };
+  const auto open = [&](int32_t dir, int32_t& stepZ) {
+    int32_t tx = 0, ty = 0;
+    target(dir, tx, ty);
+    return FindStepZ(tx, ty, z, dir, stepZ);
+  };
+  if ((d & 1) == 0) return open(d, outZ);
+  // Directions wrap: the straight neighbours of 7 are 6 and 0.
+  const int32_t left = (d + 7) & 7, right = (d + 1) & 7;
+  int32_t zd = 0, zl = 0, zr = 0;
+  const bool diagonal = open(d, zd), leftOpen = open(left, zl), rightOpen = open(right, zr);
+  if (diagonal && leftOpen && rightOpen) {
+    outZ = zd;
+    return true;
+  }
+  if (rightOpen) {
+    direction = right;
+    outZ = zr;
+    return true;
+  }
+  if (leftOpen) {
+    direction = left;
+    outZ = zl;
+    return true;
+  }
+  outZ = z;
+  return d != facing;
+}
+
+// ---- draw z ------------------------------------------------------------------------------
+
+int32_t DrawZOnTile(int32_t x, int32_t y, int32_t z, int32_t d, int32_t phase, bool falling,
+                    int32_t fallStart, int32_t fallEnd, int32_t passed, int32_t total) {
+  d &= 7;
+  for (CWorldObject* e = TileCell(x, y); e; e = e->cellNext) {
+    if (!(e->IsLand() || (e->IsGameObject() && !e->IsMobile()))) continue;
+    if (e->GetTopZ() != z) continue;
+    if (e->IsLand()) {
+      if (falling) return FallZ(fallStart, fallEnd, passed, total);
+      if (!e->IsStretchedLand()) return e->z;
+      const int8_t* c = static_cast<const CStretchedLandTile*>(e)->corners;
+      return InterpolatedLandZ(c, CornersMostlyVertical(c), phase, d);
+    }
+    const auto* o = static_cast<const CStaticObject*>(e);
+    const uint32_t flags = o->GetTileFlags();
+    if (flags & 0x400) {
+      const uint32_t bits = flags & 0xC0000000u;
+      const int32_t up = bits == 0 ? 0 : bits == 0x40000000u ? 2 : bits == 0x80000000u ? 6 : 4;
+      const int32_t k = (d - up) & 7;
+      const int32_t r = o->z, t = o->GetHeight();
+      if (k == 7 || k == 0 || k == 1) return phase == 1 ? r + t - t / 4 : phase == 2 ? r + t : r + t / 2;
+      if (k == 3 || k == 4 || k == 5) return phase == 1 ? r + t / 4 : phase == 2 ? r : r + t / 2;
+      return r + t / 2;
+    }
+    if (falling) return FallZ(fallStart, fallEnd, passed, total);
+    return e->GetTopZ();
+  }
+  if (falling) return FallZ(fallStart, fallEnd, passed, total);
+  return z;
+}
+
+int32_t CMobile::GetDrawZ() const {
+  const int32_t total = GetStepFrames();
+  const int32_t left = stepFramesLeft, done = total - left;
+  const int32_t d = direction & 7;
+  if (left <= 0) return DrawZOnTile(x, y, z, d, 0, false, 0, 0, 0, 1);
+  if (left > total / 2)
+    return DrawZOnTile(prevX, prevY, prevZ, d, done, falling != 0, prevZ, z, done, total);
+  return DrawZOnTile(x, y, z, d ^ 4, left, falling != 0, prevZ, z, done, total);
+}
+
+int32_t CPlayerMobile::GetDrawZ() const {
+  int32_t drawZ = z;
+  int32_t tileX = x, tileY = y;
+  const bool showing = g_walk.shown < g_walk.count && g_walk.frame > 0 && this == g_PlayerObject;
+  if (showing && g_walk.frame >= 3) {
+    const WalkStepRecord& r = g_walk.queue[g_walk.shown];
+    const int32_t d = r.direction & 7;
+    const bool move = r.direction == r.previousFacing;
+    tileX = move ? x + kUnit[d][0] : x;
+    tileY = move ? y + kUnit[d][1] : y;
+    drawZ = DrawZOnTile(tileX, tileY, r.newZ, d ^ 4, 4 - g_walk.frame, g_walk.falling,
+                        g_walk.fallStart, g_walk.fallEnd, g_walk.frame, g_walk.frameTotal);
+  } else {
+    const int32_t passed = showing ? g_walk.frame : 0;
+    const int32_t d = showing ? g_walk.queue[g_walk.shown].direction & 7 : direction & 7;
+    drawZ = DrawZOnTile(x, y, z, d, passed, showing && g_walk.falling, g_walk.fallStart,
+                        g_walk.fallEnd, passed, g_walk.frameTotal);
+  }
+  if (this == g_PlayerObject) {
+    g_walk.scrollX = (x - y + FacetWidth()) * 22 + g_walk.offsetX;
+    g_walk.scrollY = (x + y) * 22 - drawZ * 4 + g_walk.offsetY;
+  }
+  return drawZ;
+}
+
+// ---- the queue ---------------------------------------------------------------------------
+
+void WalkStep(int32_t directionPlusOne, int32_t run) {
+  StopFollowingByPlayer();
+  if (g_walk.shown < g_walk.count || g_walk.resyncPending) return;
+  RequestMove(directionPlusOne, run, 1);
+}
+
+void WalkInDirection(int32_t directionPlusOne, uint32_t keyFlags, int32_t run) {
+  StopFollowingByPlayer();
+  if ((keyFlags & 0x40000000u) && (g_walk.shown < g_walk.count || g_walk.resyncPending)) return;
+  RequestMove(directionPlusOne, run, 1);
+}
+
+void RequestMove(int32_t directionPlusOne, int32_t run, int32_t moving) {
+  g_walk.lastMoveSeconds = platform::CalendarSeconds();
+  CPlayerMobile* player = g_PlayerObject;
+  if (g_walk.resyncPending || g_walk.count >= kWalkQueueSize || !GetMainConnection() || !player)
+    return;
+  int32_t d = (directionPlusOne - 1) & 7;
+  int32_t z = 0;
+  if (!CanMoveInDirection(d, z, moving != 0)) return;
+  const WalkStepRecord& r = QueueRecord(d, moving ? z : player->z, ChooseRunning(run));
+  PacketBuffer p;
+  BuildMoveRequest(p, static_cast<uint8_t>(r.direction | (r.running ? 0x80 : 0)), r.sequence,
+                   player->PopWalkKey());
+  SendToMainConnection(p);
+  ++g_walk.unacknowledged;
+  AdvanceSequence();
+  CloseUnreachableContainerWindows(true);
+}
+
+void HandleWalkAck(uint8_t sequence) {
+  if (g_walk.unacknowledged > 0) --g_walk.unacknowledged;
+  AcknowledgeSequence(sequence);
+}
+
+void QueueServerStep(uint8_t direction) {
+  g_walk.lastMoveSeconds = platform::CalendarSeconds();
+  if (g_walk.resyncPending) return;
+  if (g_walk.count >= kWalkQueueSize) {
+    // The resynchronisation empties the queue; the forced step goes on.
+    Resynchronise();
+  }
+  if (!GetMainConnection() || !g_PlayerObject) return;
+  int32_t d = direction & 7;
+  int32_t z = 0;
+  if (!CanMoveInDirection(d, z, true)) return;
+  const uint8_t sequence = QueueRecord(d, z, ChooseRunning(-1)).sequence;
+  AdvanceSequence();
+  AcknowledgeSequence(sequence);
+}
+
+void ResetWalkQueue(int32_t sequence, int32_t x, int32_t y, int32_t z) {
+  g_walk.unacknowledged = 0;
+  g_walk.frame = 0;
+  g_walk.nextSequence = 0;
+  g_walk.count = 0;
+  g_walk.shown = 0;
+  g_walk.offsetX = g_walk.offsetY = 0;
+  g_walk.resyncPending = false;
+  g_walk.falling = false;
+  for (WalkStepRecord& r : g_walk.queue) r = WalkStepRecord{};
+  CPlayerMobile* player = g_PlayerObject;
+  if (player) player->UnlinkFromGrid();
+  if (sequence == -1 || x == -1) {
+    if (player) {
+      player->x = static_cast<int16_t>(g_WorldCentre.x);
+      player->y = static_cast<int16_t>(g_WorldCentre.y);
+    }
+  } else {
+    SetPlayerPosition(x, y, z, GetStoredAreaKey());
+    if (player) {
+      player->x = static_cast<int16_t>(x);
+      player->y = static_cast<int16_t>(y);
+      player->z = static_cast<int16_t>(z);
+    }
+  }
+  if (!player) return;
+  if (!player->notPlaced) player->LinkIntoGrid();
+  RequestFullViewRedraw();
+  player->mobileDrawZ = player->GetDrawZ();
+  UpdateRoofCutoff();
+}
+
+void ResetWalkState() {
+  g_PlayerWalkFrame = 0;
+  g_walk.count = 0;
+  g_walk.shown = 0;
+  g_walk.frame = 0;
+  g_walk.nextSequence = 0;
+  g_walk.unacknowledged = 0;
+  g_walk.resyncPending = false;
+  g_walk.resyncSent = false;
+  g_walk.falling = false;
+  g_walk.offsetX = g_walk.offsetY = 0;
+}
+
+void UpdatePlayerWalk() {
+  if (IsDeathScreenShown()) return;
+  CPlayerMobile* player = g_PlayerObject;
+  if (!player) return;
+  const bool waiting = g_walk.shown < g_walk.count;
+  if (waiting && g_walk.frame == 0 && g_walk.queue[g_walk.shown].falling && !g_walk.falling) {
+    g_walk.falling = true;
+    g_walk.fallStart = player->z;
+    g_walk.fallEnd = g_walk.queue[g_walk.shown].newZ;
+  }
+  if (player->placed) {
+    if (g_walk.count == 0 && !player->standing) {
+      player->standing = 1;
+      player->walkFrame = 3;
+      player->UnlinkFromGrid();
+      player->LinkIntoGrid();
+    } else if (g_walk.count > 0 && player->standing) {
+      player->standing = 0;
+      player->UnlinkFromGrid();
+      player->LinkIntoGrid();
+    }
+  }
+  const int16_t oldX = player->x, oldY = player->y, oldZ = player->z;
+  bool unlinked = false;
+  if (waiting && (!g_walk.followByServer || g_walk.queue[g_walk.shown].acknowledged)) {
+    player->StopAnimation();
+    InvalidateObjectLight(player);
+    const bool wasPlaced = player->placed != 0;
+    player->UnlinkFromGrid();
+    unlinked = wasPlaced;
+    player->lastActivity = ClockNow();
+    ++g_PlayerWalkFrame;
+    ++g_walk.frame;
+    g_walk.frameTotal = StepFrameTotal(player);
+    const WalkStepRecord r = g_walk.queue[g_walk.shown];
+    const bool turn = r.direction != r.previousFacing;
+    if (turn || g_walk.frame >= g_walk.frameTotal) {
+      const int32_t drop = g_walk.fallStart - g_walk.fallEnd;
+      if (g_walk.falling && drop >= 22 && !player->IsDead()) {
+        player->AddOverheadText("ouch!", PlayerSpeechStyle.hue, PlayerSpeechStyle.font, 0,
+                                false);
+        const int32_t body = player->graphic & 0x3FFF;
+        const int32_t base = body == 401 || body == 606 ? 331 : 340;
+        const int16_t position[3] = {player->x, player->y, player->z};
+        PlaySoundAt(base + RandomBelow(5), position, 1.0f, 0, 0, 1);
+      }
+      g_walk.frame = 0;
+      g_walk.falling = false;
+      g_walk.running = r.running;
+      player->direction = r.direction;
+      if (!turn) {
+        player->x = static_cast<int16_t>(player->x + kUnit[r.direction & 7][0]);
+        player->y = static_cast<int16_t>(player->y + kUnit[r.direction & 7][1]);
+        player->z = r.newZ;
+      }
+      if (r.acknowledged) {
+        RemoveRecord(g_walk.shown);
+        CloseUnreachableContainerWindows(false);
+      } else {
+        ++g_walk.shown;
+      }
+    }
+  }
+  // The offset of the shown step, truncated toward zero.
+  g_walk.offsetX = g_walk.offsetY = 0;
+  if (g_walk.frame > 0 && g_walk.shown < g_walk.count) {
+    const int32_t f = g_walk.frame, n = g_walk.frameTotal;
+    static constexpr int32_t kStep[8][2] = {{22, -22}, {44, 0},  {22, 22},  {0, 44},
+                                            {-22, 22}, {-44, 0}, {-22, -22}, {0, -44}};
+    const int32_t d = g_walk.queue[g_walk.shown].direction & 7;
+    g_walk.offsetX = kStep[d][0] * f / n;
+    g_walk.offsetY = kStep[d][1] * f / n;
+  }
+  player->mobileDrawZ = player->GetDrawZ();
+  if (unlinked) player->LinkIntoGrid();
+  if (player->x != oldX || player->y != oldY || player->z != oldZ) UpdateRoofCutoff();
+}
+
+void StartPathfindTo(int32_t x, int32_t y, int32_t z) {
+  if (--g_walk.pathCounter != 1) return;
+  g_walk.pathCounter = 20;
+  CPlayerMobile* player = g_PlayerObject;
+  if (!player) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%d %d %d", x, y, z);
+  player->AddOverheadText(text, 0, 0, 0, false);
+  FreeFollowPath();
+  PathNode* goal =
+      FindPath(g_WorldCentre.x, g_WorldCentre.y, g_WorldCentre.z, x, y, z, 500, 1);
+  if (!goal) return;
+  ClaimPathNodes();
+  StartFollowPath(goal, player->direction);
+  std::snprintf(text, sizeof text, "Pathfinding to %d, %d, %d.", x, y, z);
+  player->AddOverheadText(text, 0, 0, 0, false);
+}
+
+bool IsPlayerStepInProgress() { return g_walk.shown < g_walk.count && g_walk.frame > 0; }
+bool IsMoveRequestPending() { return g_walk.unacknowledged > 0; }
+int64_t LastMoveRequestSeconds() { return g_walk.lastMoveSeconds; }
+// A player update places the player itself: no fall of the old step goes on.
+void ClearPendingStepFlag() { g_walk.falling = false; }
+void ClearResyncSentFlag() { g_walk.resyncSent = false; }
+void SetFollowedByServer(bool on) { g_walk.followByServer = on; }
+
+int32_t WalkQueueCount() { return g_walk.count; }
+const WalkStepRecord& WalkQueueAt(int32_t index) {
+  return g_walk.queue[std::clamp(index, 0, kWalkQueueSize - 1)];
+}
+int32_t WalkShownIndex() { return g_walk.shown; }
+int32_t NextWalkSequence() { return g_walk.nextSequence; }
+bool IsWalkResyncPending() { return g_walk.resyncPending; }
+int32_t UnacknowledgedWalkCount() { return g_walk.unacknowledged; }
+void GetPlayerStepOffset(int32_t& x, int32_t& y) {
+  x = g_walk.offsetX;
+  y = g_walk.offsetY;
+}
+void GetPlayerViewScroll(int32_t& x, int32_t& y) {
+  x = g_walk.scrollX;
+  y = g_walk.scrollY;
+}
