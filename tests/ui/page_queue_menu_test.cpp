@@ -69,7 +69,7 @@ TEST_F(PageQueueTest, ChosenCommandsAreSpoken) {
     int id;
     const char* spoken;
   } cases[] = {
-      {20, "=go #77"},          {21, "=tp (100 200 5) f"}, {5, "=tr #77"},
+      {20, "=go #77"},          {21, "=tp (100 200 5) l"}  /* facet 1's name starts with L */, {5, "=tr #77"},
       {3, "=ip #77"},           {46, "=ss 77"},            {47, "=fl #77"},
       {48, "=fl #4660"},
   };
