@@ -171,7 +171,7 @@ void InstallApplicationHooks() {
 
 void InitLanguageServices() {
   InitTranslationClient();
-  SetTranslationLanguage(GetLanguageCode());
+  SetTranslationSourceLanguage(GetLanguageCode());
 }
 
 void RegisterDestroyer(const char* name, void (*destroyer)()) {

@@ -10,8 +10,8 @@ void RegisterServicesHooks() {
     SetTranslationServerAddress(static_cast<uint32_t>(address));
     SetTranslationServerPort(port);
   });
-  SetTextSettingHandler("TranslationServerTranslatorName", SetTranslatorName);
-  SetTextSettingHandler("TranslationServerSystranNFWMarker", SetTranslationNfwTag);
+  SetTextSettingHandler("TranslationServerTranslatorName", SetTranslationTranslatorName);
+  SetTextSettingHandler("TranslationServerSystranNFWMarker", SetTranslationNfwText);
   SetTextSettingHandler("TranslationServerSystranTopicalGlossaries", SetTranslationGlossaries);
   SetTextSettingHandler("TranslationServerSystranDocumentType", SetTranslationDocumentType);
   SetLanguageShutdownHandler([] { ShutdownTranslationClient(); });

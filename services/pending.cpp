@@ -1,34 +1,10 @@
 // Stand-ins for online services that later work builds.
 #include "services/help.h"
-#include "services/translation.h"
 
 // No help index.
 void LoadHelpIndex() {}
 // No pages.
 void PushHelpPage(int) {}
-// Nothing to start.
-void InitTranslationClient() {}
-// No translator to tell.
-void SetTranslationLanguage(const char*) {}
-// Nothing to stop.
-void ShutdownTranslationClient() {}
-// No translation server.
-void PollTranslationReplies() {}
-
-// No translation client yet: the settings are dropped.
-void EnableTranslationClient() {}
-// Dropped.
-void SetTranslationServerAddress(uint32_t) {}
-// Dropped.
-void SetTranslationServerPort(int32_t) {}
-// Dropped.
-void SetTranslatorName(const char*) {}
-// Dropped.
-void SetTranslationNfwTag(const char*) {}
-// Dropped.
-void SetTranslationGlossaries(const char*) {}
-// Dropped.
-void SetTranslationDocumentType(const char*) {}
 // An empty index page.
 void BuildCurrentHelpPage(std::u16string& out) { out = u"<html></html>"; }
 CContextHelpGump* g_ContextHelpGump = nullptr;
@@ -45,14 +21,6 @@ void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? htm
 #include "net/pending_calls.h"
 #include "services/chat.h"
 
-// Records the packet until the handler is built.
-void HandleChatPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleChatPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleChatColoredLinePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleChatColoredLinePacket", packet);
-}
 // Records the packet until the handler is built.
 void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleGmQueueEntryMessage", packet);
@@ -209,10 +177,3 @@ CEscalateGump::CEscalateGump(int32_t kind_, CGump* owner_) : kind(kind_), ownerV
 }
 CEscalateGump::~CEscalateGump() = default;
 
-#include "net/pending_calls.h"
-#include "services/chat.h"
-// Records the call and builds nothing: the chat system is not built yet.
-bool BuildOpenChatRequest(PacketBuffer&, const char16_t*) {
-  NotePendingCall("BuildOpenChatRequest");
-  return false;
-}

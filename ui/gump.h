@@ -124,6 +124,8 @@ class CGump {
   void ClampToParent();
   // Brings a minimised window back to its normal place and look.
   void Restore();
+  // Shrinks the window to its minimised look in the minimised-window grid.
+  void Minimize();
   void DrawFrameArt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t topLeft,
                     int32_t top, int32_t topRight, int32_t left, int32_t centre, int32_t right,
                     int32_t bottomLeft, int32_t bottom, int32_t bottomRight, int32_t transparent,

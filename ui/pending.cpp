@@ -6,6 +6,8 @@
 
 // Only clears the minimised flag; the minimised-window grid restores places.
 void CGump::Restore() { minimized = 0; }
+// Only sets the minimised flag; the minimised-window grid places windows.
+void CGump::Minimize() { minimized = 1; }
 
 #include <string>
 

@@ -117,7 +117,16 @@ CPanelGump::CPanelGump(CGump* parent_) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
   Link(parent_);
 }
 
-CPanelGump::~CPanelGump() = default;
+// The children go first, while this is still a panel, so those that report
+// from their destructors see the closing flag instead of a half-destroyed
+// owner.
+CPanelGump::~CPanelGump() {
+  closing = 1;
+  while (CGump* child = firstChild) {
+    if (!IsValidObject(child)) break;
+    delete child;
+  }
+}
 
 void CPanelGump::BuildFrameStrip(int32_t vertical, int32_t art, int32_t px, int32_t py,
                                  int32_t length) {
@@ -162,6 +171,8 @@ void CPanelGump::HandleScrollBarButton(int32_t, CGump*) {}
 void CPanelGump::HandleChatDialogValue(int32_t) {}
 void CPanelGump::HandleChatDialogChoice(int32_t, int32_t, int32_t) {}
 void CPanelGump::HandleFocusLost() {}
+void CPanelGump::HandleDialogCancelled(CGump*) {}
+void CPanelGump::HandleDialogAccepted(CGump*, const char16_t*, const char16_t*) {}
 
 void CPanelGump::ToParent(int32_t& px, int32_t& py) const {
   LocalToScreen(px, py);
@@ -354,20 +365,28 @@ void CTextLineListGump::AddLine(std::u16string_view text, int32_t colour, int32_
   scrollRange += line.height;
   GumpHandle self(this);
   NotifyOwner();
-  if (self.Get()) Redraw();
+  // A line added below the view changes nothing that shows (a long user
+  // list fills while its view stays at the top).
+  const int64_t top = int64_t(scrollRange) + height - scrollPosition - line.height;
+  if (self.Get() && top < height) Redraw();
 }
 
 void CTextLineListGump::UpdateLine(std::u16string_view text, int32_t colour,
                                    int32_t highlightColour, int32_t highlightStart,
                                    int32_t highlightEnd, const char* lineTag) {
+  int64_t top = -int64_t(scrollPosition);  // the line's top in the view
   for (TextLine& line : lines_) {
-    if (line.text != text) continue;
+    if (line.text != text) {
+      top += line.height;
+      continue;
+    }
     line.colour = colour;
     line.highlightColour = highlightColour;
     line.highlightStart = highlightStart;
     line.highlightEnd = highlightEnd;
     CopyTag(line.tag, lineTag);
-    Redraw();
+    // Only a line in view needs the list drawn again.
+    if (top < height && top + line.height > 0) Redraw();
     return;
   }
   AddLine(text, colour, highlightColour, highlightStart, highlightEnd, lineTag);

@@ -50,6 +50,14 @@ class CPanelGump : public CGump {
   virtual void HandleChatDialogChoice(int32_t first, int32_t second, int32_t third);
   // The keyboard focus left this part.
   virtual void HandleFocusLost();
+  // A text-entry dialog owned by this panel closed: cancelled, or accepted
+  // with its field texts (the second null when it has one field).
+  virtual void HandleDialogCancelled(CGump* dialog);
+  virtual void HandleDialogAccepted(CGump* dialog, const char16_t* text1, const char16_t* text2);
+
+  // Set while the panel is being destroyed: children that report to their
+  // owner from their destructors check it and stay silent.
+  int32_t closing = 0;
 
   // The parent when it belongs to the family, else null.
   CPanelGump* OwnerPanel() const;

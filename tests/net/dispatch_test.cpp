@@ -13,6 +13,7 @@
 #include "net/packets.h"
 #include "net/pending_calls.h"
 #include "net/shards.h"
+#include "services/chat.h"
 #include "platform/clock.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
@@ -100,8 +101,6 @@ const StandInRow kStandIns[] = {
     {0xAE, "HandleUnicodeSpeechPacket"},
     {0xB8, "HandleProfileReply"},
     {0xDF, "PacketManager::HandlePacket"},
-    {0xB2, "HandleChatPacket"},
-    {0xB3, "HandleChatColoredLinePacket"},
     {0xC3, "HandleGmQueueEntryMessage"},
     {0xCB, "HandleGmQueueCountMessage"},
     {0xDA, "HandleMahjongPacket"},
@@ -112,6 +111,8 @@ struct OwnRow {
   PacketHandlerFn handler;
 };
 const OwnRow kOwn[] = {
+    {0xB2, &HandleChatPacket},
+    {0xB3, &HandleChatColoredLinePacket},
     {0x1A, &HandleWorldItemPacket},
     {0x1B, &HandleLoginConfirmPacket},
     {0x1D, &HandleDeleteObjectPacket},

@@ -321,18 +321,24 @@ class FakeChatGump : public CGump {
 };
 
 TEST_F(MenuBarTest, ChatNeverOpensASecondWindow) {
+  shard::GameShardLink link(true);
+  ASSERT_TRUE(link.Connected());
+  const std::vector<shard::GameShardLink*> links{&link};
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Shard().Seed().has_value(); }));
   InWorldFlag = true;
   Redraw();
-  ClearPendingCalls();
-  // Without a chat window the server is asked to open chat.
+  // Without a chat window the server is asked to open chat (0xB5, no name).
   Press(CMenuBarGump::kChat);
-  EXPECT_TRUE(HasPendingCall("BuildOpenChatRequest"));
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xB5) == 1; }));
+  Bytes expected(64, 0);
+  expected[0] = 0xB5;
+  EXPECT_EQ(link.Received(0xB5)[0], expected);
 
-  ClearPendingCalls();
   auto* chat = new FakeChatGump();
   chat->Link(nullptr, false);
   Press(CMenuBarGump::kChat);
-  EXPECT_FALSE(HasPendingCall("BuildOpenChatRequest"));
+  shard::PumpAllUntil(links, [] { return false; }, 20);
+  EXPECT_EQ(link.Count(0xB5), 1u) << "no second request";
   EXPECT_EQ(g_TopLevelHead, chat) << "raised";
   EXPECT_LE(chat->x + chat->width, 640) << "kept on screen";
   EXPECT_LE(chat->y + chat->height, 480);
