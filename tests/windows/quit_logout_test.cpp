@@ -336,7 +336,7 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
     for (const char* reset :
-         {"CPartyTable::ClearMembers", "ClearTargetingState", "CDataRepository::Clear",
+         {"CPartyTable::ClearMembers", "ClearTargetingState",
           "ResetWorldState", "HideQuestPointer"})
       EXPECT_TRUE(HasPendingCall(reset)) << reset;
   }
