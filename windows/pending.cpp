@@ -1,6 +1,7 @@
 // Stand-ins for game-window services that later work builds.
 #include "windows/item_props.h"
 #include "windows/skills.h"
+#include "world/properties.h"
 
 #include "net/pending_calls.h"
 
@@ -8,8 +9,14 @@
 void LoadSkillNames() {}
 // Storage only: the names stay empty until the skill window fills them.
 SkillNameSlot SkillNameTable[kSkillCount];
-// No property display yet.
-void SetItemPropsMode(int32_t, bool) {}
+int32_t ItemPropsMode = 0;
+// Stores the mode and holds back or re-queues the property requests; the
+// popup is not built yet.
+void SetItemPropsMode(int32_t mode, bool) {
+  ItemPropsMode = mode >= 4 || mode < 0 ? 0 : mode;
+  if (ItemPropsMode == 3) StalePendingPropertyRequests();
+  else QueueStalePropertyLists();
+}
 // Records the call; no skill groups are kept yet.
 void LoadSkillGroups() { NotePendingCall("LoadSkillGroups"); }
 

@@ -233,3 +233,21 @@ TEST_F(PropertyTextTest, NameLineAndTooltip) {
 }
 
 }  // namespace
+
+#include "windows/item_props.h"
+
+namespace {
+
+TEST_F(PropertyTest, ModeSwitchHoldsBackAndRequeues) {
+  MakeItems(1);
+  QueuePropertyRequest(ItemSerial(1));
+  SetItemPropsMode(3, false);
+  EXPECT_EQ(ItemPropsMode, 3);
+  EXPECT_TRUE(PendingPropertyRequests().empty());
+  EXPECT_TRUE(IsPropertyListStale(ItemSerial(1)));
+  SetItemPropsMode(7, false);
+  EXPECT_EQ(ItemPropsMode, 0);
+  EXPECT_EQ(PendingPropertyRequests().count(ItemSerial(1)), 1u);
+}
+
+}  // namespace
