@@ -1,9 +1,11 @@
 #include "core/anim_data.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/data_files.h"
 #include "core/equip_conv.h"
@@ -75,14 +77,28 @@ const MulEntryView* IndexedView(MulEntryView& view, DataFileSlot indexSlot, Data
 }  // namespace
 
 void LoadAnimData() {
+  std::FILE* file = FileManager::openFile("animdata.mul", "rb");
+  if (!file) {
+    LoadAnimDataBytes({});
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t block[kAnimDataBlockSize];
+  // Whole blocks only, and no more than the table holds.
+  while (bytes.size() < size_t{kAnimDataEntries / 8 + 1} * sizeof block &&
+         FileManager::readFile(block, 1, sizeof block, file) == sizeof block)
+    bytes.insert(bytes.end(), block, block + sizeof block);
+  FileManager::closeFile(file);
+  LoadAnimDataBytes(bytes);
+}
+
+void LoadAnimDataBytes(std::span<const uint8_t> bytes) {
   if (!g_AnimData) g_AnimData = new AnimDataEntry[kAnimDataEntries];
   for (int32_t i = 0; i < kAnimDataEntries; ++i) g_AnimData[i] = AnimDataEntry{};
-  std::FILE* file = FileManager::openFile("animdata.mul", "rb");
-  if (!file) return;
-  uint8_t block[kAnimDataBlockSize];
   int32_t entry = 0;
-  while (entry < kAnimDataEntries &&
-         FileManager::readFile(block, 1, sizeof block, file) == sizeof block) {
+  for (size_t at = 0; entry < kAnimDataEntries && bytes.size() - at >= kAnimDataBlockSize;
+       at += kAnimDataBlockSize) {
+    const uint8_t* block = bytes.data() + at;
     for (size_t r = 0; r < 8 && entry < kAnimDataEntries; ++r, ++entry) {
       const uint8_t* record = block + 4 + r * kAnimDataRecordSize;
       AnimDataEntry& e = g_AnimData[entry];
@@ -93,7 +109,6 @@ void LoadAnimData() {
       e.startDelay = record[67];
     }
   }
-  FileManager::closeFile(file);
 }
 
 void FreeAnimData() {
@@ -111,22 +126,33 @@ uint32_t GetAnimatedTileTick() { return g_AnimTick; }
 uint32_t AdvanceAnimatedTileTick() { return ++g_AnimTick; }
 
 void LoadAnimInfo() {
-  for (AnimInfoEntry& e : g_AnimInfo) e = AnimInfoEntry{};
   std::FILE* file = FileManager::openFile("animinfo.mul", "rb");
-  if (!file) return;
+  if (!file) {
+    for (AnimInfoEntry& e : g_AnimInfo) e = AnimInfoEntry{};
+    return;
+  }
+  std::vector<uint8_t> bytes(sizeof g_AnimInfo / sizeof g_AnimInfo[0] * 2);
+  bytes.resize(FileManager::readFile(bytes.data(), 1, bytes.size(), file));
+  FileManager::closeFile(file);
+  LoadAnimInfoBytes(bytes);
+}
+
+void LoadAnimInfoBytes(std::span<const uint8_t> bytes) {
+  for (AnimInfoEntry& e : g_AnimInfo) e = AnimInfoEntry{};
   bool corrupt = false;
+  size_t at = 0;
   for (AnimInfoEntry& e : g_AnimInfo) {
-    uint8_t bytes[2] = {0, 0};
-    const size_t got = FileManager::readFile(bytes, 1, 2, file);
-    if (got != 2 || bytes[0] == 0 || bytes[1] == 0) {
+    const bool whole = bytes.size() - at >= 2;
+    const uint8_t walk = whole ? bytes[at] : 0, run = whole ? bytes[at + 1] : 0;
+    if (whole) at += 2;
+    if (!whole || walk == 0 || run == 0) {
       // A short file counts as corrupt too: its missing entries are zero.
       corrupt = true;
       continue;
     }
-    e.walkFrames = static_cast<int8_t>(bytes[0]);
-    e.runFrames = static_cast<int8_t>(bytes[1]);
+    e.walkFrames = static_cast<int8_t>(walk);
+    e.runFrames = static_cast<int8_t>(run);
   }
-  FileManager::closeFile(file);
   if (corrupt)
     platform::ShowMessageBox(
         "File Error",
@@ -169,6 +195,12 @@ const MulEntryView* GetLandArtEntry(int32_t id) {
   return IndexedView(g_LandView, kSlotArtIdx, kSlotArt, id);
 }
 const MulEntryView* GetStaticArtEntry(int32_t id) {
+  // Static art follows the 0x4000 land pictures: a negative id is none (not
+  // a land picture), and an id the sum cannot hold is none either.
+  if (id < 0 || id > INT32_MAX - 0x4000) {
+    g_StaticView = MulEntryView{};
+    return nullptr;
+  }
   return IndexedView(g_StaticView, kSlotArtIdx, kSlotArt, id + 0x4000);
 }
 const MulEntryView* GetGumpArtEntry(int32_t id) {

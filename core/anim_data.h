@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // ---- animated static tiles ----------------------------------------------------
 
@@ -20,6 +21,9 @@ struct AnimDataEntry {
 };
 
 void LoadAnimData();
+// The table from the bytes of an "animdata.mul" (whole 548-byte blocks of a
+// header and eight records; a cut block is not read).
+void LoadAnimDataBytes(std::span<const uint8_t> bytes);
 void FreeAnimData();
 // The entry of a static tile; null outside 0..16383 or before LoadAnimData.
 AnimDataEntry* GetAnimDataEntry(int32_t tile);
@@ -35,6 +39,9 @@ struct AnimInfoEntry {
   int8_t runFrames = 2;
 };
 void LoadAnimInfo();
+// The table from the bytes of an "animinfo.mul": two bytes per body; a zero
+// or missing pair keeps the defaults and counts as corrupt (one warning).
+void LoadAnimInfoBytes(std::span<const uint8_t> bytes);
 // Bodies of 1000 and above use body 50.
 AnimInfoEntry GetAnimInfo(int32_t body);
 

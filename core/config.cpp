@@ -425,7 +425,11 @@ void WriteKeyToFile(const std::string& fileName, ConfigKeyId key, const char* va
       if (!SplitLine(line.text.c_str(), k, v) || FindConfigKey(k.c_str()) != key) continue;
       const std::string out =
           file->bytes.substr(0, line.begin) + newLine + file->bytes.substr(line.end);
-      if (!SafeRewriteFile(file->path, out)) ReportFatal("%s", "");
+      // A full disk or a write limit costs the change, never the session:
+      // the old file stays whole and the client goes on.
+      if (!SafeRewriteFile(file->path, out))
+        ReportError("Configuration: cannot rewrite %s; the change is not saved\n",
+                    file->path.c_str());
       return;
     }
   }
@@ -834,6 +838,20 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
 
 // ---- reading --------------------------------------------------------------------------
 
+void ApplyConfigBytes(std::span<const uint8_t> bytes, bool perCharacter, bool perCharMode) {
+  std::string key, value;
+  size_t offset = 0;
+  while (offset < bytes.size()) {
+    const char* line = ReadTextLine(bytes, offset);
+    if (!SplitLine(line, key, value)) continue;
+    const ConfigKeyId id = FindConfigKey(key.c_str());
+    if (id == kCfgKeyCount || value.empty()) continue;
+    if (perCharMode && IsGlobalOnlyConfigKey(id)) continue;
+    if (perCharMode && id == kCfgFullScreen && !UsesServerFiles()) continue;
+    ApplyConfigKey(id, value.c_str(), perCharacter);
+  }
+}
+
 bool LoadConfigFile(const char* path, bool perCharacter) {
   bool perCharMode = false;
   std::FILE* f = nullptr;
@@ -850,19 +868,20 @@ bool LoadConfigFile(const char* path, bool perCharacter) {
   if (!f) f = FileManager::openFile(name.c_str(), "rb");
   if (!f) return false;
 
-  std::string key, value;
-  for (;;) {
-    const long before = std::ftell(f);
-    const char* line = ReadTextLine(f);
-    if (std::ftell(f) == before) break;  // end of file
-    if (!SplitLine(line, key, value)) continue;
-    const ConfigKeyId id = FindConfigKey(key.c_str());
-    if (id == kCfgKeyCount || value.empty()) continue;
-    if (perCharMode && IsGlobalOnlyConfigKey(id)) continue;
-    if (perCharMode && id == kCfgFullScreen && !UsesServerFiles()) continue;
-    ApplyConfigKey(id, value.c_str(), perCharacter);
-  }
+  // The file is read whole, up to the size no configuration file reaches.
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[4096];
+  size_t got;
+  while (bytes.size() <= kMaxConfigFileBytes &&
+         (got = FileManager::readFile(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
   FileManager::closeFile(f);
+  if (bytes.size() > kMaxConfigFileBytes) {
+    bytes.resize(kMaxConfigFileBytes);
+    ReportError("Configuration: %s is too large; only its first %zu bytes are read\n",
+                name.c_str(), kMaxConfigFileBytes);
+  }
+  ApplyConfigBytes(bytes, perCharacter, perCharMode);
 
   if (!g_FirstLoadStepDone) {
     g_FirstLoadStepDone = true;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The keys, in table order; kCfgKeyCount means "names no key".
@@ -266,6 +267,10 @@ int32_t ConfigSpamLimit();
 
 // Reads a configuration file (see the .cpp); false when none opened.
 bool LoadConfigFile(const char* path, bool perCharacter);
+// Applies the lines of a configuration file held in memory, as
+// LoadConfigFile does once the file is open; `perCharMode` when the bytes
+// are a per-character file (global-only keys are skipped then).
+void ApplyConfigBytes(std::span<const uint8_t> bytes, bool perCharacter, bool perCharMode);
 // Applies one value; ids outside the table do nothing.
 void ApplyConfigKey(ConfigKeyId key, const char* value, bool perCharacter);
 // The key's last non-empty value in the per-character file (when one is in

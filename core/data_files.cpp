@@ -1,12 +1,14 @@
 #include "core/data_files.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/file_manager.h"
 #include "core/report.h"
@@ -38,6 +40,8 @@ DataFileInfo g_Table[kDataFileCount] = {
 };
 
 std::unique_ptr<CMappedFile> g_Files[kDataFileCount];
+// A slot given its bytes in memory instead of a file.
+std::vector<uint8_t> g_Held[kDataFileCount];
 const uint8_t* g_Views[kDataFileCount];
 int64_t g_Sizes[kDataFileCount];  // bytes of each view, 0 without one
 uint8_t g_AnimSelector = 0;
@@ -68,7 +72,13 @@ int64_t MappedSize(DataFileSlot slot) { return g_Sizes[slot]; }
 
 void SetView(DataFileSlot slot, const uint8_t* view) {
   g_Views[slot] = view;
-  g_Sizes[slot] = view && g_Files[slot] ? g_Files[slot]->Size() : 0;
+  if (!view) {
+    g_Sizes[slot] = 0;
+  } else if (g_Files[slot]) {
+    g_Sizes[slot] = g_Files[slot]->Size();
+  } else {
+    g_Sizes[slot] = static_cast<int64_t>(g_Held[slot].size());
+  }
 }
 
 void Remap(DataFileSlot slot, bool showErrors) {
@@ -173,6 +183,7 @@ void CMappedFile::Unmap() {
 void InitCacheFilePath() {
   for (int i = 0; i < kDataFileCount; ++i) {
     g_Files[i].reset();
+    g_Held[i] = {};
     SetView(i, nullptr);
   }
   g_CachePath = std::string(FileManager::getRootDir()) + "cache0.vl";
@@ -205,6 +216,7 @@ void OpenAllDataFiles() {
 void ShutdownDataFiles() {
   for (int i = 0; i < kDataFileCount; ++i) {
     g_Files[i].reset();
+    g_Held[i] = {};
     SetView(i, nullptr);
     g_Table[i].present = 0;
   }
@@ -215,8 +227,25 @@ void ShutdownDataFiles() {
   g_CachePath.clear();
 }
 
+bool SetDataFileBytes(DataFileSlot slot, std::span<const uint8_t> bytes) {
+  if (!ValidSlot(slot)) return false;
+  g_Files[slot].reset();
+  SetView(slot, nullptr);
+  // Record offsets are signed 32-bit, as for a mapped file.
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    g_Held[slot] = {};
+    g_Table[slot].present = 0;
+    return false;
+  }
+  g_Held[slot].assign(bytes.begin(), bytes.end());
+  g_Table[slot].present = 1;
+  SetView(slot, g_Held[slot].data());
+  return true;
+}
+
 bool MapDataFile(DataFileSlot slot, const char* path) {
   if (!ValidSlot(slot)) return false;
+  g_Held[slot] = {};
   g_Files[slot].reset();
   SetView(slot, nullptr);
   g_Table[slot].present = 0;

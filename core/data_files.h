@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The row 0..48 of a data file in the table.
@@ -81,6 +82,10 @@ void ShutdownDataFiles();
 // Maps one slot from an explicit path in place of what it held; a null path
 // only unmaps it. False when the file cannot be mapped.
 bool MapDataFile(DataFileSlot slot, const char* path);
+// Gives one slot a copy of `bytes` in place of a file, read as a mapped
+// file would be (a file's records cannot be patched there). False, with the
+// slot absent, for no bytes or more than record offsets can reach.
+bool SetDataFileBytes(DataFileSlot slot, std::span<const uint8_t> bytes);
 
 // The mapped bytes of a slot (null and 0 when absent or not mapped).
 const uint8_t* GetDataFileView(DataFileSlot slot);

@@ -55,6 +55,15 @@ bool ReadInt(const char*& p, int base, int64_t& value) {
   return true;
 }
 
+// Paperdoll images of worn items lie this far above their animation.
+constexpr int64_t kGumpOffset = 50000;
+
+// The paperdoll image of an animation; 0 (none) when the sum does not fit.
+int32_t GumpOfAnimation(int32_t animation) {
+  const int64_t gump = int64_t{animation} + kGumpOffset;
+  return gump > INT32_MAX ? 0 : static_cast<int32_t>(gump);
+}
+
 int32_t ClampInt(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
@@ -80,6 +89,9 @@ void ParseEquipConversions(std::span<const uint8_t> text) {
     if (!ReadInt(p, 10, body) || !ReadInt(p, 10, anim) || !ReadInt(p, 10, converted) ||
         !ReadInt(p, 10, gump) || !ReadInt(p, 16, hue))
       continue;
+    // A converted animation whose paperdoll image the gump ids cannot hold
+    // is a broken line.
+    if (converted < INT32_MIN || converted > INT32_MAX - kGumpOffset) continue;
     g_Conversions[ClampInt(body)][ClampInt(anim)] =
         EquipConversion{ClampInt(converted), ClampInt(gump), static_cast<uint32_t>(hue)};
   }
@@ -102,8 +114,8 @@ int32_t GetConvertedEquipAnim(int32_t body, int32_t animation) {
 int32_t GetConvertedEquipGump(int32_t body, int32_t animation) {
   const EquipConversion* c = FindConversion(body, animation);
   if (c && c->gump > 0) return c->gump;
-  if (c && c->gump == -1) return c->animation + 50000;
-  return animation + 50000;
+  if (c && c->gump == -1) return GumpOfAnimation(c->animation);
+  return GumpOfAnimation(animation);
 }
 
 // ---- mobile types ---------------------------------------------------------------

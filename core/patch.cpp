@@ -109,17 +109,36 @@ void ChangePatchNumber(std::string_view name, int32_t number, const std::string&
   if (changed) WriteVerInfo(path.c_str(), entries);
 }
 
-void RunCommandLine(std::string_view line, const std::string& cwd) {
+std::optional<PatchCommand> ParseCommandLine(std::string_view line) {
   const auto words = Tokens(line);
-  if (words.empty()) return;
+  if (words.empty()) return std::nullopt;
   for (std::string_view w : words)
-    if (w.size() > kMaxWord) return;  // no file or patch name is this long
+    if (w.size() > kMaxWord) return std::nullopt;  // no file or patch name is this long
+  PatchCommand command;
   if (EqualsIgnoringCase(words[0], "moveandreplacefile")) {
-    if (words.size() >= 3) MoveAndReplace(words[1], words[2], cwd);
-  } else if (EqualsIgnoringCase(words[0], "changepatchnumber")) {
-    if (words.size() < 3) return;
-    if (const auto number = ParseInt32(words[2])) ChangePatchNumber(words[1], *number, cwd);
+    if (words.size() < 3) return std::nullopt;
+    command.kind = PatchCommand::kMoveAndReplace;
+    command.first = words[1];
+    command.second = words[2];
+    return command;
   }
+  if (EqualsIgnoringCase(words[0], "changepatchnumber")) {
+    if (words.size() < 3) return std::nullopt;
+    const auto number = ParseInt32(words[2]);
+    if (!number) return std::nullopt;
+    command.kind = PatchCommand::kChangePatchNumber;
+    command.first = words[1];
+    command.number = *number;
+    return command;
+  }
+  return std::nullopt;
+}
+
+void RunCommand(const PatchCommand& command, const std::string& cwd) {
+  if (command.kind == PatchCommand::kMoveAndReplace)
+    MoveAndReplace(command.first, command.second, cwd);
+  else
+    ChangePatchNumber(command.first, command.number, cwd);
 }
 
 std::string StarterPath() {
@@ -148,6 +167,22 @@ std::optional<pid_t> FindStarter(const std::string& starterPath) {
 }
 
 }  // namespace
+
+std::vector<PatchCommand> ParsePatchCommands(std::span<const uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::vector<PatchCommand> commands;
+  size_t p = 0;
+  while (p < text.size()) {
+    const size_t end = text.find_first_of("\r\n", p);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    if (stop > p) {
+      if (auto command = ParseCommandLine(text.substr(p, stop - p)))
+        commands.push_back(std::move(*command));
+    }
+    p = stop + 1;
+  }
+  return commands;
+}
 
 std::string ConfinePatchPath(std::string_view name, const std::string& base) {
   if (name.empty() || base.empty()) return {};
@@ -292,13 +327,9 @@ bool ApplyPendingPatch() {
   file->Close();
 
   const std::string cwd = platform::CurrentDirectory();
-  size_t p = 0;
-  while (p < text.size()) {
-    const size_t end = text.find_first_of("\r\n", p);
-    const size_t stop = end == std::string::npos ? text.size() : end;
-    if (stop > p) RunCommandLine(std::string_view(text).substr(p, stop - p), cwd);
-    p = stop + 1;
-  }
+  for (const PatchCommand& command : ParsePatchCommands(
+           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+    RunCommand(command, cwd);
 
   const std::string starter = StarterPath();
   if (!starter.empty()) {

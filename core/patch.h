@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -45,6 +46,17 @@ bool ReadVerInfo(const char* file, std::vector<VerInfoEntry>& entries,
                  size_t capacity = kMaxVerInfoEntries);
 std::string FormatVerInfo(const std::vector<VerInfoEntry>& entries);
 bool WriteVerInfo(const char* file, const std::vector<VerInfoEntry>& entries);
+
+// One line of the command file that does something.
+struct PatchCommand {
+  enum Kind { kMoveAndReplace, kChangePatchNumber } kind = kMoveAndReplace;
+  std::string first;   // the target file, or the patch's name
+  std::string second;  // the source file
+  int32_t number = 0;  // the new patch number
+};
+// The commands of a command file's bytes, in order; lines that are not a
+// known command with its arguments are left out.
+std::vector<PatchCommand> ParsePatchCommands(std::span<const uint8_t> bytes);
 
 // The path of a patch-file name inside the working directory `base`
 // (backslashes taken as separators, letter case matched, symbolic links

@@ -9,6 +9,7 @@
 
 #include "core/data_files.h"
 #include "core/features.h"
+#include "core/report.h"
 #include "core/session.h"
 #include "platform/files.h"
 
@@ -85,17 +86,38 @@ bool CDefRemapTable::Load(const char* path) {
   if (!path) return false;
   std::FILE* file = std::fopen(platform::ResolvePath(path).c_str(), "rb");
   if (!file) return false;
+  // Read whole, up to a size no remap table reaches.
+  constexpr size_t kMaxRemapFileBytes = 4u << 20;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[4096];
+  size_t got;
+  while (bytes.size() <= kMaxRemapFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  if (bytes.size() > kMaxRemapFileBytes) {
+    bytes.resize(kMaxRemapFileBytes);
+    ReportError("%s is too large; only its first %zu bytes are read\n", path, kMaxRemapFileBytes);
+  }
+  LoadBytes(bytes);
+  return true;
+}
+
+void CDefRemapTable::LoadBytes(std::span<const uint8_t> bytes) {
   // At most 254 characters a line; a longer line goes on as the next one.
-  char buffer[255];
-  while (std::fgets(buffer, sizeof buffer, file)) {
-    std::string_view line(buffer);
+  // A NUL ends what the line holds.
+  size_t p = 0;
+  while (p < bytes.size()) {
+    const size_t start = p;
+    while (p < bytes.size() && p - start < 254) {
+      if (bytes[p++] == '\n') break;
+    }
+    std::string_view line(reinterpret_cast<const char*>(bytes.data()) + start, p - start);
+    line = line.substr(0, line.find('\0'));
     auto entry = ParseLine(line);
     if (!entry) continue;
     ++goodLines_;
     if (!Contains(entry->id)) AddEntry(std::move(*entry));
   }
-  std::fclose(file);
-  return true;
 }
 
 bool CDefRemapTable::Contains(int32_t id) const { return FindEntry(id) != nullptr; }
@@ -158,10 +180,10 @@ void CArtDefRemapTable::AddEntry(DefRemapEntry entry) {
   CDefRemapTable::AddEntry(std::move(entry));
 }
 
-bool CArtDefRemapTable::Load(const char* path) {
-  const bool opened = CDefRemapTable::Load(path);
+void CArtDefRemapTable::LoadBytes(std::span<const uint8_t> bytes) {
+  CDefRemapTable::LoadBytes(bytes);
   const auto& flagsOf = Queries().staticTileFlags;
-  if (!flagsOf) return opened;
+  if (!flagsOf) return;
   for (int32_t tile = 0; tile < 0x4000; ++tile) {
     uint32_t* first = flagsOf(tile);
     if (!first || !(*first & 0x40000)) continue;
@@ -169,14 +191,12 @@ bool CArtDefRemapTable::Load(const char* path) {
     const uint32_t* substitute = flagsOf(art - 0x4000);
     if (substitute && !(*substitute & 0x40000)) *first &= ~uint32_t{0x40000};
   }
-  return opened;
 }
 
-bool CBodyDefRemapTable::Load(const char* path) {
+void CBodyDefRemapTable::LoadBytes(std::span<const uint8_t> bytes) {
   loaded_ = false;
-  const bool opened = CDefRemapTable::Load(path);
+  CDefRemapTable::LoadBytes(bytes);
   loaded_ = true;
-  return opened;
 }
 
 bool CBodyDefRemapTable::Contains(int32_t id) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,7 +37,9 @@ class CDefRemapTable {
 
   // Reads the file (a missing one leaves the table empty); the first good
   // line for an id wins. False only when the file does not open.
-  virtual bool Load(const char* path);
+  bool Load(const char* path);
+  // The lines of a .def file held in memory, as Load reads them.
+  virtual void LoadBytes(std::span<const uint8_t> bytes);
   virtual bool Contains(int32_t id) const;
   // Stores the entry under its id, replacing an existing one.
   virtual void AddEntry(DefRemapEntry entry);
@@ -70,7 +73,7 @@ class CSoundDefRemapTable : public CDefRemapTable {
 // static tiles whose substitute lacks it.
 class CArtDefRemapTable : public CDefRemapTable {
  public:
-  bool Load(const char* path) override;
+  void LoadBytes(std::span<const uint8_t> bytes) override;
   void AddEntry(DefRemapEntry entry) override;
 };
 
@@ -78,7 +81,7 @@ class CArtDefRemapTable : public CDefRemapTable {
 // conversion table moves into an enabled animation file set.
 class CBodyDefRemapTable : public CDefRemapTable {
  public:
-  bool Load(const char* path) override;
+  void LoadBytes(std::span<const uint8_t> bytes) override;
   bool Contains(int32_t id) const override;
 
  private:

@@ -20,6 +20,7 @@ uint8_t g_Severity = 0;
 bool g_Initialised = false;
 bool g_Closed = false;
 int32_t g_InstanceCount = 0;
+uint64_t g_ReportCount = 0;
 
 // Held until the process ends: while it is held, other clients see us.
 platform::NamedObject& ReportMutex() {
@@ -47,6 +48,7 @@ int32_t GetRunningInstanceCount() { return g_InstanceCount; }
 
 void ReportV(const char* caption, const char* format, va_list args) {
   if (!caption && !format) return;
+  ++g_ReportCount;
   try {
     g_ReportBuffer[0] = '\0';
     if (format) std::vsnprintf(g_ReportBuffer, sizeof g_ReportBuffer, format, args);
@@ -95,6 +97,7 @@ void ReportPrint(const char* format, ...) {
 
 const char* LastReportText() { return g_ReportBuffer; }
 uint8_t LastReportSeverity() { return g_Severity; }
+uint64_t ReportCount() { return g_ReportCount; }
 
 void OnOutOfMemory() {
   platform::ShowMessageBox(

@@ -21,6 +21,8 @@ void ReportV(const char* caption, const char* format, va_list args);
 // The text of the last report (always terminated, at most 2047 characters).
 const char* LastReportText();
 uint8_t LastReportSeverity();
+// Reports made since the process started (how often a reader complained).
+uint64_t ReportCount();
 
 // Shows "Out of memory" and ends the process with code 1.
 [[noreturn]] void OnOutOfMemory();

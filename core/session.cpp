@@ -241,29 +241,39 @@ const char16_t* ReadScrambledLine(std::span<const uint8_t> file, size_t& offset)
   return line;
 }
 
+void ParseObsceneWords(std::span<const uint8_t> bytes) {
+  g_ObsceneWordCount = 0;
+  size_t offset = 0;
+  while (const char16_t* word = ReadScrambledLine(bytes, offset)) {
+    if (!word[0]) continue;
+    if (g_ObsceneWordCount >= kMaxObsceneWords) break;
+    WideStrCopyN(g_ObsceneWords[g_ObsceneWordCount++], word, kObsceneWordUnits - 1);
+  }
+}
+
+void ParseIgnoreList(std::span<const uint8_t> bytes) {
+  g_IgnoreCount = 0;
+  constexpr size_t kRecord = kIgnoreNameBytes + 4;
+  for (size_t pos = 0; bytes.size() - pos >= kRecord && g_IgnoreCount < kMaxIgnored;
+       pos += kRecord) {
+    IgnoreEntry& entry = g_IgnoreList[g_IgnoreCount++];
+    std::memset(entry.name, 0, sizeof entry.name);
+    for (size_t i = 0; i < kIgnoreNameBytes - 1 && bytes[pos + i]; ++i)
+      entry.name[i] = static_cast<char>(bytes[pos + i]);
+    const uint8_t* s = bytes.data() + pos + kIgnoreNameBytes;
+    entry.serial = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                   (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
+  }
+}
+
 void LoadWordLists() {
   g_ObsceneWordCount = 0;
   if (auto bytes = ReadSearchPathFile("vlbscene.lst", kMaxSessionFileBytes)) {
-    size_t offset = 0;
-    while (const char16_t* word = ReadScrambledLine(*bytes, offset)) {
-      if (!word[0]) continue;
-      if (g_ObsceneWordCount >= kMaxObsceneWords) break;
-      WideStrCopyN(g_ObsceneWords[g_ObsceneWordCount++], word, kObsceneWordUnits - 1);
-    }
+    ParseObsceneWords(*bytes);
   }
   g_IgnoreCount = 0;
   if (auto bytes = ReadSearchPathFile("ignore.lst", kMaxSessionFileBytes)) {
-    constexpr size_t kRecord = kIgnoreNameBytes + 4;
-    for (size_t pos = 0; bytes->size() - pos >= kRecord && g_IgnoreCount < kMaxIgnored;
-         pos += kRecord) {
-      IgnoreEntry& entry = g_IgnoreList[g_IgnoreCount++];
-      std::memset(entry.name, 0, sizeof entry.name);
-      for (size_t i = 0; i < kIgnoreNameBytes - 1 && (*bytes)[pos + i]; ++i)
-        entry.name[i] = static_cast<char>((*bytes)[pos + i]);
-      const uint8_t* s = bytes->data() + pos + kIgnoreNameBytes;
-      entry.serial = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                     (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
-    }
+    ParseIgnoreList(*bytes);
   }
 }
 

@@ -86,6 +86,10 @@ extern IgnoreEntry g_IgnoreList[kMaxIgnored];
 extern int32_t g_IgnoreCount;
 
 void LoadWordLists();
+// The two lists from bytes in memory: "vlbscene.lst" (scrambled UTF-16
+// lines) and "ignore.lst" (records of a 30-byte name and a 32-bit serial).
+void ParseObsceneWords(std::span<const uint8_t> bytes);
+void ParseIgnoreList(std::span<const uint8_t> bytes);
 // 0 the obscene words, 1 the ignore list; other values do nothing.
 void SaveWordList(int which);
 bool IsIgnored(uint32_t serial);

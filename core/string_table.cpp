@@ -99,6 +99,61 @@ std::unique_ptr<CWideString> ReadWideText(CIffReader& reader) {
 
 void CStringTable::Clear() { *this = CStringTable(); }
 
+// The COLR, FONT, POSN and TIME chunks: one record of 32-bit values per
+// string. A chunk may be shorter than the count says; the loop then ends
+// with the chunk's bytes, the strings after it keep 0, and the short chunk
+// is reported once, so a huge count over many empty chunks costs nothing.
+void CStringTable::ReadPerStringValues(CIffReader& reader, uint32_t tag, size_t count) {
+  const char* what = "COLR";
+  size_t values = 3;
+  if (tag == kColr) {
+    colours_.assign(count, 0);
+  } else if (tag == kFont) {
+    what = "FONT";
+    values = 1;
+    fonts_.assign(count, 0);
+  } else if (tag == kPosn) {
+    what = "POSN";
+    values = 2;
+    posX_.assign(count, 0);
+    posY_.assign(count, 0);
+  } else {
+    what = "TIME";
+    values = 2;
+    timeStart_.assign(count, 0);
+    timeEnd_.assign(count, 0);
+  }
+  bool cut = false;
+  // A value cut by the chunk's end reads as 0, as a whole missing one does.
+  const auto next = [&reader, &cut]() -> uint32_t {
+    if (reader.BytesLeft() < 4) {
+      reader.Skip(reader.BytesLeft());
+      cut = true;
+      return 0;
+    }
+    return reader.ReadU32(false);
+  };
+  size_t i = 0;
+  for (; i < count && reader.BytesLeft() > 0; ++i) {
+    uint32_t v[3] = {};
+    for (size_t k = 0; k < values; ++k) v[k] = next();
+    if (tag == kColr) {
+      colours_[i] = v[0] * 65536u + v[1] * 256u + v[2];
+    } else if (tag == kFont) {
+      fonts_[i] = v[0];
+    } else if (tag == kPosn) {
+      posX_[i] = static_cast<int32_t>(v[0]);
+      posY_[i] = static_cast<int32_t>(v[1]);
+    } else {
+      timeStart_[i] = static_cast<int32_t>(v[0]);
+      timeEnd_[i] = static_cast<int32_t>(v[1]);
+    }
+  }
+  if (cut || i < count)
+    ReportPrint("CStringTable::Load - %s chunk shorter than %zu entries in %s\n", what, count,
+                name_.c_str());
+}
+
 void CStringTable::Parse(const char* name, std::span<const uint8_t> data) {
   Clear();
   name_ = name ? name : "";
@@ -140,30 +195,8 @@ void CStringTable::Parse(const char* name, std::span<const uint8_t> data) {
         strict = false;
         for (size_t i = 0; i < count && reader.BytesLeft() > 0; ++i)
           texts_[i] = charSize_ == 2 ? ReadWideText(reader) : ReadNarrowText(reader);
-      } else if (tag == kColr) {
-        colours_.assign(count, 0);
-        for (size_t i = 0; i < count; ++i) {
-          const uint32_t r = reader.ReadU32(false), g = reader.ReadU32(false),
-                         b = reader.ReadU32(false);
-          colours_[i] = r * 65536u + g * 256u + b;
-        }
-      } else if (tag == kFont) {
-        fonts_.assign(count, 0);
-        for (size_t i = 0; i < count; ++i) fonts_[i] = reader.ReadU32(false);
-      } else if (tag == kPosn) {
-        posX_.assign(count, 0);
-        posY_.assign(count, 0);
-        for (size_t i = 0; i < count; ++i) {
-          posX_[i] = static_cast<int32_t>(reader.ReadU32(false));
-          posY_[i] = static_cast<int32_t>(reader.ReadU32(false));
-        }
-      } else if (tag == kTime) {
-        timeStart_.assign(count, 0);
-        timeEnd_.assign(count, 0);
-        for (size_t i = 0; i < count; ++i) {
-          timeStart_[i] = static_cast<int32_t>(reader.ReadU32(false));
-          timeEnd_[i] = static_cast<int32_t>(reader.ReadU32(false));
-        }
+      } else if (tag == kColr || tag == kFont || tag == kPosn || tag == kTime) {
+        ReadPerStringValues(reader, tag, count);
       } else if (tag == kTkey) {
         hasKeys_ = true;
         keys_.assign(count, KeyBlock{});

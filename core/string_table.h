@@ -11,6 +11,8 @@
 
 #include "core/wide_string.h"
 
+class CIffReader;
+
 class CStringTable {
  public:
   static constexpr uint32_t kMaxKeysPerBlock = 1000;
@@ -52,6 +54,8 @@ class CStringTable {
   const std::string& SourcePath() const { return sourcePath_; }
 
  private:
+  void ReadPerStringValues(CIffReader& reader, uint32_t tag, size_t count);
+
   bool loaded_ = false;
   std::string name_;
   std::string languageCode_;

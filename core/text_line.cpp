@@ -23,3 +23,22 @@ const char* ReadTextLine(std::FILE* file) {
   g_Line[255] = '\0';
   return g_Line;
 }
+
+const char* ReadTextLine(std::span<const uint8_t> bytes, size_t& offset) {
+  std::memset(g_Line, 0, sizeof g_Line);
+  size_t kept = 0;
+  size_t p = offset;
+  while (p < bytes.size() && bytes[p] != '\r' && bytes[p] != '\n') {
+    if (kept < sizeof g_Line) g_Line[kept++] = static_cast<char>(bytes[p]);
+    ++p;
+  }
+  if (p < bytes.size()) {
+    const uint8_t c = bytes[p++];
+    const uint8_t other = c == '\r' ? '\n' : '\r';
+    if (p < bytes.size() && bytes[p] == other) ++p;
+  }
+  offset = p;
+  g_Line[254] = '\0';
+  g_Line[255] = '\0';
+  return g_Line;
+}

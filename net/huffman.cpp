@@ -170,6 +170,7 @@ void CPacketReceiver::Reset() {
   decodedLength_ = 0;
   holding_ = false;
   heldBytes_ = 0;
+  cutBytes_ = 0;
   held_ = {};
   ++generation_;
 }
@@ -213,7 +214,11 @@ FrameResult CPacketReceiver::ProcessInput(bool gameMode, PacketCallback deliver)
     bitPosition_ = 0;
     coded_ = gameMode;
   }
-  return coded_ ? ProcessCoded(deliver) : ProcessUncoded(deliver);
+  if (coded_) return ProcessCoded(deliver);
+  const FrameResult result = ProcessUncoded(deliver);
+  // Cut hold requests are squeezed out once per call, not once per request.
+  CompactCuts();
+  return result;
 }
 
 bool CPacketReceiver::Deliver(PacketCallback deliver, std::span<const uint8_t> packet) {
@@ -275,6 +280,10 @@ FrameResult CPacketReceiver::ProcessUncoded(PacketCallback deliver) {
     if (length == kVariablePacketLength) {
       if (have < 3) {
         if (start + 3 <= kRawCapacity) return FrameResult::kDone;
+        if (cutBytes_ > 0) {  // the cut requests give the room back first
+          CompactCuts();
+          continue;
+        }
         // Held packets fill the buffer so that even the length field cannot
         // arrive behind them: end the hold to make room.
         holding_ = false;
@@ -287,6 +296,10 @@ FrameResult CPacketReceiver::ProcessUncoded(PacketCallback deliver) {
       length = 1;  // an unknown id goes to the switch alone, which ignores it
     }
     if (start + length > kRawCapacity) {
+      if (cutBytes_ > 0) {
+        CompactCuts();
+        continue;
+      }
       holding_ = false;
       if (!ReplayHeldPackets(deliver)) return FrameResult::kStopped;
       continue;
@@ -320,25 +333,44 @@ bool CPacketReceiver::DispatchPacket(PacketCallback deliver, size_t offset, size
 }
 
 // A further hold request while holding is cut out of the buffer; the held
-// packets before it stay where they are relative to the buffer start.
+// packets before it stay where they are relative to the buffer start. In the
+// coded phase the request is the last decoded packet, so dropping it moves
+// nothing. In the raw buffer the cut is only noted: framing goes on behind
+// it and CompactCuts squeezes all cuts out in one pass.
 void CPacketReceiver::CutHoldRequest(size_t offset, size_t length) {
   if (coded_) {
     uint8_t* base = decoded_.get();
-    std::memmove(base + offset, base + offset + length, decodedLength_ - offset - length);
+    const size_t behind = decodedLength_ - offset - length;
+    std::memmove(base + offset, base + offset + length, behind);
+    bytesMoved_ += behind;
     decodedLength_ -= length;
     return;
   }
+  heldBytes_ += length;
+  cutBytes_ += length;
+}
+
+// Moves the held packets of the raw buffer up against the first unheld byte,
+// over the cut requests between them, and starts the buffer later by the
+// cut bytes: held offsets stay relative to the buffer start.
+void CPacketReceiver::CompactCuts() {
+  if (cutBytes_ == 0) return;
   uint8_t* base = raw_.get() + rawBegin_;
-  const size_t behind = rawEnd_ - rawBegin_ - offset - length;
-  if (offset <= behind) {
-    // Move the (shorter) held part up over the cut and start the buffer
-    // later: held offsets are relative to the start and stay valid.
-    std::memmove(base + length, base, offset);
-    rawBegin_ += length;
-  } else {
-    std::memmove(base + offset, base + offset + length, behind);
-    rawEnd_ -= length;
+  size_t end = heldBytes_;
+  for (size_t i = held_.size(); i-- > 0;) {
+    HeldPacket& h = held_[i];
+    end -= h.length;
+    if (end != h.offset) {
+      std::memmove(base + end, base + h.offset, h.length);
+      bytesMoved_ += h.length;
+    }
+    h.offset = static_cast<uint32_t>(end);
   }
+  // What lies below `end` now is cut bytes only.
+  for (HeldPacket& h : held_) h.offset -= static_cast<uint32_t>(cutBytes_);
+  rawBegin_ += cutBytes_;
+  heldBytes_ -= cutBytes_;
+  cutBytes_ = 0;
 }
 
 bool CPacketReceiver::ReplayHeldPackets(PacketCallback deliver) {
@@ -350,10 +382,12 @@ bool CPacketReceiver::ReplayHeldPackets(PacketCallback deliver) {
   if (coded_) {
     const size_t rest = decodedLength_ - heldBytes_;
     std::memmove(decoded_.get(), decoded_.get() + heldBytes_, rest);
+    bytesMoved_ += rest;
     decodedLength_ = rest;
   } else {
-    rawBegin_ += heldBytes_;
+    rawBegin_ += heldBytes_;  // the cut requests among them go too
   }
   heldBytes_ = 0;
+  cutBytes_ = 0;
   return true;
 }

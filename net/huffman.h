@@ -120,9 +120,13 @@ class CPacketReceiver {
   void BeginHold() { holding_ = true; }
   bool IsHolding() const { return holding_; }
   size_t HeldCount() const { return held_.size(); }
-  size_t HeldBytes() const { return heldBytes_; }
+  // Bytes of the held packets (cut hold requests not counted).
+  size_t HeldBytes() const { return heldBytes_ - cutBytes_; }
   size_t DecodedLength() const { return decodedLength_; }
   unsigned BitPosition() const { return bitPosition_; }
+  // Bytes moved inside the buffers by hold handling since construction:
+  // the work a hold costs, for tests.
+  uint64_t BytesMoved() const { return bytesMoved_; }
 
  private:
   struct HeldPacket {
@@ -138,6 +142,7 @@ class CPacketReceiver {
   bool DispatchPacket(PacketCallback deliver, size_t offset, size_t length);
   bool ReplayHeldPackets(PacketCallback deliver);
   void CutHoldRequest(size_t offset, size_t length);
+  void CompactCuts();
 
   std::unique_ptr<uint8_t[]> raw_;      // kRawCapacity
   std::unique_ptr<uint8_t[]> decoded_;  // kDecodedCapacity
@@ -147,7 +152,9 @@ class CPacketReceiver {
   size_t decodedLength_ = 0;
   bool coded_ = false;                  // phase of the last call; held packets live in its buffer
   bool holding_ = false;
-  size_t heldBytes_ = 0;
+  size_t heldBytes_ = 0;                // framing offset past the held packets and cuts
+  size_t cutBytes_ = 0;                 // raw phase: cut hold requests not yet squeezed out
   std::vector<HeldPacket> held_;
+  uint64_t bytesMoved_ = 0;
   uint64_t generation_ = 0;             // bumped by Reset
 };

@@ -37,42 +37,6 @@ void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleExtendedCommandPacket", packet);
 }
 // Records the packet until the handler is built.
-void HandleDragEffectPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleDragEffectPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleOpenContainerPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleOpenContainerPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleContainerAddItemPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleContainerAddItemPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePickUpRejectPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePickUpRejectPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleDragClearPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleDragClearPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleDropAcceptedPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleDropAcceptedPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleEquipItemPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleEquipItemPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleContainerContentsPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleContainerContentsPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleCorpseEquipmentPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleCorpseEquipmentPacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleFollowMessagePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleFollowMessagePacket", packet);
 }
@@ -95,58 +59,6 @@ void HandleLocalizedMessagePacket(std::span<const uint8_t> packet) {
 // Records the packet until the handler is built.
 void HandleLocalizedAffixMessagePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleLocalizedAffixMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleDamagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleDamagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleStatusInfoPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleStatusInfoPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMobileFlagListPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMobileFlagListPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMobileFlagUpdatePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMobileFlagUpdatePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleDeathScreenPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleDeathScreenPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMobileAttributesPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMobileAttributesPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleFightNoticePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleFightNoticePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleAttackedPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleAttackedPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSkillsPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSkillsPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleWarModePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleWarModePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleHitsUpdatePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleHitsUpdatePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleManaUpdatePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleManaUpdatePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleStaminaUpdatePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleStaminaUpdatePacket", packet);
 }
 // Records the packet until the handler is built.
 void HandleObjectLightPacket(std::span<const uint8_t> packet) {

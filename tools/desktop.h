@@ -12,3 +12,10 @@ void SaveDesktop();
 // Opens the GM chat window at its remembered place, after the player
 // accepted a GM's request.
 void OpenGmChatWindow();
+
+#include <cstdint>
+class CGump;
+// A window opened for a container while the desktop restore still runs:
+// the serial leaves the pending list and the window moves to its saved
+// place; true when the serial was waiting.
+bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* bookWindow);

@@ -33,3 +33,10 @@ void HandleMahjongPacket(std::span<const uint8_t> packet) {
 }
 // Records the call; there is no GM chat window yet.
 void OpenGmChatWindow() { NotePendingCall("OpenGmChatWindow"); }
+#include <string>
+// Records the call; no saved places are kept yet, so nothing was waiting.
+bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* bookWindow) {
+  NotePendingCall("PlaceRestoredContainer:" + std::to_string(serial) + ":" +
+                  (containerWindow ? "container" : "-") + ":" + (bookWindow ? "book" : "-"));
+  return false;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/data_files.h"
 #include "core/hues.h"
@@ -313,8 +314,46 @@ void OrientedPoint(int32_t orientation, int64_t w, int64_t h, int64_t i, int64_t
   }
 }
 
+uint64_t g_TurnedPixelVisits = 0;
+
+// The source columns [i0, i1) and rows [j0, j1) whose place under the
+// orientation falls inside the clip c when the art is drawn at (x, y).
+struct SourceRect {
+  int64_t i0, i1, j0, j1;
+};
+SourceRect TurnedSourceRect(int32_t orientation, int64_t w, int64_t h, const GumpRect& c,
+                            int64_t x, int64_t y) {
+  // Each orientation is px = x + f(i or j), py = y + g(j or i) with f and g
+  // either the identity or a mirror n - 1 - k; invert the clip through them.
+  const auto direct = [](int64_t lo, int64_t hi, int64_t origin) {
+    return std::pair<int64_t, int64_t>{lo - origin, hi - origin};
+  };
+  const auto mirrored = [](int64_t n, int64_t lo, int64_t hi, int64_t origin) {
+    return std::pair<int64_t, int64_t>{n - (hi - origin), n - (lo - origin)};
+  };
+  std::pair<int64_t, int64_t> is, js;
+  switch (orientation) {
+    case 1:  // px = j, py = w - 1 - i
+      js = direct(c.left, c.right, x);
+      is = mirrored(w, c.top, c.bottom, y);
+      break;
+    case 2:  // px = w - 1 - i, py = h - 1 - j
+      is = mirrored(w, c.left, c.right, x);
+      js = mirrored(h, c.top, c.bottom, y);
+      break;
+    default:  // px = h - 1 - j, py = i
+      js = mirrored(h, c.left, c.right, x);
+      is = direct(c.top, c.bottom, y);
+      break;
+  }
+  return {std::max<int64_t>(is.first, 0), std::min<int64_t>(is.second, w),
+          std::max<int64_t>(js.first, 0), std::min<int64_t>(js.second, h)};
+}
+
 // Orientations 1..3: every source pixel whose footprint place is visible goes
-// through the span operation alone.
+// through the span operation alone. Only the source rectangle that the clip
+// can show is walked, so a huge art under a small clip costs the clip's area.
+// rowPixels(j, i0, i1) gives row j with pixel i at index i - i0.
 template <class RowFn>
 void BlitTurned(SpanOp op, RowFn rowPixels, int32_t w, int32_t h, const GumpRect& clip, int32_t x,
                 int32_t y, uint16_t* destination, int32_t pitch, int32_t destinationHeight,
@@ -322,16 +361,17 @@ void BlitTurned(SpanOp op, RowFn rowPixels, int32_t w, int32_t h, const GumpRect
   if (pitch <= 0 || destinationHeight <= 0) return;
   const GumpRect c = Intersect(clip, GumpRect{0, 0, pitch, destinationHeight});
   if (c.left >= c.right || c.top >= c.bottom) return;
-  for (int32_t j = 0; j < h; ++j) {
-    const uint16_t* pixels = nullptr;
-    for (int32_t i = 0; i < w; ++i) {
+  const SourceRect r = TurnedSourceRect(orientation, w, h, c, x, y);
+  if (r.i0 >= r.i1 || r.j0 >= r.j1) return;
+  for (int64_t j = r.j0; j < r.j1; ++j) {
+    const uint16_t* pixels = rowPixels(int32_t(j), r.i0, r.i1);
+    for (int64_t i = r.i0; i < r.i1; ++i) {
+      ++g_TurnedPixelVisits;
       int64_t px, py;
       OrientedPoint(orientation, w, h, i, j, px, py);
       px += x;
       py += y;
-      if (px < c.left || px >= c.right || py < c.top || py >= c.bottom) continue;
-      if (pixels == nullptr) pixels = rowPixels(j);
-      op(DestinationAt(destination, pitch, px, py), pixels + i, 1);
+      op(DestinationAt(destination, pitch, px, py), pixels + (i - r.i0), 1);
     }
   }
 }
@@ -392,11 +432,12 @@ void DrawGumpArtRotated(SpanOp op, const GumpArt& art, const GumpRect& clip, int
     return;
   }
   PixelScratch scratch;
-  uint16_t* row = scratch.Get(art.width);
+  uint16_t* row = nullptr;
   BlitTurned(
       op,
-      [&](int32_t j) {
-        DecodeGumpRow(art, j, 0, art.width, row, true);
+      [&](int32_t j, int64_t from, int64_t to) {
+        if (row == nullptr) row = scratch.Get(to - from);
+        DecodeGumpRow(art, j, from, to, row, true);
         return static_cast<const uint16_t*>(row);
       },
       art.width, art.height, clip, x, y, destination, pitch, destinationHeight, orientation);
@@ -409,6 +450,8 @@ void DrawGumpRotated(SpanOp op, int32_t artId, const GumpRect& clip, int32_t x, 
     DrawGumpArtRotated(op, *art, clip, x, y, destination, pitch, destinationHeight, orientation);
   }
 }
+
+uint64_t TurnedBlitPixelVisits() { return g_TurnedPixelVisits; }
 
 uint16_t GumpArtPixel(const GumpArt& art, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= art.width || y >= art.height) return 0;
@@ -455,7 +498,9 @@ void BlitImageRotated(SpanOp op, const uint16_t* source, const GumpRect& clip, i
     return;
   }
   BlitTurned(
-      op, [&](int32_t j) { return source + int64_t(j) * sourceWidth; }, sourceWidth, sourceHeight,
+      op,
+      [&](int32_t j, int64_t from, int64_t) { return source + int64_t(j) * sourceWidth + from; },
+      sourceWidth, sourceHeight,
       clip, x, y, destination, pitch, destinationHeight, orientation);
 }
 

@@ -100,6 +100,9 @@ void DrawGumpArtRotated(SpanOp op, const GumpArt& art, const GumpRect& clip, int
                         uint16_t* destination, int32_t pitch, int32_t destinationHeight,
                         int32_t orientation);
 uint16_t GumpArtPixel(const GumpArt& art, int32_t x, int32_t y);
+// Source pixels the turned draws (orientations 1..3) have looked at since the
+// process started: the work a draw costs, for tests.
+uint64_t TurnedBlitPixelVisits();
 
 // ---- plain images --------------------------------------------------------------
 void BlitImage(SpanOp op, const uint16_t* source, int32_t sourceWidth, int32_t sourceHeight,

@@ -296,3 +296,18 @@ void UpdateMouseHover() {
   CGump* captured = CapturedGump.Get();
   if (captured && captured != now.Get()) captured->HandleMouseTick();
 }
+
+int32_t DeathFadeStep = 0;
+// Records the serial and the amount; no number is drawn yet.
+void ShowDamageNumber(std::span<const uint8_t> packet) {
+  uint32_t serial = 0;
+  uint16_t amount = 0;
+  if (packet.size() >= 7) {
+    serial = uint32_t(packet[1]) << 24 | uint32_t(packet[2]) << 16 | uint32_t(packet[3]) << 8 |
+             packet[4];
+    amount = static_cast<uint16_t>(packet[5] << 8 | packet[6]);
+  }
+  NotePendingCall("ShowDamageNumber:" + std::to_string(serial) + ":" + std::to_string(amount));
+}
+// Records the call.
+void ClearSystemMessages() { NotePendingCall("ClearSystemMessages"); }

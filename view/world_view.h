@@ -11,6 +11,7 @@ void TickMovingEffects();
 void UpdateMouseHover();
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // Switches between windowed and full screen when the mode differs.
@@ -42,3 +43,10 @@ class CWorldObject;
 void ForgetHighlightedObject(const CWorldObject* object);
 // Seasonal substitution of a static graphic.
 int32_t SeasonalStaticGraphic(int32_t graphic);
+// The death-screen fade: 0 off; the death notice sets it to 1 and the frame
+// renderer steps it. While it is set, incoming 8-bit messages are not shown.
+extern int32_t DeathFadeStep;
+// The damage packet (0x0B, id first): a rising number over the mobile.
+void ShowDamageNumber(std::span<const uint8_t> packet);
+// Every system message line of the game view goes.
+void ClearSystemMessages();

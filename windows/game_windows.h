@@ -26,3 +26,19 @@ void RedrawRadar();
 
 // Hides the quest direction pointer.
 void HideQuestPointer();
+// ---- container, spellbook and shop windows ----
+class CGump;
+class CWorldObject;
+// Makes the spellbook window of a book at the default place, linked at top
+// level; null when none was made.
+CGump* CreateSpellbookWindow(CWorldObject* book);
+// The open pages of a spellbook window drawn again from the book.
+void RefreshSpellbookWindow(CGump* window);
+// Every open spellbook window of that book type is redrawn.
+void RedrawSpellbookWindowsOfType(int32_t bookType);
+// A container window redraws its art and items over its whole area.
+void RedrawContainerWindowItems(CGump* window);
+// Every open shop window takes the player's gold and redraws its bill.
+void SetShopWindowsGold(uint32_t gold);
+// The party table's stored name of a member.
+void SetPartyMemberName(uint32_t serial, const char* name);

@@ -146,3 +146,82 @@ void CBuffIconsGump::ResumeRedraw() { redrawSuspended = false; }
 void CBuffIconsGump::Redraw() {
   if (!redrawSuspended) ++redrawCount;
 }
+
+#include "ui/gump.h"
+#include "world/world_objects.h"
+namespace {
+std::string SerialOf(const CWorldObject* o) { return std::to_string(o ? o->serial : 0); }
+}  // namespace
+// Records the call; no spellbook window is made yet.
+CGump* CreateSpellbookWindow(CWorldObject* book) {
+  NotePendingCall("CreateSpellbookWindow:" + SerialOf(book));
+  return nullptr;
+}
+// Records the call.
+void RefreshSpellbookWindow(CGump*) { NotePendingCall("RefreshSpellbookWindow"); }
+// Records the call.
+void RedrawSpellbookWindowsOfType(int32_t bookType) {
+  NotePendingCall("RedrawSpellbookWindowsOfType:" + std::to_string(bookType));
+}
+// Records the call.
+void RedrawContainerWindowItems(CGump* window) {
+  NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
+}
+// Records the gold.
+void SetShopWindowsGold(uint32_t gold) {
+  NotePendingCall("SetShopWindowsGold:" + std::to_string(gold));
+}
+// Records the name.
+void SetPartyMemberName(uint32_t serial, const char* name) {
+  NotePendingCall("SetPartyMemberName:" + std::to_string(serial) + ":" + (name ? name : ""));
+}
+// Records the call.
+void DeliverStatusRecord(uint32_t serial, bool beginRename) {
+  NotePendingCall("DeliverStatusRecord:" + std::to_string(serial) + (beginRename ? ":rename" : ""));
+}
+// Records the call.
+void StoreStatusWindowAttributes(uint32_t serial) {
+  NotePendingCall("StoreStatusWindowAttributes:" + std::to_string(serial));
+}
+CSkillTable g_SkillTable;
+// Stores the entry; no window reads it yet.
+void CSkillTable::SetSkill(int32_t index, int32_t value, int32_t base, int32_t cap, int32_t lock) {
+  if (index < 0 || index >= kSkillCount) return;
+  entries_[index] = SkillEntry{static_cast<uint16_t>(value), static_cast<uint16_t>(base),
+                               static_cast<uint16_t>(cap), static_cast<uint8_t>(lock)};
+}
+// Zeroes every entry.
+void CSkillTable::Clear() {
+  for (SkillEntry& e : entries_) e = SkillEntry{};
+}
+// Records the call.
+void ShowSkillWindow() { NotePendingCall("ShowSkillWindow"); }
+// Records the call; no window is made.
+CGump* CreateSeparateSkillWindow() {
+  NotePendingCall("CreateSeparateSkillWindow");
+  return nullptr;
+}
+// Records the entry and which window it was for.
+void SetSkillWindowEntry(CGump* window, int32_t index, const SkillEntry& e) {
+  NotePendingCall(std::string("SetSkillWindowEntry:") + (window ? "separate:" : "own:") +
+                  std::to_string(index) + ":" + std::to_string(e.value) + ":" +
+                  std::to_string(e.base) + ":" + std::to_string(e.lock) + ":" +
+                  std::to_string(e.cap));
+}
+// Records the call.
+void RebuildSkillWindow(CGump* window) {
+  NotePendingCall(std::string("RebuildSkillWindow:") + (window ? "separate" : "own"));
+}
+// Records the change.
+void ReportSkillChange(int32_t index, int32_t value) {
+  NotePendingCall("ReportSkillChange:" + std::to_string(index) + ":" + std::to_string(value));
+}
+// Records the count and each flag and name, bounded as the table will be.
+void StoreServerSkillNames(std::span<const ServerSkillName> names) {
+  const size_t n = names.size() < size_t(kSkillCount) ? names.size() : size_t(kSkillCount);
+  NotePendingCall("StoreServerSkillNames:" + std::to_string(n));
+  for (size_t i = 0; i < n; ++i)
+    NotePendingCall("ServerSkillName:" + std::to_string(i) + ":" +
+                    std::to_string(names[i].useButton) + ":" +
+                    std::string(names[i].name.substr(0, 79)));
+}

@@ -11,3 +11,11 @@ class CStatusGump : public CGump {
   virtual void Redraw(int32_t parts);
   bool IsStatusGump() const override { return true; }
 };
+
+// Every status window bound to the mobile takes the whole status record
+// (net/status_record.h), starts its rename field when `beginRename`, and is
+// redrawn.
+void DeliverStatusRecord(uint32_t serial, bool beginRename);
+// The first status window bound to the mobile stores the mobile's current
+// hits, mana and stamina and is redrawn.
+void StoreStatusWindowAttributes(uint32_t serial);

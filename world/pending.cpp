@@ -1,4 +1,7 @@
 // Stand-ins for world-model services that later work builds.
+#include <string>
+
+#include "net/pending_calls.h"
 #include "core/data_files.h"
 #include "core/memory.h"
 #include "world/abilities.h"
@@ -60,10 +63,15 @@ void ClearCurrentTarget(bool, bool) {}
 // No range display yet.
 void SetRangeDisplay(bool) {}
 int32_t g_RequestedWarMode = -1;
-// Remembers the request; nothing is sent yet.
+uint8_t g_WarModeEchoBytes[3] = {};
+// Remembers and records the request with the echo bytes; nothing is sent yet.
 void RequestWarMode(int32_t on) {
   if (on == -1) on = g_PlayerObject && g_PlayerObject->warMode ? 0 : 1;
   g_RequestedWarMode = on;
+  NotePendingCall("RequestWarMode:" + std::to_string(on) + ":" +
+                  std::to_string(g_WarModeEchoBytes[0]) + ":" +
+                  std::to_string(g_WarModeEchoBytes[1]) + ":" +
+                  std::to_string(g_WarModeEchoBytes[2]));
 }
 // Sets the player's flag and ends a matching request.
 void SetWarModeState(int32_t on) {
@@ -278,3 +286,51 @@ int32_t WrappedDistance(const int16_t* a, const int16_t* b) {
 void ResetWorldState() { NotePendingCall("ResetWorldState"); }
 // Records the call; no targeting state is kept yet.
 void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
+#include "world/effects.h"
+namespace {
+std::string EffectEnd(const CWorldObject* o) { return "obj" + std::to_string(o ? o->serial : 0); }
+std::string EffectEnd(EffectPoint p) {
+  return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+}
+std::string EffectArgs(int32_t graphic, const std::string& a, const std::string& b, int32_t speed,
+                       int32_t loops, int32_t flag) {
+  return std::to_string(graphic) + ":" + a + ":" + b + ":" + std::to_string(speed) + ":" +
+         std::to_string(loops) + ":" + std::to_string(flag);
+}
+}  // namespace
+// Records the effect; no effect is made yet.
+void CreateDragEffectObjToObj(int32_t graphic, CWorldObject* source, CWorldObject* target,
+                              int32_t speed, int32_t loops, int32_t flag) {
+  NotePendingCall("CreateDragEffectObjToObj:" +
+                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
+}
+// Records the effect; no effect is made yet.
+void CreateDragEffectObjToLoc(int32_t graphic, CWorldObject* source, EffectPoint target,
+                              int32_t speed, int32_t loops, int32_t flag) {
+  NotePendingCall("CreateDragEffectObjToLoc:" +
+                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
+}
+// Records the effect; no effect is made yet.
+void CreateDragEffectLocToObj(int32_t graphic, EffectPoint source, CWorldObject* target,
+                              int32_t speed, int32_t loops, int32_t flag) {
+  NotePendingCall("CreateDragEffectLocToObj:" +
+                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
+}
+// Records the effect; no effect is made yet.
+void CreateDragEffectLocToLoc(int32_t graphic, EffectPoint source, EffectPoint target,
+                              int32_t speed, int32_t loops, int32_t flag) {
+  NotePendingCall("CreateDragEffectLocToLoc:" +
+                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
+}
+// Records the call.
+void UpdateTargetDisplaysHealth(uint32_t serial, const char*, int32_t hits, int32_t hitsMax) {
+  NotePendingCall("UpdateTargetDisplaysHealth:" + std::to_string(serial) + ":" +
+                  std::to_string(hits) + ":" + std::to_string(hitsMax));
+}
+// Records the call.
+void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax) {
+  NotePendingCall("UpdateTargetGumpsHealth:" + std::to_string(serial) + ":" +
+                  std::to_string(hits) + ":" + std::to_string(hitsMax));
+}
+// Records the call.
+void CloseAllTargetGumps() { NotePendingCall("CloseAllTargetGumps"); }

@@ -14,6 +14,9 @@ void DeletePlayerObject();
 
 // The last requested war state: -1 when no request is pending, else 0 or 1.
 extern int32_t g_RequestedWarMode;
+// The three bytes of the server's last war-mode packet; every war-mode
+// request sends them back.
+extern uint8_t g_WarModeEchoBytes[3];
 // Asks the server for war (1), peace (0) or the opposite of the player's
 // war flag (-1).
 void RequestWarMode(int32_t on);

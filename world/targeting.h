@@ -21,3 +21,13 @@ void CloseTargetGumpOfKind(int32_t kind);
 // The logout reset of targeting: the status window and reticles closed,
 // the target forgotten, the cycling lists emptied.
 void ClearTargetingState();
+#include <cstdint>
+// The target status window, when it shows the serial, takes the name (null:
+// keeps its own) and the hits and is redrawn; the target reticles of the
+// serial take the hits.
+void UpdateTargetDisplaysHealth(uint32_t serial, const char* name, int32_t hits,
+                                int32_t hitsMax);
+// Every open target gump of the serial takes the hits.
+void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax);
+// Every open target gump is closed.
+void CloseAllTargetGumps();

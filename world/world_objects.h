@@ -464,6 +464,8 @@ class CMobile : public CContainerItem {
   int32_t dying = 0;
   int32_t hits = 0, hitsMax = 0, mana = 0, manaMax = 0, stamina = 10, staminaMax = 0;
   uint8_t dead = 0;
+  // The byte of the full status's form 5 (the race), 0 below it.
+  uint8_t raceByte = 0;
   // Set by the moving packets: the next relink invalidates the old area.
   int32_t moved = 0;
 

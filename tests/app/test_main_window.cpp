@@ -588,6 +588,30 @@ TEST_F(MainWindowTest, SystemCursorHiddenOnlyOverTheFocusedClientArea) {
   EXPECT_FALSE(display_->IsSystemCursorShown());
 }
 
+// Losing the keyboard focus shows the system cursor over the client area;
+// getting it back hides it again. The message numbers are the window
+// system's own, typed here on their own.
+TEST_F(MainWindowTest, FocusMessagesShowAndHideTheSystemCursor) {
+  EXPECT_EQ(platform::kMsgSetFocus, 0x0007u);
+  EXPECT_EQ(platform::kMsgKillFocus, 0x0008u);
+  Create();
+  platform::Message move;
+  move.kind = platform::kMsgMouseMove;
+  move.x = 10;
+  move.y = 10;
+  MainWindowProc(move);
+  EXPECT_FALSE(display_->IsSystemCursorShown());
+  platform::Message focus;
+  focus.kind = platform::kMsgKillFocus;
+  MainWindowProc(focus);
+  MainWindowProc(move);
+  EXPECT_TRUE(display_->IsSystemCursorShown());
+  focus.kind = platform::kMsgSetFocus;
+  MainWindowProc(focus);
+  MainWindowProc(move);
+  EXPECT_FALSE(display_->IsSystemCursorShown());
+}
+
 // ---- cursor poll -----------------------------------------------------------------------
 
 // The timer is driven by explicit ticks: no thread races the test.

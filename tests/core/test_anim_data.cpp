@@ -2,6 +2,7 @@
 // animation frame getter.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,27 @@ TEST_F(AnimDataTest, CountsAndFramesFromTheFileNeverReachPastTheOffsets) {
     EXPECT_LT(GetAnimDataEntry(1)->currentFrame, 64);
     EXPECT_LT(GetAnimDataEntry(2)->currentFrame, 3);
   }
+}
+
+// The 64 offsets, exactly: a count of 64 visits every one of them before it
+// wraps, and a count of 65 behaves as 64.
+TEST_F(AnimDataTest, SixtyFourFramesAreTheLimit) {
+  LoadRecords({Tile(64, 1), Tile(65, 1), Tile(63, 1)});
+  CountingItem all(0), over(1), under(2);
+  std::vector<int> seenAll, seenOver, seenUnder;
+  for (int i = 0; i < 64; ++i) {
+    TickAnimatedItems();
+    seenAll.push_back(all.increment - 10);
+    seenOver.push_back(over.increment - 10);
+    seenUnder.push_back(under.increment - 10);
+  }
+  std::vector<int> expected;
+  for (int i = 1; i <= 64; ++i) expected.push_back(i % 64);
+  EXPECT_EQ(seenAll, expected);
+  EXPECT_EQ(seenOver, expected);
+  std::vector<int> expectedUnder;
+  for (int i = 1; i <= 64; ++i) expectedUnder.push_back(i % 63);
+  EXPECT_EQ(seenUnder, expectedUnder);
 }
 
 TEST_F(AnimDataTest, HiddenItemsAndGraphicsOutsideTheTableAreSkipped) {
@@ -313,6 +335,9 @@ TEST_F(AnimFrameTest, ArtAndGumpEntriesAreViewsIntoTheFiles) {
   EXPECT_EQ(land->length, 4);
   EXPECT_FALSE(land->owned);
   EXPECT_EQ(GetStaticArtEntry(0), nullptr);  // art 0x4000 is not in the file
+  // A negative static id is not a land picture; the largest ids do not wrap.
+  EXPECT_EQ(GetStaticArtEntry(-0x4000), nullptr);
+  EXPECT_EQ(GetStaticArtEntry(INT32_MAX), nullptr);
   EXPECT_NE(GetGumpArtEntry(0), nullptr);
   EXPECT_EQ(GetGumpArtEntry(5), nullptr);
 }

@@ -2,7 +2,11 @@
 // protected passwords and what a per-character file may not set.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 
@@ -132,6 +136,33 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr, [] { return static_cast<int32_t>(std::strlen(g_Config.acctLastName)); },
                  31}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.label); });
+
+// A rewrite that fails (here a file-size limit the new file passes) keeps
+// the old file and costs only the change: the client goes on.
+TEST_F(ConfigTest, AFailedRewriteReportsAndKeepsRunning) {
+  const std::string text = "ObscenityFilter=on\r\n" + std::string(16 * 1024, '#') + "\r\n";
+  ASSERT_TRUE(Load(text));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    WriteConfigKey(kCfgObscenityFilter, "off", false);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string now;
+  if (std::FILE* f = std::fopen(dir_.File("vl.cfg").c_str(), "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) now.append(buffer, got);
+    std::fclose(f);
+  }
+  EXPECT_EQ(now, text);
+}
 
 TEST_F(ConfigTest, MissingFileReturnsFalse) {
   EXPECT_FALSE(LoadConfigFile("absent.cfg", false));

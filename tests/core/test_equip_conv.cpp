@@ -40,6 +40,24 @@ TEST(EquipConversion, ConvertsListedAnimationsAndGumps) {
 
 class EquipFileTest : public DataDirTest {};
 
+// Converted animations whose paperdoll image would pass the largest id are
+// broken lines; the arithmetic never overflows, whatever the caller asks.
+TEST(EquipConversion, ValuesTheGumpIdsCannotHoldAreRejected) {
+  ClearEquipConversions();
+  ParseEquipConversions(Text({"0 0 2147483647 -1 0", "0 1 2147433647 -1 0",
+                              "0 2 2147433648 -1 0", "0 3 99999999999 -1 0",
+                              "0 4 -99999999999 -1 0"}));
+  EXPECT_EQ(GetConvertedEquipAnim(0, 0), 0);  // the line was dropped
+  EXPECT_EQ(GetConvertedEquipGump(0, 0), 50000);
+  EXPECT_EQ(GetConvertedEquipAnim(0, 1), 2147433647);  // the largest that fits
+  EXPECT_EQ(GetConvertedEquipGump(0, 1), 2147483647);
+  EXPECT_EQ(GetConvertedEquipAnim(0, 2), 2);
+  EXPECT_EQ(GetConvertedEquipAnim(0, 3), 3);
+  EXPECT_EQ(GetConvertedEquipAnim(0, 4), 4);
+  EXPECT_EQ(GetConvertedEquipGump(9, 2147483647), 0);  // no image for an unlisted one
+  ClearEquipConversions();
+}
+
 TEST_F(EquipFileTest, LoadClearsAndReadsTheDataDirectoryFile) {
   ParseEquipConversions(Text({"9 9 9 9 0"}));
   EXPECT_FALSE(LoadEquipConversions());

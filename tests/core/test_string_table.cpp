@@ -6,6 +6,7 @@
 
 #include "core/iff_reader.h"
 #include "core/language.h"
+#include "core/report.h"
 #include "core/string_table.h"
 #include "tests/core/language_fixture.h"
 #include "tests/support/message_writers.h"
@@ -193,6 +194,40 @@ TEST(StringTable, MalformedCountsStayInsideTheArrays) {
     part.Parse("t", std::span<const uint8_t>(whole.data(), cut));
     EXPECT_LE(part.GetCount(), 2);
   }
+}
+
+// A huge count over many empty (or short) per-string chunks: each chunk's
+// work is bounded by its bytes, with one report per short chunk.
+TEST(StringTable, ShortChunksCostTheirBytesNotTheCount) {
+  using testsupport::IffChunk;
+  using testsupport::IffForm;
+  using testsupport::PutCString;
+  using testsupport::PutLe32;
+  testsupport::Bytes info;
+  PutCString(info, "enu");
+  PutLe32(info, 1);
+  PutLe32(info, 0);
+  PutCString(info, "t");
+  PutLe32(info, 0);
+  PutLe32(info, 0x7FFFFFFF);
+  std::vector<testsupport::Bytes> children = {IffChunk("INFO", info)};
+  const char* tags[] = {"COLR", "FONT", "POSN", "TIME"};
+  constexpr int kChunksPerTag = 160;
+  for (const char* tag : tags)
+    for (int i = 0; i < kChunksPerTag; ++i) children.push_back(IffChunk(tag, {}));
+  // One short value in a last chunk: it reads as 0.
+  children.push_back(IffChunk("FONT", {7, 0, 0, 0, 9, 0}));
+  const auto data = IffForm("DATA", {IffForm("LANG", children)});
+  ASSERT_GT(data.size(), 4096u);  // the count is capped by the file size only
+
+  const uint64_t before = ReportCount();
+  CStringTable table;
+  table.Parse("t", data);
+  const uint64_t reports = ReportCount() - before;
+  EXPECT_LE(reports, 4u * kChunksPerTag + 4u);
+  ASSERT_EQ(table.Fonts().size(), static_cast<size_t>(table.GetCount()));
+  EXPECT_EQ(table.Fonts()[0], 7u);
+  EXPECT_EQ(table.Fonts()[1], 0u);
 }
 
 }  // namespace

@@ -29,34 +29,12 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xBF, "HandleExtendedCommandPacket"},
-    {0x23, "HandleDragEffectPacket"},
-    {0x24, "HandleOpenContainerPacket"},
-    {0x25, "HandleContainerAddItemPacket"},
-    {0x27, "HandlePickUpRejectPacket"},
-    {0x28, "HandleDragClearPacket"},
-    {0x29, "HandleDropAcceptedPacket"},
-    {0x2E, "HandleEquipItemPacket"},
-    {0x3C, "HandleContainerContentsPacket"},
-    {0x89, "HandleCorpseEquipmentPacket"},
     {0x15, "HandleFollowMessagePacket"},
     {0x1C, "HandleAsciiMessagePacket"},
     {0x39, "HandleGroupMessagePacket"},
     {0x53, "HandleLoginErrorPacket"},
     {0xC1, "HandleLocalizedMessagePacket"},
     {0xCC, "HandleLocalizedAffixMessagePacket"},
-    {0x0B, "HandleDamagePacket"},
-    {0x11, "HandleStatusInfoPacket"},
-    {0x16, "HandleMobileFlagListPacket"},
-    {0x17, "HandleMobileFlagUpdatePacket"},
-    {0x2C, "HandleDeathScreenPacket"},
-    {0x2D, "HandleMobileAttributesPacket"},
-    {0x2F, "HandleFightNoticePacket"},
-    {0x30, "HandleAttackedPacket"},
-    {0x3A, "HandleSkillsPacket"},
-    {0x72, "HandleWarModePacket"},
-    {0xA1, "HandleHitsUpdatePacket"},
-    {0xA2, "HandleManaUpdatePacket"},
-    {0xA3, "HandleStaminaUpdatePacket"},
     {0x4E, "HandleObjectLightPacket"},
     {0x4F, "HandleGlobalLightPacket"},
     {0x54, "HandleSoundPacket"},
@@ -168,6 +146,28 @@ const OwnRow kOwn[] = {
     {0xC2, &HandleUnicodePromptPacket},
     {0xC6, &HandleEnableMapCheckPacket},
     {0xCD, &HandleEmptyPacketCD},
+    {0x23, &HandleDragEffectPacket},
+    {0x24, &HandleOpenContainerPacket},
+    {0x25, &HandleContainerAddItemPacket},
+    {0x27, &HandlePickUpRejectPacket},
+    {0x28, &HandleDragClearPacket},
+    {0x29, &HandleDropAcceptedPacket},
+    {0x2E, &HandleEquipItemPacket},
+    {0x3C, &HandleContainerContentsPacket},
+    {0x89, &HandleCorpseEquipmentPacket},
+    {0x0B, &HandleDamagePacket},
+    {0x11, &HandleStatusInfoPacket},
+    {0x16, &HandleMobileFlagListPacket},
+    {0x17, &HandleMobileFlagUpdatePacket},
+    {0x2C, &HandleDeathScreenPacket},
+    {0x2D, &HandleMobileAttributesPacket},
+    {0x2F, &HandleFightNoticePacket},
+    {0x30, &HandleAttackedPacket},
+    {0x3A, &HandleSkillsPacket},
+    {0x72, &HandleWarModePacket},
+    {0xA1, &HandleHitsUpdatePacket},
+    {0xA2, &HandleManaUpdatePacket},
+    {0xA3, &HandleStaminaUpdatePacket},
 };
 
 // The smallest packet of an id as framing hands it over.
@@ -232,9 +232,9 @@ TEST_F(Dispatch, SecondaryShardInPlayPassesExactlyTwelveIdsUncountedOtherwise) {
   // 0xE0 and above count with length 1.
   auto* main = static_cast<CGameConnection*>(GetMainConnection());
   ClearPendingCalls();
-  main->HandlePacket(MinimalPacket(0x23));
+  main->HandlePacket(MinimalPacket(0x1C));
   main->HandlePacket(MinimalPacket(0xF0));
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleDragEffectPacket"});
+  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleAsciiMessagePacket"});
   EXPECT_EQ(main->ReceivedStats().ById().at(0xF0).bytes, 1u);
   EXPECT_EQ(main->ReceivedTotals().Packets(), 2u);
 }

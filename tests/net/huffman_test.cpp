@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/huffman.h"
+#include "tests/support/wire_tables.h"
 #include "net/packets.h"
 #include "tests/support/shard_codec.h"
 
@@ -25,7 +26,7 @@ const Node& ReferenceTree() {
     auto r = std::make_unique<Node>();
     for (unsigned symbol = 0; symbol < kHuffmanSymbolCount; ++symbol) {
       Node* n = r.get();
-      const HuffmanCode c = kHuffmanCodes[symbol];
+      const wiretables::Code c = wiretables::HuffmanCodes()[symbol];
       for (int bit = c.bits - 1; bit >= 0; --bit) {
         auto& next = ((c.code >> bit) & 1) ? n->one : n->zero;
         if (!next) next = std::make_unique<Node>();
@@ -125,6 +126,16 @@ Bytes Framed(Bytes wire) {
 }
 
 // ---- the code -----------------------------------------------------------------
+
+// Every code against the code as the protocol prints it.
+TEST(Huffman, EveryCodeMatchesTheProtocol) {
+  const auto& expected = wiretables::HuffmanCodes();
+  ASSERT_EQ(expected.size(), kHuffmanSymbolCount);
+  for (unsigned symbol = 0; symbol < kHuffmanSymbolCount; ++symbol) {
+    EXPECT_EQ(kHuffmanCodes[symbol].bits, expected[symbol].bits) << symbol;
+    EXPECT_EQ(kHuffmanCodes[symbol].code, expected[symbol].code) << symbol;
+  }
+}
 
 TEST(Huffman, WorkedByHand) {
   // 0x00 = 00, 0x01 = 11111, end = 1101: 0011 1111 101|0 0000.
@@ -436,6 +447,38 @@ TEST(UncodedHold, HeldPacketsLeavingNoRoomForALengthField) {
   ASSERT_EQ(s.got.size(), packets.size());
   EXPECT_EQ(s.got[packets.size() - 2], Framed(packets[packets.size() - 2]));
   EXPECT_EQ(s.got.back(), Ping(1));
+}
+
+TEST(UncodedHold, ManyCutHoldRequestsCostOnePass) {
+  // One full read: a hold, 131072 held pings, then 131071 further hold
+  // requests, each cut out. The cuts are squeezed out together, so the bytes
+  // moved stay within one buffer's worth instead of one per request.
+  Switch s;
+  s.gameMode = false;
+  constexpr size_t kPings = 131072;
+  Bytes all = Hold(true);
+  for (size_t i = 0; i < kPings; ++i) {
+    const Bytes p = Ping(static_cast<uint8_t>(i));
+    all.insert(all.end(), p.begin(), p.end());
+  }
+  for (size_t i = 0; i + 1 < kPings; ++i) {
+    const Bytes h = Hold(true);
+    all.insert(all.end(), h.begin(), h.end());
+  }
+  ASSERT_EQ(all.size(), CPacketReceiver::kRawCapacity);
+  s.Feed(all);
+  EXPECT_EQ(s.last, FrameResult::kDone);
+  EXPECT_LE(s.receiver.BytesMoved(), CPacketReceiver::kRawCapacity);
+  EXPECT_EQ(s.receiver.HeldBytes(), 2 * kPings);
+  EXPECT_EQ(s.receiver.RawLength(), 2 * kPings);  // the cut requests are gone
+
+  s.Send({Hold(false), Ping(7)});
+  // The release itself leaves with the packets it releases.
+  ASSERT_EQ(s.got.size(), 1 + kPings + 1);
+  for (size_t i = 0; i < kPings; ++i)
+    ASSERT_EQ(s.got[1 + i], Ping(static_cast<uint8_t>(i))) << i;
+  EXPECT_EQ(s.got.back(), Ping(7));
+  EXPECT_EQ(s.receiver.RawLength(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPhases, HoldQueue, testing::Values(true, false),

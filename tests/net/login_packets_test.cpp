@@ -394,6 +394,9 @@ TEST_F(LoginPackets, OnlyAbsoluteWebAddressesAreOpened) {
       {"http://a b", false},               {"http://x\n--flag", false},
       {"http://", false},                  {"http://" + std::string(3000, 'a'), false},
       {"-help http://example.org", false},
+      // The length limit, exactly: 2048 characters open, 2049 do not.
+      {"http://" + std::string(2048 - 7, 'a'), true},
+      {"http://" + std::string(2049 - 7, 'a'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/packets.h"
+#include "tests/support/wire_tables.h"
 
 namespace {
 
@@ -15,6 +16,21 @@ std::vector<uint8_t> Framed(std::vector<uint8_t> bytes) {
     StoreHostU16(bytes.data() + 1, static_cast<uint16_t>(bytes.size()));
   }
   return bytes;
+}
+
+// Every row against the table as the protocol prints it.
+TEST(PacketTable, EveryRowMatchesTheProtocol) {
+  for (unsigned id = 0; id < 0x100; ++id) {
+    const int32_t expected = wiretables::PacketLength(static_cast<uint8_t>(id));
+    const uint16_t got = PacketTableLength(static_cast<uint8_t>(id));
+    if (expected < 0) {
+      EXPECT_EQ(got, 0u) << std::hex << id;
+    } else if (expected == wiretables::kVariable) {
+      EXPECT_EQ(got, kVariablePacketLength) << std::hex << id;
+    } else {
+      EXPECT_EQ(got, expected) << std::hex << id;
+    }
+  }
 }
 
 TEST(PacketTable, LengthsFromTheTable) {

@@ -3,15 +3,16 @@
 
 #include <nettle/md5.h>
 
-#include "net/huffman.h"
-#include "net/packets.h"
+#include "tests/support/wire_tables.h"
 
 namespace shard {
 
 // ---- Huffman encoding ---------------------------------------------------------
 
 void HuffmanEncoder::Symbol(unsigned symbol) {
-  const HuffmanCode c = kHuffmanCodes.at(symbol);
+  // The shard codes with its own copy of the code, so that the client's
+  // decoder is checked against it.
+  const wiretables::Code c = wiretables::HuffmanCodes().at(symbol);
   for (int bit = c.bits - 1; bit >= 0; --bit) {
     if (bits_ % 8 == 0) out_.push_back(0);
     if ((c.code >> bit) & 1) out_.back() |= static_cast<uint8_t>(0x80 >> (bits_ % 8));
@@ -24,7 +25,7 @@ void HuffmanEncoder::Bytes(std::span<const uint8_t> bytes) {
 }
 
 void HuffmanEncoder::EndPacket() {
-  Symbol(kHuffmanEndSymbol);
+  Symbol(256);
   bits_ = (bits_ + 7) / 8 * 8;
 }
 
@@ -127,12 +128,13 @@ std::optional<std::vector<uint8_t>> ClientPacketSplitter::Next() {
   const size_t have = pending_.size() - start_;
   if (have == 0) return std::nullopt;
   const uint8_t* p = pending_.data() + start_;
-  size_t length = PacketTableLength(p[0]);
-  if (length == 0) {
+  const int32_t table = wiretables::PacketLength(p[0]);
+  if (table < 0) {
     broken_ = true;
     return std::nullopt;
   }
-  if (length == kVariablePacketLength) {
+  size_t length = static_cast<size_t>(table);
+  if (table == wiretables::kVariable) {
     if (have < 3) return std::nullopt;
     length = size_t{p[1]} << 8 | p[2];
     if (length < 3) {

@@ -307,6 +307,31 @@ TEST_F(DrawTest, RotatedOrientationsAndTheirClips) {
   }
 }
 
+// A huge art under a small clip: the turned draws walk only the source
+// rectangle the clip can show, whatever the art's size.
+TEST(DrawTurned, WorkIsBoundedByTheClip) {
+  constexpr int32_t kWide = 32767, kHigh = 2048;
+  // Every row start points at the same single run covering the row.
+  std::vector<uint32_t> words(kHigh, kHigh);
+  words.push_back(testdata::GumpRun(kWide, 0x1234));
+  const auto record = testdata::GumpArtFromWords(words, kWide, kHigh);
+  const auto art = GumpArt::FromRecord(record.bytes, record.extra);
+  ASSERT_TRUE(art);
+  for (int orientation = 1; orientation <= 3; ++orientation) {
+    GumpImage image(64, 64, kBack);
+    const uint64_t before = TurnedBlitPixelVisits();
+    DrawGumpArtRotated(SpanCopy, *art, GumpRect{8, 8, 40, 40}, -1000, -900, image.pixels.data(),
+                       64, 64, orientation);
+    EXPECT_LE(TurnedBlitPixelVisits() - before, 32u * 32u) << orientation;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const bool in = x >= 8 && x < 40 && y >= 8 && y < 40;
+        ASSERT_EQ(image.At(x, y), in ? uint16_t(0x1234 | 0x8000) : kBack)
+            << orientation << " at " << x << "," << y;
+      }
+  }
+}
+
 // ---- malformed gump art -------------------------------------------------------------
 
 TEST_F(DrawTest, MalformedArtReadsOnlyTheRecordAndWritesOnlyTheRow) {

@@ -1,0 +1,34 @@
+// The client's copy of the last full status (0x11) the server sent, which
+// the status windows copy whole, and the flag that 0x3C raises while it
+// refills a container.
+#pragma once
+
+#include <cstdint>
+
+struct StatusRecord {
+  uint32_t serial = 0;
+  char name[30] = {};  // at most 29 characters, always terminated
+  uint8_t recordByte = 0;
+  uint16_t strength = 0, dexterity = 0, intelligence = 0;
+  uint16_t hits = 0, hitsMax = 0;
+  uint16_t stamina = 0, staminaMax = 0, mana = 0, manaMax = 0;
+  uint32_t gold = 0;
+  uint16_t weight = 0;
+  uint16_t weightMax = 0;  // form 0 keeps the previous value
+  uint16_t valueA = 0;
+  uint16_t statCap = 225;
+  uint8_t followers = 0, followersMax = 5;
+  uint16_t values[5] = {};
+  uint16_t rangeLow = 0, rangeHigh = 0;
+  uint32_t value32 = 0;
+  // Not part of what the windows show: how the record arrived.
+  uint8_t nameChangeAllowed = 0;
+  uint8_t form = 0;
+};
+// One record that lives for the whole run.
+extern StatusRecord g_StatusRecord;
+
+// Set only while a container-contents packet (0x3C) adds its entries, so
+// that each item's clamp does not redraw the window; it is redrawn once at
+// the end.
+extern bool g_BulkContentsFlag;
