@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/multi_writers.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/support/audio_writers.h"
 
@@ -413,6 +414,12 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   tiles.SetStatic(0x0A22, {0x804000u, 5, 0, 0, 0, 0, 0, 12, "lamp"});
   tiles.SetStatic(0x0EED, {0x800u, 0, 0, 1, 0, 0, 0, 0, "gold coin%s%"});
   ok = tiles.Write(dir + "/tiledata.mul") && ok;
+  // Multi 0: a 3x3 ring of walls around its reference point.
+  std::vector<MultiTile> tent{{0x0080, 0, 0, 0, 0}};
+  for (int16_t dy = -1; dy <= 1; ++dy)
+    for (int16_t dx = -1; dx <= 1; ++dx)
+      if (dx != 0 || dy != 0) tent.push_back({0x0080, dx, dy, 0, 1});
+  ok = WriteMultiFiles(dir + "/multi.idx", dir + "/multi.mul", {tent}) && ok;
   return ok;
 }
 
