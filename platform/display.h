@@ -85,11 +85,14 @@ struct MessageBoxRecord {
   MessageBoxIcon icon = MessageBoxIcon::None;
 };
 
-// One item of a popup menu.
+// One item of a popup menu: a command (non-zero id), a separator, or a
+// submenu holding child items.
 struct PopupMenuItem {
   std::string label;
-  int id = 0;  // non-zero
+  int id = 0;  // non-zero for a command
   bool greyed = false;
+  bool separator = false;
+  std::vector<PopupMenuItem> children;
 };
 
 class Display {

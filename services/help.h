@@ -1,7 +1,9 @@
 // The help system.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/gump.h"
 
@@ -18,7 +20,14 @@ class CContextHelpGump : public CGump {
   CContextHelpGump();
   ~CContextHelpGump() override;
   void SetPageHtml(const char16_t* html);
+  // Follows a help link ("?RelatedTopics" plus a number, "?Index", "?" plus
+  // a number) inside this window.
+  void FollowLink(std::u16string_view href);
   // The page shown (kept until the HTML view is built).
   std::u16string pageHtml;
 };
 extern CContextHelpGump* g_ContextHelpGump;
+
+// Shows a help topic at the front of the recent list; `force` creates the
+// help window when there is none.
+void ShowHelpTopic(int32_t topic, bool force);

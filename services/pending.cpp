@@ -183,6 +183,32 @@ CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, 
   PlaceAndLink(this, parent, x, y, w, h);
 }
 
+// Records the link (ASCII units only) until the help window follows links.
+void CContextHelpGump::FollowLink(std::u16string_view href) {
+  std::string text = "FollowLink:";
+  for (char16_t c : href) text.push_back(c < 0x80 ? char(c) : '?');
+  NotePendingCall(text);
+}
+// Records the topic until the help window is built.
+void ShowHelpTopic(int32_t topic, bool force) {
+  NotePendingCall("ShowHelpTopic:" + std::to_string(topic) + ":" + (force ? "1" : "0"));
+}
+
+#include "services/page_queue.h"
+
+// No page-queue entry handler yet: the state stays as tests set it.
+PageQueueCallState g_PageQueueCall;
+// No page-queue window is opened yet.
+GumpHandle g_PageQueueWindow;
+// Nothing is highlighted yet.
+int32_t g_PageQueueHighlightSerial = -1;
+// An empty dialog linked at top level; records its kind.
+CEscalateGump::CEscalateGump(int32_t kind_, CGump* owner_) : kind(kind_), ownerView(owner_) {
+  NotePendingCall("CEscalateGump:" + std::to_string(kind_));
+  Link(nullptr);
+}
+CEscalateGump::~CEscalateGump() = default;
+
 #include "net/pending_calls.h"
 #include "services/chat.h"
 // Records the call and builds nothing: the chat system is not built yet.

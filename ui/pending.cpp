@@ -3,18 +3,6 @@
 
 #include "ui/fonts.h"
 #include "ui/gump.h"
-#include "ui/screen.h"
-#include "ui/tooltip_gump.h"
-
-// A plain grey box of the stand-in size; the real tooltip renders its text.
-CTooltipGump::CTooltipGump(int32_t x, int32_t y, const CWideString&)
-    : CGump(x, y, 0, nullptr, 1, TooltipStandInWidth, TooltipStandInHeight) {
-  rowStride = width;
-  if (GumpImage* image = SetFrameImage(0, width, height))
-    std::fill(image->pixels.begin(), image->pixels.end(), uint16_t(0x4210));
-  Link(nullptr);
-}
-CTooltipGump::~CTooltipGump() = default;
 
 // Only clears the minimised flag; the minimised-window grid restores places.
 void CGump::Restore() { minimized = 0; }

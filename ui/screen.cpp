@@ -183,9 +183,6 @@ void RedrawPiece(const GumpRect& r, int64_t shift) {
 }
 }  // namespace
 
-int32_t TooltipStandInWidth = 100;
-int32_t TooltipStandInHeight = 20;
-
 void RegisterMenuBarCreator(CGump* (*creator)()) { g.menuBarCreator = creator; }
 
 void InitScreen() {

@@ -151,6 +151,8 @@ void ForgetWalkGump(CGump*) {}
 WorldCentre g_WorldCentre;
 // Facet 0's size until the facets are loaded.
 int32_t FacetWidth() { return 6144; }
+// One neutral name for every known facet until the facet table is built.
+const char* GetFacetName(int32_t facet) { return facet >= 0 && facet < 6 ? "facet" : ""; }
 // Facet 0's size until the facets are loaded.
 int32_t FacetHeight() { return 4096; }
 // Facet 0's wrap size until the facets are loaded.

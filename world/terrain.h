@@ -32,6 +32,8 @@ int32_t FacetWidth();
 int32_t FacetHeight();
 int32_t FacetWrapWidth();
 int32_t FacetWrapHeight();
+// The display name of a facet index; "" for an unknown index.
+const char* GetFacetName(int32_t facet);
 // Moves the world centre to the player (-1 for x leaves it); the grid follows.
 void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t areaKey);
 int32_t GetLandZ(int32_t x, int32_t y);

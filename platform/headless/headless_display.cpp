@@ -165,12 +165,24 @@ int HeadlessDisplay::ShowMessageBox(std::string_view caption, std::string_view t
   return 1;
 }
 
+namespace {
+// The chosen id when a command of the tree carries it and is not greyed.
+bool HoldsChoice(std::span<const PopupMenuItem> items, int id) {
+  for (const PopupMenuItem& item : items) {
+    if (item.greyed || item.separator) continue;
+    if (!item.children.empty()) {
+      if (HoldsChoice(item.children, id)) return true;
+    } else if (item.id != 0 && item.id == id) {
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 int HeadlessDisplay::TrackPopupMenu(std::span<const PopupMenuItem> items) {
   s_->lastPopup.assign(items.begin(), items.end());
-  for (const PopupMenuItem& item : items) {
-    if (item.id == s_->popupChoice && !item.greyed) return item.id;
-  }
-  return 0;
+  return HoldsChoice(items, s_->popupChoice) ? s_->popupChoice : 0;
 }
 
 void HeadlessDisplay::SetPopupMenuChoice(int id) { s_->popupChoice = id; }

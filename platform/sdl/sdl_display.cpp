@@ -446,18 +446,31 @@ class SdlDisplay final : public Display {
 
   // Until the client draws a menu of its own: a message box with one
   // button per item that can be picked, and Cancel.
-  int TrackPopupMenu(std::span<const PopupMenuItem> items) override {
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    std::vector<std::string> labels;
-    std::vector<int> ids;
-    labels.reserve(items.size());
+  // The menu tree flattened into one button per command, submenu labels
+  // leading ("Player: Find Player"), without the accelerator marks.
+  static void FlattenMenu(std::span<const PopupMenuItem> items, const std::string& prefix,
+                          std::vector<std::pair<std::string, int>>& out) {
     for (const PopupMenuItem& item : items) {
-      if (item.greyed || item.id == 0) continue;
-      if (ids.size() >= 250) break;  // the answer travels as one byte
-      labels.push_back(item.label);
-      ids.push_back(item.id);
-      buttons.push_back({0, static_cast<int>(ids.size()), labels.back().c_str()});
+      if (item.separator || item.greyed) continue;
+      std::string label;
+      for (char c : item.label)
+        if (c != '&') label.push_back(c);
+      const std::string full = prefix.empty() ? label : prefix + ": " + label;
+      if (!item.children.empty()) {
+        FlattenMenu(item.children, full, out);
+      } else if (item.id != 0) {
+        out.emplace_back(full, item.id);
+      }
     }
+  }
+
+  int TrackPopupMenu(std::span<const PopupMenuItem> items) override {
+    std::vector<std::pair<std::string, int>> flat;
+    FlattenMenu(items, "", flat);
+    if (flat.size() > 250) flat.resize(250);  // the answer travels as one byte
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < flat.size(); ++i)
+      buttons.push_back({0, static_cast<int>(i + 1), flat[i].first.c_str()});
     buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"});
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION;
@@ -473,7 +486,8 @@ class SdlDisplay final : public Display {
     bool forkFailed = false;
     const std::optional<int> answer = detail::RunModalBoxInChild(show, &forkFailed);
     const int picked = forkFailed ? show() : answer.value_or(0);
-    return picked >= 1 && static_cast<size_t>(picked) <= ids.size() ? ids[size_t(picked) - 1] : 0;
+    return picked >= 1 && static_cast<size_t>(picked) <= flat.size() ? flat[size_t(picked) - 1].second
+                                                                     : 0;
   }
 
   std::string ClipboardText() const override {

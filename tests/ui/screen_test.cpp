@@ -19,7 +19,9 @@
 #include "tests/support/startup_data.h"
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
+#include "tests/ui/html_fixture.h"
 #include "ui/tooltip_gump.h"
+#include "ui/unicode_font.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 
@@ -189,12 +191,16 @@ class TooltipTest : public ScreenTest {
     ScreenTest::SetUp();
     SetBoolOption(u"UseToolTips", true);
     SetIntOption(u"ToolTipPreDelay", 1000);
-    TooltipStandInWidth = 100;
-    TooltipStandInHeight = 20;
+    // Texts of known width: every glyph advances 5 pixels.
+    ReleaseUnicodeFonts();
+    for (int32_t f = 0; f < 3; ++f) ASSERT_TRUE(InstallUnicodeFont(f, html_test::HtmlBlockFont(4)));
+    SetSpaceWidth(html_test::kSpace);
+    ToolTipFontSetting = 1;
   }
   void TearDown() override {
     SetIntOption(u"ToolTipPreDelay", 1000);
     ScreenTest::TearDown();
+    ReleaseUnicodeFonts();
   }
   bool Redraw() {
     RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
@@ -256,20 +262,28 @@ TEST_F(TooltipTest, PlacementDependsOnThePointerAndTheTooltipSize) {
   auto* full = new SolidGump(0, 0, 640, 480, kWindowColour);
   full->Link(nullptr);
   struct Case {
-    int32_t px, py, tipW, tipH;
+    int32_t px, py;
+    const char16_t* text;
     bool shown;
-    int32_t x, y;
+    // Expected position from the tooltip's own size.
+    int32_t (*x)(int32_t px, int32_t w);
+    int32_t (*y)(int32_t py, int32_t h);
   };
+  auto same = [](int32_t p, int32_t) { return p; };
+  auto before = [](int32_t p, int32_t size) { return p - size; };
+  const std::u16string wide(90, u'W');  // one unbreakable word: a wide box
   const Case cases[] = {
-      {10, 10, 100, 20, true, 10, 10},      // right of and below the pointer
-      {400, 300, 100, 20, true, 300, 280},  // left of and above it
-      {320, 240, 100, 20, true, 320, 240},  // exactly the middle: right and below
-      {300, 10, 400, 20, true, 240, 10},    // pulled back from the right edge
-      {10, 470, 50, 30, true, 10, 440},     // bottom edge at the pointer
+      {10, 10, u"Tip", true, same, same},               // right of and below the pointer
+      {400, 300, u"Tip", true, before, before},         // left of and above it
+      {320, 240, u"Tip", true, same, same},             // exactly the middle
+      {300, 10, wide.c_str(), true,                     // pulled back from the right edge
+       [](int32_t, int32_t w) { return 640 - w; }, same},
+      {10, 470, u"Tip", true, same, before},            // bottom edge at the pointer
   };
   for (const Case& c : cases) {
-    TooltipStandInWidth = c.tipW;
-    TooltipStandInHeight = c.tipH;
+    full->tip = c.text;
+    int32_t w = 0, h = 0;
+    CTooltipGump::ComputeSize(TooltipHtml(c.text), w, h);
     OnMouseMove(c.px, c.py);
     g_FakeNow = 0;
     Redraw();
@@ -277,8 +291,8 @@ TEST_F(TooltipTest, PlacementDependsOnThePointerAndTheTooltipSize) {
     int32_t x = -1, y = -1;
     RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     EXPECT_EQ(LastTooltipPosition(x, y), c.shown) << c.px << "," << c.py;
-    EXPECT_EQ(x, c.x) << c.px << "," << c.py;
-    EXPECT_EQ(y, c.y) << c.px << "," << c.py;
+    EXPECT_EQ(x, c.x(c.px, w)) << c.px << "," << c.py;
+    EXPECT_EQ(y, c.y(c.py, h)) << c.px << "," << c.py;
     // Fresh state for the next case.
     OnMouseMove(700, 700);
     Redraw();

@@ -1,0 +1,129 @@
+// The page-queue view's command menu: the tree it offers and, per chosen
+// id, what is spoken, sent and closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/builders.h"
+#include "net/packets.h"
+#include "net/pending_calls.h"
+#include "services/page_queue.h"
+#include "tests/ui/html_fixture.h"
+#include "ui/html_gump.h"
+#include "world/player.h"
+
+using html_test::HtmlTest;
+
+namespace {
+
+class PageQueueTest : public HtmlTest {
+ protected:
+  void SetUp() override {
+    HtmlTest::SetUp();
+    g_PlayerSerial = 0x1234;
+    g_PageQueueCall = PageQueueCallState{};
+    g_PageQueueCall.serial = 77;
+    g_PageQueueCall.x = 100;
+    g_PageQueueCall.y = 200;
+    g_PageQueueCall.z = 5;
+    g_PageQueueCall.facet = 1;
+    g_PageQueueCall.id = "call-9";
+    view = new CHtmlGump(nullptr, 1, kHtmlReadOnly, 0, true);
+    view->SetRect(0, 0, 100, 100);
+    view->pageQueueMode = 1;
+    g_PageQueueWindow = view;
+    ClearPendingCalls();
+  }
+  void TearDown() override {
+    platform::GetHeadlessDisplay()->SetPopupMenuChoice(0);
+    g_PlayerSerial = 0;
+    HtmlTest::TearDown();
+  }
+  std::vector<std::string> Choose(int id) {
+    platform::GetHeadlessDisplay()->SetPopupMenuChoice(id);
+    view->HandleRightButtonDown(5, 5);
+    return PendingCalls();
+  }
+  CHtmlGump* view = nullptr;
+};
+
+TEST_F(PageQueueTest, TheMenuTree) {
+  Choose(0);
+  const auto& menu = platform::GetHeadlessDisplay()->LastPopupMenu();
+  ASSERT_EQ(menu.size(), 5u);
+  EXPECT_EQ(menu[0].label, "&Player");
+  EXPECT_EQ(menu[0].children.size(), 7u);
+  EXPECT_TRUE(menu[1].separator);
+  EXPECT_EQ(menu[2].label, "&Done");
+  ASSERT_EQ(menu[2].children.size(), 24u);
+  EXPECT_TRUE(menu[2].children[4].separator);   // after "Harassment - Invalid"
+  EXPECT_TRUE(menu[2].children[22].separator);  // after "Unattended Macroing"
+  EXPECT_EQ(menu[2].children[23].id, 14);
+  EXPECT_EQ(menu[4].id, 1);
+  EXPECT_TRUE(IsValidObject(view));
+}
+
+TEST_F(PageQueueTest, ChosenCommandsAreSpoken) {
+  const struct {
+    int id;
+    const char* spoken;
+  } cases[] = {
+      {20, "=go #77"},          {21, "=tp (100 200 5) f"}, {5, "=tr #77"},
+      {3, "=ip #77"},           {46, "=ss 77"},            {47, "=fl #77"},
+      {48, "=fl #4660"},
+  };
+  for (const auto& c : cases) {
+    ClearPendingCalls();
+    EXPECT_EQ(Choose(c.id), std::vector<std::string>{std::string("SendAsciiSpeechAsUnicode:") +
+                                                      c.spoken})
+        << c.id;
+  }
+  g_PageQueueCall.serial = 0;  // Follow without a call follows the player
+  ClearPendingCalls();
+  EXPECT_EQ(Choose(47), std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660"});
+  EXPECT_TRUE(IsValidObject(view));
+}
+
+TEST_F(PageQueueTest, EscalateCategoriesAndClose) {
+  EXPECT_EQ(Choose(14), (std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660",
+                                                  "CEscalateGump:14"}));
+  EXPECT_TRUE(IsValidObject(view));  // nothing more
+  ClearPendingCalls();
+  GumpHandle handle(view);
+  EXPECT_EQ(Choose(24), std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660"});
+  EXPECT_EQ(handle.Get(), nullptr);  // the view deleted itself
+  EXPECT_EQ(g_PageQueueWindow.Get(), nullptr);
+
+  view = new CHtmlGump(nullptr, 1, kHtmlReadOnly, 0, true);
+  view->pageQueueMode = 1;
+  g_PageQueueWindow = view;
+  handle = view;
+  Choose(1);
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_EQ(g_PageQueueWindow.Get(), nullptr);
+  view = nullptr;
+}
+
+TEST_F(PageQueueTest, ClosePacketsByCallType) {
+  for (int32_t type : {0, -16}) {
+    g_PageQueueCall.type = type;
+    PacketBuffer visibility, close, expectedVisibility, expectedClose;
+    BuildPageQueueClosePackets(24, visibility, close);
+    BuildTextCommand(expectedVisibility, 107, "vislist 0");
+    if (type == -16) {
+      BuildPageQueueCommand(expectedClose, "call-9", "CLOSE", u"24", u"No Details");
+    } else {
+      BuildTextCommand(expectedClose, 219, "24");
+    }
+    auto bytes = [](const PacketBuffer& p) {
+      return std::vector<uint8_t>(p.Bytes().begin(), p.Bytes().end());
+    };
+    EXPECT_EQ(bytes(visibility), bytes(expectedVisibility));
+    EXPECT_EQ(bytes(close), bytes(expectedClose)) << type;
+    EXPECT_EQ(close.Id(), 0x12);
+    EXPECT_EQ(close.Bytes()[3], type == -16 ? 0xF7 : 219);
+  }
+}
+
+}  // namespace

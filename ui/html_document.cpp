@@ -1,0 +1,479 @@
+#include "ui/html_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "services/help.h"
+#include "ui/draw.h"
+#include "ui/unicode_font.h"
+
+VisitedLinkList g_VisitedLinks;
+
+namespace {
+
+char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+
+// True when text[at..] begins with the ASCII word, ignoring A-Z case.
+bool StartsWithWord(const std::u16string& text, size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (Upper(text[at + i]) != char16_t(word[i])) return false;
+  return true;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+size_t FindFrom(const std::u16string& text, size_t from, char16_t c) {
+  return from >= text.size() ? std::u16string::npos : text.find(c, from);
+}
+
+// A decimal number at text[at] (digits only, saturating); -1 when none.
+int64_t ReadDecimal(const std::u16string& text, size_t at, size_t* end = nullptr) {
+  if (at >= text.size() || text[at] < u'0' || text[at] > u'9') return -1;
+  int64_t value = 0;
+  size_t i = at;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT32_MAX);
+  if (end) *end = i;
+  return value;
+}
+
+// A colour name or number at text[at] in 0..0x7FFF, else -1.
+int32_t ReadColourValue(const std::u16string& text, size_t at) {
+  const std::u16string_view rest = std::u16string_view(text).substr(at);
+  int32_t value = ParseUnicodeColorName(rest);
+  if (value < 0) value = ParseColorNumber(rest);
+  return (value >= 0 && value <= 0x7FFF) ? value : -1;
+}
+
+// The value between the next two double quotes from `at` (a backslash
+// escapes the next unit), at most 255 units kept; the scan stops at the end
+// of the text. Returns the position after the value.
+size_t ReadQuoted(const std::u16string& text, size_t at, std::u16string& out) {
+  out.clear();
+  size_t i = FindFrom(text, at, u'"');
+  if (i == std::u16string::npos) return text.size();
+  for (++i; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == u'"') return i + 1;
+    if (c == u'\\' && i + 1 < text.size()) c = text[++i];
+    if (out.size() < kHtmlMaxValue) out.push_back(c);
+  }
+  return text.size();
+}
+
+struct Level {
+  uint32_t style = 0;
+  int32_t colour = -1;
+  int32_t link = -1;
+  int32_t indent = 0;
+  std::string_view closingName;
+};
+
+struct TagName {
+  std::string_view name;
+  int kind;
+};
+enum TagKind { kBaseFont, kStrong, kCenter, kSmall, kBig, kDiv, kBq, kBr, kEm, kHeading, kB, kI,
+               kU, kP, kA, kClose };
+constexpr TagName kTags[] = {
+    {"BASEFONT", kBaseFont}, {"STRONG", kStrong}, {"CENTER", kCenter}, {"SMALL", kSmall},
+    {"BIG", kBig},           {"DIV", kDiv},       {"BQ", kBq},         {"BR", kBr},
+    {"EM", kEm},             {"H1", kHeading},    {"H2", kHeading},    {"H3", kHeading},
+    {"H4", kHeading},        {"H5", kHeading},    {"H6", kHeading},    {"B", kB},
+    {"I", kI},               {"U", kU},           {"P", kP},           {"A", kA},
+    {"/", kClose},
+};
+
+}  // namespace
+
+void VisitedLinkList::Store(std::u16string_view href) {
+  historyPosition = int32_t(counter) - 1;
+  slots[counter % kHtmlMaxLinks] = std::u16string(href);
+  ++counter;
+}
+
+bool VisitedLinkList::Contains(std::u16string_view href) const {
+  const uint32_t stored = std::min<uint32_t>(counter, kHtmlMaxLinks);
+  for (uint32_t i = 0; i < stored; ++i)
+    if (EqualNoCase(slots[i], href)) return true;
+  return false;
+}
+
+void VisitedLinkList::Clear() {
+  for (auto& s : slots) s.clear();
+  counter = 0;
+  historyPosition = -1;
+}
+
+
+CHtmlDocument::CHtmlDocument(std::u16string_view text, uint32_t flags_, int32_t defaultColour)
+    : textColour(defaultColour), linkColour(RgbToPixel(200, 200, 255)), flags(flags_) {
+  std::u16string work(text);
+  if ((flags & (kHtmlPlainText | kHtmlNoLinks)) == 0) ParseHead(work);
+  ParseBody(work);
+}
+
+CHtmlDocument::~CHtmlDocument() { Clear(); }
+
+void CHtmlDocument::Clear() {
+  runs.clear();
+  links.clear();
+}
+
+bool CHtmlDocument::AddRun(const char16_t* first, const char16_t* last, uint32_t style,
+                           int32_t colour, int32_t link, int32_t indent) {
+  if (!first || !last || last < first || runs.size() >= size_t(kHtmlMaxRuns)) return false;
+  if (flags & kHtmlAllBold)
+    style |= kStyleBold;
+  else if (flags & kHtmlAllItalic)
+    style |= kStyleItalic;
+  runs.push_back(HtmlRun{std::u16string(first, last), colour, style, link, indent});
+  return true;
+}
+
+void CHtmlDocument::ParseHead(std::u16string& text) {
+  size_t bodyStart = 0, bodyEnd = text.size();
+  bool haveBody = false;
+  size_t titleStart = std::u16string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\\') {
+      ++i;
+      continue;
+    }
+    if (c != u'<') continue;
+    if (StartsWithWord(text, i + 1, "TITLE")) {
+      const size_t gt = FindFrom(text, i, u'>');
+      if (gt == std::u16string::npos) break;
+      titleStart = gt + 1;
+      i = gt;
+    } else if (StartsWithWord(text, i + 1, "/TITLE")) {
+      if (titleStart != std::u16string::npos && titleStart <= i) {
+        title.assign(text, titleStart, std::min(i - titleStart, kHtmlMaxValue));
+        titleStart = std::u16string::npos;
+      }
+    } else if (StartsWithWord(text, i + 1, "BODY")) {
+      const size_t gt = FindFrom(text, i, u'>');
+      const size_t end = gt == std::u16string::npos ? text.size() : gt;
+      static constexpr std::string_view kNames[] = {"TEXT",      "BGCOLOR",      "LINK",
+                                                    "VLINK",     "TOPMARGIN",    "BOTTOMMARGIN",
+                                                    "LEFTMARGIN", "RIGHTMARGIN"};
+      int pending = -1;
+      for (size_t p = i + 5; p < end;) {
+        int found = -1;
+        for (int n = 0; n < 8 && found < 0; ++n)
+          if (StartsWithWord(text, p, kNames[n])) found = n;
+        if (found >= 0) {
+          pending = found;
+          p += kNames[found].size();
+          continue;
+        }
+        if (pending >= 0 && pending < 4) {
+          const int32_t value = ReadColourValue(text, p);
+          if (value >= 0) {
+            int32_t* targets[] = {&textColour, &backgroundColour, &linkColour, &visitedColour};
+            *targets[pending] = value;
+            pending = -1;
+          }
+        } else if (pending >= 4) {
+          size_t numberEnd = p;
+          const int64_t value = ReadDecimal(text, p, &numberEnd);
+          if (value >= 0) {
+            int32_t* targets[] = {&marginTop, &marginBottom, &marginLeft, &marginRight};
+            *targets[pending - 4] = int32_t(std::min<int64_t>(value, kHtmlMaxMargin));
+            pending = -1;
+            p = numberEnd;
+            continue;
+          }
+        }
+        ++p;
+      }
+      haveBody = true;
+      bodyStart = end == text.size() ? text.size() : end + 1;
+      bodyEnd = text.size();
+      i = end;
+    } else if (StartsWithWord(text, i + 1, "/BODY")) {
+      if (haveBody && i >= bodyStart) {
+        bodyEnd = i;
+        break;
+      }
+    }
+  }
+  if (haveBody) text = text.substr(bodyStart, bodyEnd - bodyStart);
+}
+
+// The tag parser. The nesting of elements is kept in an explicit stack of
+// levels on the heap, so deeply nested server text cannot exhaust the
+// call stack.
+void CHtmlDocument::ParseBody(std::u16string& text) {
+  if (flags & kHtmlPlainText) {
+    AddRun(text.data(), text.data() + text.size(), 0, -1, -1, 0);
+    return;
+  }
+  std::vector<Level> stack;
+  stack.push_back(Level{});
+  runs.reserve(std::min<size_t>(text.size() / 16 + 4, kHtmlMaxRuns));
+  const char16_t* base = text.data();
+  size_t start = 0;  // first unit of the pending run
+  size_t i = 0;
+  auto emit = [&](size_t end) {
+    const Level& l = stack.back();
+    AddRun(base + start, base + end, l.style, l.colour, l.link, l.indent);
+  };
+  while (i < text.size()) {
+    const char16_t c = text[i];
+    if (c == u'\\') {
+      i += 2;
+      continue;
+    }
+    if (c != u'<') {
+      ++i;
+      while (i < text.size() && text[i] != u'<' && text[i] != u'\\') ++i;
+      continue;
+    }
+    size_t gt = FindFrom(text, i, u'>');
+    if (gt == std::u16string::npos) {
+      emit(i);
+      return;
+    }
+    const char16_t first = i + 1 < text.size() ? Upper(text[i + 1]) : u'\0';
+    const bool lineEndingClose = first == u'/' && (StartsWithWord(text, i + 1, "/CENTER") ||
+                                 StartsWithWord(text, i + 1, "/DIV") ||
+                                 StartsWithWord(text, i + 1, "/P") ||
+                                 StartsWithWord(text, i + 1, "/BQ"));
+    if (lineEndingClose) {
+      text[i] = u'\n';
+      emit(i + 1);
+    } else {
+      emit(i);
+    }
+    const TagName* tag = nullptr;
+    for (const TagName& t : kTags)
+      if (char16_t(t.name[0]) == first && StartsWithWord(text, i + 1, t.name)) {
+        tag = &t;
+        break;
+      }
+    Level next = stack.back();
+    bool push = true;
+    size_t levelStart = gt + 1;
+    if (!tag) {
+      push = false;
+    } else {
+      next.closingName = tag->name;
+      switch (tag->kind) {
+        case kBaseFont: {
+          int pending = 0;  // 1 size, 2 colour
+          int64_t size = 0;
+          for (size_t p = i + 9; p < gt;) {
+            if (StartsWithWord(text, p, "SIZE")) {
+              pending = 1;
+              p += 4;
+              continue;
+            }
+            if (StartsWithWord(text, p, "COLOR")) {
+              pending = 2;
+              p += 5;
+              continue;
+            }
+            if (pending == 1) {
+              size_t end = p;
+              if (StartsWithWord(text, p, "BIG")) {
+                size = 7, pending = 0, p += 3;
+                continue;
+              }
+              if (StartsWithWord(text, p, "SMALL")) {
+                size = 1, pending = 0, p += 5;
+                continue;
+              }
+              const int64_t v = ReadDecimal(text, p, &end);
+              if (v >= 0) {
+                size = v, pending = 0, p = end;
+                continue;
+              }
+            } else if (pending == 2) {
+              const int32_t v = ReadColourValue(text, p);
+              if (v >= 0) {
+                next.colour = v;
+                pending = 0;
+              }
+            }
+            ++p;
+          }
+          if (size > 0) {
+            next.style &= ~uint32_t(kStyleSmall | kStyleBig);
+            if (size >= 5) next.style |= kStyleBig;
+            if (size <= 3) next.style |= kStyleSmall;
+          }
+          break;
+        }
+        case kStrong: next.style = (next.style & ~uint32_t(kStyleEm)) | kStyleStrong; break;
+        case kCenter:
+          next.style = (next.style & ~uint32_t(kStyleRight)) | kStyleCentre;
+          text[gt] = u'\n';
+          levelStart = gt;
+          break;
+        case kSmall: next.style = (next.style & ~uint32_t(kStyleBig)) | kStyleSmall; break;
+        case kBig: next.style = (next.style & ~uint32_t(kStyleSmall)) | kStyleBig; break;
+        case kDiv:
+        case kP: {
+          const size_t align = text.substr(i, gt - i).size();  // bounds of the tag
+          bool seen = false, centre = false, right = false;
+          for (size_t p = i; p < i + align; ++p) {
+            if (!seen && StartsWithWord(text, p, "ALIGN")) {
+              seen = true;
+              p += 4;
+              continue;
+            }
+            if (seen && p + 5 <= gt && StartsWithWord(text, p, "CENTE")) centre = true;
+            if (seen && p + 5 <= gt && StartsWithWord(text, p, "RIGHT")) right = true;
+          }
+          if (seen) {
+            next.style &= ~uint32_t(kStyleRight | kStyleCentre);
+            if (centre)
+              next.style |= kStyleCentre;
+            else if (right)
+              next.style |= kStyleRight;
+          }
+          text[gt] = u'\n';
+          levelStart = gt;
+          break;
+        }
+        case kBq:
+          next.colour = 0x01E0;
+          next.indent = std::min(next.indent + 20, kHtmlMaxMargin);
+          text[gt] = u'\n';
+          levelStart = gt;
+          break;
+        case kBr:
+          push = false;
+          text[gt] = u'\n';
+          levelStart = gt;
+          break;
+        case kEm: next.style = (next.style & ~uint32_t(kStyleStrong)) | kStyleEm; break;
+        case kHeading:
+          next.style = (next.style & ~uint32_t(kStyleHeadings)) |
+                       (uint32_t(kStyleH1) << (tag->name[1] - '1'));
+          break;
+        case kB: next.style |= kStyleBold; break;
+        case kI: next.style |= kStyleItalic; break;
+        case kU: next.style |= kStyleUnderline; break;
+        case kA: {
+          if ((flags & kHtmlNoLinks) || next.link != -1 || links.size() >= size_t(kHtmlMaxLinks)) {
+            push = false;
+            break;
+          }
+          HtmlLink link;
+          link.y = 0;
+          size_t p = i + 2;
+          for (; p < text.size() && text[p] != u'>';) {
+            if (StartsWithWord(text, p, "NAME")) {
+              p = ReadQuoted(text, p + 4, link.name);
+            } else if (StartsWithWord(text, p, "HREF")) {
+              p = ReadQuoted(text, p + 4, link.href);
+            } else {
+              if (StartsWithWord(text, p, "INT")) link.internal = 1;
+              ++p;
+            }
+          }
+          if (p >= text.size()) {  // no ">" after the values: the text ends
+            return;
+          }
+          gt = p;
+          levelStart = gt + 1;
+          next.link = int32_t(links.size());
+          if (!link.href.empty()) next.style |= kStyleLink;
+          links.push_back(std::move(link));
+          break;
+        }
+        case kClose: {
+          push = false;
+          const std::string_view name = stack.back().closingName;
+          if (stack.size() == 1) return;  // a closing tag outside any element
+          bool match = true;
+          for (size_t k = 0; k < name.size(); ++k)
+            if (i + 2 + k >= text.size() || Upper(text[i + 2 + k]) != char16_t(name[k])) {
+              match = false;
+              break;
+            }
+          if (match) stack.pop_back();
+          break;
+        }
+      }
+    }
+    if (push) stack.push_back(next);
+    start = levelStart;
+    i = levelStart == gt ? gt + 1 : levelStart;
+  }
+  emit(text.size());
+}
+
+std::u16string& CHtmlDocument::EditText() {
+  if (runs.empty()) runs.push_back(HtmlRun{});
+  return runs.front().text;
+}
+
+int32_t CHtmlDocument::TotalLength() const {
+  int64_t n = 0;
+  const size_t count = (flags & kHtmlFirstRunOnly) ? std::min<size_t>(runs.size(), 1) : runs.size();
+  for (size_t r = 0; r < count; ++r) n += int64_t(runs[r].text.size());
+  return int32_t(std::min<int64_t>(n, INT32_MAX));
+}
+
+int32_t CHtmlDocument::ActivateLinkAt(int32_t x, int32_t y, std::u16string& hrefOut) {
+  hrefOut.clear();
+  for (HtmlLink& link : links) {
+    const size_t areaCount = std::min<size_t>(link.areas.size(), kHtmlMaxLinkAreas);
+    for (size_t a = 0; a < areaCount; ++a) {
+      const GumpRect& r = link.areas[a];
+      if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+      if (link.href.empty()) return -1;
+      link.visited = 1;
+      const std::u16string& href = link.href;
+      if (href[0] == u'#') {
+        const std::u16string_view target = std::u16string_view(href).substr(1);
+        for (const HtmlLink& other : links)
+          if (EqualNoCase(other.name, target)) return other.y;
+        return -1;
+      }
+      if (href[0] != u'?') {
+        hrefOut = href;
+        g_VisitedLinks.Store(href);
+        return link.internal;
+      }
+      for (const char* prefix : {"?TOPIC", "?FORCETOPIC"}) {
+        const std::string_view word(prefix);
+        // Compared exactly as the link forms are written.
+        const std::u16string_view h(href);
+        bool same = h.size() >= word.size();
+        for (size_t k = 0; same && k < word.size(); ++k)
+          same = (k == 0 ? h[k] == u'?' : Upper(h[k]) == char16_t(word[k]));
+        if (!same) continue;
+        const int64_t topic = ReadDecimal(href, word.size());
+        if (topic >= 0) {
+          ShowHelpTopic(int32_t(topic), word.size() > 6);
+          return -1;
+        }
+      }
+      if (g_ContextHelpGump) g_ContextHelpGump->FollowLink(href);
+      return -1;
+    }
+  }
+  return -1;
+}
+
+void ParseHtmlBytes(std::span<const uint8_t> bytes, uint32_t flags) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i)
+    text[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  CHtmlDocument document(text, flags, 0x7FFF);
+  int32_t w = 0, h = 0;
+  document.Measure(200, w, h);
+  std::vector<uint16_t> pixels(64 * 64);
+  document.Render(pixels.data(), 64, 64, nullptr, 0, 1, 3, true);
+}
