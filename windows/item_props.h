@@ -6,5 +6,6 @@
 // 0 "At Icon", 1 "Always Up", 2 "Follow Mouse", 3 "Single Click"; 4 and
 // above give 0. With `save` the option "ItemPropsMode" is stored too.
 void SetItemPropsMode(int32_t mode, bool save);
+extern int32_t ItemPropsMode;
 // Hides the item-properties popup.
 void HideItemProperties();

@@ -1,6 +1,7 @@
 // Stand-ins for game-window services that later work builds.
 #include "windows/item_props.h"
 #include "windows/skills.h"
+#include "world/properties.h"
 
 #include "net/pending_calls.h"
 
@@ -8,8 +9,14 @@
 void LoadSkillNames() {}
 // Storage only: the names stay empty until the skill window fills them.
 SkillNameSlot SkillNameTable[kSkillCount];
-// No property display yet.
-void SetItemPropsMode(int32_t, bool) {}
+int32_t ItemPropsMode = 0;
+// Stores the mode and holds back or re-queues the property requests; the
+// popup is not built yet.
+void SetItemPropsMode(int32_t mode, bool) {
+  ItemPropsMode = mode >= 4 || mode < 0 ? 0 : mode;
+  if (ItemPropsMode == 3) StalePendingPropertyRequests();
+  else QueueStalePropertyLists();
+}
 // Records the call; no skill groups are kept yet.
 void LoadSkillGroups() { NotePendingCall("LoadSkillGroups"); }
 
@@ -100,6 +107,50 @@ void CloseUnreachableContainerWindows(bool) {}
 void RefreshWarModeWindows(CPlayerMobile*, bool) {}
 // As above.
 CResizeGump::~CResizeGump() = default;
+
+#include <algorithm>
+
+#include "windows/buff_icons.h"
+#include "world/timers.h"
+
+CBuffIconsGump* g_BuffIconsGump = nullptr;
+// Keeps the icon in the list; nothing is drawn.
+void CBuffIconsGump::AddIcon(BuffIconEntry entry, int32_t fillTimerId) {
+  if (fillTimerId == 1 && entry.timerId == -1)
+    entry.timerId = g_TimerManager.FindTimerId(entry.masterId);
+  icons.push_back(entry);
+}
+// Drops the first icon with the entry's art.
+void CBuffIconsGump::RemoveIcon(BuffIconEntry entry) {
+  auto it = std::find_if(icons.begin(), icons.end(),
+                         [&](const BuffIconEntry& e) { return e.iconArt == entry.iconArt; });
+  if (it != icons.end()) icons.erase(it);
+}
+// True when an icon with the entry's art is kept.
+bool CBuffIconsGump::HasIcon(const BuffIconEntry& entry) const {
+  return std::any_of(icons.begin(), icons.end(),
+                     [&](const BuffIconEntry& e) { return e.iconArt == entry.iconArt; });
+}
+// Takes the texts into the kept icons with the same art and a timer.
+void CBuffIconsGump::UpdateIcon(BuffIconEntry entry) {
+  for (BuffIconEntry& e : icons)
+    if (e.iconArt == entry.iconArt && e.timerId != -1) {
+      e.titleCliloc = entry.titleCliloc;
+      e.descriptionCliloc = entry.descriptionCliloc;
+      std::copy_n(entry.titleArgs, 102, e.titleArgs);
+      std::copy_n(entry.descriptionArgs, 102, e.descriptionArgs);
+    }
+}
+// Empties the list.
+void CBuffIconsGump::ClearIcons() { icons.clear(); }
+// Sets the flag.
+void CBuffIconsGump::SuspendRedraw() { redrawSuspended = true; }
+// Clears the flag.
+void CBuffIconsGump::ResumeRedraw() { redrawSuspended = false; }
+// Counts the redraw; nothing is drawn.
+void CBuffIconsGump::Redraw() {
+  if (!redrawSuspended) ++redrawCount;
+}
 
 #include "ui/gump.h"
 #include "world/world_objects.h"

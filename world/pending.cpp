@@ -35,34 +35,17 @@ void InitWeather() {}
 void ShutdownWeather() {}
 // No weather to advance.
 void TickWeather() {}
-// An empty preview.
-CMultiPreview::CMultiPreview() = default;
-CMultiPreview::~CMultiPreview() = default;
-// Nothing to reset.
-void CMultiPreview::Reset() {}
-// No preview is ever open.
-bool CMultiPreview::End() { return false; }
-// There are no parts.
-void CMultiPreview::ClearParts() {}
-CMultiPreview* g_MultiPreview = nullptr;
 
 // No view range to resend.
 void TickViewRange() {}
 bool g_AutoTargetPending = false;
 // Clears the pending flag: there is no cursor to answer yet.
 void TickAutoTarget() { g_AutoTargetPending = false; }
-// No property requests.
-void TickPropertyRequests() {}
-// No timers to check.
-void CTimerManager::CheckTimers(int64_t) {}
-CTimerManager g_TimerManager;
 
 // No target to forget.
 void ClearCurrentTarget(bool, bool) {}
 // No range display yet.
 void SetRangeDisplay(bool) {}
-// No house designs cached yet.
-void CMulticache::TrimToCapacity() {}
 #include <string>
 
 #include "net/connection.h"
@@ -130,23 +113,6 @@ int32_t GetSpellbookType(int32_t) { return 0; }
 CContainerItem* CreateSpellbook(uint32_t serial, int32_t graphic, int8_t increment) {
   return new CContainerItem(serial, static_cast<uint16_t>(graphic), increment);
 }
-// No component lists exist yet.
-bool MultiListAllowsRelease(const CMultiComponentList*) { return true; }
-// No component lists exist yet.
-int32_t MultiListExtent(const CMultiComponentList*) { return 0; }
-// No component lists exist yet.
-void MultiListKeepComponents(CMultiComponentList*) {}
-// No component lists exist yet.
-void FreeMultiComponentList(CMultiComponentList*) {}
-// Records the multi; no components are built.
-void LoadMultiComponentsFor(CItem* item, int32_t multiId) {
-  NotePendingCall("LoadMultiComponents:" + std::to_string(item ? item->serial : 0) + ":" +
-                  std::to_string(multiId));
-}
-// No components to move.
-void MoveMultiComponentsOf(CItem*, int16_t, int16_t, int16_t) {}
-// No property cache yet.
-void ClearPropertyCache() {}
 #include "world/weather.h"
 // No weather to end.
 void ClearWeather() {}
@@ -159,8 +125,6 @@ void ResetViewRange() {}
 #include "world/world_state.h"
 // Records the call; no targeting state is kept yet.
 void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
-// Records the call; no buff records are kept yet.
-void CDataRepository::Clear() { NotePendingCall("CDataRepository::Clear"); }
 #include "world/effects.h"
 namespace {
 std::string EffectEnd(const CWorldObject* o) { return "obj" + std::to_string(o ? o->serial : 0); }

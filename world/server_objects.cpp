@@ -319,11 +319,7 @@ void CreateOrUpdateObjectFromServer(const ServerObjectRecord& r) {
       obj->displayGraphic = DisplayGraphicFor(obj->graphic);
       obj->PlaceAt(p);
     } else {
-      obj->x = p.x;
-      obj->y = p.y;
-      obj->z = p.z;
-      if (obj->multiComponents) obj->MoveMultiComponents(p);
-      else obj->LoadMultiComponents(multiId);
+      obj->SetMulti(p, multiId);
     }
     obj->displayHue = DisplayHueFor(obj->graphic, hue);
   }

@@ -825,8 +825,6 @@ bool CItem::IsReachable() const {
   return LineOfSight(o->x, o->y, o->z, px, py, pz + 12) != 0;
 }
 
-void CItem::LoadMultiComponents(int32_t multiId) { LoadMultiComponentsFor(this, multiId); }
-void CItem::MoveMultiComponents(Position p) { MoveMultiComponentsOf(this, p.x, p.y, p.z); }
 
 void GetObjectAxisDistance(const CWorldObject* object, int32_t px, int32_t py, int32_t& dx,
                            int32_t& dy) {

@@ -324,8 +324,12 @@ class CItem : public CStaticObject {
   bool IsInside(const CItem* container) const;
   // True when `other` is this item or one of its holders.
   bool IsSelfOrHolder(const CItem* other) const;
-  void LoadMultiComponents(int32_t multiId);
+  // Builds the component list when the item has none; true when it has one.
+  bool LoadMultiComponents(int32_t multiId);
   void MoveMultiComponents(Position p);
+  // The object update of an item with a multi graphic: builds (or rebuilds,
+  // for another id) its components and places them at the position.
+  void SetMulti(Position p, int32_t multiId);
   // Changes the serial and keeps the serial index right.
   void SetSerial(uint32_t newSerial);
   // The range rule of items, mobiles and the player without a virtual call

@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/multi_writers.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/support/audio_writers.h"
 
@@ -500,6 +501,12 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   messages.push_back({1044579, "Shard"});
   messages.push_back({1044580, "Sort by:"});
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
+  // Multi 0: a 3x3 ring of walls around its reference point.
+  std::vector<MultiTile> tent{{0x0080, 0, 0, 0, 0}};
+  for (int16_t dy = -1; dy <= 1; ++dy)
+    for (int16_t dx = -1; dx <= 1; ++dx)
+      if (dx != 0 || dy != 0) tent.push_back({0x0080, dx, dy, 0, 1});
+  ok = WriteMultiFiles(dir + "/multi.idx", dir + "/multi.mul", {tent}) && ok;
   return ok;
 }
 

@@ -356,8 +356,7 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
     for (const char* reset :
-         {"CPartyTable::ClearMembers", "ClearTargetingState", "CDataRepository::Clear",
-          "HideQuestPointer"})
+         {"CPartyTable::ClearMembers", "ClearTargetingState", "HideQuestPointer"})
       EXPECT_TRUE(HasPendingCall(reset)) << reset;
     EXPECT_TRUE(WorldWasReset());
   }

@@ -78,12 +78,14 @@ TEST_F(ServerRecords, CreationRulePicksTheClassBySerialAndGraphic) {
     EXPECT_TRUE(o->placed);
     EXPECT_EQ(o->x, 1001);
   }
-  // A multi: graphic 1 carrying multi 5, handed to the multi code.
+  // A multi: graphic 1 carrying multi 5; without multi data it only moves.
   CreateOrUpdateObjectFromServer(Item(ItemSerial(9), 0x4005, 1002, 1002));
   CItem* multi = FindObjectBySerial(ItemSerial(9));
   ASSERT_NE(multi, nullptr);
   EXPECT_EQ(multi->graphic, 1);
-  EXPECT_TRUE(HasPendingCall("LoadMultiComponents:" + std::to_string(ItemSerial(9)) + ":5"));
+  EXPECT_EQ(multi->multiComponents, nullptr);
+  EXPECT_EQ(multi->x, 1002);
+  EXPECT_FALSE(multi->notPlaced);
 }
 
 TEST_F(ServerRecords, ContainerContentWithoutBit30IsAMobile) {

@@ -1,0 +1,136 @@
+// The property cache against the scripted shard: the shard's revision
+// notices (0xDC, 0xBF 0x10) and lists (0xD6) are handed to the cache calls
+// their handlers make, and the client's requests are read where the shard
+// received them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/cliloc.h"
+#include "core/language.h"
+#include "core/wide_string.h"
+#include "net/cipher.h"
+#include "net/connection.h"
+#include "tests/support/in_world_shard.h"
+#include "tests/support/login_reset.h"
+#include "tests/support/message_writers.h"
+#include "tests/support/process_helpers.h"
+#include "tests/support/startup_data.h"
+#include "world/player.h"
+#include "world/properties.h"
+#include "world/world_objects.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint32_t kPlayer = 0x00001234;
+uint32_t g_ms = 70000;
+uint32_t FakeMs() { return g_ms; }
+
+uint32_t U32At(const Bytes& p, size_t at) {
+  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
+}
+std::string Narrow(const CWideString& s) {
+  std::string out;
+  for (const char16_t* p = s.CStr(); p && *p; ++p) out += static_cast<char>(*p);
+  return out;
+}
+
+class PropertyShardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedSettings_ = g_CipherSettings;
+    login_test::ResetLoginState();
+    g_CipherSettings = shard::TestCipherSettings();
+    using namespace testsupport;
+    WriteBytes(dir_.File("language/langcode.iff"), LanguageListIff({{"ENU", 101, "English", "US"}}));
+    WriteBytes(dir_.File("cliloc.enu"),
+               ClilocFile({{1050045, "~1_PREFIX~~2_NAME~~3_SUFFIX~"}, {1060658, "~1_val~: ~2_val~"}}));
+    UseDataRoot(dir_.Path());
+    setenv("LANG", "en_US", 1);
+    InitLanguages();
+    SetPropertyClock(&FakeMs);
+    ClearPropertyCache();
+    PurgePropertyLists(1u << 30);
+  }
+  void TearDown() override {
+    ClearPropertyCache();
+    PurgePropertyLists(1u << 30);
+    SetPropertyClock(nullptr);
+    g_PropertyRequestProtocol = 0;
+    FreeClilocTable();
+    testsupport::UseDataRoot("");
+    ReleaseAllWorldObjects();
+    DeletePlayerObject();
+    login_test::ResetLoginState();
+    g_CipherSettings = savedSettings_;
+  }
+  // What the 0xDC and 0xBF 0x10 handlers do with a notice.
+  static void Notice(uint32_t serial, int32_t revision, int32_t protocol) {
+    g_PropertyRequestProtocol = protocol;
+    if (IsPropertyListOutdated(serial, revision)) QueuePropertyRequest(serial);
+  }
+  testsupport::TempDir dir_;
+  CipherSettings savedSettings_;
+};
+
+TEST_F(PropertyShardTest, NoticesRequestsAndTexts) {
+  shard::GameShardLink link(true);
+  ASSERT_TRUE(link.Connected());
+  shard::EnterWorld(kPlayer);
+  shard::GameShardLink* links[] = {&link};
+  const uint32_t sword = 0x40000010;
+  CreateItem(sword, 0x0F5E, 0)->PlaceAt({100, 100, 0});
+
+  // 0xDC from the shard: the batched form; the next world tick asks with 0xD6.
+  Notice(sword, 3, 1);
+  TickPropertyRequests();
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xD6) == 1; }));
+  const Bytes request = link.Received(0xD6)[0];
+  ASSERT_EQ(request.size(), 7u);
+  EXPECT_EQ(U32At(request, 3), sword);
+
+  // The shard's 0xD6 answer: a name line and one property line.
+  RemovePropertyList(sword);
+  InsertPropertyList(sword, 3, 1050045, u" \tkatana\t ");
+  InsertPropertyList(sword, 3, 1060658, u"weight\t6");
+  DropPropertyRequest(sword);
+  CWideString text;
+  GetPropertyNameLine(sword, text, false, false);
+  EXPECT_EQ(Narrow(text), " Katana ");
+  BuildPropertyTooltip(sword, text, false, false);
+  EXPECT_EQ(Narrow(text), "Weight: 6");
+  // The same revision again asks for nothing.
+  Notice(sword, 3, 1);
+  EXPECT_TRUE(PendingPropertyRequests().empty());
+
+  // 0xBF 0x10 from the shard: flag 0, requests go out as 0xBF 0x10.
+  Notice(sword, 4, 0);
+  TickPropertyRequests();
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xBF) >= 1; }));
+  const Bytes extended = link.Received(0xBF).back();
+  ASSERT_EQ(extended.size(), 9u);
+  EXPECT_EQ(extended[4], 0x10);
+  EXPECT_EQ(U32At(extended, 5), sword);
+  DropPropertyRequest(sword);
+
+  // 20 new items: 15 requests until answers arrive.
+  for (uint32_t i = 0; i < 20; ++i) {
+    CreateItem(0x40000100 + i, 0x0EED, 0)->PlaceAt({101, 100, 0});
+    Notice(0x40000100 + i, 1, 1);
+  }
+  TickPropertyRequests();
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xD6) == 2; }));
+  EXPECT_EQ(link.Received(0xD6)[1].size(), 3u + 15 * 4);
+  TickPropertyRequests();
+  for (int i = 0; i < 20; ++i) link.Shard().Poll(1);
+  EXPECT_EQ(link.Count(0xD6), 2u);
+  DropPropertyRequest(0x40000100);
+  TickPropertyRequests();
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xD6) == 3; }));
+  EXPECT_EQ(link.Received(0xD6)[2].size(), 3u + 4);
+}
+
+}  // namespace
