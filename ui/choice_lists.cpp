@@ -34,11 +34,6 @@ TextSize MeasureAq(int32_t font) {
   if (!MeasureAsciiText(font, "Aq", s.width, s.height, s.above)) return TextSize{};
   return s;
 }
-int32_t ArtHeight(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSize(art, w, h);
-  return h;
-}
 bool Inside(const GumpRect& r, int32_t x, int32_t y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
@@ -88,7 +83,7 @@ CEditListGump::~CEditListGump() {
 }
 
 int32_t CEditListGump::RowPitch() {
-  const int32_t h = ArtHeight(5031);
+  const int32_t h = GumpArtHeight(5031);
   // Without the row art the rows keep their own height apart.
   return h > 0 ? h + 1 : kEditRowHeight;
 }
@@ -435,15 +430,15 @@ void CScrollChoiceGump::Redraw() {
   DrawNineSliceBox(0, 0, width - 20, shardMode ? height - 45 : height, frameArt_, *image, 0);
   // The track between the arrows.
   const int32_t trackX = scrollBarX - 1;
-  const int32_t trackTop = scrollBarTop + ArtHeight(250);
-  const int32_t bottomPiece = ArtHeight(255);
+  const int32_t trackTop = scrollBarTop + GumpArtHeight(250);
+  const int32_t bottomPiece = GumpArtHeight(255);
   const int32_t bottomY = scrollBarBottom - bottomPiece;
   const GumpRect whole{0, 0, image->width, image->height};
   DrawGumpClipped(SpanCopyTransparent, 257, whole, trackX, trackTop, pixels, pitch, image->height);
-  const int32_t middle = ArtHeight(256);
+  const int32_t middle = GumpArtHeight(256);
   if (middle > 0) {
     const GumpRect trackClip{0, 0, image->width, std::clamp<int32_t>(bottomY, 0, image->height)};
-    for (int32_t y = trackTop + ArtHeight(257); y < bottomY; y += middle)
+    for (int32_t y = trackTop + GumpArtHeight(257); y < bottomY; y += middle)
       if (Usable(trackClip))
         DrawGumpClipped(SpanCopyTransparent, 256, trackClip, trackX, y, pixels, pitch,
                         image->height);

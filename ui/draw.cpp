@@ -518,3 +518,24 @@ void GetGumpSizeCapped(int32_t artId, int32_t& width, int32_t& height) {
   if (width <= 0 || height <= 0 || width > kMaxGumpImageSide || height > kMaxGumpImageSide)
     width = height = 0;
 }
+
+int32_t GumpArtWidth(int32_t artId) {
+  int32_t w = 0, h = 0;
+  GetGumpSize(artId, w, h);
+  return w;
+}
+int32_t GumpArtHeight(int32_t artId) {
+  int32_t w = 0, h = 0;
+  GetGumpSize(artId, w, h);
+  return h;
+}
+int32_t CappedGumpArtWidth(int32_t artId) {
+  int32_t w = 0, h = 0;
+  GetGumpSizeCapped(artId, w, h);
+  return w;
+}
+int32_t CappedGumpArtHeight(int32_t artId) {
+  int32_t w = 0, h = 0;
+  GetGumpSizeCapped(artId, w, h);
+  return h;
+}

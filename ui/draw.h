@@ -79,6 +79,12 @@ void GetGumpSize(int32_t artId, int32_t& width, int32_t& height);
 // window allocate without bound.
 inline constexpr int32_t kMaxGumpImageSide = 2048;
 void GetGumpSizeCapped(int32_t artId, int32_t& width, int32_t& height);
+// One side of an art's size, 0 when it is missing; the capped forms as
+// GetGumpSizeCapped.
+int32_t GumpArtWidth(int32_t artId);
+int32_t GumpArtHeight(int32_t artId);
+int32_t CappedGumpArtWidth(int32_t artId);
+int32_t CappedGumpArtHeight(int32_t artId);
 // Clipped to the destination (pitch pixels wide, destinationHeight rows).
 void DrawGump(SpanOp op, int32_t artId, int32_t x, int32_t y, uint16_t* destination, int32_t pitch,
               int32_t destinationHeight);

@@ -5,8 +5,4 @@
 
 int GetGameAreaWidth() { return GetScreenWidth(); }
 
-int GetGumpArtWidth(uint16_t art) {
-  int32_t width = 0, height = 0;
-  GetGumpSize(art, width, height);
-  return width;
-}
+int GetGumpArtWidth(uint16_t art) { return GumpArtWidth(art); }

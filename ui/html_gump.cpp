@@ -19,16 +19,6 @@ std::u16string g_HtmlCutBuffer;
 
 namespace {
 
-int32_t ArtWidth(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSizeCapped(art, w, h);
-  return w;
-}
-int32_t ArtHeight(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSizeCapped(art, w, h);
-  return h;
-}
 
 bool ShiftHeld() {
   const platform::Display& d = platform::GetDisplay();
@@ -38,7 +28,7 @@ bool ShiftHeld() {
 // Draws `art` tiled along [from, limit) of a row, clipped to `clip`.
 void TileRow(int32_t art, int32_t from, int32_t limit, int32_t y, const GumpRect& clip,
              GumpImage& image) {
-  const int32_t step = ArtWidth(art);
+  const int32_t step = CappedGumpArtWidth(art);
   if (step <= 0) return;
   GumpRect c = clip;
   c.right = std::min(c.right, limit);
@@ -107,13 +97,13 @@ void CHtmlGump::SetRect(int32_t px, int32_t py, int32_t w, int32_t h) {
   SetFrameImage(0, width, height);
   textArea = GumpRect{0, 0, width, height};
   if (!(flags & kHtmlNoFrame)) {
-    const int32_t side = ArtWidth(frameArt[3]), edge = ArtHeight(frameArt[1]);
+    const int32_t side = CappedGumpArtWidth(frameArt[3]), edge = CappedGumpArtHeight(frameArt[1]);
     textArea.left += side;
     textArea.right -= side;
     textArea.top += edge;
     textArea.bottom -= edge;
   }
-  const int32_t barWidth = scrollBar ? ArtWidth(252) : 0;
+  const int32_t barWidth = scrollBar ? CappedGumpArtWidth(252) : 0;
   textArea.right -= barWidth;
   if (scrollBar && textArea.bottom > textArea.top) scrollBar->Relayout(width - barWidth, 0, height);
   Redraw();
@@ -132,27 +122,27 @@ void CHtmlGump::Redraw() {
   if (!image || !document) return;
   std::fill(image->pixels.begin(), image->pixels.end(), uint16_t(0));
   if (!(flags & kHtmlNoFrame)) {
-    const int32_t W = width - (scrollBar ? ArtWidth(252) : 0), H = height;
-    const int32_t T = ArtHeight(frameArt[1]);
+    const int32_t W = width - (scrollBar ? CappedGumpArtWidth(252) : 0), H = height;
+    const int32_t T = CappedGumpArtHeight(frameArt[1]);
     const GumpRect all{0, 0, W, H};
     uint16_t* px = image->pixels.data();
     DrawGumpClipped(SpanCopy, frameArt[0], all, 0, 0, px, image->width, image->height);
-    TileRow(frameArt[1], ArtWidth(frameArt[0]), W - ArtWidth(frameArt[2]), 0, all, *image);
-    DrawGumpClipped(SpanCopy, frameArt[2], all, W - ArtWidth(frameArt[2]), 0, px, image->width,
+    TileRow(frameArt[1], CappedGumpArtWidth(frameArt[0]), W - CappedGumpArtWidth(frameArt[2]), 0, all, *image);
+    DrawGumpClipped(SpanCopy, frameArt[2], all, W - CappedGumpArtWidth(frameArt[2]), 0, px, image->width,
                     image->height);
     const int32_t rowStep = std::max(
-        1, std::min({ArtHeight(frameArt[3]), ArtHeight(frameArt[4]), ArtHeight(frameArt[5])}));
+        1, std::min({CappedGumpArtHeight(frameArt[3]), CappedGumpArtHeight(frameArt[4]), CappedGumpArtHeight(frameArt[5])}));
     const GumpRect rows{0, T, W, std::max(T, H - T)};
     for (int32_t ry = T; ry < H - T; ry += rowStep) {
       DrawGumpClipped(SpanCopy, frameArt[3], rows, 0, ry, px, image->width, image->height);
-      TileRow(frameArt[4], ArtWidth(frameArt[3]), W - ArtWidth(frameArt[5]), ry, rows, *image);
-      DrawGumpClipped(SpanCopy, frameArt[5], rows, W - ArtWidth(frameArt[5]), ry, px,
+      TileRow(frameArt[4], CappedGumpArtWidth(frameArt[3]), W - CappedGumpArtWidth(frameArt[5]), ry, rows, *image);
+      DrawGumpClipped(SpanCopy, frameArt[5], rows, W - CappedGumpArtWidth(frameArt[5]), ry, px,
                       image->width, image->height);
     }
     const int32_t by = H - T;
     DrawGumpClipped(SpanCopy, frameArt[6], all, 0, by, px, image->width, image->height);
-    TileRow(frameArt[7], ArtWidth(frameArt[6]), W - ArtWidth(frameArt[8]), by, all, *image);
-    DrawGumpClipped(SpanCopy, frameArt[8], all, W - ArtWidth(frameArt[8]), by, px, image->width,
+    TileRow(frameArt[7], CappedGumpArtWidth(frameArt[6]), W - CappedGumpArtWidth(frameArt[8]), by, all, *image);
+    DrawGumpClipped(SpanCopy, frameArt[8], all, W - CappedGumpArtWidth(frameArt[8]), by, px, image->width,
                     image->height);
   }
   const int32_t content =

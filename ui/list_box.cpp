@@ -13,16 +13,6 @@
 #include "view/cursor.h"
 
 namespace {
-int32_t ArtHeight(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSize(art, w, h);
-  return h;
-}
-int32_t ArtWidth(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSize(art, w, h);
-  return w;
-}
 int32_t AboveBaseline(int32_t font, std::string_view text) {
   int32_t w = 0, h = 0, above = 0;
   MeasureAsciiText(font, text, w, h, above);
@@ -38,7 +28,7 @@ CListBoxControlGump::CListBoxControlGump(int32_t x_, int32_t y_, int32_t listArt
   artId = listArt;
   int32_t h = 0;
   GetGumpSizeCapped(listArt, width, h);
-  height = h + ArtHeight(listArt + 4);
+  height = h + GumpArtHeight(listArt + 4);
   rowStride = width;
   scrolling = (visibleRows_ & 0xFF) != 0;
   visibleRows = visibleRows_ & 0xFF;
@@ -111,10 +101,10 @@ GumpImage* CListBoxControlGump::EnsureImage() {
   return SetFrameImage(0, width, height);
 }
 
-int32_t CListBoxControlGump::TopHeight() const { return ArtHeight(artId); }
-int32_t CListBoxControlGump::BottomHeight() const { return ArtHeight(artId + 4); }
+int32_t CListBoxControlGump::TopHeight() const { return GumpArtHeight(artId); }
+int32_t CListBoxControlGump::BottomHeight() const { return GumpArtHeight(artId + 4); }
 int32_t CListBoxControlGump::TextX() const {
-  const int32_t m = ArtWidth(artId + 1);
+  const int32_t m = GumpArtWidth(artId + 1);
   return m < width ? 6 + (width - m) / 2 : 6;
 }
 
@@ -142,11 +132,11 @@ void CListBoxControlGump::Redraw(int32_t) {
   if (scrolling) {
     const GumpRect whole{0, 0, image->width, image->height};
     if (firstVisible > 0)
-      DrawGumpClipped(SpanCopyTransparent, 2435, whole, width - 6 - ArtWidth(2435), top,
+      DrawGumpClipped(SpanCopyTransparent, 2435, whole, width - 6 - GumpArtWidth(2435), top,
                       image->pixels.data(), image->width, image->height);
     if (firstVisible + visibleRows < itemCount)
-      DrawGumpClipped(SpanCopyTransparent, 2437, whole, width - 6 - ArtWidth(2437),
-                      height - bottom - ArtHeight(2437), image->pixels.data(), image->width,
+      DrawGumpClipped(SpanCopyTransparent, 2437, whole, width - 6 - GumpArtWidth(2437),
+                      height - bottom - GumpArtHeight(2437), image->pixels.data(), image->width,
                       image->height);
   }
 }

@@ -20,16 +20,6 @@
 bool PopupTextFlag = false;
 
 namespace {
-int32_t ArtWidth(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSizeCapped(art, w, h);
-  return w;
-}
-int32_t ArtHeight(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSizeCapped(art, w, h);
-  return h;
-}
 
 // The chat font for a scope (the popup help's font while the popup-text
 // flag is set); font, space width and text shadow come back afterwards.
@@ -86,12 +76,12 @@ void TileArtOver(GumpImage& image, int32_t art, const GumpRect& area) {
 
 void TileGumpHorizontally(GumpImage& image, int32_t art, int32_t x, int32_t y, int32_t length) {
   if (length <= 0) return;
-  TileArtOver(image, art, GumpRect{x, y, x + length, y + ArtHeight(art)});
+  TileArtOver(image, art, GumpRect{x, y, x + length, y + CappedGumpArtHeight(art)});
 }
 
 void TileGumpVertically(GumpImage& image, int32_t art, int32_t x, int32_t y, int32_t length) {
   if (length <= 0) return;
-  TileArtOver(image, art, GumpRect{x, y, x + ArtWidth(art), y + length});
+  TileArtOver(image, art, GumpRect{x, y, x + CappedGumpArtWidth(art), y + length});
 }
 
 void DrawChildrenOnly(CGump& gump, const GumpRect& rect) {
@@ -246,7 +236,7 @@ CScrollBarGump::~CScrollBarGump() = default;
 void CScrollBarGump::Relayout(int32_t px, int32_t py, int32_t barHeight) {
   x = px;
   y = py;
-  width = ArtWidth(256);
+  width = CappedGumpArtWidth(256);
   height = std::clamp(barHeight, 0, kMaxGumpImageSide);
   rowStride = width;
   if (frames && frameCount > 0) frames[0].reset();
@@ -727,7 +717,7 @@ void CTextLineListGump::HandleFocusLost() {
 void LayoutFramedTextWindow(int32_t w, int32_t h, CPanelGump* top, CPanelGump* bottom,
                             CPanelGump* left, CPanelGump* right, CScrollBarGump* bar,
                             CTextLineListGump* list) {
-  const int32_t edgeH = ArtHeight(2700), sideW = ArtWidth(2701), barW = ArtWidth(252);
+  const int32_t edgeH = CappedGumpArtHeight(2700), sideW = CappedGumpArtWidth(2701), barW = CappedGumpArtWidth(252);
   // A small window draws less: no length or size goes below 0.
   const int32_t innerH = std::max(h - 2 * edgeH, 0);
   if (top) top->BuildFrameStrip(0, 2700, 0, 0, w);
@@ -742,8 +732,8 @@ CTextListBoxGump::CTextListBoxGump(CGump* parent_, std::span<const std::u16strin
                                    int32_t background_)
     : CPanelGump(parent_) {
   debugName = "text list box gump";
-  const int32_t edgeH = ArtHeight(2700), sideW = ArtWidth(2701), barW = ArtWidth(252),
-                barH = ArtHeight(252), thumbH = ArtHeight(254);
+  const int32_t edgeH = CappedGumpArtHeight(2700), sideW = CappedGumpArtWidth(2701), barW = CappedGumpArtWidth(252),
+                barH = CappedGumpArtHeight(252), thumbH = CappedGumpArtHeight(254);
   const int32_t count = int32_t(std::min<size_t>(lines.size(), 11));
   int32_t h = 2 * (edgeH + 9 * count);
   h = std::max(h, thumbH + 2 * edgeH + 2 * barH);
@@ -780,7 +770,7 @@ void CTextListBoxGump::Relayout() {
 
 void CTextListBoxGump::FitToParent() {
   if (!parent) return;
-  const int32_t limitH = parent->height - ArtHeight(252) - ArtHeight(2700);
+  const int32_t limitH = parent->height - CappedGumpArtHeight(252) - CappedGumpArtHeight(2700);
   const int32_t w = std::max(std::min(width, parent->width), 0);
   const int32_t h = std::max(std::min(height, limitH), 0);
   if (w == width && h == height) return;
