@@ -23,7 +23,7 @@
 #include "platform/display.h"
 #include "platform/sockets.h"
 #include "tests/support/data_writers.h"
-#include "tests/support/front_end_steps.h"
+#include "tests/app/front_end_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/scripted_shard.h"

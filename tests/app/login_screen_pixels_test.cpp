@@ -9,7 +9,7 @@
 #include "frontend/login_screens.h"
 #include "platform/display.h"
 #include "tests/support/data_writers.h"
-#include "tests/support/front_end_steps.h"
+#include "tests/app/front_end_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/startup_data.h"

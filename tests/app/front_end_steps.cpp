@@ -1,4 +1,4 @@
-#include "tests/support/front_end_steps.h"
+#include "tests/app/front_end_steps.h"
 
 #include <cstdlib>
 #include <filesystem>
