@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,12 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A display switch saves the character's settings into the data root,
+    // which is the working directory here: keep it a private one.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    ASSERT_EQ(chdir(root_.Path().c_str()), 0);
     platform::SetNamedObjectDirectory(locks_.Path());
     platform::InitDisplay(true);
     display_ = platform::GetHeadlessDisplay();
@@ -104,6 +111,7 @@ class MainWindowTest : public ::testing::Test {
     SetBoolOption(u"MouseThread$", true);
     platform::ResetDisplay();
     platform::SetNamedObjectDirectory("");
+    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
   }
 
   void Create() {
@@ -126,6 +134,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   testsupport::TempDir locks_;
+  testsupport::TempDir root_;
+  std::string oldCwd_;
   platform::HeadlessDisplay* display_ = nullptr;
   RecordingSpeechEntry speech_;
 };
