@@ -179,10 +179,10 @@ CMusicStream::~CMusicStream() {
   if (buffer) buffer->Stop();
 }
 
-bool CMusicStream::Open(const std::string& specification) {
-  const size_t comma = specification.find(',');
-  const std::string name = specification.substr(0, comma);
-  const std::string suffix = comma == std::string::npos ? "" : specification.substr(comma + 1);
+bool CMusicStream::Open(const std::string& trackEntry) {
+  const size_t comma = trackEntry.find(',');
+  const std::string name = trackEntry.substr(0, comma);
+  const std::string suffix = comma == std::string::npos ? "" : trackEntry.substr(comma + 1);
   const std::string path = DigitalMusicPath(name);
   if (path.empty()) return false;
   const size_t dot = path.rfind('.');
@@ -306,11 +306,11 @@ bool CDigitalMusicPlayer::PlayById(int32_t index) {
   auto it = config_.find(index);
   if (it == config_.end() || it->second.empty()) return false;
   const auto& list = it->second;
-  const std::string& spec = list[static_cast<size_t>(NextRandom()) % list.size()];
-  return StartStream(spec, index == 0);
+  const std::string& trackEntry = list[static_cast<size_t>(NextRandom()) % list.size()];
+  return StartStream(trackEntry, index == 0);
 }
 
-bool CDigitalMusicPlayer::StartStream(const std::string& specification, bool isIndexZero) {
+bool CDigitalMusicPlayer::StartStream(const std::string& trackEntry, bool isIndexZero) {
   if (!isIndexZero && !HasClientFeature(0x8)) return false;
   auto stream = std::make_unique<CMusicStream>(device_);
   if (!stream->HasBuffer()) return false;
@@ -320,7 +320,7 @@ bool CDigitalMusicPlayer::StartStream(const std::string& specification, bool isI
   }
   stream->fadeStart = kNoFadeStart;
   stream->state = CMusicStream::kFadingIn;
-  if (!stream->Open(specification)) return false;
+  if (!stream->Open(trackEntry)) return false;
   // The fade of the previous stream, the swap and the insert in one hold.
   std::lock_guard lock(mutex_);
   if (mostRecent_) {

@@ -70,7 +70,7 @@ class CMusicStream {
   CMusicStream& operator=(const CMusicStream&) = delete;
 
   bool HasBuffer() const { return buffer != nullptr; }
-  bool Open(const std::string& specification);
+  bool Open(const std::string& trackEntry);
   // One refill and volume step (player's lock held); true when the stream
   // has ended and must be removed.
   bool Refill();
@@ -84,12 +84,12 @@ class CMusicStream {
 };
 
 // One configuration line's worth of parsing: track index to the file
-// specifications, in file order.
+// track entries, in file order.
 using DigitalMusicConfig = std::map<int32_t, std::vector<std::string>>;
 DigitalMusicConfig ParseDigitalMusicConfig(std::span<const uint8_t> text);
 // The steady volume of a player volume 0..255.
 int32_t DigitalStreamVolume(int32_t playerVolume);
-// The path a specification's name leads to under the data root, ".mp3"
+// The path a track entry's name leads to under the data root, ".mp3"
 // appended when its last four characters hold no "."; empty for a name
 // that is absolute, has a drive letter or a ".." part.
 std::string DigitalMusicPath(const std::string& name);
@@ -105,7 +105,7 @@ class CDigitalMusicPlayer {
   CDigitalMusicPlayer& operator=(const CDigitalMusicPlayer&) = delete;
 
   bool PlayById(int32_t index);
-  bool StartStream(const std::string& specification, bool isIndexZero);
+  bool StartStream(const std::string& trackEntry, bool isIndexZero);
   void StopAll();
   bool IsPlaying();
   void SetVolume(int32_t volume);

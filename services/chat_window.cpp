@@ -27,16 +27,6 @@ namespace {
 
 GumpHandle g_CurrentChat;
 
-int32_t ArtW(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSizeCapped(art, w, h);
-  return w;
-}
-int32_t ArtH(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpSizeCapped(art, w, h);
-  return h;
-}
 
 CTextLineListGump* MakeList(CGump* parent, int32_t wrapped, int32_t clickable, int32_t maximum,
                             int32_t tag, const char16_t* backgroundOption) {
@@ -75,7 +65,7 @@ CChatPromptGump::CChatPromptGump(CPanelGump* owner, int32_t commandId_,
   commandId = commandId_;
   owner_ = owner;
   hadOwner_ = owner != nullptr;
-  const int32_t bh = ArtH(2700), bv = ArtW(2701);
+  const int32_t bh = CappedGumpArtHeight(2700), bv = CappedGumpArtWidth(2701);
   const int32_t background = GetColourOption(u"ChatColorDialogBackground");
   width = 200;
   label1List = new CTextLineListGump(this, 1, 0, 1, 0, background);
@@ -211,8 +201,8 @@ CChatGump::CChatGump(int32_t px, int32_t py, int32_t w, int32_t h, std::u16strin
     userListWidth = ChatWindowPlacement.userListWidth;
     lowerPaneHeight = ChatWindowPlacement.lowerPaneHeight;
   }
-  minimizedWidth = ArtW(2642);
-  minimizedHeight = ArtH(2642);
+  minimizedWidth = CappedGumpArtWidth(2642);
+  minimizedHeight = CappedGumpArtHeight(2642);
   RedrawFrameImage(false);
   for (CPanelGump*& s : strips) s = new CPanelGump(this);
   minimizeButton = MakeButton(this, 2710, 2711, MinimizeWindow, 0);
@@ -258,7 +248,7 @@ int32_t CChatGump::GetSplitPaneWidth() const { return std::max(width - userListW
 int32_t CChatGump::GetSplitPaneHeight() const { return std::max(height - lowerPaneHeight, 90); }
 
 void CChatGump::RedrawFrameImage(bool withActivity) {
-  const int32_t w = ArtW(2642), h = ArtH(2642);
+  const int32_t w = CappedGumpArtWidth(2642), h = CappedGumpArtHeight(2642);
   GumpImage* image = SetFrameImage(0, std::max(w, 1), std::max(h, 1));
   rowStride = image ? image->width : 0;
   if (!image) return;
@@ -272,7 +262,7 @@ void CChatGump::RedrawFrameImage(bool withActivity) {
 
 void CChatGump::Layout() {
   const int32_t W = width, H = height;
-  const int32_t bh = ArtH(2700), bv = ArtW(2701), aw = ArtW(252), ah = ArtH(252);
+  const int32_t bh = CappedGumpArtHeight(2700), bv = CappedGumpArtWidth(2701), aw = CappedGumpArtWidth(252), ah = CappedGumpArtHeight(252);
   const int32_t P = GetSplitPaneWidth(), Q = GetSplitPaneHeight();
   const int32_t closeW = closeButton->width, minW = minimizeButton->width;
   strips[0]->BuildFrameStrip(0, 2700, 0, 0, W);
@@ -415,7 +405,7 @@ void CChatGump::HandleLeftButtonUp(int32_t px, int32_t py) {
     SetCapturedGump(nullptr);
     return;
   }
-  const int32_t aw = ArtW(252), ah = ArtH(252);
+  const int32_t aw = CappedGumpArtWidth(252), ah = CappedGumpArtHeight(252);
   GumpHandle self(this);
   auto inBox = [&](const CGump* header) {
     return px >= header->x && px < header->x + aw - 10 && py >= header->y &&
@@ -457,7 +447,7 @@ void CChatGump::HandleKey(int32_t key) { inputLine->HandleKey(key); }
 void CChatGump::HandleFocusLost() { inputLine->HandleFocusLost(); }
 
 void CChatGump::HandleButtonPressed(int32_t id) {
-  const int32_t bh = ArtH(2700), ah = ArtH(252);
+  const int32_t bh = CappedGumpArtHeight(2700), ah = CappedGumpArtHeight(252);
   auto toggle = [&](GumpHandle& handle, const auto& pairs, const char16_t* option, int32_t px) {
     if (CGump* open = handle.Get()) {
       delete open;

@@ -126,7 +126,7 @@ TEST(DigitalMusicConfig, ParsesTheConfigurationFile) {
 
 TEST_F(DigitalMusicTest, SpecificationsNamesAndRefusals) {
   struct Case {
-    const char* spec;
+    const char* trackEntry;
     bool plays;
     const char* fileEnd;  // the opened path's end
     int loop;
@@ -151,11 +151,11 @@ TEST_F(DigitalMusicTest, SpecificationsNamesAndRefusals) {
       {"C:song", false, nullptr, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.trackEntry);
     log_.paths.clear();
     CMusicStream stream(GetSoundDevice());
     ASSERT_TRUE(stream.HasBuffer());
-    EXPECT_EQ(stream.Open(c.spec), c.plays);
+    EXPECT_EQ(stream.Open(c.trackEntry), c.plays);
     if (c.fileEnd) {
       ASSERT_EQ(log_.paths.size(), 1u);
       const std::string& p = log_.paths[0];
