@@ -13,6 +13,8 @@ class CWorldObject;
 // The target-cycling lists see a new or updated object / are built again.
 void UpdateTargetLists(CWorldObject* object);
 void RebuildTargetLists();
+// The party changed: the target lists follow the new members.
+void OnPartyChanged();
 // The target category of a serial, -1 for none.
 int32_t GetTargetCategory(uint32_t serial);
 uint32_t GetLastTargetSerial();
