@@ -15,6 +15,7 @@
 #include "tests/support/login_reset.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/process_helpers.h"
+#include "ui/input_control.h"
 #include "ui/server_gumps.h"
 #include "view/cursor.h"
 #include "windows/hue_picker.h"
@@ -205,6 +206,24 @@ TEST_F(ServerGumpPackets, CancelsAnswerThePendingRequest) {
   EXPECT_EQ(Sent(), Answer(0, 7, 1, 0, 0xFFFF, 0xFFFF, 0, 0));
   EXPECT_FALSE(TargetingFlag);
   EXPECT_EQ(GetPendingTargetCallback(), nullptr);
+}
+
+TEST_F(ServerGumpPackets, TheServersCancelForgetsTheFieldWaitingForAName) {
+  auto* window = new CGump(0, 0, 0, nullptr, 1, 300, 100);
+  window->Link(nullptr);
+  auto* field = new CInputControlGump(0, 0, 0, 136, 17, 0, 10, 1, 902, 0, 0, 0);
+  field->targetMobileMode = 1;
+  field->Link(window);
+  for (int i = 0; i < 2; ++i) {
+    field->HandleLeftButtonDown(5, 5);
+    field->HandleLeftButtonUp(5, 5);
+  }
+  ASSERT_EQ(PendingTargetNameControl(), field);
+  Request(0, 4, 3);
+  EXPECT_EQ(PendingTargetNameControl(), nullptr);
+  EXPECT_FALSE(TargetingFlag);
+  // The field's own request (kind 2) is what the answer echoes.
+  EXPECT_EQ(Sent(), Answer(0, 0, 2, 0, 0xFFFF, 0xFFFF, 0, 0));
 }
 
 class MultiTargets : public ServerGumpPackets {
