@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "frontend/login_screens.h"
 #include "frontend/shard_list.h"
+#include "tests/support/process_helpers.h"
 #include "tests/ui/text_field_fixture.h"
 #include "ui/button.h"
 #include "ui/choice_lists.h"
@@ -652,6 +653,8 @@ TEST_F(ChoiceTest, AShardModeRightClickReturnsToTheMainMenu) {
 }
 
 TEST_F(ChoiceTest, AChosenShardLeavesTheConnectingBox) {
+  testsupport::ScopedWorkingDir workingDir;  // the choice saves the server into the settings file
+  ASSERT_TRUE(workingDir.Ok());
   auto* screen = new CShardListGump;
   screen->Link(nullptr);
   ShardListScreen = LiveRef<CShardListGump>(screen);
