@@ -516,6 +516,7 @@ TEST_F(UnicodeEditListTest, DraggingTheBackgroundMovesTheWindow) {
 class ChoiceTest : public TextFieldTest {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(workingDir_.Ok());
     TextFieldTest::SetUp();
     window_ = new NoticeWindow(0, 0, 400, 400);
     window_->Link(nullptr);
@@ -536,6 +537,8 @@ class ChoiceTest : public TextFieldTest {
     return list;
   }
   int32_t RowY(int32_t row) const { return 10 + row * rowHeight_ + 1; }
+  // Choosing a shard saves it into the settings file.
+  testsupport::ScopedWorkingDir workingDir_;
   NoticeWindow* window_ = nullptr;
   CInputControlGump* field_ = nullptr;
   int32_t rowHeight_ = 0;
@@ -653,8 +656,6 @@ TEST_F(ChoiceTest, AShardModeRightClickReturnsToTheMainMenu) {
 }
 
 TEST_F(ChoiceTest, AChosenShardLeavesTheConnectingBox) {
-  testsupport::ScopedWorkingDir workingDir;  // the choice saves the server into the settings file
-  ASSERT_TRUE(workingDir.Ok());
   auto* screen = new CShardListGump;
   screen->Link(nullptr);
   ShardListScreen = LiveRef<CShardListGump>(screen);
