@@ -26,12 +26,18 @@ void SelectPlainFontStyle() {}
 namespace {
 std::string MenuText(std::string_view title, uint32_t serial, uint16_t id,
                      std::span<const ListMenuItem> items, bool hues) {
-  std::string s = std::string(title) + ":" + std::to_string(serial) + ":" + std::to_string(id) +
-                  ":" + std::to_string(items.size());
+  std::string s(title);
+  const auto add = [&s](char separator, std::string_view part) {
+    s += separator;
+    s += part;
+  };
+  add(':', std::to_string(serial));
+  add(':', std::to_string(id));
+  add(':', std::to_string(items.size()));
   for (const ListMenuItem& i : items) {
-    s += ":" + std::to_string(i.graphic);
-    if (hues) s += "/" + std::to_string(i.hue);
-    s += "/" + i.name;
+    add(':', std::to_string(i.graphic));
+    if (hues) add('/', std::to_string(i.hue));
+    add('/', i.name);
   }
   return s;
 }

@@ -190,11 +190,22 @@ void OpenLastTargetGump(CMobile* mobile) {
 }
 namespace {
 std::string EffectRequestText(const char* what, const EffectRequest& r, bool hued) {
-  std::string s = std::string(what) + ":" + std::to_string(r.type) + ":" + EffectEnd(r.source) +
-                  ":" + EffectEnd(r.target) + ":" + std::to_string(r.graphic) + ":" +
-                  EffectEnd(r.from) + ":" + EffectEnd(r.to);
-  for (uint8_t b : r.params) s += ":" + std::to_string(b);
-  if (hued) s += ":" + std::to_string(r.hue) + ":" + std::to_string(r.renderMode);
+  std::string s(what);
+  const auto add = [&s](const std::string& part) {
+    s += ':';
+    s += part;
+  };
+  add(std::to_string(r.type));
+  add(EffectEnd(r.source));
+  add(EffectEnd(r.target));
+  add(std::to_string(r.graphic));
+  add(EffectEnd(r.from));
+  add(EffectEnd(r.to));
+  for (uint8_t b : r.params) add(std::to_string(b));
+  if (hued) {
+    add(std::to_string(r.hue));
+    add(std::to_string(r.renderMode));
+  }
   return s;
 }
 }  // namespace
