@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/options.h"
@@ -123,12 +124,13 @@ void HandlePartyText(Packet packet, size_t pos) {
   std::u16string line;
   const int index = CPartyTable::FindMember(sender);
   if (index >= 0) {
-    line = u"[";
+    line.reserve(CPartyTable::kNameBytes + 4 + text.size());
+    line.push_back(u'[');
     const char* name = CPartyTable::members[index].name;
     for (size_t i = 0; i < static_cast<size_t>(CPartyTable::kNameBytes) && name[i]; ++i)
       line.push_back(static_cast<char16_t>(static_cast<uint8_t>(name[i])));
-    line += u"]: ";
-    line += text;
+    for (char16_t c : std::u16string_view(u"]: ")) line.push_back(c);
+    line.append(text.begin(), text.end());
     if (line.size() > kMaxPartyTextUnits - 1) line.resize(kMaxPartyTextUnits - 1);
   }
   if (CGump* chat = PartyChatGump.Get()) static_cast<CPartyChatGump*>(chat)->AddLine(line);

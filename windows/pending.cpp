@@ -284,10 +284,15 @@ CShopGump::CShopGump(int32_t x_, int32_t y_, CMobile* vendor, int32_t count,
   debugName = "shop gump";
   std::string call = "CShopGump:sell:" + std::to_string(x_) + ":" + std::to_string(y_) + ":" +
                      std::to_string(vendor ? vendor->serial : 0) + ":" + std::to_string(count);
-  for (const SellEntry& e : entries)
-    call += ":" + std::to_string(e.serial) + "/" + std::to_string(e.graphic) + "/" +
-            std::to_string(e.hue) + "/" + std::to_string(e.amount) + "/" +
-            std::to_string(e.price) + "/" + e.name;
+  for (const SellEntry& e : entries) {
+    const uint32_t fields[] = {e.serial, e.graphic, e.hue, e.amount, e.price};
+    for (size_t i = 0; i < 5; ++i) {
+      call += i == 0 ? ':' : '/';
+      call += std::to_string(fields[i]);
+    }
+    call += '/';
+    call += e.name;
+  }
   NotePendingCall(call);
 }
 // Records whether the server closed it.
@@ -357,7 +362,8 @@ CCourseGump::CCourseGump(int32_t x_, int32_t y_, int32_t art, CMapItem* map,
                      std::to_string(map ? map->serial : 0);
   for (int i = 0; i < 6; ++i) {
     values[i] = v[i];
-    call += ":" + std::to_string(v[i]);
+    call += ':';
+    call += std::to_string(v[i]);
   }
   if (map) map->mapWindow = LiveRef<CGump>(this);
   NotePendingCall(call);
