@@ -465,6 +465,7 @@ void CProfessionGump::ShowProfession(const ProfessionRecord* record) {
   }
   skillList->visible = 0;
   showValues = 0;
+  missingSkills = 0;
   AdvancedProfessionFlag = false;
   if (!record) {
     int32_t index = 0;
@@ -488,6 +489,7 @@ void CProfessionGump::ShowProfession(const ProfessionRecord* record) {
       skillIds[i] = pair.skill;
     }
     professionId = record->professionId;
+    missingSkills = record->skills.size() < 3 ? 1 : 0;
   } else {
     int32_t index = 0;
     for (const std::string& child : record->children) {
@@ -627,7 +629,7 @@ void OnProfessionNext(CGump*) {
   CProfessionGump* screen = ProfessionScreen.Get();
   if (!screen) return;
   const int32_t* ids = screen->skillIds;
-  if (ids[0] == ids[1] || ids[0] == ids[2] || ids[1] == ids[2]) {
+  if (ids[0] == ids[1] || ids[0] == ids[2] || ids[1] == ids[2] || screen->missingSkills) {
     WaitingBox = ShowMessageBox("You must have three unique skills chosen!", screen, 0, 0, 0, 0);
     screen->visible = 0;
     return;

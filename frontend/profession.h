@@ -130,6 +130,8 @@ class CProfessionGump : public CGump, public CSliderListener {
   int32_t skillIds[3] = {};
   int32_t professionId = 0;
   uint8_t showValues = 0;
+  // The profession shown names fewer than three skills.
+  uint8_t missingSkills = 0;
   const ProfessionRecord* current = nullptr;
   const ProfessionRecord* previous = nullptr;
   std::vector<CProfessionButton*> buttons;
