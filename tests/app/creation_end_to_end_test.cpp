@@ -103,6 +103,8 @@ class CreationEndToEnd : public ::testing::Test {
   // The screen centre of a gump's point.
   static void ScreenPoint(CGump* g, int32_t& x, int32_t& y) { g->LocalToScreen(x, y); }
 
+  // The client writes its settings files into the working directory.
+  testsupport::ScopedWorkingDir workingDir_;
   login_test::ConfigSandbox sandbox_;
   testsupport::TempDir dir_;
   CipherSettings savedSettings_;

@@ -137,6 +137,8 @@ class CreationTest : public ::testing::Test {
   }
   static std::vector<std::string> Boxes() { return testsupport::HeadlessMessageBoxes(); }
 
+  // The client writes its settings files into the working directory.
+  testsupport::ScopedWorkingDir workingDir_;
   login_test::ConfigSandbox sandbox_;
   testsupport::TempDir dir_;
   CipherSettings savedSettings_;
