@@ -467,10 +467,10 @@ void AddCreationArt(std::vector<IndexedRecord>& gumps) {
   for (int32_t id = 1881; id <= 1887; ++id)
     PutFigurePart(gumps, id, {{{68, 36, 92, 44 + (id - 1881) * 2}}}, 16);
   // Decorations around the preview and the name field.
-  PutFramedRect(gumps, 1800, 164, 284, Rgb555(90, 80, 60), 0);
+  PutFramedRect(gumps, 1800, 164, 284, Rgb555(90, 80, 60), Rgb555(215, 200, 165));
   PutFramedRect(gumps, 1801, 140, 12, Rgb555(90, 80, 60), Rgb555(150, 130, 90));
   PutFramedRect(gumps, 1802, 8, 40, Rgb555(90, 80, 60), Rgb555(150, 130, 90));
-  PutFramedRect(gumps, 1803, 216, 40, Rgb555(90, 80, 60), 0);
+  PutFramedRect(gumps, 1803, 216, 40, Rgb555(90, 80, 60), Rgb555(200, 185, 150));
   PutFramedRect(gumps, 1804, 8, 40, Rgb555(90, 80, 60), Rgb555(150, 130, 90));
   // Sex and race labels (normal, hover, pressed) and the two small looks.
   for (int32_t first : {1794, 1797, 1805, 1808})
@@ -558,8 +558,18 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     hues[h].tableEnd = hues[h].colours[31];
     hues[h].name = std::string("Sample ") + std::to_string(h);
   }
-  // The skin and hair grids' entries (1001..1148): warm and dark ramps.
-  hues.resize(1149);
+  // Every further entry a ramp of its own, so the creation screens' colour
+  // grids show colours: warm and dark ones for the skin and hair grids
+  // (1001..1148), a wheel of tints elsewhere.
+  hues.resize(3000);
+  for (int h = 8; h < 3000; ++h) {
+    if (h >= 1001 && h < 1149) continue;
+    const int r = 80 + h * 37 % 176, g = 80 + h * 59 % 176, b = 80 + h * 83 % 176;
+    for (int i = 0; i < 32; ++i)
+      hues[size_t(h)].colours[i] = Rgb555(r * (i + 8) / 40, g * (i + 8) / 40, b * (i + 8) / 40);
+    hues[size_t(h)].tableStart = hues[size_t(h)].colours[0];
+    hues[size_t(h)].tableEnd = hues[size_t(h)].colours[31];
+  }
   for (int h = 1001; h < 1149; ++h) {
     const int k = h - 1001;
     for (int i = 0; i < 32; ++i) {
