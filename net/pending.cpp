@@ -33,10 +33,6 @@ bool HasPendingCall(std::string_view prefix) {
 }
 
 // Records the packet until the handler is built.
-void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleExtendedCommandPacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleFollowMessagePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleFollowMessagePacket", packet);
 }
@@ -173,30 +169,6 @@ void HandleBookHeaderLongPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleBookHeaderLongPacket", packet);
 }
 // Records the packet until the handler is built.
-void HandleSerialListBPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSerialListBPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleObjectFlagPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleObjectFlagPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePropertyListPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePropertyListPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleHouseDesignPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleHouseDesignPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePropertyRevisionPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePropertyRevisionPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSerialListAPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSerialListAPacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleIgnoredPacket3E(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleIgnoredPacket3E", packet);
 }
@@ -317,4 +289,9 @@ uint8_t GetPendingTargetKind() { return g_TargetKindStandIn; }
 void ClearPendingTargetCallback() {
   g_TargetCallbackStandIn = nullptr;
   g_TargetKindStandIn = 0;
+}
+
+// Records the packet until the party handler is built.
+void HandlePartyMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePartyMessagePacket", packet);
 }

@@ -29,7 +29,6 @@ struct StandInRow {
 };
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
-    {0xBF, "HandleExtendedCommandPacket"},
     {0x15, "HandleFollowMessagePacket"},
     {0x1C, "HandleAsciiMessagePacket"},
     {0x39, "HandleGroupMessagePacket"},
@@ -64,12 +63,6 @@ const StandInRow kStandIns[] = {
     {0x93, "HandleBookHeaderPacket"},
     {0x9E, "HandleSellListPacket"},
     {0xD4, "HandleBookHeaderLongPacket"},
-    {0x31, "HandleSerialListBPacket"},
-    {0xC4, "HandleObjectFlagPacket"},
-    {0xD6, "HandlePropertyListPacket"},
-    {0xD8, "HandleHouseDesignPacket"},
-    {0xDC, "HandlePropertyRevisionPacket"},
-    {0xDE, "HandleSerialListAPacket"},
     {0x3E, "HandleIgnoredPacket3E"},
     {0x3F, "HandleStaticsBlockUpdatePacket"},
     {0x40, "HandleMapBlockUpdatePacket"},
@@ -169,6 +162,13 @@ const OwnRow kOwn[] = {
     {0xA1, &HandleHitsUpdatePacket},
     {0xA2, &HandleManaUpdatePacket},
     {0xA3, &HandleStaminaUpdatePacket},
+    {0xBF, &HandleExtendedCommandPacket},
+    {0x31, &HandleSerialListBPacket},
+    {0xC4, &HandleObjectFlagPacket},
+    {0xD6, &HandlePropertyListPacket},
+    {0xD8, &HandleHouseDesignPacket},
+    {0xDC, &HandlePropertyRevisionPacket},
+    {0xDE, &HandleSerialListAPacket},
 };
 
 // The smallest packet of an id as framing hands it over.
