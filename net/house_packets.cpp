@@ -188,12 +188,15 @@ void DecodeHouseDesignPlanes(CHouseDesign& design, std::span<const uint8_t> data
 
 void HandleHouseDesignPacket(Packet packet) {
   size_t pos = 0;
-  const uint8_t form = U8(packet, pos);
-  const uint8_t replyFlag = U8(packet, pos);
-  const uint32_t serial = U32(packet, pos);
-  const uint32_t revision = U32(packet, pos);
-  const uint16_t componentCount = U16(packet, pos);
-  const uint16_t dataLength = U16(packet, pos);
+  uint8_t form = 0, replyFlag = 0;
+  uint32_t serial = 0, revision = 0;
+  uint16_t componentCount = 0, dataLength = 0;
+  // A header cut short is dropped whole; only the data may come short.
+  if (!ReadUInt8(packet, pos, form) || !ReadUInt8(packet, pos, replyFlag) ||
+      !ReadUInt32BE(packet, pos, serial) || !ReadUInt32BE(packet, pos, revision) ||
+      !ReadUInt16BE(packet, pos, componentCount) || !ReadUInt16BE(packet, pos, dataLength)) {
+    return;
+  }
   // The data is cut to the bytes that arrived.
   const size_t body = BodySize(packet);
   const size_t start = std::min(pos, body);

@@ -236,10 +236,13 @@ TEST_F(HousePacketTest, OtherObjectsAndCutHeaders) {
   CMobile* mobile = MakeMobile(0x00000777);
   HandleHouseDesignPacket(D8(2, 0, mobile->serial, 2, 0, {}));
   HandleHouseDesignPacket(D8(2, 0, 0x40009999, 2, 0, {}));
-  Bytes cut = D8(2, 0, kHouse, 2, 0, {});
-  cut.resize(6);
-  StoreHostU16(cut.data() + 1, 6);
-  HandleHouseDesignPacket(cut);
+  // A header cut anywhere before the data is dropped.
+  const Bytes whole = D8(2, 0, kHouse, 2, 0, {});
+  for (size_t keep = 3; keep < whole.size(); ++keep) {
+    Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+    StoreHostU16(cut.data() + 1, static_cast<uint16_t>(keep));
+    HandleHouseDesignPacket(cut);
+  }
   EXPECT_EQ(CMulticache::Size(), 1u);
   EXPECT_EQ(CMulticache::Find(kHouse), nullptr);
 
@@ -249,6 +252,49 @@ TEST_F(HousePacketTest, OtherObjectsAndCutHeaders) {
   EXPECT_EQ(CMulticache::Size(), 2u);
   EXPECT_EQ(CMulticache::Find(kHouse)->revision, 4u);
   EXPECT_EQ(Cached()[1].graphic, 0x11);
+}
+
+Bytes BF20(uint32_t serial, uint8_t type, uint16_t graphic, int16_t x, int16_t y, int8_t z) {
+  return Packet(0xBF, Body().u16(0x20).u32(serial).u8(type).u16(graphic).u16(uint16_t(x))
+                          .u16(uint16_t(y)).u8(uint8_t(z)));
+}
+
+TEST_F(HousePacketTest, DesignerCommands) {
+  struct Case {
+    uint8_t type;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {1, {"CHouseDesigner::AddServerComponent:1234:-3:4:-5"}},
+      {2, {"CHouseDesigner::RemoveServerComponent:1234:-3:4:-5"}},
+      {4, {"CHouseDesigner::ReloadCategories:" + std::to_string(kHouse)}},
+      {5, {"CHouseDesigner::EndDesign"}},
+      {6, {}},
+      {0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    ClearPendingCalls();
+    HandleExtendedCommandPacket(BF20(kHouse, c.type, 1234, -3, 4, -5));
+    EXPECT_EQ(PendingCalls(), c.calls);
+  }
+  // A mobile's serial does nothing.
+  CMobile* mobile = MakeMobile(0x00000777);
+  ClearPendingCalls();
+  HandleExtendedCommandPacket(BF20(mobile->serial, 4, 0, 0, 0, 0));
+  EXPECT_TRUE(PendingCalls().empty());
+
+  // Type 3 removes the components at a negative offset and places the house again.
+  ASSERT_EQ(house_->multiComponents->Count(), 2);
+  HandleExtendedCommandPacket(BF20(kHouse, 3, 0, 1, 1, 0));  // nothing there
+  EXPECT_EQ(house_->multiComponents->Count(), 2);
+  HandleExtendedCommandPacket(BF20(kHouse, 3, 0, -2, -1, 0));
+  ASSERT_EQ(house_->multiComponents->Count(), 1);
+  const MultiComponentNode* left = house_->multiComponents->head;
+  EXPECT_EQ(left->dx, 2);
+  EXPECT_EQ(left->object->x, kCentreX + 2);
+  EXPECT_EQ(left->object->y, kCentreY + 3);
+  EXPECT_EQ(house_->x, kCentreX);
 }
 
 // ---- property lists ------------------------------------------------------------------
