@@ -22,6 +22,7 @@
 #include "ui/dialogs.h"
 #include "windows/item_props.h"
 #include "windows/status.h"
+#include "world/multicache.h"
 #include "world/properties.h"
 #include "world/terrain.h"
 
@@ -441,6 +442,24 @@ TEST_F(ExtendedCommandTest, CutSubCommandsChangeNothing) {
   HandleExtendedCommandPacket(Cut(BF(0x01, Body().u32(1).u32(2)), 1));
   EXPECT_EQ(player->walkKeys[0], 1u);
   EXPECT_EQ(player->walkKeys[1], 0u);
+}
+
+TEST_F(ExtendedCommandTest, HouseRevisionOfAMobileDoesNothing) {
+  SetIntOption(u"HouseCacheSize", 300);
+  CMobile* m = MakeMobile(0x00000401);
+  ASSERT_EQ(CMulticache::Find(m->serial), nullptr);
+  auto design = std::make_unique<CHouseDesign>();
+  design->serial = m->serial;
+  design->revision = 1;
+  design->x = m->x;
+  design->y = m->y;
+  design->z = m->z;
+  design->components = {{1, 0, 0, 0, 0}};
+  CMulticache::Insert(std::move(design), true);
+  HandleExtendedCommandPacket(BF(0x1D, Body().u32(m->serial).u32(2)));
+  ASSERT_NE(CMulticache::Find(m->serial), nullptr);
+  EXPECT_EQ(CMulticache::Find(m->serial)->revision, 1u);
+  CMulticache::Clear();
 }
 
 TEST_F(ExtendedCommandTest, HelpMailAsksFirst) {

@@ -221,6 +221,12 @@ TEST_F(HouseShardTest, DesignRevisionsPlanesAndReplies) {
   EXPECT_EQ(g_PropertyRequestProtocol, 1);
   EXPECT_FALSE(link.Shard().Broken());
   EXPECT_TRUE(IsMainConnectionOpen());
+
+  // 8. Another revision: the cached design is dropped and asked for again.
+  link.Shard().Send(BF(0x1D, Body().u32(kHouse).u32(8)));
+  ASSERT_TRUE(pumpUntil([&] { return Extended(link, 0x1E).size() == 2; }));
+  EXPECT_EQ(Extended(link, 0x1E)[1], Extended(link, 0x1E)[0]);
+  EXPECT_EQ(CMulticache::Find(kHouse), nullptr);
 }
 
 }  // namespace
