@@ -94,6 +94,9 @@ struct PendingHelpMail {
   std::u16string address, name, subject, body;
 };
 PendingHelpMail g_PendingHelpMail;
+// The open prompt; a new request replaces it, so Yes always sends the mail
+// the prompt names.
+GumpHandle g_HelpMailPrompt;
 
 // A fixed text field: up to its NUL, at most `limit` characters, control
 // characters dropped.
@@ -133,6 +136,7 @@ void DropPendingHelpMail(CGump* prompt) {
 void AskToSendHelpMail(Packet p, size_t pos) {
   std::span<const uint8_t> fields;
   if (!ReadBytesInPlace(p, pos, fields, 224)) return;
+  DeleteGump(g_HelpMailPrompt.Get());
   g_PendingHelpMail.address = BoundedField(fields.subspan(0, 32), 31);
   g_PendingHelpMail.name = BoundedField(fields.subspan(32, 32), 31);
   g_PendingHelpMail.subject = BoundedField(fields.subspan(64, 32), 31);
@@ -140,8 +144,10 @@ void AskToSendHelpMail(Packet p, size_t pos) {
   const std::string question = "Send the mail \"" + Narrow(g_PendingHelpMail.subject) + "\" to " +
                                Narrow(g_PendingHelpMail.name) + " <" +
                                Narrow(g_PendingHelpMail.address) + ">?";
-  (new CYesNoGump(question.c_str(), &SendPendingHelpMail, &DropPendingHelpMail, nullptr))
-      ->Link(nullptr);
+  auto* prompt =
+      new CYesNoGump(question.c_str(), &SendPendingHelpMail, &DropPendingHelpMail, nullptr);
+  prompt->Link(nullptr);
+  g_HelpMailPrompt = prompt;
 }
 
 // ---- 0x08: facet ------------------------------------------------------------------

@@ -84,6 +84,11 @@ void RequestOutdatedProperties(uint32_t serial, int32_t revision) {
 
 }  // namespace
 
+bool IsInObjectFlagSet(uint32_t serial) {
+  const ShardEntry* entry = CurrentEntry();
+  return entry && entry->objectFlags.count(serial) != 0;
+}
+
 // ---- decoders ------------------------------------------------------------------------
 
 MultiBounds GetMultiBounds(int32_t multiId) {

@@ -478,6 +478,13 @@ TEST_F(ExtendedCommandTest, HelpMailAsksFirst) {
   CYesNoGump* prompt = nullptr;
   for (CGump* g = g_TopLevelHead; g && !prompt; g = g->next) prompt = dynamic_cast<CYesNoGump*>(g);
   ASSERT_NE(prompt, nullptr);
+  // A second request replaces the open prompt.
+  GumpHandle first = prompt;
+  HandleExtendedCommandPacket(BF(0x03, fields));
+  EXPECT_EQ(first.Get(), nullptr);
+  prompt = nullptr;
+  for (CGump* g = g_TopLevelHead; g && !prompt; g = g->next) prompt = dynamic_cast<CYesNoGump*>(g);
+  ASSERT_NE(prompt, nullptr);
   // No closes the prompt and sends nothing.
   GumpHandle handle = prompt;
   prompt->noCallback(prompt);
