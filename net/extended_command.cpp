@@ -158,7 +158,9 @@ void ChangeFacet(Packet p, size_t pos) {
   // A facet the client does not know changes nothing (the lookups would end
   // the client on it).
   if (!IsValidFacet(facet)) {
-    ReportError("The server named an unknown facet %d.\n", static_cast<int>(facet));
+    static bool reported = false;  // once: a server repeating it must not flood the log
+    if (!reported) ReportError("The server named an unknown facet %d.\n", static_cast<int>(facet));
+    reported = true;
     return;
   }
   ShardEntry* entry = g_CurrentShardEntry;
