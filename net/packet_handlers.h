@@ -32,8 +32,6 @@ void HandleEnableMapCheckPacket(std::span<const uint8_t> packet);  // 0xC6
 
 // The game phase.
 void HandleExtendedCommandPacket(std::span<const uint8_t> packet);  // 0xBF
-// The party messages of 0xBF (sub-command 6), the whole packet.
-void HandlePartyMessagePacket(std::span<const uint8_t> packet);
 void HandleConfigFilePacket(std::span<const uint8_t> packet);  // 0xD0
 void HandleLogoutOkPacket(std::span<const uint8_t> packet);  // 0xD1
 void HandleWorldItemPacket(std::span<const uint8_t> packet);  // 0x1A
@@ -139,3 +137,6 @@ void HandleIgrMessagePacket(std::span<const uint8_t> packet);  // 0xCE
 void HandleTransferLogPacket(std::span<const uint8_t> packet);  // 0xDB
 // Reads nothing, does nothing.
 void HandleEmptyPacketCD(std::span<const uint8_t> packet);  // 0xCD
+
+// Sub-commands of 0xBF that their features read themselves.
+void HandlePartyMessagePacket(std::span<const uint8_t> packet);  // 0xBF 0x06

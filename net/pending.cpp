@@ -33,10 +33,6 @@ bool HasPendingCall(std::string_view prefix) {
 }
 
 // Records the packet until the handler is built.
-void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleExtendedCommandPacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleFollowMessagePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleFollowMessagePacket", packet);
 }
@@ -59,28 +55,4 @@ void HandleLocalizedMessagePacket(std::span<const uint8_t> packet) {
 // Records the packet until the handler is built.
 void HandleLocalizedAffixMessagePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleLocalizedAffixMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSerialListBPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSerialListBPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleObjectFlagPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleObjectFlagPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePropertyListPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePropertyListPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleHouseDesignPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleHouseDesignPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePropertyRevisionPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePropertyRevisionPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSerialListAPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSerialListAPacket", packet);
 }

@@ -15,6 +15,11 @@ class CStatusGump : public CGump {
   void AddPartyMemberButtons();
   void MoveToPartyBars();
   uint8_t partyBar = 0;
+  // Sets the art of the three stat-lock buttons from `statLocks`, and
+  // shows the buttons.
+  void UpdateStatLockButtons();
+  void ShowStatLockButtons();
+  uint8_t statLocks[3] = {};
 };
 
 // Every status window bound to the mobile takes the whole status record

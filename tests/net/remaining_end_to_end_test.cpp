@@ -48,12 +48,6 @@ Bytes WireVar(uint8_t id, const Bytes& body) {
   const uint16_t n = uint16_t(body.size() + 3);
   return Bytes{id, uint8_t(n >> 8), uint8_t(n)} + body;
 }
-// The same packet as the client's packet switch hands it over.
-Bytes HostVar(uint8_t id, const Bytes& body) {
-  Bytes p{id, 0, 0};
-  StoreHostU16(p.data() + 1, uint16_t(body.size() + 3));
-  return p + body;
-}
 
 int64_t FixedCalendar() { return 1780477501; }  // Wed Jun  3 09:05:01 2026 UTC
 
@@ -121,9 +115,9 @@ TEST_F(RemainingEndToEnd, TheShardsPacketsReachTheirReceiversAndAreAnswered) {
   s.Send(Bytes{0xC8, 12});
   ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xBE) == 1; }));
 
-  // 2. The party list: the extended command's dispatcher hands sub-command
-  //    6 to the party handler.
-  HandlePartyMessagePacket(HostVar(0xBF, Bytes{0, 6, 1, 2} + Be32(kPlayer) + Be32(kIgnored)));
+  // 2. The party list with the player and the mobile.
+  s.Send(WireVar(0xBF, Bytes{0, 6, 1, 2} + Be32(kPlayer) + Be32(kIgnored)));
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0x34) == 2; }));
 
   // 3. The trade from the ignored mobile and a transfer log with a crate.
   const Bytes crate = Be32(0) + Bytes{0, 0};
