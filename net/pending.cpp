@@ -37,30 +37,6 @@ void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleExtendedCommandPacket", packet);
 }
 // Records the packet until the handler is built.
-void HandleFollowMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleFollowMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleAsciiMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleAsciiMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleGroupMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleGroupMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLoginErrorPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLoginErrorPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLocalizedMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLocalizedMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLocalizedAffixMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLocalizedAffixMessagePacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleObjectLightPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleObjectLightPacket", packet);
 }
@@ -318,3 +294,5 @@ void ClearPendingTargetCallback() {
   g_TargetCallbackStandIn = nullptr;
   g_TargetKindStandIn = 0;
 }
+// Records the call; the cancel request is not built yet.
+void SendTargetCancel() { NotePendingCall("SendTargetCancel"); }

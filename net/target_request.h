@@ -14,3 +14,5 @@ TargetCallback GetPendingTargetCallback();
 uint8_t GetPendingTargetKind();
 // No callback and kind 0.
 void ClearPendingTargetCallback();
+// Tells the server the player cancelled its target cursor.
+void SendTargetCancel();

@@ -39,6 +39,10 @@ class CWorldObject;
 CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
                          bool wantStatus);
 
+// The paperdoll of the mobile that wears the object, or the window of the
+// container that holds it; none when nothing holds it.
+CGump* FindGumpShowingParent(CWorldObject* object);
+
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);
 

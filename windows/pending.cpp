@@ -76,6 +76,20 @@ void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty");
 #include "windows/party.h"
 // Records the call; no party is kept yet.
 void CPartyTable::ClearMembers() { NotePendingCall("CPartyTable::ClearMembers"); }
+// Storage only: the party packets fill it once they are built.
+uint32_t CPartyTable::memberSerials[CPartyTable::kMembers] = {};
+char CPartyTable::memberNames[CPartyTable::kMembers][32] = {};
+uint32_t CPartyTable::inviter = 0;
+uint8_t CPartyTable::invitationPending = 0;
+uint8_t CPartyTable::mayLoot = 0;
+uint8_t CPartyTable::isLeader = 1;
+// Searches the stored serials.
+bool CPartyTable::Contains(uint32_t serial) {
+  if (serial == 0) return false;
+  for (uint32_t s : memberSerials)
+    if (s == serial) return true;
+  return false;
+}
 // Records the call; there is no quest pointer yet.
 void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
 #include "windows/skills.h"

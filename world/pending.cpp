@@ -180,3 +180,9 @@ void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
   const int32_t z = GetLandZ(x, y);
   for (int32_t i = 0; i < 4; ++i) corners[i] = static_cast<int8_t>(z);
 }
+// Records the call; the target displays are not built yet.
+void CloseTargetDisplays() { NotePendingCall("CloseTargetDisplays"); }
+// Records the serial; the context-menu request is not built yet.
+void RequestContextMenu(uint32_t serial) {
+  NotePendingCall("RequestContextMenu:" + std::to_string(serial));
+}

@@ -31,3 +31,6 @@ void UpdateTargetDisplaysHealth(uint32_t serial, const char* name, int32_t hits,
 void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax);
 // Every open target gump is closed.
 void CloseAllTargetGumps();
+// Escape without a prompt, a target or a focused window closes the target
+// displays.
+void CloseTargetDisplays();
