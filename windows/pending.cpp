@@ -5,10 +5,6 @@
 
 #include "net/pending_calls.h"
 
-// No skill names loaded.
-void LoadSkillNames() {}
-// Storage only: the names stay empty until the skill window fills them.
-SkillNameSlot SkillNameTable[kSkillCount];
 int32_t ItemPropsMode = 0;
 // Stores the mode and holds back or re-queues the property requests; the
 // popup is not built yet.
@@ -68,8 +64,8 @@ void FreeMinimizedSlot(int32_t, int32_t) {}
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
 
-// No radar window yet.
-void RedrawRadar() {}
+// Records the request; there is no radar window to draw yet.
+void RedrawRadar() { NotePendingCall("RedrawRadar"); }
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
@@ -235,15 +231,13 @@ void RebuildSkillWindow(CGump* window) {
 void ReportSkillChange(int32_t index, int32_t value) {
   NotePendingCall("ReportSkillChange:" + std::to_string(index) + ":" + std::to_string(value));
 }
-// Records the count and each flag and name, bounded as the table will be.
-void StoreServerSkillNames(std::span<const ServerSkillName> names) {
-  const size_t n = names.size() < size_t(kSkillCount) ? names.size() : size_t(kSkillCount);
-  NotePendingCall("StoreServerSkillNames:" + std::to_string(n));
-  for (size_t i = 0; i < n; ++i)
-    NotePendingCall("ServerSkillName:" + std::to_string(i) + ":" +
-                    std::to_string(names[i].useButton) + ":" +
-                    std::string(names[i].name.substr(0, 79)));
-}
 #include "windows/equip_layers.h"
 // No layer settings yet: every layer is drawn.
 bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }
+#include "windows/hue_picker.h"
+// Keeps the values and records them; the window shows no hues yet.
+CHueGump::CHueGump(uint32_t serial, uint16_t picker, uint16_t art)
+    : itemSerial(serial), pickerId(picker), graphic(art) {
+  NotePendingCall("CHueGump:" + std::to_string(serial) + ":" + std::to_string(picker) + ":" +
+                  std::to_string(art));
+}

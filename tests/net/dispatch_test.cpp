@@ -32,24 +32,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xBF, "HandleExtendedCommandPacket"},
-    {0x4E, "HandleObjectLightPacket"},
-    {0x4F, "HandleGlobalLightPacket"},
-    {0x54, "HandleSoundPacket"},
-    {0x65, "HandleWeatherPacket"},
-    {0x6D, "HandleMusicPacket"},
-    {0x6E, "HandleMobileAnimationPacket"},
-    {0x70, "HandleEffectPacket"},
-    {0x7B, "HandleSequencePacket"},
-    {0xBC, "HandleSeasonPacket"},
-    {0xC0, "HandleHuedEffectPacket"},
-    {0xC7, "HandleParticleEffectPacket"},
-    {0x6C, "HandleTargetCursorPacket"},
-    {0x7C, "HandleListMenuPacket"},
-    {0x95, "HandleHuePickerPacket"},
-    {0x99, "HandleMultiTargetPacket"},
-    {0xB0, "HandleGenericGumpPacket"},
-    {0xB4, "HandleTargetMultiListPacket"},
-    {0xDD, "HandleCompressedGumpPacket"},
     {0x3B, "HandleBuyFinishedPacket"},
     {0x56, "HandleMapPinPacket"},
     {0x66, "HandleBookPagesPacket"},
@@ -171,6 +153,24 @@ const OwnRow kOwn[] = {
     {0xA1, &HandleHitsUpdatePacket},
     {0xA2, &HandleManaUpdatePacket},
     {0xA3, &HandleStaminaUpdatePacket},
+    {0x4E, &HandleObjectLightPacket},
+    {0x4F, &HandleGlobalLightPacket},
+    {0x54, &HandleSoundPacket},
+    {0x65, &HandleWeatherPacket},
+    {0x6D, &HandleMusicPacket},
+    {0x6E, &HandleMobileAnimationPacket},
+    {0x70, &HandleEffectPacket},
+    {0x7B, &HandleSequencePacket},
+    {0xBC, &HandleSeasonPacket},
+    {0xC0, &HandleHuedEffectPacket},
+    {0xC7, &HandleParticleEffectPacket},
+    {0x6C, &HandleTargetCursorPacket},
+    {0x7C, &HandleListMenuPacket},
+    {0x95, &HandleHuePickerPacket},
+    {0x99, &HandleMultiTargetPacket},
+    {0xB0, &HandleGenericGumpPacket},
+    {0xB4, &HandleTargetMultiListPacket},
+    {0xDD, &HandleCompressedGumpPacket},
 };
 
 // The smallest packet of an id as framing hands it over.
@@ -235,9 +235,9 @@ TEST_F(Dispatch, SecondaryShardInPlayPassesExactlyTwelveIdsUncountedOtherwise) {
   // 0xE0 and above count with length 1.
   auto* main = static_cast<CGameConnection*>(GetMainConnection());
   ClearPendingCalls();
-  main->HandlePacket(MinimalPacket(0x4E));
+  main->HandlePacket(MinimalPacket(0x3B));
   main->HandlePacket(MinimalPacket(0xF0));
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleObjectLightPacket"});
+  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleBuyFinishedPacket"});
   EXPECT_EQ(main->ReceivedStats().ById().at(0xF0).bytes, 1u);
   EXPECT_EQ(main->ReceivedTotals().Packets(), 2u);
 }

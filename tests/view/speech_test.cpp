@@ -402,10 +402,12 @@ TEST_F(SpeechLine, PromptRepliesAndTheEscapeChain) {
   ASSERT_FALSE(wire.empty());
   EXPECT_EQ(wire[0], 0x9A);
   EXPECT_TRUE(TargetingFlag);
-  EXPECT_FALSE(HasPendingCall("SendTargetCancel"));
-  HandleKeyCommand(27);
-  EXPECT_TRUE(HasPendingCall("SendTargetCancel"));
-  TargetingFlag = false;
+  sent_.Clear();
+  HandleKeyCommand(27);  // the target is cancelled: 0x6C
+  wire.assign(sent_.Wire().begin(), sent_.Wire().end());
+  ASSERT_FALSE(wire.empty());
+  EXPECT_EQ(wire[0], 0x6C);
+  EXPECT_FALSE(TargetingFlag);
   HandleKeyCommand(27);
   EXPECT_TRUE(HasPendingCall("CloseTargetDisplays"));
 }
