@@ -364,13 +364,21 @@ size_t NextLowercaseWord(std::string_view source, std::string& word) {
   return i;
 }
 
+namespace {
+std::string TellWord(int32_t n) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "t%d", static_cast<int>(n));
+  return buffer;
+}
+}  // namespace
+
 void HandlePartyCommand(std::u16string_view text) {
   const std::string narrow = Narrow(text);
   std::string word;
   NextLowercaseWord(narrow, word);
   size_t after = 0;
   const int32_t n = TellNumber(text, after);
-  if (n >= 1 && n <= 9) word = "t" + std::to_string(n);  // "t3hello" selects t3
+  if (n >= 1 && n <= 9) word = TellWord(n);  // "t3hello" selects t3
   if (word == "rem") {
     if (InParty()) SendPartyRemoveMember(0);
     else ShowSystemMessage(0, 3, "You are not in a party.");
@@ -399,7 +407,7 @@ void HandlePartyCommand(std::u16string_view text) {
     return;
   }
   if (word.empty() || word == "list") return;
-  const bool tell = n >= 1 && n <= 10 && word == "t" + std::to_string(n);
+  const bool tell = n >= 1 && n <= 10 && word == TellWord(n);
   if (tell) {
     // Member number N is entry N - 1, as the party window numbers them.
     const uint32_t serial = CPartyTable::memberSerials[n - 1];
