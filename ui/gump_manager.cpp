@@ -10,6 +10,11 @@
 #include "ui/screen.h"
 #include "ui/text_window.h"
 #include "view/world_view.h"
+#include "frontend/front_end.h"
+#include "view/bark.h"
+#include "view/damage_number.h"
+#include "view/name_plate.h"
+#include "view/speech.h"
 #include "world/world_objects.h"
 
 CGump* g_TopLevelHead = nullptr;
@@ -42,6 +47,10 @@ void Sweep(Pick pick) {
   }
   g_SweepCursor = saved;
 }
+}  // namespace
+
+namespace {
+void CommitFocusedInput(CGump* gump);
 }  // namespace
 
 CGump* TopLevelHead() { return g_TopLevelHead; }
@@ -82,12 +91,20 @@ void SetFocusGump(CGump* gump) {
   if (FocusedGump.Get() == gump) return;
   ReleaseFocus();
   FocusedGump = gump;
+  if (InWorldFlag && g_SpeechEntry) g_SpeechEntry->RefreshText();
 }
 
 void ReleaseFocus() {
   CGump* gump = FocusedGump.Get();
   FocusedGump.Reset();
   if (!gump || DeletingChildrenFlag) return;
+  CommitFocusedInput(gump);
+  // The caret comes back to the speech line.
+  if (InWorldFlag && g_SpeechEntry) g_SpeechEntry->RefreshText();
+}
+
+namespace {
+void CommitFocusedInput(CGump* gump) {
   if (gump->IsTextWindowPart()) {
     static_cast<CPanelGump*>(gump)->HandleFocusLost();
     return;
@@ -108,6 +125,7 @@ void ReleaseFocus() {
     static_cast<CUnicodeEditListGump*>(gump)->Unselect();
   }
 }
+}  // namespace
 
 bool IsBarkGumpClickable(CGump* gump) {
   if (!gump) return false;
@@ -173,7 +191,7 @@ CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop
 }
 
 void UpdateGumpsPerFrame() {
-  // Timed overhead texts expire in their own Update until they exist.
+  ExpireTimedGumps();
   g_UpdateCursor = g_TopLevelHead;
   while (CGump* g = g_UpdateCursor) {
     if (!IsValidObject(g)) break;
@@ -181,6 +199,23 @@ void UpdateGumpsPerFrame() {
     g->Update();
   }
   g_UpdateCursor = nullptr;
+  // Damage numbers rise with their mobiles.
+  for (CGump* g = g_TopLevelTail; g; g = g->prev) {
+    if (!IsValidObject(g)) break;
+    if (g->IsDamageNumberGump()) static_cast<CDamageNumberGump*>(g)->UpdatePosition();
+  }
+  UpdateNamePlateOverlay();
+}
+
+CGump* FindGumpShowingParent(CWorldObject* object) {
+  if (!object || !object->parent) return nullptr;
+  CItem* holder = object->parent;
+  for (CGump* g = g_TopLevelHead; g; g = g->next) {
+    if (!IsValidObject(g)) break;
+    if (g->owner.Get() != holder) continue;
+    if (holder->IsMobile() ? g->IsPaperdollGump() : g->IsContainerGump()) return g;
+  }
+  return nullptr;
 }
 
 void CloseDisposableGumps() {

@@ -27,11 +27,6 @@ void SelectPlainFontStyle() {}
 #include "net/pending_calls.h"
 #include "ui/dialogs.h"
 #include "ui/gump_manager.h"
-// Records the query; no window shows the holder yet.
-CGump* FindGumpShowingParent(CWorldObject*) {
-  NotePendingCall("FindGumpShowingParent");
-  return nullptr;
-}
 // Records the request until generic gumps are built.
 void CloseGenericGumpById(uint32_t typeId, uint32_t button) {
   NotePendingCall("CloseGenericGumpById:" + std::to_string(typeId) + ":" + std::to_string(button));

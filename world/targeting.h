@@ -59,3 +59,6 @@ std::vector<uint32_t>& TargetSerialListA();
 std::vector<uint32_t>& TargetSerialListB();
 void OnTargetListAChanged();
 void OnTargetListBChanged();
+// Escape without a prompt, a target or a focused window closes the target
+// displays.
+void CloseTargetDisplays();

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
+#include "ui/gump_manager.h"
+#include "view/bark.h"
+#include "view/damage_number.h"
+#include "view/speech.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "ui/dialogs.h"
@@ -60,7 +65,7 @@ TEST_F(StatusPackets, FullStatusByForm) {
     g_StatusRecord = StatusRecord{};
     g_StatusRecord.weightMax = 777;
     m->hits = m->mana = m->stamina = 1;
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     HandleStatusInfoPacket(Packet(0x11, StatusBody(m->serial, form)));
     const StatusRecord& r = g_StatusRecord;
     EXPECT_EQ(r.serial, m->serial);
@@ -108,24 +113,25 @@ TEST_F(StatusPackets, FullStatusByForm) {
 }
 
 TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
+  testsupport::PrepareShownMessages();
   CPlayerMobile* player = MakePlayer(0x00000200);
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 4, 100)));
-  EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
+  EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[0], 28);
   EXPECT_TRUE(HasPendingCall("RedrawSpellbookWindowsOfType:3"));
   EXPECT_TRUE(HasPendingCall("SetShopWindowsGold:1000"));
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 95)));
   EXPECT_EQ(PendingCalls().end(),
             std::find(PendingCalls().begin(), PendingCalls().end(),
                       "ShowSystemMessage:368:3:Your dexterity has changed by 0.  It is now 20."));
   EXPECT_TRUE(
-      HasPendingCall("ShowSystemMessage:368:3:Your strength has changed by -5.  It is now 95."));
-  EXPECT_EQ(CallsStartingWith("ShowSystemMessage"), 1u);
+      testsupport::HasShownMessage("ShowSystemMessage:368:3:Your strength has changed by -5.  It is now 95."));
+  EXPECT_EQ(testsupport::ShownMessagesStartingWith("ShowSystemMessage"), 1u);
   SetBoolOption(u"StatReport", false);
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 99)));
-  EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
+  EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[1], 99);
 }
 
@@ -146,7 +152,7 @@ TEST_F(StatusPackets, CutStatusChangesNothing) {
     Bytes p = Packet(0x11, StatusBody(m->serial, form));
     p.pop_back();
     StoreHostU16(p.data() + 1, static_cast<uint16_t>(p.size()));
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     HandleStatusInfoPacket(p);
     EXPECT_EQ(g_StatusRecord.serial, 0x42u) << int(form);
     EXPECT_EQ(m->hits, 3);
@@ -176,7 +182,7 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.id));
     m->hits = m->hitsMax = m->mana = m->manaMax = m->stamina = m->staminaMax = 0;
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     Body b;
     b.u32(m->serial).u16(1).u16(2);
     if (row.id == 0x2D) b.u16(3).u16(4).u16(5).u16(6);
@@ -191,7 +197,7 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     EXPECT_EQ(HasPendingCall("UpdateTargetGumpsHealth:256:2:1"), row.targets);
     EXPECT_TRUE(HasPendingCall("StoreStatusWindowAttributes:256"));
     // Unknown or cut: nothing.
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     row.handler(Packet(row.id, Body{}.u32(0x999).u16(7).u16(7).u16(7).u16(7).u16(7).u16(7)));
     Bytes cut = Packet(row.id, b);
     cut.pop_back();
@@ -240,7 +246,7 @@ TEST_F(StatusPackets, OneSkillForms) {
   EXPECT_EQ(PendingCalls().front(), "ReportSkillChange:3:500");
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(4).u16(600).u16(550).u8(2).u16(1200)));
   EXPECT_EQ(g_SkillTable.Get(4).cap, 1200);
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(55).u16(600).u16(550).u8(2).u16(1200)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFF).u16(0xFFFF).u16(1).u16(1).u8(0)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(5).u16(600).u16(550).u8(2)));  // cut
@@ -267,7 +273,7 @@ TEST_F(StatusPackets, SkillListForms) {
   // Forms 1 and 3 fill only their own window.
   for (uint8_t form : {uint8_t(1), uint8_t(3)}) {
     fill();
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     HandleSkillsPacket(Packet(0x3A, Body{}.u8(form).u16(2).u16(5).u16(6).u8(1).u16(700)));
     EXPECT_EQ(g_SkillTable.Get(10).value, 1);
     EXPECT_EQ(g_SkillTable.Get(1).value, 0);
@@ -276,7 +282,7 @@ TEST_F(StatusPackets, SkillListForms) {
   }
   // The request flag opens the player's window once.
   SetSkillGumpRequested(1);
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0)));
   EXPECT_TRUE(HasPendingCall("ShowSkillWindow"));
   EXPECT_FALSE(IsSkillGumpRequested());
@@ -316,6 +322,7 @@ TEST_F(StatusPackets, WarModeKeepsTheEchoBytes) {
 }
 
 TEST_F(StatusPackets, DeathScreenActions) {
+  testsupport::PrepareShownMessages();
   CPlayerMobile* player = MakePlayer();
   player->warMode = 1;
   CItem* item = CreateItem(0x40000900, kPlainGraphic, 0);
@@ -329,13 +336,17 @@ TEST_F(StatusPackets, DeathScreenActions) {
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(1)));
   EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(DeathFadeStep, 0);
-  EXPECT_EQ(item->CountOverheadTexts(), 1);
+  // Overhead texts are disposable gumps: the sweep takes them too.
+  EXPECT_EQ(item->CountOverheadTexts(), 0);
   EXPECT_EQ(g_RequestedWarMode, -1);
 
+  item->AddOverheadText("hello", 0, 3, 0, false);
+  ShowSystemMessage(0, 3, "before the death");
+  ASSERT_NE(SystemMessageHead(), nullptr);
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(0)));
   EXPECT_EQ(DeathFadeStep, 1);
   EXPECT_EQ(item->CountOverheadTexts(), 0);
-  EXPECT_TRUE(HasPendingCall("ClearSystemMessages"));
+  EXPECT_EQ(SystemMessageHead(), nullptr);
   EXPECT_EQ(g_RequestedWarMode, 0);  // peace is asked for
 }
 
@@ -350,8 +361,14 @@ TEST_F(StatusPackets, FightNoticeAttackAndDamage) {
   EXPECT_EQ(player->combatant.Get(), nullptr);
   HandleAttackedPacket(Packet(0x30, Body{}.u32(0x777)));
   EXPECT_EQ(player->combatant.Get(), nullptr);
+  const size_t before = DamageNumberCount();
   HandleDamagePacket(Packet(0x0B, Body{}.u32(0x123).u16(17)));
-  EXPECT_TRUE(HasPendingCall("ShowDamageNumber:291:17"));
+  ASSERT_EQ(DamageNumberCount(), before + 1);
+  CGump* number = TopLevelHead();
+  ASSERT_TRUE(number && number->IsDamageNumberGump());
+  EXPECT_EQ(static_cast<CDamageNumberGump*>(number)->text, "17");
+  EXPECT_EQ(static_cast<CDamageNumberGump*>(number)->hue, 33);
+  delete number;
 }
 
 }  // namespace
