@@ -47,3 +47,5 @@ bool CHouseDesigner::IsActiveForPlayer() { return false; }
 int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
 // No designer yet: nothing is hidden.
 bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }
+// No saved places are kept yet: no record waits.
+bool TakeDesktopPendingRecord(int32_t, DesktopPendingRecord&) { return false; }

@@ -99,6 +99,10 @@ void ReleaseFocus() {
   if (gump->IsInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
     static_cast<CInputControlGump*>(gump)->Redraw();
+    // A skills window's rename field: the window commits the new name.
+    if (CGump* p = gump->parent; p && IsValidObject(p) && p->IsSkillGump()) p->HandleEnterKey();
+  } else if (gump->IsSkillGump()) {
+    gump->HandleEnterKey();
   } else if (gump->IsUnicodeInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
     static_cast<CUnicodeInputControlGump*>(gump)->Redraw();

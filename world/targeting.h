@@ -1,4 +1,4 @@
-// Target cycling and automatic spell targeting.
+// Target cycling, automatic spell targeting and the last-used values.
 #pragma once
 
 // Set while a spell cast under "AutoCastSpellTarget" waits for its cursor.
@@ -31,3 +31,6 @@ void UpdateTargetDisplaysHealth(uint32_t serial, const char* name, int32_t hits,
 void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax);
 // Every open target gump is closed.
 void CloseAllTargetGumps();
+
+// The skill the player used last (the skills window's use buttons), -1 none.
+extern int32_t g_LastSkillUsed;

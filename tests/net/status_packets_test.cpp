@@ -9,7 +9,9 @@
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/gump_manager.h"
 #include "view/world_view.h"
+#include "windows/skill_gump.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 
@@ -22,6 +24,7 @@ class StatusPackets : public ItemPacketTest {
   void SetUp() override {
     ItemPacketTest::SetUp();
     g_SkillTable.Clear();
+    ResetSkillChangeAccumulators();
     SetSkillGumpRequested(0);
     DeathFadeStep = 0;
     for (uint8_t& b : g_WarModeEchoBytes) b = 0;
@@ -237,7 +240,9 @@ TEST_F(StatusPackets, OneSkillForms) {
   EXPECT_EQ(g_SkillTable.Get(3).base, 450);
   EXPECT_EQ(g_SkillTable.Get(3).lock, 1);
   EXPECT_EQ(g_SkillTable.Get(3).cap, 1000);
-  EXPECT_EQ(PendingCalls().front(), "ReportSkillChange:3:500");
+  // Reported before the value is stored: a change of 50.0 from 0.
+  EXPECT_EQ(PendingCalls().front(),
+            "ShowSystemMessage:88:3:Your skill in  has increased by 50.0%.  It is now 50.0%.");
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(4).u16(600).u16(550).u8(2).u16(1200)));
   EXPECT_EQ(g_SkillTable.Get(4).cap, 1200);
   ClearPendingCalls();
@@ -271,16 +276,28 @@ TEST_F(StatusPackets, SkillListForms) {
     HandleSkillsPacket(Packet(0x3A, Body{}.u8(form).u16(2).u16(5).u16(6).u8(1).u16(700)));
     EXPECT_EQ(g_SkillTable.Get(10).value, 1);
     EXPECT_EQ(g_SkillTable.Get(1).value, 0);
-    EXPECT_TRUE(HasPendingCall("CreateSeparateSkillWindow"));
-    EXPECT_FALSE(HasPendingCall("SetSkillWindowEntry:own"));
+    // A window of its own, read-only, holding the list.
+    auto* own = dynamic_cast<CSkillGump*>(TopLevelHead());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, g_SkillGump.Get());
+    EXPECT_EQ(own->ownValues, 1);
+    EXPECT_EQ(own->readOnly, 1);
+    EXPECT_EQ(own->ownTable.Get(1).value, 5);
+    EXPECT_EQ(own->ownTable.Get(1).cap, 700);
+    delete own;
   }
   // The request flag opens the player's window once.
   SetSkillGumpRequested(1);
   ClearPendingCalls();
-  HandleSkillsPacket(Packet(0x3A, Body{}.u8(0)));
-  EXPECT_TRUE(HasPendingCall("ShowSkillWindow"));
+  HandleSkillsPacket(Packet(0x3A, Body{}.u8(0).u16(4).u16(77).u16(70).u8(2).u16(0)));
   EXPECT_FALSE(IsSkillGumpRequested());
-  EXPECT_TRUE(HasPendingCall("RebuildSkillWindow:own"));
+  auto* window = dynamic_cast<CSkillGump*>(g_SkillGump.Get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->x, 100);
+  EXPECT_EQ(window->y, 100);
+  EXPECT_EQ(window->ownValues, 0);
+  EXPECT_EQ(window->ownTable.Get(3).value, 77);
+  delete window;
 }
 
 TEST_F(StatusPackets, SkillNamesAreBounded) {

@@ -1,0 +1,5 @@
+#include <cstdint>
+
+#include "world/targeting.h"
+
+int32_t g_LastSkillUsed = -1;
