@@ -213,7 +213,8 @@ void DrawHorizontalStretchedArt(int32_t x, int32_t y, int32_t firstArt, GumpImag
   const Size left = ArtSize(firstArt), middle = ArtSize(firstArt + 1),
              right = ArtSize(firstArt + 2);
   if (left.w <= 0 || middle.w <= 0 || right.w <= 0) return;
-  const int64_t w = int64_t(clip.right) - clip.left + 1;
+  // The clip's right edge is exclusive: the pieces span its whole width.
+  const int64_t w = int64_t(clip.right) - clip.left;
   DrawClipped(firstArt, clip, x, y, image);
   for (int64_t offset = left.w; offset < w; offset += middle.w)
     DrawClipped(firstArt + 1, clip, int32_t(x + offset), y, image);
