@@ -52,6 +52,12 @@ void AdvanceCursorsPast(CGump* gump) {
   if (g_UpdateCursor == gump) g_UpdateCursor = gump->next;
 }
 
+namespace {
+void (*g_GumpGlobalsInitializer)() = nullptr;
+}  // namespace
+
+void RegisterGumpGlobalsInitializer(void (*initializer)()) { g_GumpGlobalsInitializer = initializer; }
+
 void InitGumpSystem() {
   ModalGump.Reset();
   CapturedGump.Reset();
@@ -63,6 +69,7 @@ void InitGumpSystem() {
   g_SweepCursor = g_UpdateCursor = nullptr;
   ResetGumpCascade();
   InitScreen();
+  if (g_GumpGlobalsInitializer) g_GumpGlobalsInitializer();
 }
 
 void ShutdownGumpSystem() {

@@ -238,6 +238,17 @@ TEST_F(SkillWindowTest, TheGroupFileLivesInTheCharacterFolderOrTheCommonOne) {
   g_Config.acctId[0] = 0;
 }
 
+TEST_F(SkillWindowTest, StartingTheGumpGlobalsLoadsTheGroups) {
+  ResetSkillGroupDefaults();
+  g_SkillGroups.count = 3;
+  g_SkillGroups.groupOf[9] = 2;
+  ASSERT_TRUE(SaveSkillGroups());
+  ResetSkillGroupDefaults();
+  InitGumpSystem();
+  EXPECT_EQ(g_SkillGroups.count, 3);
+  EXPECT_EQ(g_SkillGroups.groupOf[9], 2);
+}
+
 // ---- the resize frame -------------------------------------------------------------------
 
 class ResizeOwner : public CGump {
