@@ -157,12 +157,13 @@ void CompositeCursor() {}
 void RestoreUnderCursor() {}
 // The world view does not scroll yet.
 int32_t ViewRingOffset = 0;
-// No world view to redraw.
-void RequestFullViewRedraw() {}
+// Records the request; there is no world view to redraw yet.
+void RequestFullViewRedraw() { NotePendingCall("RequestFullViewRedraw"); }
 
 #include "core/clock.h"
 #include "view/bark.h"
 #include "world/world_objects.h"
+#include "world/player.h"
 
 namespace {
 void LinkBark(CBarkGump* bark, CStaticObject* object) {
@@ -197,8 +198,6 @@ CBarkGump::~CBarkGump() {
 }
 // No dirty list yet: the view redraws whole.
 void AddDirtyRect(int32_t, int32_t, int32_t, int32_t) {}
-// No seasons yet: always spring.
-int32_t GetEffectiveSeason() { return 0; }
 // No highlighted object yet.
 void ForgetHighlightedObject(const CWorldObject*) {}
 // No seasonal art: the graphic stays.
@@ -306,6 +305,11 @@ int32_t g_SeasonModeStandIn = 0;
 void SetSeasonMode(int32_t mode) { g_SeasonModeStandIn = mode; }
 // The kept mode.
 int32_t GetSeasonMode() { return g_SeasonModeStandIn; }
+// The kept mode; desolation reads as summer from x 6144 on. No seasonal art yet.
+int32_t GetEffectiveSeason() {
+  if (g_SeasonModeStandIn == 4 && g_PlayerObject && g_PlayerObject->x >= 6144) return 1;
+  return g_SeasonModeStandIn;
+}
 // No dirty list yet.
 void ClearDirtyRectangles() {}
 // No highlighted mobile yet.

@@ -63,8 +63,8 @@ void HideItemProperties() {}
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
 
-// No radar window yet.
-void RedrawRadar() {}
+// Records the request; there is no radar window to draw yet.
+void RedrawRadar() { NotePendingCall("RedrawRadar"); }
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
@@ -184,3 +184,10 @@ CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)
 }
 // As above.
 CSkillIconGump::~CSkillIconGump() = default;
+#include "windows/hue_picker.h"
+// Keeps the values and records them; the window shows no hues yet.
+CHueGump::CHueGump(uint32_t serial, uint16_t picker, uint16_t art)
+    : itemSerial(serial), pickerId(picker), graphic(art) {
+  NotePendingCall("CHueGump:" + std::to_string(serial) + ":" + std::to_string(picker) + ":" +
+                  std::to_string(art));
+}
