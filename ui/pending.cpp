@@ -1,10 +1,4 @@
 // Stand-ins for gump-framework services that later work builds.
-#include <algorithm>
-
-#include "ui/fonts.h"
-#include "ui/gump.h"
-
-
 #include <string>
 
 #include "net/pending_calls.h"

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "core/file_manager.h"
+#include "net/builders.h"
 #include "net/cipher.h"
+#include "net/connection.h"
+#include "net/packets.h"
 #include "platform/files.h"
 #include "tests/support/game_session.h"
 #include "tests/support/image_check.h"
@@ -201,6 +204,36 @@ TEST_F(SkillSessionTest, ASkillsSessionAgainstTheShard) {
   platform::MakeDirectories(outDir);
   EXPECT_TRUE(testdata::WritePng555(outDir + "/skills_window.png", Frame()));
   EXPECT_FALSE(link_->Shard().Broken());
+}
+
+TEST_F(SkillSessionTest, AnotherListsWindowKeepsItsLocksAndSendsNothing) {
+  g_SkillTable.SetSkill(54, 300, 300, 1000, 0);
+  // Type 1: another list, read-only, with caps.
+  Bytes body = {0x01, 0x00, 55, 0x00, 0x64, 0x00, 0x64, 0x02, 0x03, 0xE8, 0x00, 0x00};
+  link_->Shard().Send(shard::WirePacket(0x3A, body));
+  CSkillGump* list = nullptr;
+  ASSERT_TRUE(Pump([&] { return (list = dynamic_cast<CSkillGump*>(TopLevelHead())) != nullptr; }));
+  EXPECT_EQ(g_SkillGump.Get(), nullptr) << "not the player's window";
+  EXPECT_EQ(list->ownTable.Get(54).value, 100);
+  list->expanded[0] = 1;
+  list->Rebuild(-1);
+  CSkillLockButton* lock = nullptr;
+  for (CGump* c = list->firstChild; c; c = c->next)
+    if (c->IsSkillLockButton() && c->y == 93) lock = static_cast<CSkillLockButton*>(c);
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(lock->fixed, 1);
+  EXPECT_EQ(lock->normalArt, 2092) << "the list's own lock state";
+  EXPECT_EQ(g_SkillTable.Get(54).lock, 0) << "the player's lock untouched";
+  lock->HandleLeftButtonDown(3, 3);
+  lock->HandleLeftButtonUp(3, 3);
+  EXPECT_EQ(list->ownTable.Get(54).lock, 2);
+  // A use click then goes out, so the shard has read everything before it.
+  PacketBuffer packet;
+  BuildTextCommand(packet, 0x24, "1 0");
+  SendToMainConnection(packet);
+  ASSERT_TRUE(Pump([&] { return link_->Count(0x12) == 1; }));
+  EXPECT_EQ(link_->Count(0x3A), 0u);
+  delete list;
 }
 
 }  // namespace
