@@ -5,10 +5,6 @@
 
 #include "net/pending_calls.h"
 
-// No skill names loaded.
-void LoadSkillNames() {}
-// Storage only: the names stay empty until the skill window fills them.
-SkillNameSlot SkillNameTable[kSkillCount];
 int32_t ItemPropsMode = 0;
 // Stores the mode and holds back or re-queues the property requests; the
 // popup is not built yet.
@@ -158,15 +154,6 @@ void DeliverStatusRecord(uint32_t serial, bool beginRename) {
 // Records the call.
 void StoreStatusWindowAttributes(uint32_t serial) {
   NotePendingCall("StoreStatusWindowAttributes:" + std::to_string(serial));
-}
-// Records the count and each flag and name, bounded as the table will be.
-void StoreServerSkillNames(std::span<const ServerSkillName> names) {
-  const size_t n = names.size() < size_t(kSkillCount) ? names.size() : size_t(kSkillCount);
-  NotePendingCall("StoreServerSkillNames:" + std::to_string(n));
-  for (size_t i = 0; i < n; ++i)
-    NotePendingCall("ServerSkillName:" + std::to_string(i) + ":" +
-                    std::to_string(names[i].useButton) + ":" +
-                    std::string(names[i].name.substr(0, 79)));
 }
 #include "windows/equip_layers.h"
 // No layer settings yet: every layer is drawn.

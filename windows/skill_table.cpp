@@ -43,35 +43,23 @@ bool IsSkillGumpRequested() { return g_SkillGumpRequested; }
 // ---- names ------------------------------------------------------------------------------
 
 std::string SkillDisplayName(int32_t skill) {
-  std::string out;
-  if (skill < 0 || skill >= kSkillCount) return out;
-  for (char16_t c : SkillNameTable[skill].name) {
-    if (c == 0) break;
-    out.push_back(c < 0x100 ? char(c) : '?');
-  }
-  return out;
+  if (skill < 0 || skill >= kSkillCount) return {};
+  const char* name = SkillNameTable.names[skill];
+  return std::string(name, strnlen(name, size_t(kSkillNameUnits)));
 }
 
 uint8_t SkillFlagByte(int32_t skill) {
-  if (skill < 0 || skill >= kSkillCount) return 0;
-  return SkillNameTable[skill].useButton ? 1 : 0;
+  return skill >= 0 && skill < kSkillCount ? SkillNameTable.flags[skill] : 0;
 }
 
 std::vector<int32_t> SkillAlphabeticalOrder() {
-  std::vector<std::string> names(kSkillCount);
-  std::vector<int32_t> order(kSkillCount);
-  for (int32_t i = 0; i < kSkillCount; ++i) {
-    names[size_t(i)] = SkillDisplayName(i);
-    order[size_t(i)] = i;
+  const int32_t count = std::clamp(SkillNameTable.count, 0, kSkillCount);
+  std::vector<int32_t> order;
+  order.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t skill = SkillNameTable.order[i];
+    if (skill < kSkillCount) order.push_back(skill);
   }
-  // Byte order of the names; equal names keep their index order.
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    const std::string& x = names[size_t(a)];
-    const std::string& y = names[size_t(b)];
-    return std::lexicographical_compare(
-        x.begin(), x.end(), y.begin(), y.end(),
-        [](char l, char r) { return uint8_t(l) < uint8_t(r); });
-  });
   return order;
 }
 

@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/config.h"
+#include "core/data_files.h"
 #include "core/features.h"
 #include "core/options.h"
 #include "core/window_state.h"
@@ -21,6 +23,7 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/process_helpers.h"
+#include "tests/support/skill_writers.h"
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
 #include "ui/draw.h"
@@ -63,13 +66,16 @@ inline std::string NameOf(int32_t skill) {
   const int32_t n = 54 - skill;
   return std::string("S") + char('0' + n / 10) + char('0' + n % 10);
 }
-inline void NameSkills() {
-  for (int32_t i = 0; i < kSkillCount; ++i) {
-    const std::string n = NameOf(i);
-    std::fill(std::begin(SkillNameTable[i].name), std::end(SkillNameTable[i].name), u'\0');
-    for (size_t c = 0; c < n.size(); ++c) SkillNameTable[i].name[c] = char16_t(n[c]);
-    SkillNameTable[i].useButton = i % 2 == 0;
-  }
+// The skill files in `dir`, mapped; even skills can be used.
+inline void NameSkills(const std::string& dir) {
+  std::vector<std::optional<testsupport::SkillRecord>> skills;
+  for (int32_t i = 0; i < kSkillCount; ++i)
+    skills.push_back(testsupport::SkillRecord{uint8_t(i % 2 == 0 ? 1 : 0), NameOf(i)});
+  ASSERT_TRUE(testsupport::WriteSkillFiles(dir, skills));
+  ASSERT_TRUE(MapDataFile(kSlotSkillsIdx, (dir + "/skills.idx").c_str()));
+  ASSERT_TRUE(MapDataFile(kSlotSkills, (dir + "/skills.mul").c_str()));
+  LoadSkillNames();
+  ASSERT_EQ(SkillNameTable.count, kSkillCount);
 }
 
 class SkillWindowTest : public ::testing::Test {
@@ -91,7 +97,7 @@ class SkillWindowTest : public ::testing::Test {
     const auto font = testdata::MakeBlockAsciiFont(BlockWidth, 10, 0, kTextColour);
     InstallAsciiFonts(testdata::EncodeAsciiFonts({font, font, font, font, font, font, font,
                                                   font, font, font}));
-    NameSkills();
+    NameSkills(dir_.Path());
     g_SkillTable.Clear();
     ResetSkillGroupDefaults();
     ResetSkillChangeAccumulators();
@@ -107,7 +113,9 @@ class SkillWindowTest : public ::testing::Test {
     testdata::ClearRegisteredArt();
     ResetSkillGroupDefaults();
     g_SkillTable.Clear();
-    for (SkillNameSlot& s : SkillNameTable) s = SkillNameSlot{};
+    MapDataFile(kSlotSkillsIdx, nullptr);
+    MapDataFile(kSlotSkills, nullptr);
+    SkillNameTable = SkillNames{};
     g_ClockFn = savedClock_;
     testsupport::UseDataRoot("");
   }
