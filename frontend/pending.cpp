@@ -45,3 +45,14 @@ CIGRSaveGump::CIGRSaveGump(int32_t number) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
 CIGRSaveGump::~CIGRSaveGump() {
   if (ModalGump.Get() == this) ModalGump.Reset();
 }
+
+#include <string>
+
+#include "frontend/race_change.h"
+#include "net/pending_calls.h"
+GumpHandle g_RaceChangeGump;
+// Records the screen's values; nothing is drawn yet.
+CRaceChangeGump::CRaceChangeGump(uint8_t s, uint8_t r) : sex(s), race(r) {
+  debugName = "race change gump";
+  NotePendingCall("CRaceChangeGump:" + std::to_string(s) + ":" + std::to_string(r));
+}

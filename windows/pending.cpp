@@ -171,6 +171,35 @@ CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)
 }
 // As above.
 CSkillIconGump::~CSkillIconGump() = default;
+
+#include "windows/equip_info.h"
+#include "windows/status.h"
+// Records the lock values; there are no lock buttons yet.
+void CStatusGump::UpdateStatLockButtons() {
+  NotePendingCall("UpdateStatLockButtons:" + std::to_string(statLocks[0]) + ":" +
+                  std::to_string(statLocks[1]) + ":" + std::to_string(statLocks[2]));
+}
+// Records the call; there are no lock buttons yet.
+void CStatusGump::ShowStatLockButtons() { NotePendingCall("ShowStatLockButtons"); }
+// Records the title and the object; nothing is drawn yet.
+CEquipInfoGump::CEquipInfoGump(int32_t title, CGump* parentGump, CWorldObject* object)
+    : CGump(0, 0, 0, object, 1, 0, 0) {
+  NotePendingCall("CEquipInfoGump:" + std::to_string(title) + ":" +
+                  std::to_string(object ? object->serial : 0) + ":" + (parentGump ? "parent" : "-"));
+}
+// Records the line.
+void CEquipInfoGump::AddLine(int32_t cliloc, uint16_t amount) {
+  NotePendingCall("CEquipInfoGump::AddLine:" + std::to_string(cliloc) + ":" + std::to_string(amount));
+}
+// Records the name.
+void CEquipInfoGump::SetCrafter(std::string_view name) {
+  NotePendingCall("CEquipInfoGump::SetCrafter:" + std::string(name));
+}
+// Records the layout flag and links the popup at top level.
+void CEquipInfoGump::Show() {
+  NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
+  Link(nullptr);
+}
 #include "windows/hue_picker.h"
 // Keeps the values and records them; the window shows no hues yet.
 CHueGump::CHueGump(uint32_t serial, uint16_t picker, uint16_t art)
