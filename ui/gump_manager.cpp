@@ -61,6 +61,12 @@ void AdvanceCursorsPast(CGump* gump) {
   if (g_UpdateCursor == gump) g_UpdateCursor = gump->next;
 }
 
+namespace {
+void (*g_GumpGlobalsInitializer)() = nullptr;
+}  // namespace
+
+void RegisterGumpGlobalsInitializer(void (*initializer)()) { g_GumpGlobalsInitializer = initializer; }
+
 void InitGumpSystem() {
   ModalGump.Reset();
   CapturedGump.Reset();
@@ -72,6 +78,7 @@ void InitGumpSystem() {
   g_SweepCursor = g_UpdateCursor = nullptr;
   ResetGumpCascade();
   InitScreen();
+  if (g_GumpGlobalsInitializer) g_GumpGlobalsInitializer();
 }
 
 void ShutdownGumpSystem() {
@@ -116,6 +123,10 @@ void CommitFocusedInput(CGump* gump) {
   if (gump->IsInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
     static_cast<CInputControlGump*>(gump)->Redraw();
+    // A skills window's rename field: the window commits the new name.
+    if (CGump* p = gump->parent; p && IsValidObject(p) && p->IsSkillGump()) p->HandleEnterKey();
+  } else if (gump->IsSkillGump()) {
+    gump->HandleEnterKey();
   } else if (gump->IsUnicodeInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
     static_cast<CUnicodeInputControlGump*>(gump)->Redraw();

@@ -8,6 +8,9 @@
 #include "ui/gump.h"
 
 void InitGumpSystem();
+// Run at the end of every InitGumpSystem (the game windows load the skill
+// groups there); null for none.
+void RegisterGumpGlobalsInitializer(void (*initializer)());
 void ShutdownGumpSystem();
 void UpdateGumpsPerFrame();
 

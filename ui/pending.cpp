@@ -1,15 +1,4 @@
 // Stand-ins for gump-framework services that later work builds.
-#include <algorithm>
-#include <string>
-
-#include "ui/fonts.h"
-#include "ui/gump.h"
-
-// Only clears the minimised flag; the minimised-window grid restores places.
-void CGump::Restore() { minimized = 0; }
-// Only sets the minimised flag; the minimised-window grid places windows.
-void CGump::Minimize() { minimized = 1; }
-
 #include <string>
 
 #include "net/pending_calls.h"

@@ -30,6 +30,7 @@
 #include "tests/support/config_sync_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/process_helpers.h"
+#include "windows/skill_gump.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
       {10, nullptr, ""},
       {12, nullptr, ""},
       {200, nullptr, ""},
-      {7, "Desktop/common/skillgrp.mul", "LoadSkillGroups"},
+      {7, "Desktop/common/skillgrp.mul", ""},
       {9, "Desktop/common/desktop.vls", ""},
       {11, "Desktop/common/macros.txt", "LoadMacros"},
   };
@@ -303,6 +304,10 @@ TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
     if (*c.reload) EXPECT_EQ(PendingCalls(), std::vector<std::string>{c.reload});
     else EXPECT_TRUE(PendingCalls().empty());
   }
+  // The skill groups were read back from the pushed file: its first word
+  // is a count far above twelve, which the reader holds at twelve.
+  EXPECT_EQ(g_SkillGroups.count, 12);
+  ResetSkillGroupDefaults();
   // No file was made for the ignored kinds: not the shared copies of the
   // even kinds, not a catch-all file.
   for (const char* name : {"IGRerror.txt", "Desktop/common/vl.cfg", "Desktop/common/chardata.mul"})

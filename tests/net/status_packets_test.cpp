@@ -14,7 +14,9 @@
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/gump_manager.h"
 #include "view/world_view.h"
+#include "windows/skill_gump.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 
@@ -27,6 +29,7 @@ class StatusPackets : public ItemPacketTest {
   void SetUp() override {
     ItemPacketTest::SetUp();
     g_SkillTable.Clear();
+    ResetSkillChangeAccumulators();
     SetSkillGumpRequested(0);
     DeathFadeStep = 0;
     for (uint8_t& b : g_WarModeEchoBytes) b = 0;
@@ -65,7 +68,8 @@ TEST_F(StatusPackets, FullStatusByForm) {
     g_StatusRecord = StatusRecord{};
     g_StatusRecord.weightMax = 777;
     m->hits = m->mana = m->stamina = 1;
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearPendingCalls();
+  testsupport::ClearShownMessages();
     HandleStatusInfoPacket(Packet(0x11, StatusBody(m->serial, form)));
     const StatusRecord& r = g_StatusRecord;
     EXPECT_EQ(r.serial, m->serial);
@@ -120,7 +124,8 @@ TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
   EXPECT_EQ(player->statusValues[0], 28);
   EXPECT_TRUE(HasPendingCall("RedrawSpellbookWindowsOfType:3"));
   EXPECT_TRUE(HasPendingCall("SetShopWindowsGold:1000"));
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearPendingCalls();
+  testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 95)));
   EXPECT_EQ(PendingCalls().end(),
             std::find(PendingCalls().begin(), PendingCalls().end(),
@@ -129,7 +134,8 @@ TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
       testsupport::HasShownMessage("ShowSystemMessage:368:3:Your strength has changed by -5.  It is now 95."));
   EXPECT_EQ(testsupport::ShownMessagesStartingWith("ShowSystemMessage"), 1u);
   SetBoolOption(u"StatReport", false);
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearPendingCalls();
+  testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 99)));
   EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[1], 99);
@@ -152,7 +158,8 @@ TEST_F(StatusPackets, CutStatusChangesNothing) {
     Bytes p = Packet(0x11, StatusBody(m->serial, form));
     p.pop_back();
     StoreHostU16(p.data() + 1, static_cast<uint16_t>(p.size()));
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearPendingCalls();
+  testsupport::ClearShownMessages();
     HandleStatusInfoPacket(p);
     EXPECT_EQ(g_StatusRecord.serial, 0x42u) << int(form);
     EXPECT_EQ(m->hits, 3);
@@ -182,7 +189,8 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.id));
     m->hits = m->hitsMax = m->mana = m->manaMax = m->stamina = m->staminaMax = 0;
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearPendingCalls();
+  testsupport::ClearShownMessages();
     Body b;
     b.u32(m->serial).u16(1).u16(2);
     if (row.id == 0x2D) b.u16(3).u16(4).u16(5).u16(6);
@@ -197,7 +205,8 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     EXPECT_EQ(HasPendingCall("UpdateTargetGumpsHealth:256:2:1"), row.targets);
     EXPECT_TRUE(HasPendingCall("StoreStatusWindowAttributes:256"));
     // Unknown or cut: nothing.
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearPendingCalls();
+  testsupport::ClearShownMessages();
     row.handler(Packet(row.id, Body{}.u32(0x999).u16(7).u16(7).u16(7).u16(7).u16(7).u16(7)));
     Bytes cut = Packet(row.id, b);
     cut.pop_back();
@@ -238,15 +247,21 @@ TEST_F(StatusPackets, StatusMapListAndUpdate) {
 // ---- skills ----------------------------------------------------------------------------------
 
 TEST_F(StatusPackets, OneSkillForms) {
+  testsupport::PrepareShownMessages();
+  ClearPendingCalls();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFF).u16(3).u16(500).u16(450).u8(1)));
   EXPECT_EQ(g_SkillTable.Get(3).value, 500);
   EXPECT_EQ(g_SkillTable.Get(3).base, 450);
   EXPECT_EQ(g_SkillTable.Get(3).lock, 1);
   EXPECT_EQ(g_SkillTable.Get(3).cap, 1000);
-  EXPECT_EQ(PendingCalls().front(), "ReportSkillChange:3:500");
+  // Reported before the value is stored: a change of 50.0 from 0.
+  ASSERT_FALSE(testsupport::PendingCallsAndShownMessages().empty());
+  EXPECT_EQ(testsupport::PendingCallsAndShownMessages().front(),
+            "ShowSystemMessage:88:3:Your skill in  has increased by 50.0%.  It is now 50.0%.");
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(4).u16(600).u16(550).u8(2).u16(1200)));
   EXPECT_EQ(g_SkillTable.Get(4).cap, 1200);
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearPendingCalls();
+  testsupport::ClearShownMessages();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(55).u16(600).u16(550).u8(2).u16(1200)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFF).u16(0xFFFF).u16(1).u16(1).u8(0)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(5).u16(600).u16(550).u8(2)));  // cut
@@ -273,20 +288,34 @@ TEST_F(StatusPackets, SkillListForms) {
   // Forms 1 and 3 fill only their own window.
   for (uint8_t form : {uint8_t(1), uint8_t(3)}) {
     fill();
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearPendingCalls();
+  testsupport::ClearShownMessages();
     HandleSkillsPacket(Packet(0x3A, Body{}.u8(form).u16(2).u16(5).u16(6).u8(1).u16(700)));
     EXPECT_EQ(g_SkillTable.Get(10).value, 1);
     EXPECT_EQ(g_SkillTable.Get(1).value, 0);
-    EXPECT_TRUE(HasPendingCall("CreateSeparateSkillWindow"));
-    EXPECT_FALSE(HasPendingCall("SetSkillWindowEntry:own"));
+    // A window of its own, read-only, holding the list.
+    auto* own = dynamic_cast<CSkillGump*>(TopLevelHead());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, g_SkillGump.Get());
+    EXPECT_EQ(own->ownValues, 1);
+    EXPECT_EQ(own->readOnly, 1);
+    EXPECT_EQ(own->ownTable.Get(1).value, 5);
+    EXPECT_EQ(own->ownTable.Get(1).cap, 700);
+    delete own;
   }
   // The request flag opens the player's window once.
   SetSkillGumpRequested(1);
-  ClearPendingCalls();  testsupport::ClearShownMessages();
-  HandleSkillsPacket(Packet(0x3A, Body{}.u8(0)));
-  EXPECT_TRUE(HasPendingCall("ShowSkillWindow"));
+  ClearPendingCalls();
+  testsupport::ClearShownMessages();
+  HandleSkillsPacket(Packet(0x3A, Body{}.u8(0).u16(4).u16(77).u16(70).u8(2).u16(0)));
   EXPECT_FALSE(IsSkillGumpRequested());
-  EXPECT_TRUE(HasPendingCall("RebuildSkillWindow:own"));
+  auto* window = dynamic_cast<CSkillGump*>(g_SkillGump.Get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->x, 100);
+  EXPECT_EQ(window->y, 100);
+  EXPECT_EQ(window->ownValues, 0);
+  EXPECT_EQ(window->ownTable.Get(3).value, 77);
+  delete window;
 }
 
 TEST_F(StatusPackets, SkillNamesAreBounded) {
