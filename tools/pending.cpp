@@ -47,3 +47,8 @@ bool CHouseDesigner::IsActiveForPlayer() { return false; }
 int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
 // No designer yet: nothing is hidden.
 bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }
+#include "tools/house_designer.h"
+// No designer tools yet: mode 0.
+int32_t CHouseDesigner::GetMode() { return 0; }
+// No designer floor yet: the ground.
+int32_t CHouseDesigner::GetFloorZ() { return 0; }

@@ -28,18 +28,8 @@ void ResetJournal() {}
 void FreeJournal() {}
 // No save file is open.
 void CloseJournalSaveFile() {}
-// No light shapes.
-void LoadLightData() {}
-// Nothing to unmap.
-void FreeLightData() {}
-// No world view yet.
-void CreateWorldView() {}
-// No world view yet: redraws the gumps over the whole screen and presents.
-void RenderFrame() { RedrawScreenRect(ScreenRect{0, 0, GetClientWidth(), GetClientHeight()}, 1); }
 // No path to walk.
 void StepAlongPath() {}
-// No effects.
-void TickMovingEffects() {}
 // No queued speech.
 void FlushSpeechQueue() {}
 // An empty speech line.
@@ -47,10 +37,6 @@ CSpeechEntry::CSpeechEntry() = default;
 CSpeechEntry::~CSpeechEntry() = default;
 CSpeechEntry* g_SpeechEntry = nullptr;
 
-// No circle yet.
-void SetCircleTransRadius(int32_t) {}
-// No circle yet.
-void SetCircleTransPos(int32_t, int32_t) {}
 // No edge pieces yet.
 void RelayoutGameAreaEdges() {}
 // The line uses no key yet.
@@ -155,10 +141,6 @@ void GetCursorImageSize(int32_t& width, int32_t& height) { width = height = 0; }
 void CompositeCursor() {}
 // Nothing drawn, nothing to restore.
 void RestoreUnderCursor() {}
-// The world view does not scroll yet.
-int32_t ViewRingOffset = 0;
-// No world view to redraw.
-void RequestFullViewRedraw() {}
 
 #include "core/clock.h"
 #include "view/bark.h"
@@ -195,16 +177,8 @@ CBarkGump::~CBarkGump() {
   if (older) older->newer = newer;
   older = newer = nullptr;
 }
-// No dirty list yet: the view redraws whole.
-void AddDirtyRect(int32_t, int32_t, int32_t, int32_t) {}
-// No seasons yet: always spring.
-int32_t GetEffectiveSeason() { return 0; }
 // No highlighted object yet.
 void ForgetHighlightedObject(const CWorldObject*) {}
-// No seasonal art: the graphic stays.
-int32_t SeasonalStaticGraphic(int32_t graphic) { return graphic; }
-// No lights drawn yet.
-void InvalidateObjectLight(CWorldObject*) {}
 // ---- minimal pointer routing until the pointer input is built ----------------------
 #include "ui/gump_manager.h"
 
@@ -299,18 +273,8 @@ void UpdateMouseHover() {
 bool IsPointerOutsideWalkEllipse() { return false; }
 // No death screen yet.
 bool IsDeathScreenShown() { return false; }
-namespace {
-int32_t g_SeasonModeStandIn = 0;
-}  // namespace
-// Keeps the mode; the view draws no seasons yet.
-void SetSeasonMode(int32_t mode) { g_SeasonModeStandIn = mode; }
-// The kept mode.
-int32_t GetSeasonMode() { return g_SeasonModeStandIn; }
-// No dirty list yet.
-void ClearDirtyRectangles() {}
 // No highlighted mobile yet.
 void ForgetHighlightedMobile() {}
-int32_t DeathFadeStep = 0;
 // Records the serial and the amount; no number is drawn yet.
 void ShowDamageNumber(std::span<const uint8_t> packet) {
   uint32_t serial = 0;
@@ -325,20 +289,20 @@ void ShowDamageNumber(std::span<const uint8_t> packet) {
 // Records the call.
 void ClearSystemMessages() { NotePendingCall("ClearSystemMessages"); }
 #include "view/sprite.h"
-// No circle yet: nothing is seen through it.
-bool IsInCircleTrans(const CWorldObject*) { return false; }
-// No circle yet: draws the art clipped, without the circle.
-void DrawRleSpriteThroughCircle(SpanOp op, const ArtRleImage* image, const GumpRect& clip,
-                                int32_t x, int32_t y) {
-  BlitRleImageClipped(op, image, clip, x, y);
-}
 // No highlight yet.
 const CWorldObject* GetHighlightedObject() { return nullptr; }
-// No triangle rasteriser yet: sloped land draws nothing.
-void DrawStretchedLandTriangle(uint16_t*, const uint8_t*, int32_t, const StretchedVertex[3],
-                               const int32_t[3], const GumpRect&) {}
-// As above.
-void DrawStretchedLandTriangleGray(uint16_t*, const uint8_t*, int32_t, const StretchedVertex[3],
-                                   const int32_t[3], const GumpRect&) {}
-// No light shapes yet.
-void InvalidateLightSourceRect(CWorldObject*) {}
+// A gump that draws nothing and takes no input, until the pointer input
+// gives the world view its gump.
+CGump* CreateWorldViewGump() {
+  class CWorldViewStandIn : public CGump {
+   public:
+    bool IsWorldViewGump() const override { return true; }
+  };
+  auto* gump = new CWorldViewStandIn();
+  gump->Link(nullptr, false);
+  return gump;
+}
+// No tile lies under a point yet.
+bool GetTileAtScreenPoint(int32_t, int32_t, int32_t&, int32_t&) { return false; }
+// The speech line has no hue or font to refresh yet.
+void RefreshSpeechHues() {}

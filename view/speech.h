@@ -6,6 +6,8 @@
 #include "core/session.h"
 
 void FlushSpeechQueue();
+// Pushes the current speech hue and font to the speech entry line.
+void RefreshSpeechHues();
 
 // The player's speech hue and font are session state (core/session.h).
 

@@ -230,6 +230,3 @@ void StoreServerSkillNames(std::span<const ServerSkillName> names) {
                     std::to_string(names[i].useButton) + ":" +
                     std::string(names[i].name.substr(0, 79)));
 }
-#include "windows/equip_layers.h"
-// No layer settings yet: every layer is drawn.
-bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }
