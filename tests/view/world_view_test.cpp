@@ -65,6 +65,7 @@ class ViewTest : public worldtest::WorldTest {
     if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
     SetBoolOption(u"DisableMenubar", true);
     SetBoolOption(u"UseToolTips", false);
+    SetBoolOption(u"ColoredLighting", false);
     InitGumpSystem();
     EnsureBackBuffer();
     DeathFadeStep = 0;
@@ -78,7 +79,7 @@ class ViewTest : public worldtest::WorldTest {
   void TearDown() override {
     scene.reset();
     SetLightData({}, {});
-    SetBoolOption(u"ColoredLighting", false);
+    SetBoolOption(u"ColoredLighting", true);
     SetBoolOption(u"DarkNights", false);
     SetUse565(false);
     DeathFadeStep = 0;
