@@ -18,6 +18,7 @@
 #include "view/blit.h"
 #include "view/circle_trans.h"
 #include "view/light.h"
+#include "view/sitting.h"
 #include "view/sprite.h"
 #include "view/world_view.h"
 #include "tests/support/light_writer.h"
@@ -181,5 +182,40 @@ void BM_DarkenPixels(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DarkenPixels)->ArgName("darken")->Arg(1)->Arg(0);
+
+// One dressed mobile drawn sitting on a chair, beside it standing.
+void BM_MobileSittingOrStanding(benchmark::State& state) {
+  EnsureWorld(false, 4);
+  CMobile* m = g_MobileListHead;
+  while (m && m->IsPlayer()) m = m->mobileNext;
+  if (m == nullptr) return;
+  const bool sitting = state.range(0) != 0;
+  CStaticObject* chair = nullptr;
+  if (sitting) {
+    chair = CreateStaticObject(2894);
+    chair->PlaceAt({m->x, m->y, m->z});
+  }
+  m->direction = 2;
+  m->UnlinkFromGrid();
+  m->LinkIntoGrid();
+  std::vector<uint16_t> pixels(800 * 600, 0x1234);
+  SetBlitTarget(pixels.data(), 800, 600);
+  const WorldRect all{0, 0, 800, 600};
+  const bool newFrames = state.range(1) != 0;
+  ClearDirtyRectangles();
+  for (auto _ : state) {
+    if (newFrames) RenderWorldView();  // nothing listed: only a new frame
+    SetBlitTarget(pixels.data(), 800, 600);
+    m->Draw(all);
+    benchmark::ClobberMemory();
+  }
+  state.counters["sitting"] = IsSittingOnChair(m) ? 1 : 0;
+  if (chair) chair->RemoveFromWorld();
+}
+BENCHMARK(BM_MobileSittingOrStanding)
+    ->ArgNames({"sitting", "newFrame"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1});
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The see-through circle: statics in front of the player that reach above
 // the player's head fade out inside a circle around a point of the view.
 #include <algorithm>
+#include <cmath>
 
 #include "core/window_state.h"
 #include "ui/gump_image.h"
@@ -34,6 +35,39 @@ int32_t PowerOfTwoShift(int32_t value) {
 CircleTransRecord& Circle() {
   if (!g_CircleBuilt) RebuildCircleTrans();
   return g_Circle;
+}
+
+int64_t IntSqrt(int64_t v) {
+  if (v <= 0) return 0;
+  int64_t r = int64_t(std::sqrt(double(v)));
+  while (r * r > v) --r;
+  while ((r + 1) * (r + 1) <= v) ++r;
+  return r;
+}
+
+// Blends pixels [from, to) of a run piece; `dx0` is the view x of d[0]
+// less the centre's.
+template <bool kShift>
+void BlendInside(SpanOp op, uint16_t* d, const uint16_t* s, int32_t from, int32_t to, int64_t dx0,
+                 int64_t dy2, const CircleTransRecord& c) {
+  const int32_t r2 = c.radiusSquared, shift = c.shift, q = std::max(r2, 1);
+  for (int32_t i = from; i < to; ++i) {
+    const int64_t dx = dx0 + i;
+    const int32_t d2 = int32_t(dx * dx + dy2);
+    uint16_t over = s[i];
+    if (op != SpanCopy) {
+      over = d[i];
+      op(&over, s + i, 1);
+    }
+    const uint32_t t = d[i], keep = uint32_t(r2 - d2), w = uint32_t(d2);
+    const uint32_t rr = ((over >> 10) & 31) * w + ((t >> 10) & 31) * keep;
+    const uint32_t gg = ((over >> 5) & 31) * w + ((t >> 5) & 31) * keep;
+    const uint32_t bb = (over & 31u) * w + (t & 31) * keep;
+    if constexpr (kShift)
+      d[i] = uint16_t((rr >> shift) << 10 | (gg >> shift) << 5 | (bb >> shift));
+    else
+      d[i] = uint16_t((rr / uint32_t(q)) << 10 | (gg / uint32_t(q)) << 5 | (bb / uint32_t(q)));
+  }
 }
 
 }  // namespace
@@ -130,20 +164,18 @@ void DrawRleSpriteThroughCircle(SpanOp op, const ArtRleImage* image, const GumpR
         op(d, pixels, b - a);
         continue;
       }
-      for (int32_t i = 0; i < b - a; ++i) {
-        const int64_t dxv = int64_t(x + a + i + origin.x - c.centreX);
-        const int64_t d2 = dxv * dxv + dy2;
-        if (d2 > r2) {
-          op(d + i, pixels + i, 1);
-          continue;
-        }
-        uint16_t over = pixels[i];
-        if (op != SpanCopy) {
-          over = d[i];
-          op(&over, pixels + i, 1);
-        }
-        d[i] = c.blend(over, d[i], int32_t(d2));
-      }
+      // The columns inside the circle on this row; the rest go to the span
+      // operation in one piece each side.
+      const int64_t half = IntSqrt(r2 - dy2);
+      const int64_t runX = int64_t(x) + a + origin.x;  // view x of d[0]
+      const int32_t in0 = int32_t(std::clamp<int64_t>(c.centreX - half - runX, 0, b - a));
+      const int32_t in1 = int32_t(std::clamp<int64_t>(c.centreX + half + 1 - runX, in0, b - a));
+      if (in0 > 0) op(d, pixels, in0);
+      if (in1 < b - a) op(d + in1, pixels + in1, b - a - in1);
+      if (c.shift != 0)
+        BlendInside<true>(op, d, pixels, in0, in1, runX - c.centreX, dy2, c);
+      else
+        BlendInside<false>(op, d, pixels, in0, in1, runX - c.centreX, dy2, c);
     }
   }
 }

@@ -303,6 +303,28 @@ inline uint16_t PicturePixel(const Composed& c, int32_t column, int32_t row) {
 
 thread_local Composed g_Composed;
 
+// The picture the last sitting draw composed, kept for the rest of the
+// frame: a mobile is drawn once per dirty rectangle it meets.
+struct DrawKey {
+  const CMobile* mobile = nullptr;
+  uint32_t frame = 0;
+  int32_t x = 0, y = 0, z = 0, direction = 0, hue = 0, graphic = 0, flags = 0;
+  bool operator==(const DrawKey&) const = default;
+};
+DrawKey KeyOf(const CMobile* m) {
+  return DrawKey{m, WorldViewFrameNumber(), m->x, m->y, m->GetDrawZ(), m->direction, m->hue,
+                 m->graphic, m->statusFlags};
+}
+struct DrawCache {
+  DrawKey key;
+  Composed picture;
+  // The bent picture itself, and the columns each of its rows uses.
+  uint16_t bent[kWorkW * kWorkH];
+  int16_t first[kWorkH], last[kWorkH];
+  bool valid = false;
+};
+thread_local DrawCache g_DrawCache;
+
 }  // namespace
 
 const ChairRow* FindChairRow(int32_t graphic) {
@@ -372,8 +394,26 @@ void DrawSittingMobile(CMobile* m, const WorldRect& dirty) {
   const ChairRow* row = nullptr;
   CStaticObject* chair = nullptr;
   if (!FindChair(m, row, chair) || !HiddenMobileShown(m)) return;
-  Composed& c = g_Composed;
-  if (!Compose(m, *row, c, nullptr)) return;
+  DrawCache& cache = g_DrawCache;
+  const DrawKey key = KeyOf(m);
+  if (!cache.valid || !(cache.key == key)) {
+    cache.valid = Compose(m, *row, cache.picture, nullptr);
+    cache.key = key;
+    for (int32_t r = 0; cache.valid && r < kWorkH; ++r) {
+      cache.first[r] = kWorkW;
+      cache.last[r] = -1;
+      for (int32_t col = 0; col < kWorkW; ++col) {
+        const uint16_t v = PicturePixel(cache.picture, col, r);
+        cache.bent[size_t(r) * kWorkW + size_t(col)] = v;
+        if (v) {
+          cache.first[r] = int16_t(std::min<int32_t>(cache.first[r], col));
+          cache.last[r] = int16_t(col);
+        }
+      }
+    }
+  }
+  if (!cache.valid) return;
+  const Composed& c = cache.picture;
   const BlitTarget& target = GetBlitTarget();
   if (target.base == nullptr) return;
   const WorldScreenPoint corner = WorldViewCorner();
@@ -381,9 +421,12 @@ void DrawSittingMobile(CMobile* m, const WorldRect& dirty) {
   const int32_t x0 = std::max({dirty.left, vx, 0}), x1 = std::min({dirty.right, vx + kWorkW, target.pitch});
   const int32_t y0 = std::max({dirty.top, vy, 0}), y1 = std::min({dirty.bottom, vy + kWorkH, target.height});
   for (int32_t y = y0; y < y1; ++y) {
+    const int32_t r = y - vy;
+    const int32_t from = std::max(x0, vx + cache.first[r]), to = std::min(x1, vx + cache.last[r] + 1);
     uint16_t* line = target.base + int64_t(y) * target.pitch;
-    for (int32_t x = x0; x < x1; ++x) {
-      const uint16_t v = PicturePixel(c, x - vx, y - vy);
+    const uint16_t* src = cache.bent + size_t(r) * kWorkW;
+    for (int32_t x = from; x < to; ++x) {
+      const uint16_t v = src[x - vx];
       if (v) line[x] = v;
     }
   }

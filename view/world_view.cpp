@@ -41,6 +41,7 @@ struct DirtyRectList {
 DirtyRectList g_Dirty;
 int32_t FullRedrawPending = 0;
 WorldScreenPoint g_DrawOrigin;
+uint32_t g_FrameNumber = 0;
 CGump* g_WorldViewGump = nullptr;
 
 int32_t ViewW() { return GetScreenWidth(); }
@@ -235,7 +236,10 @@ void ScrollView(int32_t dx, int32_t dy) {
 
 WorldScreenPoint WorldViewDrawOrigin() { return g_DrawOrigin; }
 
+uint32_t WorldViewFrameNumber() { return g_FrameNumber; }
+
 void RenderWorldView() {
+  ++g_FrameNumber;
   CMultiPreview* preview = g_MultiPreview;
   const bool previewing = preview != nullptr && preview->List() != nullptr;
   if (previewing) {

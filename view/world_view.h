@@ -57,6 +57,9 @@ extern uint8_t PreviewRemovalCapacity;
 void ScrollView(int32_t dx, int32_t dy);
 // Draws the listed rectangles, then empties the list.
 void RenderWorldView();
+// Counts the calls of RenderWorldView: pictures composed for one frame are
+// kept until it changes.
+uint32_t WorldViewFrameNumber();
 // While a rectangle is drawn its storage is addressed from its first pixel
 // and the view corner moves by the same amount: the view position of that
 // first pixel (0, 0 outside the drawing).

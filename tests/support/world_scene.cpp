@@ -10,6 +10,7 @@
 #include "tests/support/art_writer.h"
 #include "view/art_image.h"
 #include "view/blit.h"
+#include "view/sitting.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/terrain.h"
@@ -122,6 +123,12 @@ void BuildDenseWorld(const DenseWorldOptions& o) {
       probe->standing = 1;
       ComputeAnimationIndex(body, dir, 0, -1, &action, 0, false, &group, &frame, probe, nullptr);
       probe->Release();
+      int32_t sitting = 0, sittingFrame = 0;
+      bool mirrored = false;
+      ComputeSittingAnimationIndex(body, dir, sitting, sittingFrame, mirrored);
+      SetAnimFileSetSelector(0);
+      RegisterAnimationGroup(sitting, testsupport::EncodeAnimationRecord(
+                                          palette, {body == 400 ? block(24, 60, 0) : block(20, 20, -20)}));
       SetAnimFileSetSelector(0);
       RegisterAnimationGroup(group, testsupport::EncodeAnimationRecord(
                                         palette, {body == 400 ? block(24, 60, 0) : block(20, 20, -20)}));
