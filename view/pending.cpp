@@ -145,6 +145,7 @@ void RestoreUnderCursor() {}
 #include "core/clock.h"
 #include "view/bark.h"
 #include "world/world_objects.h"
+#include "world/player.h"
 
 namespace {
 void LinkBark(CBarkGump* bark, CStaticObject* object) {

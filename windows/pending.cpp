@@ -68,8 +68,8 @@ void FreeMinimizedSlot(int32_t, int32_t) {}
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
 
-// No radar window yet.
-void RedrawRadar() {}
+// Records the request; there is no radar window to draw yet.
+void RedrawRadar() { NotePendingCall("RedrawRadar"); }
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
@@ -229,4 +229,11 @@ void StoreServerSkillNames(std::span<const ServerSkillName> names) {
     NotePendingCall("ServerSkillName:" + std::to_string(i) + ":" +
                     std::to_string(names[i].useButton) + ":" +
                     std::string(names[i].name.substr(0, 79)));
+}
+#include "windows/hue_picker.h"
+// Keeps the values and records them; the window shows no hues yet.
+CHueGump::CHueGump(uint32_t serial, uint16_t picker, uint16_t art)
+    : itemSerial(serial), pickerId(picker), graphic(art) {
+  NotePendingCall("CHueGump:" + std::to_string(serial) + ":" + std::to_string(picker) + ":" +
+                  std::to_string(art));
 }
