@@ -338,7 +338,10 @@ void RenderFrame() {
       }
     }
   }
-  RedrawScreenRect(ScreenRect{0, 0, ViewW(), ViewH()}, 1);
+  // The whole screen: a window larger than the game area has gumps outside it.
+  RedrawScreenRect(ScreenRect{0, 0, std::max(ViewW(), GetClientWidth()),
+                              std::max(ViewH(), GetClientHeight())},
+                   1);
   RefreshSpeechHues();
 }
 
