@@ -307,3 +307,8 @@ CGump* CreateWorldViewGump() {
 bool GetTileAtScreenPoint(int32_t, int32_t, int32_t&, int32_t&) { return false; }
 // The speech line has no hue or font to refresh yet.
 void RefreshSpeechHues() {}
+
+// Records the packet and position until the extended damage number is built.
+void ShowDamageNumberExtended(std::span<const uint8_t> packet, size_t position) {
+  NotePendingPacket("ShowDamageNumberExtended:" + std::to_string(position), packet);
+}
