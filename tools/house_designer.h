@@ -15,6 +15,9 @@ class CHouseDesigner {
   static bool HidesObject(const CWorldObject* object);
   // Roof graphics whose picture stands higher than their z.
   static bool IsHighRoofGraphic(int32_t graphic);
+  // The designer's tool mode (0..4) and the z of the floor it edits.
+  static int32_t GetMode();
+  static int32_t GetFloorZ();
   // The house being designed.
   static uint32_t DesignedHouseSerial();
   // Applies the floor levels again and updates what the preview shows.

@@ -49,6 +49,11 @@ int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
 bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }
 // No saved places are kept yet: no record waits.
 bool TakeDesktopPendingRecord(int32_t, DesktopPendingRecord&) { return false; }
+#include "tools/house_designer.h"
+// No designer tools yet: mode 0.
+int32_t CHouseDesigner::GetMode() { return 0; }
+// No designer floor yet: the ground.
+int32_t CHouseDesigner::GetFloorZ() { return 0; }
 
 // No house is designed yet.
 uint32_t CHouseDesigner::DesignedHouseSerial() { return 0; }

@@ -85,6 +85,9 @@ void CGump::Unlink() {
 }
 
 void CGump::Link(CGump* newParent, bool atFront) {
+  // Linking a gump that is already in a list moves it: linking it twice
+  // would make the list a cycle.
+  Unlink();
   parent = newParent;
   CGump*& head = parent ? parent->firstChild : g_TopLevelHead;
   CGump*& tail = parent ? parent->lastChild : g_TopLevelTail;

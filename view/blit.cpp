@@ -1,6 +1,8 @@
 // Span operations and their tables.
 #include "view/blit.h"
 
+#include "view/light.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,6 +40,7 @@ void InitRotationTables() {
 }
 
 void InitBlendTables() {
+  BuildLightBlendTables();
   for (unsigned p = 0; p < 65536; ++p) {
     GreyLevelTable[p] = uint8_t((((p >> 5) & 31) + ((p >> 11) & 15) + (p & 31)) / 3);
   }
@@ -53,7 +56,6 @@ void InitBlendTables() {
       EffectBlendTables[5][i] = uint16_t(std::min(((d + s) >> 2) + mul, 31));
       EffectBlendTables[6][i] = uint16_t(std::max(d - s, 0));
       EffectBlendTables[7][i] = uint16_t(std::max(s - d, 0));
-      DarknessTable[d][s] = uint8_t((s * 32 - s * d) / 32);
     }
   }
 }

@@ -51,3 +51,5 @@ void GetCursorImageSize(int32_t& width, int32_t& height);
 // puts those pixels back after presenting (under the render lock).
 void CompositeCursor();
 void RestoreUnderCursor();
+// The land tile under a game-area point; false when there is none.
+bool GetTileAtScreenPoint(int32_t x, int32_t y, int32_t& tileX, int32_t& tileY);

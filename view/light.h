@@ -1,9 +1,42 @@
-// Light shapes.
+// Light shapes and the light pass that darkens the world view by the time
+// of day and lightens it around light sources.
 #pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "ui/gump_image.h"
 
 void LoadLightData();
 void FreeLightData();
+// The same from the two files' bytes, kept as views (the caller keeps them
+// alive until FreeLightData or the next call).
+void SetLightData(std::span<const uint8_t> index, std::span<const uint8_t> shapes);
 
 class CWorldObject;
-// Redraws the light an object casts.
+// Redraws the light an object casts (a mobile: the lights it carries).
 void InvalidateObjectLight(CWorldObject* object);
+
+// One light shape: width x height intensities, row by row (signed bytes).
+struct LightShape {
+  const uint8_t* bytes = nullptr;
+  int32_t width = 0, height = 0;
+};
+// Ids 0..99 whose record is present and holds width x height bytes.
+bool GetLightShape(int32_t id, LightShape& shape);
+
+// The darkness and radar shading tables (run before main).
+void BuildLightBlendTables();
+// [channel][darkness] shaded values: plain, at the red and at the green
+// position of a 555 pixel.
+extern int32_t RadarShadeTables[3][32][32];
+
+// The ambient darkness 0..31 of the mono or the coloured pass.
+int32_t AmbientDarkness(bool coloured);
+// The colour code of a light source's graphic (0 for white).
+int32_t LightColourCode(int32_t graphic);
+
+// The light pass over a view rectangle whose top-left pixel is at `base`
+// (rows `pitch` pixels apart). Writes 565 when that format is in use.
+void RenderLightMapMono(uint16_t* base, int32_t pitch, const GumpRect& rect);
+void RenderLightMapColoured(uint16_t* base, int32_t pitch, const GumpRect& rect);

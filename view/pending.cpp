@@ -23,24 +23,8 @@ void FreeCursors() {}
 void BuildCursorImages() {}
 // The flag is not used yet.
 void SetSoftwareCursorEnabled(int) {}
-// No light shapes.
-void LoadLightData() {}
-// Nothing to unmap.
-void FreeLightData() {}
-// No world view yet.
-void CreateWorldView() {}
-// No world view yet: redraws the gumps over the whole screen and presents.
-void RenderFrame() { RedrawScreenRect(ScreenRect{0, 0, GetClientWidth(), GetClientHeight()}, 1); }
 // No path to walk.
 void StepAlongPath() {}
-// No effects.
-void TickMovingEffects() {}
-
-// No circle yet.
-void SetCircleTransRadius(int32_t) {}
-// No circle yet.
-void SetCircleTransPos(int32_t, int32_t) {}
-
 
 namespace {
 int32_t g_CursorKindStandIn = 17;
@@ -86,21 +70,10 @@ void GetCursorImageSize(int32_t& width, int32_t& height) { width = height = 0; }
 void CompositeCursor() {}
 // Nothing drawn, nothing to restore.
 void RestoreUnderCursor() {}
-// The world view does not scroll yet.
-int32_t ViewRingOffset = 0;
-// Records the request; there is no world view to redraw yet.
-void RequestFullViewRedraw() { NotePendingCall("RequestFullViewRedraw"); }
 
 #include "world/player.h"
-#include "world/world_objects.h"
-// No dirty list yet: the view redraws whole.
-void AddDirtyRect(int32_t, int32_t, int32_t, int32_t) {}
 // No highlighted object yet.
 void ForgetHighlightedObject(const CWorldObject*) {}
-// No seasonal art: the graphic stays.
-int32_t SeasonalStaticGraphic(int32_t graphic) { return graphic; }
-// No lights drawn yet.
-void InvalidateObjectLight(CWorldObject*) {}
 // ---- minimal pointer routing until the pointer input is built ----------------------
 #include "ui/gump_manager.h"
 
@@ -195,41 +168,12 @@ void UpdateMouseHover() {
 bool IsPointerOutsideWalkEllipse() { return false; }
 // No death screen yet.
 bool IsDeathScreenShown() { return false; }
-namespace {
-int32_t g_SeasonModeStandIn = 0;
-}  // namespace
-// Keeps the mode; the view draws no seasons yet.
-void SetSeasonMode(int32_t mode) { g_SeasonModeStandIn = mode; }
-// The kept mode.
-int32_t GetSeasonMode() { return g_SeasonModeStandIn; }
-// The kept mode; desolation reads as summer from x 6144 on. No seasonal art yet.
-int32_t GetEffectiveSeason() {
-  if (g_SeasonModeStandIn == 4 && g_PlayerObject && g_PlayerObject->x >= 6144) return 1;
-  return g_SeasonModeStandIn;
-}
-// No dirty list yet.
-void ClearDirtyRectangles() {}
 // No highlighted mobile yet.
 void ForgetHighlightedMobile() {}
-int32_t DeathFadeStep = 0;
+
 #include "view/sprite.h"
-// No circle yet: nothing is seen through it.
-bool IsInCircleTrans(const CWorldObject*) { return false; }
-// No circle yet: draws the art clipped, without the circle.
-void DrawRleSpriteThroughCircle(SpanOp op, const ArtRleImage* image, const GumpRect& clip,
-                                int32_t x, int32_t y) {
-  BlitRleImageClipped(op, image, clip, x, y);
-}
 // No highlight yet.
 const CWorldObject* GetHighlightedObject() { return nullptr; }
-// No triangle rasteriser yet: sloped land draws nothing.
-void DrawStretchedLandTriangle(uint16_t*, const uint8_t*, int32_t, const StretchedVertex[3],
-                               const int32_t[3], const GumpRect&) {}
-// As above.
-void DrawStretchedLandTriangleGray(uint16_t*, const uint8_t*, int32_t, const StretchedVertex[3],
-                                   const int32_t[3], const GumpRect&) {}
-// No light shapes yet.
-void InvalidateLightSourceRect(CWorldObject*) {}
 // Records the object; the world view's double click is not built yet.
 void DoubleClickWorldObject(CWorldObject* object) {
   NotePendingCall("DoubleClickWorldObject:" + std::to_string(object ? object->serial : 0));
@@ -243,3 +187,18 @@ void ApplyTargetToObject(CWorldObject* object, int32_t x, int32_t y) {
 void DragMobileToStatusBar(CWorldObject* object) {
   NotePendingCall("DragMobileToStatusBar:" + std::to_string(object ? object->serial : 0));
 }
+
+// A gump that draws nothing and takes no input, until the pointer input
+// gives the world view its gump.
+CGump* CreateWorldViewGump() {
+  class CWorldViewStandIn : public CGump {
+   public:
+    bool IsWorldViewGump() const override { return true; }
+  };
+  auto* gump = new CWorldViewStandIn();
+  gump->Link(nullptr, false);
+  return gump;
+}
+// No tile lies under a point yet.
+bool GetTileAtScreenPoint(int32_t, int32_t, int32_t&, int32_t&) { return false; }
+

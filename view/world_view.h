@@ -36,15 +36,56 @@ void SetNamePlateText(uint32_t serial, std::string_view name);
 extern int32_t ViewRingOffset;
 // Lists the whole world view for the next redraw.
 void RequestFullViewRedraw();
-// A world-view rectangle (view coordinates) to redraw.
+// A world-view rectangle (view coordinates) to redraw: clipped to the view
+// and split at the ring's wrap point.
 void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
-// The season the view draws (0 spring .. 4 desolation).
+struct GumpRect;
+// Lists one piece without overlapping the listed ones.
+void InsertDirtyRect(const GumpRect& rect);
+// Clears the pending full redraw first, so that the request always lists
+// the view.
+void ClearBackgroundAndRedraw();
+// Clears the game area of the ring.
+void ClearScrollStrips();
+// The listed rectangles (tests and the frame read them).
+int32_t DirtyRectCount();
+GumpRect DirtyRectAt(int32_t index);
+bool IsFullRedrawPending();
+// Raises the list's capacity while the placement preview's parts go.
+extern uint8_t PreviewRemovalCapacity;
+// Moves the view's content by (dx, dy) by moving the ring offset; the
+// uncovered strips are cleared and listed.
+void ScrollView(int32_t dx, int32_t dy);
+// Draws the listed rectangles, then empties the list.
+void RenderWorldView();
+// Counts the calls of RenderWorldView: pictures composed for one frame are
+// kept until it changes.
+uint32_t WorldViewFrameNumber();
+// While a rectangle is drawn its storage is addressed from its first pixel
+// and the view corner moves by the same amount: the view position of that
+// first pixel (0, 0 outside the drawing).
+struct WorldScreenPoint;
+WorldScreenPoint WorldViewDrawOrigin();
+// Lowers every non-zero channel of `count` pixels by one, in the display's
+// pixel format.
+void DarkenPixels(uint16_t* pixels, int64_t count);
+// The world-view gump that CreateWorldView made, or null.
+class CGump;
+CGump* WorldViewGump();
+// Makes the world-view gump (the pointer input gives it its behaviour).
+CGump* CreateWorldViewGump();
+// Sloped land and stairs: |y1 - y2| >= |x1 - x2|.
+bool IsMostlyVertical(int8_t x1, int8_t y1, int8_t x2, int8_t y2);
+// The season the view draws (0 spring .. 4 desolation): the mode, except
+// that mode 4 counts as 1 while the player stands at x 6144 or beyond.
 int32_t GetEffectiveSeason();
+// The land graphic shown for `graphic` in the current season.
+int32_t GetSeasonalArtId(int32_t graphic);
+// The static graphic shown for `graphic` in the current season.
+int32_t GetSeasonalStaticId(int32_t graphic);
 class CWorldObject;
 // The view forgets the object it highlights when it is this one.
 void ForgetHighlightedObject(const CWorldObject* object);
-// Seasonal substitution of a static graphic.
-int32_t SeasonalStaticGraphic(int32_t graphic);
 
 // Walking input: whether the pointer lies outside the walk ellipse (the
 // automatic run choice), and whether the death screen is shown.

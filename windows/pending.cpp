@@ -170,9 +170,6 @@ void DeliverStatusRecord(uint32_t serial, bool beginRename) {
 void StoreStatusWindowAttributes(uint32_t serial) {
   NotePendingCall("StoreStatusWindowAttributes:" + std::to_string(serial));
 }
-#include "windows/equip_layers.h"
-// No layer settings yet: every layer is drawn.
-bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }
 #include "windows/skill_icon.h"
 // Records its place and skill and stays an invisible gump that takes no clicks.
 CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)

@@ -22,6 +22,7 @@
 #include "world/view_projection.h"
 #include "world/walk.h"
 #include "world/world_draw.h"
+#include "view/sitting.h"
 
 bool g_SliceDrawing = false;
 
@@ -195,6 +196,10 @@ GumpRect ToClip(const WorldRect& r) { return GumpRect{r.left, r.top, r.right, r.
 void UpdateMobileRect(CMobile* m, bool player) {
   const int32_t ax = (m->x - m->y + FacetWidth()) * 22 + 1;
   m->anchorY = (m->x + m->y) * 22 - 4 * m->GetDrawZ() + 20;
+  if (IsSittingOnChair(m)) {
+    UpdateSittingScreenRect(m);
+    return;
+  }
   int32_t stepX = 0, stepY = 0;
   if (player) GetPlayerStepOffset(stepX, stepY);
   const int32_t X = player ? ax + stepX : ax - m->pixelOffsetX;
@@ -269,6 +274,10 @@ void UpdateMobileRect(CMobile* m, bool player) {
 }
 
 void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
+  if (IsSittingOnChair(m)) {
+    DrawSittingMobile(m, dirty);
+    return;
+  }
   int32_t baseHue = NormalizeHue(m->hue);
   const int32_t body = GhostMapped(m->graphic);
   if (!player && baseHue == 0 && g_BodyDefRemap) {
@@ -501,6 +510,7 @@ void CCorpse::Draw(const WorldRect& dirty) {
 // ---- hit tests ----
 
 bool MobileHitTest(CMobile* m, int32_t wx, int32_t wy) {
+  if (IsSittingOnChair(m)) return SittingHitTest(m, wx, wy);
   const int32_t body = GhostMapped(m->graphic);
   if (body >= 1000) return false;
   const bool player = m->IsPlayer();

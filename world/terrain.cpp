@@ -215,7 +215,7 @@ void PlaceLandTile(int32_t x, int32_t y, int32_t px, int32_t py, int32_t outside
     tile = CreateLandTile();
     tile->z = c[0];
   }
-  tile->landGraphic = static_cast<uint32_t>(graphic);
+  tile->landGraphic = static_cast<uint32_t>(GetSeasonalArtId(graphic));
   tile->x = static_cast<int16_t>(x);
   tile->y = static_cast<int16_t>(y);
   tile->LinkIntoGrid();

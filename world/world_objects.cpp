@@ -340,7 +340,7 @@ void CLandTile::Release() {
 void CStretchedLandTile::Release() { CLandTile::Release(); }
 
 CStaticObject* CreateStaticObject(int32_t g) {
-  g = SeasonalStaticGraphic(g);
+  g = GetSeasonalStaticId(g);
   auto* s = new (g_staticPool->Take()) CStaticObject();
   s->pooled = true;
   s->graphic = static_cast<uint16_t>(g & 0x3FFF);

@@ -47,14 +47,21 @@ class EffectPackets : public ItemPacketTest {
 };
 
 TEST_F(EffectPackets, OverallLightIsBoundedAndRedrawsOnlyOnChange) {
+  // The world view lists its whole area only where there is a back buffer.
+  EnsureBackBuffer();
+  ClearDirtyRectangles();
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(31)));
   EXPECT_EQ(GlobalLightLevel, 0);
   EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_FALSE(IsFullRedrawPending());
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(12)));
+  EXPECT_TRUE(IsFullRedrawPending());
+  ClearDirtyRectangles();
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(12)));
+  EXPECT_FALSE(IsFullRedrawPending());
   EXPECT_EQ(GlobalLightLevel, 12);
   EXPECT_EQ(CallsStartingWith("RedrawRadar"), 1u);
-  EXPECT_EQ(CallsStartingWith("RequestFullViewRedraw"), 1u);
+  DeleteBackBuffer();
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(30)));
   EXPECT_EQ(GlobalLightLevel, 30);
   HandleGlobalLightPacket(Bytes{0x4F});
@@ -306,6 +313,7 @@ TEST_F(SeasonPackets, TheRebuildRenewsLandAndStaticsAndKeepsTheRest) {
   g_PlayerObject->lightContribution = 4;
   if (uint16_t* pixels = ScreenBufferPixels()) pixels[0] = 0x1234;
   ClearPendingCalls();
+  ClearDirtyRectangles();
 
   Season(3, 1);
   EXPECT_EQ(GetSeasonMode(), 3);
@@ -340,8 +348,8 @@ TEST_F(SeasonPackets, TheRebuildRenewsLandAndStaticsAndKeepsTheRest) {
   EXPECT_EQ(g_WorldCentre.y, 41);
   if (uint16_t* pixels = ScreenBufferPixels()) {
     EXPECT_EQ(pixels[0], 0);
+    EXPECT_TRUE(IsFullRedrawPending());
   }
-  EXPECT_GE(worldtest::CallsStartingWith("RequestFullViewRedraw"), 1u);
   part->Release();
 }
 

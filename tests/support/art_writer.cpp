@@ -222,7 +222,40 @@ void RegisterAnimationGroup(int32_t group, std::vector<uint8_t> record) {
   MapDataFile(kSlotAnim, data.c_str());
 }
 
+namespace {
+std::map<int32_t, std::vector<uint8_t>>& RegisteredTextures() {
+  static std::map<int32_t, std::vector<uint8_t>> textures;
+  return textures;
+}
+}  // namespace
+
+void RegisterTexture(int32_t id, int32_t size, std::span<const uint16_t> texels) {
+  if (id < 0 || (size != 64 && size != 128)) return;
+  std::vector<uint8_t> bytes(size_t(size) * size_t(size) * 2, 0);
+  for (size_t i = 0; i < texels.size() && i * 2 < bytes.size(); ++i) {
+    bytes[i * 2] = uint8_t(texels[i]);
+    bytes[i * 2 + 1] = uint8_t(texels[i] >> 8);
+  }
+  RegisteredTextures()[id] = std::move(bytes);
+  std::vector<IndexedRecord> records;
+  int32_t entries = 0;
+  for (const auto& [tid, record] : RegisteredTextures()) {
+    records.push_back(IndexedRecord{tid, record, 0});
+    entries = std::max(entries, tid + 1);
+  }
+  const std::string index = RegisteredArtDirectory() + "/texidx.mul";
+  const std::string data = RegisteredArtDirectory() + "/texmaps.mul";
+  if (!WriteIndexedFiles(index, data, records, entries)) return;
+  MapDataFile(kSlotTexIdx, index.c_str());
+  MapDataFile(kSlotTexMaps, data.c_str());
+}
+
 void ClearRegisteredArt() {
+  if (!RegisteredTextures().empty()) {
+    RegisteredTextures().clear();
+    MapDataFile(kSlotTexIdx, nullptr);
+    MapDataFile(kSlotTexMaps, nullptr);
+  }
   if (!RegisteredAnimations().empty()) {
     RegisteredAnimations().clear();
     MapDataFile(kSlotAnimIdx, nullptr);

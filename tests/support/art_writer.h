@@ -45,6 +45,9 @@ void RegisterGumpArt(int32_t id, const GumpArtRecord& record);
 // A solid w x h gump art of one colour, registered as `id`.
 void RegisterSolidGumpArt(int32_t id, int32_t width, int32_t height, uint16_t colour);
 void ClearRegisteredArt();
+// Makes texture `id` (size 64 or 128, size x size texels row by row) answer
+// through the texture index/data pair; ClearRegisteredArt drops it.
+void RegisterTexture(int32_t id, int32_t size, std::span<const uint16_t> texels);
 
 // Land art: the 1012 stored pixels of a 44 x 44 diamond (rows of 2, 4, ...,
 // 44, 44, ..., 2), here all of one colour, padded to the 2048 bytes a patch

@@ -1,4 +1,8 @@
 #include "tests/support/data_writers.h"
+
+#include <map>
+
+#include "tests/support/light_writer.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/support/audio_writers.h"
@@ -631,6 +635,20 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   tiles.SetStatic(0x0A22, {0x804000u, 5, 0, 0, 0, 0, 0, 12, "lamp"});
   tiles.SetStatic(0x0EED, {0x800u, 0, 0, 1, 0, 0, 0, 0, "gold coin%s%"});
   ok = tiles.Write(dir + "/tiledata.mul") && ok;
+  // Light shapes: a round glow for the lamp's light ids 0..2.
+  std::map<int32_t, testdata::LightShapeRecord> lights;
+  for (int32_t id = 0; id < 3; ++id) {
+    testdata::LightShapeRecord shape;
+    shape.width = shape.height = 40 + id * 20;
+    const int32_t c = shape.width / 2;
+    for (int32_t y = 0; y < shape.height; ++y)
+      for (int32_t x = 0; x < shape.width; ++x) {
+        const int32_t d2 = (x - c) * (x - c) + (y - c) * (y - c);
+        shape.intensities.push_back(uint8_t(std::max(0, 31 - d2 * 31 / (c * c))));
+      }
+    lights[id] = shape;
+  }
+  ok = testdata::WriteLightFiles(dir, lights) && ok;
   // The front end's messages: tooltips, headings and the check box's line.
   std::vector<ClilocRecord> messages;
   const char* const tips[28] = {

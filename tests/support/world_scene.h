@@ -41,4 +41,17 @@ class WorldScene {
   std::vector<CLandTile*> land_;
 };
 
+// A dense world for the world view's benchmarks and tests: land on every
+// cell of the 64 x 64 grid around (1000, 1000), three statics and an item on
+// each, 30 dressed mobiles, `lights` torches, the player in the middle and
+// the view (w x h) looking at the player. With `sloped` the land is sloped
+// and textured. Art, tile data and animations are registered; the objects
+// stay until the grid is cleared.
+struct DenseWorldOptions {
+  int32_t viewW = 800, viewH = 600;
+  bool sloped = false;
+  int32_t lights = 4;
+};
+void BuildDenseWorld(const DenseWorldOptions& options);
+
 }  // namespace testdata

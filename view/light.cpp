@@ -1,0 +1,353 @@
+// The light pass: a darkness buffer per 64 x 48 tile starts at the ambient
+// darkness, every light source subtracts its shape, and each pixel's
+// channels are scaled by the result.
+#include "view/light.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/data_files.h"
+#include "core/options.h"
+#include "core/session.h"
+#include "ui/draw.h"
+#include "view/blit.h"
+#include "view/world_view.h"
+#include "world/cell_grid.h"
+#include "world/player.h"
+#include "world/terrain.h"
+#include "world/view_projection.h"
+#include "world/walk.h"
+#include "world/world_draw.h"
+#include "world/world_objects.h"
+
+int32_t RadarShadeTables[3][32][32];
+
+namespace {
+
+constexpr int32_t kTileW = 64, kTileH = 48;
+constexpr int32_t kLightIds = 100;
+// No shape is larger than this on a side; bigger records count as absent.
+constexpr int32_t kMaxShapeSide = 1024;
+
+struct LightFiles {
+  std::unique_ptr<CMappedFile> indexFile, shapeFile;
+  std::span<const uint8_t> index, shapes;
+};
+LightFiles g_Light;
+
+// The curves of the coloured appliers, indexed by intensity 0..31.
+constexpr uint8_t kT1[32] = {0,  1,  2,  4,  6,  8,  11, 14, 17, 20, 23, 26, 29, 30, 31, 31,
+                             31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
+constexpr uint8_t kT2[32] = {0, 0, 0, 0, 0, 0, 0, 0, 1,  1,  2,  2,  3,  3,  4,  4,
+                             5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 19, 21, 23, 25, 27};
+constexpr uint8_t kT3[32] = {0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                             1, 2, 3, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28};
+constexpr uint8_t kT4[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+
+bool InRange(int32_t g, int32_t a, int32_t b) { return g >= a && g <= b; }
+
+// A source as the pass applies it: its shape's view rectangle.
+struct PlacedLight {
+  GumpRect rect;
+  LightShape shape;
+  int32_t code = 0;
+};
+
+// The object that carries the light: the holder of a held item.
+CWorldObject* CarrierOf(CStaticObject* object) {
+  if (object->IsDynamic() && object->parent != nullptr) return object->parent;
+  return object;
+}
+
+// The light id, or -1 when the source casts none.
+int32_t LightIdOf(CStaticObject* object, CWorldObject* carrier, bool colouredRules) {
+  const StaticTileEntry* tile = GetStaticTileEntry(object->graphic);
+  int32_t id = carrier == object ? object->direction : (tile ? tile->hue : -1);
+  if (colouredRules && tile && (tile->flags & 0x10u)) id = tile->quality;
+  return id >= 0 && id < kLightIds ? id : -1;
+}
+
+// The shape's top-left in view coordinates.
+void ShapeOrigin(CWorldObject* carrier, const LightShape& shape, int32_t& left, int32_t& top) {
+  const WorldScreenPoint corner = WorldViewCorner();
+  const int32_t sx = (carrier->x - carrier->y + FacetWidth()) * 22 - corner.x;
+  const int32_t sy = (carrier->x + carrier->y) * 22 + 20 - corner.y;
+  int32_t ax = sx, ay = sy;
+  if (!carrier->IsMobile()) {
+    ay = sy + 23 - 4 * carrier->z;
+  } else {
+    auto* m = static_cast<CMobile*>(carrier);
+    const int32_t z = m->GetDrawZ();
+    if (carrier->IsPlayer()) {
+      int32_t ox = 0, oy = 0;
+      GetPlayerStepOffset(ox, oy);
+      ax = sx + ox + 1;
+      ay = sy - 4 * z + oy;
+    } else {
+      ax = sx - m->pixelOffsetX + 1;
+      ay = sy - 4 * z - m->pixelOffsetY;
+    }
+  }
+  left = ax - shape.width / 2;
+  top = ay - shape.height / 2 - 22;
+}
+
+// A roof (anything solid well above the carrier on the tile to its
+// south-east) keeps the light in.
+bool IsUnderRoof(const CWorldObject* carrier) {
+  const int32_t tx = carrier->x + 1, ty = carrier->y + 1;
+  if (!IsTileInGridWindow(tx, ty)) return false;
+  for (CWorldObject* e = CellHead(tx & 63, ty & 63); e; e = e->cellNext) {
+    if (e->x != tx || e->y != ty) continue;
+    if (e->z <= carrier->z + 4 || e->IsMobile() || e->IsDrawSlice() || e->IsHiddenFromView())
+      continue;
+    if (e->IsLand() || !(e->GetTileFlags() & 0x4u)) return true;
+  }
+  return false;
+}
+
+// Every source whose shape meets `rect`.
+void CollectLights(const GumpRect& rect, bool coloured, std::vector<PlacedLight>& out) {
+  out.clear();
+  if (g_Light.index.empty()) return;
+  for (CStaticObject* o = g_LightListHead; o; o = o->lightNext) {
+    CWorldObject* carrier = CarrierOf(o);
+    if (!carrier->placed || carrier->IsHiddenFromView()) continue;
+    if (IsUnderRoof(carrier)) continue;
+    int32_t id = LightIdOf(o, carrier, coloured);
+    if (coloured && (InRange(o->graphic, 15874, 15883) || InRange(o->graphic, 14612, 14633)))
+      id = 2;
+    PlacedLight light;
+    if (id < 0 || !GetLightShape(id, light.shape)) continue;
+    int32_t left = 0, top = 0;
+    ShapeOrigin(carrier, light.shape, left, top);
+    light.rect = GumpRect{left, top, left + light.shape.width, top + light.shape.height};
+    if (light.rect.right <= rect.left || light.rect.left >= rect.right ||
+        light.rect.bottom <= rect.top || light.rect.top >= rect.bottom)
+      continue;
+    light.code = coloured ? LightColourCode(o->graphic) : 0;
+    out.push_back(light);
+  }
+}
+
+inline int32_t Intensity(uint8_t byte) { return std::clamp<int32_t>(int8_t(byte), 0, 31); }
+inline uint8_t Lower(uint8_t d, int32_t amount) { return uint8_t(std::max(int32_t(d) - amount, 0)); }
+
+// Applies the darkness of each pixel (one value, or R, G, B) in place.
+template <bool kColoured>
+void ShadeTile(uint16_t* base, int32_t pitch, int32_t w, int32_t h, const uint8_t* dark) {
+  const bool to565 = IsUse565();
+  for (int32_t y = 0; y < h; ++y) {
+    uint16_t* row = base + int64_t(y) * pitch;
+    const uint8_t* d = dark + size_t(y) * size_t(w) * (kColoured ? 3 : 1);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      uint32_t r, g, b;
+      if constexpr (kColoured) {
+        r = DarknessTable[d[0]][(p >> 10) & 31];
+        g = DarknessTable[d[1]][(p >> 5) & 31];
+        b = DarknessTable[d[2]][p & 31];
+        d += 3;
+      } else {
+        const uint8_t* t = DarknessTable[*d++];
+        r = t[(p >> 10) & 31];
+        g = t[(p >> 5) & 31];
+        b = t[p & 31];
+      }
+      row[x] = to565 ? uint16_t(r << 11 | g << 6 | b) : uint16_t(r << 10 | g << 5 | b);
+    }
+  }
+}
+
+// Subtracts a coloured source's shape from the R, G, B darkness.
+void ApplyColoured(uint8_t* d, int32_t code, int32_t v) {
+  switch (code) {
+    case 62: d[0] = Lower(d[0], kT2[v]); d[1] = Lower(d[1], kT2[v]); d[2] = Lower(d[2], kT2[v]); break;
+    case 2: d[0] = Lower(d[0], v >> 1); d[1] = Lower(d[1], v >> 1); d[2] = Lower(d[2], v); break;
+    case 1: d[1] = Lower(d[1], kT3[v]); break;
+    case 6: d[0] = Lower(d[0], kT4[v]); d[2] = Lower(d[2], kT3[v]); break;
+    case 30: d[0] = Lower(d[0], kT1[v]); d[1] = Lower(d[1], kT1[v] >> 1); break;
+    case 31: d[0] = Lower(d[0], kT3[v]); d[1] = Lower(d[1], kT3[v] >> 1); break;
+    case 40: d[0] = Lower(d[0], v); break;
+    case 60: d[0] = Lower(d[0], kT3[v]); d[1] = Lower(d[1], kT3[v]); break;
+    case 61: d[0] = Lower(d[0], kT2[v]); d[1] = Lower(d[1], kT2[v]); break;
+    default: d[0] = Lower(d[0], v); d[1] = Lower(d[1], v); d[2] = Lower(d[2], v); break;
+  }
+}
+
+template <bool kColoured>
+void LightPass(uint16_t* base, int32_t pitch, const GumpRect& rect) {
+  if (base == nullptr || rect.left >= rect.right || rect.top >= rect.bottom) return;
+  const int32_t ambient = AmbientDarkness(kColoured);
+  thread_local std::vector<PlacedLight> lights;
+  CollectLights(rect, kColoured, lights);
+  // Nothing to darken, lighten or convert.
+  if (ambient == 0 && lights.empty() && !IsUse565()) return;
+  constexpr int32_t kChannels = kColoured ? 3 : 1;
+  uint8_t dark[kTileW * kTileH * kChannels];
+  for (int32_t ty = rect.top; ty < rect.bottom; ty += kTileH) {
+    const int32_t th = std::min(kTileH, rect.bottom - ty);
+    for (int32_t tx = rect.left; tx < rect.right; tx += kTileW) {
+      const int32_t tw = std::min(kTileW, rect.right - tx);
+      std::fill_n(dark, size_t(tw) * size_t(th) * kChannels, uint8_t(ambient));
+      for (const PlacedLight& light : lights) {
+        const int32_t l = std::max(tx, light.rect.left), r = std::min(tx + tw, light.rect.right);
+        const int32_t t = std::max(ty, light.rect.top), b = std::min(ty + th, light.rect.bottom);
+        if (l >= r || t >= b) continue;
+        for (int32_t y = t; y < b; ++y) {
+          const uint8_t* s = light.shape.bytes + size_t(y - light.rect.top) * size_t(light.shape.width) +
+                             size_t(l - light.rect.left);
+          uint8_t* d = dark + (size_t(y - ty) * size_t(tw) + size_t(l - tx)) * kChannels;
+          for (int32_t x = l; x < r; ++x, ++s, d += kChannels) {
+            const int32_t v = Intensity(*s);
+            if constexpr (kColoured) ApplyColoured(d, light.code, v);
+            else *d = Lower(*d, v);
+          }
+        }
+      }
+      uint16_t* tile = base + int64_t(ty - rect.top) * pitch + (tx - rect.left);
+      ShadeTile<kColoured>(tile, pitch, tw, th, dark);
+    }
+  }
+}
+
+}  // namespace
+
+void SetLightData(std::span<const uint8_t> index, std::span<const uint8_t> shapes) {
+  if (index.empty() || shapes.empty()) {
+    g_Light.index = {};
+    g_Light.shapes = {};
+    return;
+  }
+  g_Light.index = index;
+  g_Light.shapes = shapes;
+}
+
+void LoadLightData() {
+  FreeLightData();
+  auto index = std::make_unique<CMappedFile>(MakeDataFilePath("lightidx.mul"));
+  auto shapes = std::make_unique<CMappedFile>(MakeDataFilePath("light.mul"));
+  const uint8_t* iv = index->Map(false);
+  const uint8_t* sv = shapes->Map(false);
+  // Without either file light sources are ignored.
+  if (iv == nullptr || sv == nullptr) return;
+  SetLightData({iv, size_t(index->Size())}, {sv, size_t(shapes->Size())});
+  g_Light.indexFile = std::move(index);
+  g_Light.shapeFile = std::move(shapes);
+}
+
+void FreeLightData() {
+  g_Light.index = {};
+  g_Light.shapes = {};
+  g_Light.indexFile.reset();
+  g_Light.shapeFile.reset();
+}
+
+bool GetLightShape(int32_t id, LightShape& shape) {
+  if (id < 0 || id >= kLightIds) return false;
+  const size_t at = size_t(id) * kMulIndexEntrySize;
+  if (at + kMulIndexEntrySize > g_Light.index.size()) return false;
+  const MulIndexEntry e = ReadMulIndexEntry(g_Light.index.data() + at);
+  const int32_t w = int32_t(e.extra & 0xFFFF), h = int32_t(e.extra >> 16);
+  if (e.offset < 0 || w <= 0 || h <= 0 || w > kMaxShapeSide || h > kMaxShapeSide) return false;
+  const int64_t bytes = int64_t(w) * h;
+  if (bytes > e.length || int64_t(e.offset) + bytes > int64_t(g_Light.shapes.size())) return false;
+  shape.bytes = g_Light.shapes.data() + e.offset;
+  shape.width = w;
+  shape.height = h;
+  return true;
+}
+
+void BuildLightBlendTables() {
+  for (int32_t d = 0; d < 32; ++d) {
+    for (int32_t c = 0; c < 32; ++c) {
+      const int32_t v = (c * 32 - c * d) / 32;
+      DarknessTable[d][c] = uint8_t(v);
+      RadarShadeTables[0][c][d] = v;
+      RadarShadeTables[1][c][d] = v << 10;
+      RadarShadeTables[2][c][d] = v << 5;
+    }
+  }
+}
+
+int32_t AmbientDarkness(bool coloured) {
+  const int32_t level = GlobalLightLevel;
+  int32_t d = level - PersonalLightLevel;
+  const bool darkNights = GetBoolOption(u"DarkNights");
+  if (!coloured) {
+    // Only a net darkness is deepened: a light brighter than the night must
+    // not darken it.
+    if (darkNights && level > 12 && d > 0) {
+      d = d * (d >> 1);
+      if (d > 16) d = 24;
+    }
+  } else if (darkNights && level >= 12 && d >= 12) {
+    d = 30;
+  }
+  d = std::clamp(d, 0, 31);
+  if (g_PlayerObject != nullptr && g_PlayerObject->IsDead()) d = 0;
+  return d;
+}
+
+int32_t LightColourCode(int32_t g) {
+  int32_t code = 0;
+  if (g == 4012) code = 30;
+  else if (g == 4017) code = 60;
+  else if (g == 5703) code = 61;
+  else if (g == 6587 || g == 7979) code = 40;
+  struct Band {
+    int32_t first, last, code;
+  };
+  static constexpr Band kFirst[] = {{2555, 2580, 30}, {2581, 2601, 0}, {2842, 2856, 0},
+                                    {3553, 3562, 31}, {6217, 6224, 61}, {6227, 6234, 61},
+                                    {6522, 6569, 60}, {6571, 6582, 60}, {7885, 7890, 1}};
+  for (const Band& b : kFirst) {
+    if (InRange(g, b.first, b.last)) {
+      code = b.code;
+      break;
+    }
+  }
+  if (g == 8148 || g == 3948) code = 2;
+  static constexpr Band kSecond[] = {
+      {3629, 3632, 62},   {3633, 3635, 40},   {3676, 3690, 6},    {4846, 4941, 31},
+      {12394, 12955, 31}, {13371, 13420, 31}, {13639, 13644, 31}, {14612, 14633, 1},
+      {14662, 14692, 6},  {14695, 14714, 6},  {14732, 14751, 31}, {15874, 15883, 1},
+      {15911, 15930, 31}};
+  for (const Band& b : kSecond) {
+    if (InRange(g, b.first, b.last)) {
+      code = b.code;
+      break;
+    }
+  }
+  return code;
+}
+
+void RenderLightMapMono(uint16_t* base, int32_t pitch, const GumpRect& rect) {
+  LightPass<false>(base, pitch, rect);
+}
+void RenderLightMapColoured(uint16_t* base, int32_t pitch, const GumpRect& rect) {
+  LightPass<true>(base, pitch, rect);
+}
+
+void InvalidateLightSourceRect(CWorldObject* object) {
+  if (object == nullptr || !object->IsGameObject()) return;
+  auto* o = static_cast<CStaticObject*>(object);
+  CWorldObject* carrier = CarrierOf(o);
+  const int32_t id = LightIdOf(o, carrier, true);
+  LightShape shape;
+  if (id < 0 || !GetLightShape(id, shape)) return;
+  int32_t left = 0, top = 0;
+  ShapeOrigin(carrier, shape, left, top);
+  AddDirtyRect(left, top, left + shape.width, top + shape.height);
+}
+
+void InvalidateObjectLight(CWorldObject* object) {
+  if (object == nullptr) return;
+  if (object->IsMobile()) {
+    InvalidateMobileLights(static_cast<CMobile*>(object));
+    return;
+  }
+  InvalidateLightSourceRect(object);
+}
