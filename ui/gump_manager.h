@@ -39,6 +39,9 @@ class CWorldObject;
 CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
                          bool wantStatus);
 
+// The single click on an object: the look request (0x09).
+void SendSingleClick(uint32_t serial);
+
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);
 

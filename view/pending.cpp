@@ -8,20 +8,13 @@
 #include "view/light.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "view/world_view_gump.h"
 
 #include <string>
 
 #include "core/text.h"
 #include "net/pending_calls.h"
 
-// No cursor state yet.
-void InitCursors() {}
-// Nothing to free.
-void FreeCursors() {}
-// No cursor images.
-void BuildCursorImages() {}
-// The flag is not used yet.
-void SetSoftwareCursorEnabled(int) {}
 // The journal is empty.
 void ResetJournal() {}
 // Nothing to free.
@@ -32,12 +25,12 @@ void CloseJournalSaveFile() {}
 void LoadLightData() {}
 // Nothing to unmap.
 void FreeLightData() {}
-// No world view yet.
-void CreateWorldView() {}
+// Only the world-view gump: no renderer yet.
+void CreateWorldView() {
+  if (!WorldViewGump.Get()) new CWorldViewGump();
+}
 // No world view yet: redraws the gumps over the whole screen and presents.
 void RenderFrame() { RedrawScreenRect(ScreenRect{0, 0, GetClientWidth(), GetClientHeight()}, 1); }
-// No path to walk.
-void StepAlongPath() {}
 // No effects.
 void TickMovingEffects() {}
 // No queued speech.
@@ -82,50 +75,12 @@ void ShowSystemMessageWide(int32_t hue, int32_t font, const char16_t* text, cons
                   ":" + utf8);
 }
 
-namespace {
-int32_t g_CursorKindStandIn = 17;
-int32_t g_PointerXStandIn = 0, g_PointerYStandIn = 0;
-}  // namespace
-// Keeps the kind.
-void SetCursorKind(int32_t kind) { g_CursorKindStandIn = kind; }
-namespace {
-int32_t g_BusyCountStandIn = 0;
-}  // namespace
-// Counts the nesting; no cursor image changes yet.
-void BeginBusyCursor() { ++g_BusyCountStandIn; }
-// As above.
-void EndBusyCursor() {
-  if (g_BusyCountStandIn > 0) --g_BusyCountStandIn;
-}
-// The kept kind, or the busy cursor while one runs.
-int32_t GetCursorKind() { return g_BusyCountStandIn > 0 ? 20 : g_CursorKindStandIn; }
 bool TargetingFlag = false;
-// Sets the flag and the target cursor kind.
-void SetTargetCursorOn() {
-  TargetingFlag = true;
-  g_CursorKindStandIn = 19;
-}
 // Clears the flag and shows the ordinary pointer.
 void SetTargetCursorOff() {
   TargetingFlag = false;
-  g_CursorKindStandIn = 17;
+  SetCursorKind(17);
 }
-// The position OnMouseMove kept (no hot spot yet).
-void GetMousePosition(int32_t& x, int32_t& y) {
-  x = g_PointerXStandIn;
-  y = g_PointerYStandIn;
-}
-// No cursor images to choose from.
-void UpdateCursorShape() {}
-// Keeps the position; nothing is drawn.
-void OnMouseMove(int32_t x, int32_t y) {
-  g_PointerXStandIn = x;
-  g_PointerYStandIn = y;
-}
-// Nothing to draw.
-void DrawCursorToScreen(int32_t) {}
-// Never pending.
-bool IsCursorRedrawPending() { return false; }
 // Switches through the main window's display command when the mode differs.
 void SetFullScreen(bool fullScreen) {
   if (fullScreen != FullScreenFlag) ToggleFullScreen();
@@ -135,8 +90,6 @@ void SetFullScreen(bool fullScreen) {
 void SendAsciiSpeechAsUnicode(std::string_view text) {
   NotePendingCall("SendAsciiSpeechAsUnicode:" + std::string(text));
 }
-// No item hangs on the pointer.
-void DeleteDraggedItemGump() {}
 // Records the call.
 void LeaveFullScreen() { NotePendingCall("LeaveFullScreen"); }
 // Records the name.
@@ -147,14 +100,6 @@ void SetNamePlateText(uint32_t serial, std::string_view name) {
 void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleUnicodeSpeechPacket", packet);
 }
-// No cursor kinds yet: keeps the kind.
-void ResetCursorForKind(int32_t kind) { g_CursorKindStandIn = kind; }
-// No cursor images yet.
-void GetCursorImageSize(int32_t& width, int32_t& height) { width = height = 0; }
-// No cursor image to draw.
-void CompositeCursor() {}
-// Nothing drawn, nothing to restore.
-void RestoreUnderCursor() {}
 // The world view does not scroll yet.
 int32_t ViewRingOffset = 0;
 // No world view to redraw.
@@ -199,104 +144,10 @@ CBarkGump::~CBarkGump() {
 void AddDirtyRect(int32_t, int32_t, int32_t, int32_t) {}
 // No seasons yet: always spring.
 int32_t GetEffectiveSeason() { return 0; }
-// No highlighted object yet.
-void ForgetHighlightedObject(const CWorldObject*) {}
 // No seasonal art: the graphic stays.
 int32_t SeasonalStaticGraphic(int32_t graphic) { return graphic; }
 // No lights drawn yet.
 void InvalidateObjectLight(CWorldObject*) {}
-// ---- minimal pointer routing until the pointer input is built ----------------------
-#include "ui/gump_manager.h"
-
-// Keeps the captured gump.
-void SetCapturedGump(CGump* gump) { CapturedGump = gump; }
-
-namespace {
-// The captured gump, else the one under the point, which becomes captured.
-CGump* PressTarget(int32_t x, int32_t y) {
-  CGump* target = CapturedGump.Get();
-  if (!target) target = FindGumpAtPoint(x, y, nullptr, true);
-  CapturedGump = target;
-  return target;
-}
-void ToLocal(const CGump* gump, int32_t x, int32_t y, int32_t& lx, int32_t& ly) {
-  lx = x;
-  ly = y;
-  gump->ScreenToLocal(lx, ly);
-}
-}  // namespace
-
-// A press goes to the captured gump or the gump under the point, in its coordinates.
-void OnLeftButtonDown(int32_t x, int32_t y) {
-  OnMouseMove(x, y);
-  if (CGump* target = PressTarget(x, y)) {
-    int32_t lx = 0, ly = 0;
-    ToLocal(target, x, y, lx, ly);
-    target->HandleLeftButtonDown(lx, ly);
-  }
-}
-// A release goes to the captured gump only; the gump lets go itself.
-void OnLeftButtonUp(int32_t x, int32_t y) {
-  OnMouseMove(x, y);
-  if (CGump* target = CapturedGump.Get()) {
-    int32_t lx = 0, ly = 0;
-    ToLocal(target, x, y, lx, ly);
-    target->HandleLeftButtonUp(lx, ly);
-  }
-}
-// As the left press.
-void OnRightButtonDown(int32_t x, int32_t y) {
-  OnMouseMove(x, y);
-  if (CGump* target = PressTarget(x, y)) {
-    int32_t lx = 0, ly = 0;
-    ToLocal(target, x, y, lx, ly);
-    target->HandleRightButtonDown(lx, ly);
-  }
-}
-// As the left release.
-void OnRightButtonUp(int32_t x, int32_t y) {
-  OnMouseMove(x, y);
-  if (CGump* target = CapturedGump.Get()) {
-    int32_t lx = 0, ly = 0;
-    ToLocal(target, x, y, lx, ly);
-    target->HandleRightButtonUp(lx, ly);
-  }
-}
-// The wheel goes to the gump under the pointer.
-void OnMouseWheel(int32_t notches) {
-  int32_t x = 0, y = 0;
-  GetMousePosition(x, y);
-  if (CGump* target = FindGumpAtPoint(x, y, nullptr, true)) {
-    int32_t lx = 0, ly = 0;
-    ToLocal(target, x, y, lx, ly);
-    target->HandleMouseWheel(lx, ly, notches);
-  }
-}
-// The captured gump follows the pointer; the hovered gump hears of entering
-// and leaving; both get one tick (a gump that is both gets one).
-void UpdateMouseHover() {
-  int32_t x = 0, y = 0;
-  GetMousePosition(x, y);
-  int32_t lx = 0, ly = 0;
-  if (CGump* captured = CapturedGump.Get()) {
-    ToLocal(captured, x, y, lx, ly);
-    captured->HandleCapturedMouseMove(lx, ly);
-  }
-  GumpHandle now(FindGumpAtPoint(x, y, nullptr, false));
-  CGump* before = HoverGump.Get();
-  if (before && before != now.Get()) before->HandleMouseLeave();
-  HoverGump = now.Get();
-  if (CGump* hovered = now.Get()) {
-    ToLocal(hovered, x, y, lx, ly);
-    hovered->HandleMouseOver(lx, ly);
-    if ((hovered = now.Get())) hovered->HandleMouseTick();
-  }
-  CGump* captured = CapturedGump.Get();
-  if (captured && captured != now.Get()) captured->HandleMouseTick();
-}
-
-// The pointer never lies outside the walk ellipse yet: steps walk.
-bool IsPointerOutsideWalkEllipse() { return false; }
 // No death screen yet.
 bool IsDeathScreenShown() { return false; }
 namespace {
@@ -308,8 +159,6 @@ void SetSeasonMode(int32_t mode) { g_SeasonModeStandIn = mode; }
 int32_t GetSeasonMode() { return g_SeasonModeStandIn; }
 // No dirty list yet.
 void ClearDirtyRectangles() {}
-// No highlighted mobile yet.
-void ForgetHighlightedMobile() {}
 int32_t DeathFadeStep = 0;
 // Records the serial and the amount; no number is drawn yet.
 void ShowDamageNumber(std::span<const uint8_t> packet) {
@@ -332,8 +181,6 @@ void DrawRleSpriteThroughCircle(SpanOp op, const ArtRleImage* image, const GumpR
                                 int32_t x, int32_t y) {
   BlitRleImageClipped(op, image, clip, x, y);
 }
-// No highlight yet.
-const CWorldObject* GetHighlightedObject() { return nullptr; }
 // No triangle rasteriser yet: sloped land draws nothing.
 void DrawStretchedLandTriangle(uint16_t*, const uint8_t*, int32_t, const StretchedVertex[3],
                                const int32_t[3], const GumpRect&) {}

@@ -83,12 +83,6 @@ void ForgetWalkGump(CGump*) {}
 #include "world/targeting.h"
 #include "world/terrain.h"
 
-// ---- path walking (the world view builds it) ----
-
-// No path is walked: frees the claimed nodes.
-void FreeFollowPath() { FreePathNodes(); }
-// No path is walked.
-void StartFollowPath(PathNode*, uint8_t) {}
 
 // ---- drawing (later work) ----
 
@@ -180,3 +174,5 @@ void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
   const int32_t z = GetLandZ(x, y);
   for (int32_t i = 0; i < 4; ++i) corners[i] = static_cast<int8_t>(z);
 }
+// Records the request; there are no context menus yet.
+void RequestContextMenu(uint32_t serial) { NotePendingCall("RequestContextMenu:" + std::to_string(serial)); }

@@ -356,7 +356,7 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
     for (const char* reset :
-         {"CPartyTable::ClearMembers", "ClearTargetingState", "HideQuestPointer"})
+         {"ClearTargetingState", "HideQuestPointer"})
       EXPECT_TRUE(HasPendingCall(reset)) << reset;
     EXPECT_TRUE(WorldWasReset());
   }
