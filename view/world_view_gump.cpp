@@ -187,7 +187,7 @@ void CWorldViewGump::HandleRightButtonUp(int32_t px, int32_t py) {
     rightClickState = 0;
     PathfindToPoint(px, py);
   } else if (rightWalkArmed && rightClickState == 0) {
-    if (IsMoveRequestPending() || WalkQueueCount() > WalkShownIndex()) return;
+    if (IsWalkResyncPending() || WalkQueueCount() > WalkShownIndex()) return;
     rightWalkArmed = 0;
     if (const int32_t d = GetPointerDirection(0); d >= 0) WalkStep(d, -1);
   }
@@ -317,7 +317,10 @@ void CWorldViewGump::HandleClick(int32_t px, int32_t py) {
     ApplyTargetToObject(object);
     return;
   }
-  CWorldObject* object = PickGameObjectAt(px, py, false);
+  ClickObject(PickGameObjectAt(px, py, false));
+}
+
+void CWorldViewGump::ClickObject(CWorldObject* object) {
   if (!object) return;
   CPlayerMobile* player = g_PlayerObject;
   if (KeyDown(platform::vk::kMenu) && !KeyDown(platform::vk::kControl) && object->IsMobile()) {
@@ -462,7 +465,7 @@ void LinkPathBackwards(PathNode* goal) {
 }
 
 void PathfindToPoint(int32_t px, int32_t py) {
-  if (!GetBoolOption(u"AllowPathfind") || IsMoveRequestPending()) return;
+  if (!GetBoolOption(u"AllowPathfind") || IsWalkResyncPending()) return;
   CPlayerMobile* player = g_PlayerObject;
   if (!player) return;
   CWorldObject* goal = PickWorldObjectAt(px, py, false, false);

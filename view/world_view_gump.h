@@ -33,6 +33,8 @@ class CWorldViewGump : public CGump {
 
   // A click resolved at a point of the game area (local coordinates).
   void HandleClick(int32_t x, int32_t y);
+  // The click on an object outside targeting: follow, name or look.
+  void ClickObject(CWorldObject* object);
   void DoubleClickAtPoint(int32_t x, int32_t y);
   void DragMobileToStatusBar(CWorldObject* object);
 
