@@ -99,7 +99,7 @@ CDragGump::CDragGump() {
     if (g_Config.censorBlood && IsBloodGraphic(display)) {
       op = SpanTintReddish;
     } else if (s.hue != 0) {
-      CurrentHueIndex = s.hue;
+      CurrentHueIndex = s.hue - 1;  // hue numbers count from 1
       op = (flags & kPartialHue) ? SpanPartialHue : SpanHueByRed;
     }
     if (art) {
@@ -168,7 +168,15 @@ void CDragGump::Draw(const GumpRect& rect) {
                image->height, sx, sy, rect);
 }
 
-void CDragGump::Refuse() { PlaySound(kRefusalSound, 0, 0, 0, 0, 0); }
+namespace {
+uint32_t g_Refusals = 0;
+}
+uint32_t DropRefusalCount() { return g_Refusals; }
+
+void CDragGump::Refuse() {
+  ++g_Refusals;
+  PlaySound(kRefusalSound, 0, 0, 0, 0, 0);
+}
 
 void CDragGump::Close() {
   SetCapturedGump(nullptr);

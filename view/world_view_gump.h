@@ -115,5 +115,7 @@ class CDragGump : public CGump {
 extern GumpHandle DragGump;
 // Makes the drag gump for the item PickUpItem just recorded.
 void CreateDragGump();
+// How many drops were refused (sound 81, the item kept under the pointer).
+uint32_t DropRefusalCount();
 // The layer a dragged graphic is worn on (30 and above: not wearable).
 int32_t DraggedItemLayer(int32_t graphic);

@@ -59,7 +59,9 @@ class WorldInputTest : public worldtest::WorldTest {
     InWorldFlag = true;
     scene = std::make_unique<testdata::WorldScene>();
     testdata::RegisterSolidLandArt(3, kLandColour);
-    testdata::RegisterSolidStaticArt(kItemGraphic, 20, 20, kItemColour);
+    // The coin art of one, a few and many coins.
+    for (int32_t g = kItemGraphic; g <= kItemGraphic + 2; ++g)
+      testdata::RegisterSolidStaticArt(g, 20, 20, kItemColour);
     testdata::StaticTileRecord stackable;
     stackable.flags = 0x800;
     scene->Tiles().SetStatic(kItemGraphic, stackable);
@@ -70,6 +72,7 @@ class WorldInputTest : public worldtest::WorldTest {
     testdata::RegisterSolidStaticArt(kTableGraphic, 20, 20, 0x7C00);
     testdata::StaticTileRecord wall;
     wall.flags = 0x40;
+    wall.height = 20;
     scene->Tiles().SetStatic(kWallGraphic, wall);
     testdata::RegisterSolidStaticArt(kWallGraphic, 20, 20, 0x7C1F);
     scene->CommitTiles();

@@ -161,16 +161,18 @@ TEST_F(ClickMachineTest, ARightDoubleClickPathfindsOrCannotGetThere) {
   EndActivePath();
   EXPECT_EQ(LivePathNodeCount(), 0);
 
-  // A tile far above its neighbours cannot be reached.
+  // A tile walled in on every side cannot be reached.
   Tick(1000);
+  ResetWalkQueue(-1, -1, -1, -1);
   player->DestroyAllOverheadTexts();
-  scene->Land(kX + 3, kY + 3, 100, 3);
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      if (dx || dy) scene->Static(kX + 3 + dx, kY + 3 + dy, 0, kWallGraphic);
   int32_t hx = 0, hy = 0;
   LandPoint(kX + 3, kY + 3, hx, hy);
-  hy -= 400;
-  CWorldObject* high = PickWorldObjectAt(hx, hy, false, false);
-  ASSERT_NE(high, nullptr);
-  ASSERT_EQ(high->z, 100);
+  CWorldObject* goal = PickWorldObjectAt(hx, hy, false, false);
+  ASSERT_NE(goal, nullptr);
+  ASSERT_TRUE(goal->IsLand());
   OnRightButtonDown(hx, hy);
   OnRightButtonUp(hx, hy);
   OnRightButtonDown(hx, hy);
