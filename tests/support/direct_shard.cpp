@@ -37,6 +37,7 @@ bool DirectShardLink::PumpUntil(const std::function<bool()>& done, int maxPasses
 }
 
 bool DirectShardLink::Deliver(std::span<const uint8_t> packet, const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && connected_ && !shard_->Accepted(); ++i) shard_->Poll(5);
   shard_->Send(packet);
   if (done) return PumpUntil(done);
   for (int i = 0; i < 20; ++i) {
