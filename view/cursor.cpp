@@ -30,9 +30,35 @@ constexpr int32_t kFirstCursorArt = 24659;
 constexpr int32_t kCursorArtCount = 39;
 constexpr int32_t kWarTintedCount = 23;
 
+struct CursorRun {
+  int32_t start = 0, length = 0;
+};
+
 struct CursorImage {
   std::vector<uint16_t> pixels;
   int32_t width = 0, height = 0;
+  // The opaque runs of each row (row r: runs[rowFirst[r] .. rowFirst[r + 1])),
+  // so that drawing copies whole runs.
+  std::vector<CursorRun> runs;
+  std::vector<int32_t> rowFirst;
+  void BuildRuns() {
+    runs.clear();
+    rowFirst.assign(size_t(height) + 1, 0);
+    for (int32_t y = 0; y < height; ++y) {
+      rowFirst[size_t(y)] = int32_t(runs.size());
+      const uint16_t* row = pixels.data() + size_t(y) * size_t(width);
+      for (int32_t x = 0; x < width;) {
+        if (row[x] == 0) {
+          ++x;
+          continue;
+        }
+        const int32_t start = x;
+        while (x < width && row[x] != 0) ++x;
+        runs.push_back({start, x - start});
+      }
+    }
+    rowFirst[size_t(height)] = int32_t(runs.size());
+  }
 };
 
 struct CursorState {
@@ -267,6 +293,8 @@ void BuildCursorImages() {
     if (use565)
       for (CursorImage* image : {&war, &facet})
         for (uint16_t& p : image->pixels) p = ConvertTo565(p);
+    war.BuildRuns();
+    facet.BuildRuns();
     maxW = std::max(maxW, w);
     maxH = std::max(maxH, h);
   }
@@ -514,23 +542,28 @@ void CompositeCursor() {
   if (!ClipRect(clipped, W, H, x0, y0, x1, y1)) return;
   const int32_t w = x1 - x0, h = y1 - y0;
   if (!SaveFits(w, h)) return;
-  for (int32_t y = y0; y < y1; ++y) {
-    const uint16_t* src = image->pixels.data() + size_t(y - s.y) * size_t(image->width);
+  // Rows follow each other W pixels apart in the ring; a row that crosses
+  // the ring's end is addressed pixel by pixel.
+  const int64_t n = int64_t(W) * H;
+  int64_t first = ScreenPixelIndex(x0, y0);
+  for (int32_t y = y0; y < y1; ++y, first = first + W >= n ? first + W - n : first + W) {
+    const int32_t iy = y - s.y;
+    const uint16_t* src = image->pixels.data() + size_t(iy) * size_t(image->width);
     uint16_t* save = g.saved.data() + size_t(y - y0) * size_t(w);
-    // The row may cross the ring's wrap: address it pixel by pixel only
-    // when it does.
-    const int64_t first = ScreenPixelIndex(x0, y);
-    const int64_t last = ScreenPixelIndex(x1 - 1, y);
-    if (last - first == w - 1) {
-      uint16_t* row = pixels + first;
-      std::memcpy(save, row, size_t(w) * sizeof(uint16_t));
-      for (int32_t x = 0; x < w; ++x) {
-        const uint16_t p = src[x0 - s.x + x];
-        if (p != 0) row[x] = p;
+    if (first + w <= n) {
+      uint16_t* row = pixels + first - x0;  // indexed by screen x
+      std::memcpy(save, row + x0, size_t(w) * sizeof(uint16_t));
+      const CursorRun* run = image->runs.data() + image->rowFirst[size_t(iy)];
+      const CursorRun* runEnd = image->runs.data() + image->rowFirst[size_t(iy) + 1];
+      for (; run != runEnd; ++run) {
+        const int32_t a = std::max(s.x + run->start, x0);
+        const int32_t b = std::min(s.x + run->start + run->length, x1);
+        if (a < b) std::memcpy(row + a, src + (a - s.x), size_t(b - a) * sizeof(uint16_t));
       }
     } else {
       for (int32_t x = x0; x < x1; ++x) {
-        uint16_t& dst = pixels[ScreenPixelIndex(x, y)];
+        const int64_t at = first + (x - x0);
+        uint16_t& dst = pixels[at >= n ? at - n : at];
         save[x - x0] = dst;
         const uint16_t p = src[x - s.x];
         if (p != 0) dst = p;
@@ -550,14 +583,17 @@ void RestoreUnderCursor() {
   const int32_t W = ScreenBufferWidth(), H = ScreenBufferHeight();
   const int32_t x0 = g.savedX, y0 = g.savedY, w = g.savedW, h = g.savedH;
   if (pixels && w > 0 && h > 0 && x0 + w <= W && y0 + h <= H && SaveFits(w, h)) {
-    for (int32_t y = y0; y < y0 + h; ++y) {
+    const int64_t n = int64_t(W) * H;
+    int64_t first = ScreenPixelIndex(x0, y0);
+    for (int32_t y = y0; y < y0 + h; ++y, first = first + W >= n ? first + W - n : first + W) {
       const uint16_t* save = g.saved.data() + size_t(y - y0) * size_t(w);
-      const int64_t first = ScreenPixelIndex(x0, y);
-      const int64_t last = ScreenPixelIndex(x0 + w - 1, y);
-      if (last - first == w - 1) {
+      if (first + w <= n) {
         std::memcpy(pixels + first, save, size_t(w) * sizeof(uint16_t));
       } else {
-        for (int32_t x = x0; x < x0 + w; ++x) pixels[ScreenPixelIndex(x, y)] = save[x - x0];
+        for (int32_t x = 0; x < w; ++x) {
+          const int64_t at = first + x;
+          pixels[at >= n ? at - n : at] = save[x];
+        }
       }
     }
   }
