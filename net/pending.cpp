@@ -61,78 +61,6 @@ void HandleLocalizedAffixMessagePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleLocalizedAffixMessagePacket", packet);
 }
 // Records the packet until the handler is built.
-void HandleObjectLightPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleObjectLightPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleGlobalLightPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleGlobalLightPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSoundPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSoundPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleWeatherPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleWeatherPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMusicPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMusicPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMobileAnimationPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMobileAnimationPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleEffectPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleEffectPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSequencePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSequencePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSeasonPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSeasonPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleHuedEffectPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleHuedEffectPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleParticleEffectPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleParticleEffectPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleTargetCursorPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleTargetCursorPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleListMenuPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleListMenuPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleHuePickerPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleHuePickerPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleMultiTargetPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMultiTargetPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleGenericGumpPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleGenericGumpPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleTargetMultiListPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleTargetMultiListPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleCompressedGumpPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleCompressedGumpPacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleBuyFinishedPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleBuyFinishedPacket", packet);
 }
@@ -295,26 +223,4 @@ void HandleIgrMessagePacket(std::span<const uint8_t> packet) {
 // Records the packet until the handler is built.
 void HandleTransferLogPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleTransferLogPacket", packet);
-}
-
-// ---- the pending target request, until the target handlers are built ----------
-#include "net/target_request.h"
-
-namespace {
-TargetCallback g_TargetCallbackStandIn = nullptr;
-uint8_t g_TargetKindStandIn = 0;
-}  // namespace
-// Keeps the callback and kind for the pointer code (or a test) to run.
-void SetPendingTargetCallback(TargetCallback callback, uint8_t kind) {
-  g_TargetCallbackStandIn = callback;
-  g_TargetKindStandIn = kind;
-}
-// The kept callback.
-TargetCallback GetPendingTargetCallback() { return g_TargetCallbackStandIn; }
-// The kept kind.
-uint8_t GetPendingTargetKind() { return g_TargetKindStandIn; }
-// Forgets both.
-void ClearPendingTargetCallback() {
-  g_TargetCallbackStandIn = nullptr;
-  g_TargetKindStandIn = 0;
 }

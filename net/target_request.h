@@ -1,6 +1,9 @@
 // The pending target request: the callback the pointer code runs with the
-// object the player picks while the target cursor is up, and the
-// client-side target kind (0 none, 1 harmful, 2 beneficial, 3 a table seat).
+// object the player picks while the target cursor is up, and the cursor
+// flag, which is also the client-side target kind (0 none, 1 harmful,
+// 2 beneficial, 3 a table seat). A server request adds its cursor id and
+// target type (1 allows ground); every answer echoes the id and the flag.
+// The targeting flag itself is TargetingFlag (view/cursor.h).
 #pragma once
 
 #include <cstdint>
@@ -14,3 +17,14 @@ TargetCallback GetPendingTargetCallback();
 uint8_t GetPendingTargetKind();
 // No callback and kind 0.
 void ClearPendingTargetCallback();
+
+// The server's part of the request.
+void SetPendingTargetRequest(uint32_t cursorId, uint8_t targetType);
+uint32_t GetPendingTargetCursorId();
+uint8_t GetPendingTargetType();
+
+// The target callback of a server request: answers 0x6C for the picked
+// object (nothing for none), keeps the last target, and ends targeting.
+void SendTargetResponse(CWorldObject* picked);
+// Answers the pending request with the cancel form and ends targeting.
+void SendTargetCancel();

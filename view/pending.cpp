@@ -102,12 +102,13 @@ void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
 }
 // The world view does not scroll yet.
 int32_t ViewRingOffset = 0;
-// No world view to redraw.
-void RequestFullViewRedraw() {}
+// Records the request; there is no world view to redraw yet.
+void RequestFullViewRedraw() { NotePendingCall("RequestFullViewRedraw"); }
 
 #include "core/clock.h"
 #include "view/bark.h"
 #include "world/world_objects.h"
+#include "world/player.h"
 
 namespace {
 void LinkBark(CBarkGump* bark, CStaticObject* object) {
@@ -142,8 +143,6 @@ CBarkGump::~CBarkGump() {
 }
 // No dirty list yet: the view redraws whole.
 void AddDirtyRect(int32_t, int32_t, int32_t, int32_t) {}
-// No seasons yet: always spring.
-int32_t GetEffectiveSeason() { return 0; }
 // No seasonal art: the graphic stays.
 int32_t SeasonalStaticGraphic(int32_t graphic) { return graphic; }
 // No lights drawn yet.
@@ -157,6 +156,11 @@ int32_t g_SeasonModeStandIn = 0;
 void SetSeasonMode(int32_t mode) { g_SeasonModeStandIn = mode; }
 // The kept mode.
 int32_t GetSeasonMode() { return g_SeasonModeStandIn; }
+// The kept mode; desolation reads as summer from x 6144 on. No seasonal art yet.
+int32_t GetEffectiveSeason() {
+  if (g_SeasonModeStandIn == 4 && g_PlayerObject && g_PlayerObject->x >= 6144) return 1;
+  return g_SeasonModeStandIn;
+}
 // No dirty list yet.
 void ClearDirtyRectangles() {}
 int32_t DeathFadeStep = 0;

@@ -95,8 +95,6 @@ void UpdateTargetLists(CWorldObject*) {}
 void RebuildTargetLists() {}
 // No target categories yet.
 int32_t GetTargetCategory(uint32_t) { return -1; }
-// No last target yet.
-uint32_t GetLastTargetSerial() { return 0; }
 // Records the call.
 void CloseTargetGumpOfKind(int32_t kind) {
   NotePendingCall("CloseTargetGumpOfKind:" + std::to_string(kind));
@@ -176,3 +174,55 @@ void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
 }
 // Records the request; there are no context menus yet.
 void RequestContextMenu(uint32_t serial) { NotePendingCall("RequestContextMenu:" + std::to_string(serial)); }
+#include "world/weather.h"
+// Records the weather; none is drawn yet.
+void SetWeather(uint8_t type, uint8_t count, uint8_t temperature) {
+  NotePendingCall("SetWeather:" + std::to_string(type) + ":" + std::to_string(count) + ":" +
+                  std::to_string(temperature));
+}
+// Records the mobile; no target gump is made yet.
+void OpenLastTargetGump(CMobile* mobile) {
+  NotePendingCall("OpenLastTargetGump:" + std::to_string(mobile ? mobile->serial : 0));
+}
+namespace {
+std::string EffectRequestText(const char* what, const EffectRequest& r, bool hued) {
+  std::string s(what);
+  const auto add = [&s](const std::string& part) {
+    s += ':';
+    s += part;
+  };
+  add(std::to_string(r.type));
+  add(EffectEnd(r.source));
+  add(EffectEnd(r.target));
+  add(std::to_string(r.graphic));
+  add(EffectEnd(r.from));
+  add(EffectEnd(r.to));
+  for (uint8_t b : r.params) add(std::to_string(b));
+  if (hued) {
+    add(std::to_string(r.hue));
+    add(std::to_string(r.renderMode));
+  }
+  return s;
+}
+}  // namespace
+// Records the request; no effect is made yet.
+void CreateEffectFromPacket(const EffectRequest& request) {
+  NotePendingCall(EffectRequestText("CreateEffectFromPacket", request, false));
+}
+// Records the request; no effect is made yet.
+void CreateEffectFromHuedPacket(const EffectRequest& request) {
+  NotePendingCall(EffectRequestText("CreateEffectFromHuedPacket", request, true));
+}
+bool g_EffectSequenceRecording = false;
+CEffectSequence* g_RecordingSequence = nullptr;
+// Keeps the record; nothing is replayed yet.
+void CEffectSequence::Append(int32_t type, const void* data, size_t length) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  records.push_back({type, std::vector<uint8_t>(bytes, bytes + length)});
+}
+// Records the replay; with nothing to play the sequence ends at once.
+void CEffectSequence::Play(size_t index) {
+  NotePendingCall("CEffectSequence::Play:" + std::to_string(index) + ":" +
+                  std::to_string(repeatCount) + ":" + std::to_string(records.size()));
+  delete this;
+}

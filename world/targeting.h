@@ -1,6 +1,8 @@
 // Target cycling and automatic spell targeting.
 #pragma once
 
+#include <cstdint>
+
 // Set while a spell cast under "AutoCastSpellTarget" waits for its cursor.
 extern bool g_AutoTargetPending;
 void TickAutoTarget();
@@ -15,7 +17,22 @@ void UpdateTargetLists(CWorldObject* object);
 void RebuildTargetLists();
 // The target category of a serial, -1 for none.
 int32_t GetTargetCategory(uint32_t serial);
+// The last target, read by the macros and written by target answers and
+// by OpenLastTargetGump: kind 0 none, 1 an object (serial), 2 a land tile,
+// 3 a static (place and graphic).
+struct LastTargetRecord {
+  int32_t kind = 0;
+  uint32_t serial = 0;
+  int32_t x = 0, y = 0, z = 0;
+  int32_t graphic = 0;
+};
+extern LastTargetRecord g_LastTarget;
+// The serial of an object last target, 0 otherwise.
 uint32_t GetLastTargetSerial();
+class CMobile;
+// Replaces the kind-1 target gump with one for the mobile, which becomes
+// the last target.
+void OpenLastTargetGump(CMobile* mobile);
 void CloseTargetGumpOfKind(int32_t kind);
 
 // The logout reset of targeting: the status window and reticles closed,

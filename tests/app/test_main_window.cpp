@@ -74,10 +74,7 @@ class MainWindowTest : public ::testing::Test {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A display switch saves the character's settings into the data root,
     // which is the working directory here: keep it a private one.
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldCwd_ = cwd;
-    ASSERT_EQ(chdir(root_.Path().c_str()), 0);
+    ASSERT_TRUE(root_.Ok());
     platform::SetNamedObjectDirectory(locks_.Path());
     platform::InitDisplay(true);
     display_ = platform::GetHeadlessDisplay();
@@ -111,7 +108,6 @@ class MainWindowTest : public ::testing::Test {
     SetBoolOption(u"MouseThread$", true);
     platform::ResetDisplay();
     platform::SetNamedObjectDirectory("");
-    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
   }
 
   void Create() {
@@ -134,8 +130,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   testsupport::TempDir locks_;
-  testsupport::TempDir root_;
-  std::string oldCwd_;
+  testsupport::ScopedWorkingDir root_;
   platform::HeadlessDisplay* display_ = nullptr;
   RecordingSpeechEntry speech_;
 };

@@ -84,6 +84,8 @@ class ItemPacketTest : public WorldTest {
     g_DropPending = false;
     g_BulkContentsFlag = false;
     g_StatusRecord = StatusRecord{};
+    // Setting up the gump system may already have asked for a redraw.
+    ClearPendingCalls();
   }
   void TearDown() override {
     ShutdownGumpSystem();

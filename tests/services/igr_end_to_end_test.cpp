@@ -21,6 +21,7 @@
 #include "services/metrics.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/ping_listener.h"
+#include "tests/support/process_helpers.h"
 #include "tests/support/scripted_shard.h"
 
 namespace {
@@ -49,6 +50,8 @@ Bytes ServerList() {
 class IgrEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The login saves the chosen server into the settings file.
+    ASSERT_TRUE(workingDir_.Ok());
     login_test::ResetLoginState();
     savedSettings_ = g_CipherSettings;
     g_CipherSettings = shard::TestCipherSettings();
@@ -71,6 +74,7 @@ class IgrEndToEnd : public ::testing::Test {
   }
 
  private:
+  testsupport::ScopedWorkingDir workingDir_;
   CipherSettings savedSettings_;
 };
 

@@ -28,6 +28,17 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+ScopedWorkingDir::ScopedWorkingDir() {
+  std::error_code error;
+  old_ = std::filesystem::current_path(error).string();
+  if (error || dir_.Path().empty()) return;
+  ok_ = chdir(dir_.Path().c_str()) == 0;
+}
+
+ScopedWorkingDir::~ScopedWorkingDir() {
+  if (ok_ && chdir(old_.c_str()) != 0) std::perror("chdir back");
+}
+
 ObjectHolder::ObjectHolder(const std::string& name, platform::NamedHold hold) {
   int fds[2];
   if (pipe(fds) != 0) return;

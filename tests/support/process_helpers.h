@@ -26,6 +26,24 @@ class TempDir {
   std::string path_;
 };
 
+// A private working directory for as long as the object lives: the client
+// writes its settings files into the working directory, and a test must not
+// leave them in the build tree or read another test's.
+class ScopedWorkingDir {
+ public:
+  ScopedWorkingDir();
+  ~ScopedWorkingDir();  // goes back to the old directory, then removes the new one
+  ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+  ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+  const std::string& Path() const { return dir_.Path(); }
+  bool Ok() const { return ok_; }
+
+ private:
+  TempDir dir_;
+  std::string old_;
+  bool ok_ = false;
+};
+
 // A child process that holds a named object until it is killed.
 class ObjectHolder {
  public:

@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "frontend/login_screens.h"
 #include "frontend/shard_list.h"
+#include "tests/support/process_helpers.h"
 #include "tests/ui/text_field_fixture.h"
 #include "ui/button.h"
 #include "ui/choice_lists.h"
@@ -515,6 +516,7 @@ TEST_F(UnicodeEditListTest, DraggingTheBackgroundMovesTheWindow) {
 class ChoiceTest : public TextFieldTest {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(workingDir_.Ok());
     TextFieldTest::SetUp();
     window_ = new NoticeWindow(0, 0, 400, 400);
     window_->Link(nullptr);
@@ -535,6 +537,8 @@ class ChoiceTest : public TextFieldTest {
     return list;
   }
   int32_t RowY(int32_t row) const { return 10 + row * rowHeight_ + 1; }
+  // Choosing a shard saves it into the settings file.
+  testsupport::ScopedWorkingDir workingDir_;
   NoticeWindow* window_ = nullptr;
   CInputControlGump* field_ = nullptr;
   int32_t rowHeight_ = 0;
