@@ -15,6 +15,7 @@
 #include "ui/screen.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
+#include "windows/container.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
@@ -139,6 +140,9 @@ void OnLeftButtonDown(int32_t x, int32_t y) {
   // for the item under the point.
   if (!hitGump) {
     if (CWorldObject* o = DynamicObjectAt(x, y)) p.pressedSerial = o->serial;
+  } else if (CGump* t = target.Get(); t && t->IsContainerGump()) {
+    ToLocal(t, x, y, lx, ly);
+    if (CItem* item = static_cast<CContainerGump*>(t)->ItemAt(lx, ly)) p.pressedSerial = item->serial;
   }
 }
 

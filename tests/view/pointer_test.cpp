@@ -14,6 +14,7 @@
 #include "ui/screen.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
+#include "windows/container.h"
 
 namespace {
 
@@ -130,7 +131,25 @@ TEST_F(PointerTest, TheRightButtonSkipsOverheadTextsAndRespectsTheModalGump) {
   (void)under;
 }
 
+class ClosingContainer : public CContainerGump {
+ public:
+  ClosingContainer() {
+    width = height = 100;
+  }
+  bool HitTest(int32_t, int32_t) override { return true; }
+  void HandleLeftButtonDown(int32_t, int32_t) override { delete this; }
+};
+
 TEST_F(PointerTest, APressHandlerMayDeleteItsWindow) {
+  // A container window that closes on the press is not asked for its item.
+  auto* bag = new ClosingContainer();
+  bag->Link(nullptr);
+  GumpHandle bagHandle(bag);
+  OnLeftButtonDown(10, 10);
+  EXPECT_EQ(bagHandle.Get(), nullptr);
+  EXPECT_EQ(GetPressedObjectSerial(), 0u);
+  OnLeftButtonUp(10, 10);
+
   Recorder* g = Make(0, 0, "g");
   g->deleteOnPress = true;
   GumpHandle handle(g);
