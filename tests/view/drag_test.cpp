@@ -308,3 +308,46 @@ TEST_F(DragTest, TheRightButtonWhileDraggingWalksThroughTheWorldView) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace worldinput;
+
+class DropSightTest : public WorldInputTest {};
+
+TEST_F(DropSightTest, ADropWithoutLineOfSightIsRefused) {
+  scene->Static(kX + 1, kY - 1, 0, kWallGraphic);
+  scene->Static(kX + 2, kY - 2, 0, kWallGraphic);
+  CItem* item = Item(kDragged + 7, kX - 1, kY, 0);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX - 1, kY, sx, sy);
+  Move(sx, sy);
+  OnLeftButtonDown(sx, sy);
+  Move(sx + 6, sy);
+  ASSERT_NE(DragGump.Get(), nullptr);
+  (void)item;
+  const uint32_t refusals = DropRefusalCount();
+  LandPoint(kX + 3, kY - 3, sx, sy);
+  Move(sx, sy);
+  OnLeftButtonUp(sx, sy);
+  EXPECT_EQ(DropRefusalCount(), refusals + 1);
+  EXPECT_EQ(Sent(0x08), 0u);
+  EXPECT_NE(DragGump.Get(), nullptr);
+}
+
+TEST_F(DropSightTest, TheWorldViewIsHitAndAVanishedHoverIsForgotten) {
+  EXPECT_EQ(view->visible, 1) << "kept visible so that clicks reach it";
+  EXPECT_EQ(FindGumpAtPoint(10, 10, nullptr, true), view);
+  EXPECT_EQ(FindGumpAtPoint(GetScreenWidth(), 10, nullptr, true), nullptr);
+  CItem* item = Item(kDragged + 8, kX + 1, kY);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  Move(sx, sy);
+  EXPECT_EQ(GetHighlightedObject(), item);
+  item->Release();
+  EXPECT_EQ(GetHighlightedObject(), nullptr);
+  Move(sx + 1, sy);
+  EXPECT_EQ(GetHighlightedObject(), nullptr);
+}
+
+}  // namespace
