@@ -25,6 +25,7 @@
 #include "windows/item_props.h"
 #include "windows/status.h"
 #include "world/cell_grid.h"
+#include "world/context_menu.h"
 #include "world/multi_preview.h"
 #include "world/pathfind.h"
 #include "world/player.h"

@@ -645,8 +645,6 @@ void RefreshMultiPartsAndRange();
 void TurnTowardCombatant();
 void UseObject(CWorldObject* object);
 void PickUpItem(CItem* item, int32_t amount);
-// Asks the server for an object's context menu (0xBF subcommand 0x13).
-void RequestContextMenu(uint32_t serial);
 void ShowStaticNameOverhead(CWorldObject* object);
 
 // Overhead texts kept across an object's deletion for a few seconds.
