@@ -10,7 +10,7 @@
 #include "core/language.h"
 #include "core/options.h"
 #include "core/window_state.h"
-#include "frontend/yes_no.h"
+#include "ui/dialogs.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/yes_no.h"
+#include "ui/dialogs.h"
 #include "tests/view/world_input_fixture.h"
 #include "ui/button.h"
 #include "world/view_projection.h"

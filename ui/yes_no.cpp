@@ -1,4 +1,4 @@
-#include "frontend/yes_no.h"
+#include "ui/dialogs.h"
 
 #include <algorithm>
 
@@ -13,9 +13,12 @@ namespace {
 constexpr int32_t kArt = 2070;
 }
 
-CYesNoGump::CYesNoGump(std::string_view message, ButtonCallback yes, ButtonCallback no,
-                       CGump* owner_)
-    : CGump(0, 0, 0, nullptr, 1, 0, 0), ownerGump(owner_) {
+CYesNoGump::CYesNoGump(const char* text, ButtonCallback yes, ButtonCallback no, CGump* owner_)
+    : CGump(0, 0, 0, nullptr, 1, 0, 0),
+      yesCallback(yes),
+      noCallback(no),
+      ownerGump(owner_),
+      message(text ? text : "") {
   debugName = "YesNo gump";
   artId = kArt;
   ModalGump = this;
