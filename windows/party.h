@@ -5,26 +5,31 @@
 
 class CPartyTable {
  public:
+  static constexpr int kMaxMembers = 10;
+  static constexpr int kNameBytes = 32;
   struct Member {
-    uint32_t serial = 0;  // 0: an empty slot
-    char name[32] = {};
+    uint32_t serial = 0;
+    char name[kNameBytes] = {};
   };
-  static constexpr int32_t kMembers = 10;
 
-  // Every member empty, no invitation, and the player may invite and kick.
-  CPartyTable();
-
-  // Whether one of the members has this serial (0, an empty slot, never
-  // counts as a member).
-  static bool Contains(uint32_t serial);
   // Forgets every member and the leader.
   static void ClearMembers();
+  // Whether one of the members has this serial (0, an empty slot, never is).
+  static bool Contains(uint32_t serial);
 
-  Member members[kMembers];  // entry 0 is the leader
-  uint32_t inviter = 0;
-  uint8_t invitationPending = 0;
-  uint8_t mayLootMe = 0;
-  uint8_t leader = 1;
+  // The member entries, the leader first; serial 0 marks an empty entry.
+  static Member members[kMaxMembers];
+  // The leader whose invitation waits for an answer.
+  static uint32_t invitingLeader;
+  static bool allowLooting;
+  static bool playerLeads;
+  static bool invitationPending;
+
+  // The entry of a serial, -1 when it is not a member (serial 0 never is).
+  static int FindMember(uint32_t serial);
+  // Stores a name cut to the entry's field, terminated.
+  static void SetMemberName(int index, const char* name);
 };
 
-extern CPartyTable PartyTable;
+// The party window shows (or hides) its kick and add-member buttons.
+void ShowPartyLeaderButtons(bool shown);
