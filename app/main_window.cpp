@@ -134,6 +134,7 @@ void UpdateSystemCursor() {
 void StorePointer(const platform::Message& msg) {
   g_PointerX.store(msg.x);
   g_PointerY.store(msg.y);
+  SetSystemCursorPosition(msg.x, msg.y);
 }
 
 // Signed 16-bit client coordinates, as the button messages carry them.
@@ -162,7 +163,7 @@ void ServiceCursorPoll() {
   int32_t lastX = 0, lastY = 0;
   GetMousePosition(lastX, lastY);
   UpdateCursorShape();
-  if (x != lastX || y != lastY || IsCursorRedrawPending()) {
+  if (x != lastX || y != lastY || IsCursorChanged()) {
     OnMouseMove(x, y);
     DrawCursorToScreen(1);
   }

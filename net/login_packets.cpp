@@ -36,6 +36,7 @@
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
+#include "windows/party.h"
 #include "world/player.h"
 #include "world/shard_state.h"
 
@@ -589,7 +590,7 @@ void HandleMobileDeathPacket(Packet packet) {
   ReadUInt32BE(packet, pos, value);
   if (IsMobileSerial(serial)) {
     StartMobileDeath(serial, corpse, value == 0 ? 1 : 0);
-    if (!IsPartyMember(serial)) CloseStatusWindowOf(serial);
+    if (!CPartyTable::Contains(serial)) CloseStatusWindowOf(serial);
   }
   for (int category : {0, 1, 2, 4}) RemoveFromTargetLists(serial, category);
   CloseTargetStatusFor(serial);

@@ -22,6 +22,7 @@
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
+#include "windows/party.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 #include "world/player.h"
@@ -160,7 +161,7 @@ void HandleStatusInfoPacket(Packet packet) {
     mobile->staminaMax = r.staminaMax;
     mobile->raceByte = race;
   }
-  if (IsPartyMember(serial)) SetPartyMemberName(serial, r.name);
+  if (CPartyTable::Contains(serial)) SetPartyMemberName(serial, r.name);
   if (FindObjectBySerial(serial)) UpdateTargetGumpsHealth(serial, r.hits, r.hitsMax);
   else CloseAllTargetGumps();
   DeliverStatusRecord(serial, r.nameChangeAllowed != 0);

@@ -48,8 +48,10 @@ int GetGumpArtWidth(uint16_t art);
 void SelectPlainFontStyle();
 
 #include "ui/button.h"
+#include <string>
 // A modal question with a yes and a no button; each button runs its
-// callback with the prompt.
+// callback with the prompt (pass DeleteGump for a "no" that only closes
+// it). It becomes the modal gump; the caller links it.
 class CYesNoGump : public CGump {
  public:
   CYesNoGump(const char* message, ButtonCallback yes, ButtonCallback no, CGump* owner);
@@ -57,4 +59,19 @@ class CYesNoGump : public CGump {
   ButtonCallback yesCallback = nullptr;
   ButtonCallback noCallback = nullptr;
   GumpHandle ownerGump;
+  int32_t dragging = 0;
+  // The question as asked, and what the caller asks about (a serial, for
+  // instance), kept for the callbacks.
+  std::string message;
+  uint32_t subject = 0;
+
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleEnterKey() override {}
+  void HandleEscapeKey() override {}
+  bool IsDisposable() const override { return false; }
 };

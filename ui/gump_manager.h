@@ -47,6 +47,8 @@ void CloseGenericGumpById(uint32_t typeId, uint32_t button);
 // The paperdoll of the mobile that wears the object, or the window of the
 // container that holds it; none when nothing holds it.
 CGump* FindGumpShowingParent(CWorldObject* object);
+// The single click on an object: the look request (0x09).
+void SendSingleClick(uint32_t serial);
 
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);

@@ -20,13 +20,6 @@ void SelectPlainFontStyle() {}
 void CloseGenericGumpById(uint32_t typeId, uint32_t button) {
   NotePendingCall("CloseGenericGumpById:" + std::to_string(typeId) + ":" + std::to_string(button));
 }
-// Records the message and keeps the callbacks; nothing is drawn yet.
-CYesNoGump::CYesNoGump(const char* message, ButtonCallback yes, ButtonCallback no, CGump* owner)
-    : yesCallback(yes), noCallback(no), ownerGump(owner) {
-  debugName = "YesNo gump";
-  NotePendingCall(std::string("CYesNoGump:") + (message ? message : ""));
-}
-CYesNoGump::~CYesNoGump() = default;
 #include "ui/server_gumps.h"
 namespace {
 std::string MenuText(std::string_view title, uint32_t serial, uint16_t id,

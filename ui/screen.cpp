@@ -414,6 +414,25 @@ void PresentFrame() {
   }
 }
 
+uint16_t* KeptFramePixels(int32_t& width, int32_t& height) {
+  width = g.presentedWidth;
+  height = g.presentedHeight;
+  if (g.presented.size() < size_t(width) * size_t(height) || width <= 0 || height <= 0) {
+    width = height = 0;
+    return nullptr;
+  }
+  return g.presented.data();
+}
+
+void PresentKeptFrame() {
+  std::lock_guard<std::recursive_mutex> guard(RenderLock);
+  if (g.presented.empty() || g.presentedWidth <= 0) return;
+  platform::GetDisplay().Present(g.presented.data(), g.presentedWidth, g.presentedHeight,
+                                 g.presentedWidth,
+                                 IsUse565() ? platform::PixelLayout::Rgb565
+                                            : platform::PixelLayout::Rgb555);
+}
+
 bool WriteLastFrameScreenshot(const std::string& path) {
   if (g.presented.empty()) return false;
   return platform::WriteFramePng(path, g.presented.data(), g.presentedWidth, g.presentedHeight,

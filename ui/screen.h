@@ -91,6 +91,12 @@ bool LookupGumpText(int32_t number, CWideString& text);
 // position, or false when none was shown.
 bool LastTooltipPosition(int32_t& x, int32_t& y);
 
+// The copy of the last presented frame (the window's pixels, screen order,
+// tightly packed), null before the first; the cursor timer draws the
+// cursor on it and presents it again without touching the back buffer.
+uint16_t* KeptFramePixels(int32_t& width, int32_t& height);
+void PresentKeptFrame();
+
 // Writes the last presented frame as a PNG.
 bool WriteLastFrameScreenshot(const std::string& path);
 // When set, the first presented frame and the last one (at shutdown) are

@@ -21,6 +21,7 @@
 #include "view/cursor.h"
 #include "view/land_blit.h"
 #include "view/world_view.h"
+#include "view/world_view_gump.h"
 #include "world/properties.h"
 #include "world/view_projection.h"
 #include "world/world_draw.h"
@@ -174,7 +175,7 @@ void CNamePlateGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
 
 void CNamePlateGump::SingleClick() {
   if (GetCursorKind() == 19) {
-    if (CItem* o = FindObjectBySerial(objectSerial)) ApplyTargetToObject(o, pressX, pressY);
+    if (CItem* o = FindObjectBySerial(objectSerial)) ApplyTargetToObject(o);
   } else {
     RequestContextMenu(objectSerial);
   }

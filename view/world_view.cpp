@@ -2,6 +2,7 @@
 // per-frame composition of the world with its light, and the frame step with
 // the death fade.
 #include "view/world_view.h"
+#include "view/world_view_gump.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +43,6 @@ DirtyRectList g_Dirty;
 int32_t FullRedrawPending = 0;
 WorldScreenPoint g_DrawOrigin;
 uint32_t g_FrameNumber = 0;
-CGump* g_WorldViewGump = nullptr;
 
 int32_t ViewW() { return GetScreenWidth(); }
 int32_t ViewH() { return GetScreenHeight(); }
@@ -253,8 +253,9 @@ void RenderWorldView() {
         py -= ViewportOffset.y;
         if (g_PlayerObject) py += 4 * (g_PlayerObject->z - CHouseDesigner::GetFloorZ());
       }
-      int32_t tx = 0, ty = 0;
-      if (GetTileAtScreenPoint(px, py, tx, ty)) preview->PlaceParts(tx, ty);
+      int32_t tx = -1, ty = -1;
+      GetTileAtScreenPoint(px, py, tx, ty);
+      if (tx >= 0 && ty >= 0) preview->PlaceParts(tx, ty);
     }
   }
   const int32_t w = ViewW(), h = ViewH();
@@ -346,15 +347,12 @@ void RenderFrame() {
 }
 
 void CreateWorldView() {
-  if (g_WorldViewGump == nullptr) {
-    // Visible, so that the hit test finds it; with no size it draws nothing.
-    g_WorldViewGump = CreateWorldViewGump();
-    if (g_WorldViewGump) g_WorldViewGump->visible = 1;
-  }
+  // The gump is visible, so that the hit test finds it; with no size it
+  // draws nothing.
+  if (WorldViewGump.Get() == nullptr) new CWorldViewGump();
   RebuildBackBufferDC();
 }
 
-CGump* WorldViewGump() { return IsValidObject(g_WorldViewGump) ? g_WorldViewGump : nullptr; }
 
 void TickMovingEffects() { TickAnimationsAndEffects(); }
 

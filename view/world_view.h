@@ -69,11 +69,6 @@ WorldScreenPoint WorldViewDrawOrigin();
 // Lowers every non-zero channel of `count` pixels by one, in the display's
 // pixel format.
 void DarkenPixels(uint16_t* pixels, int64_t count);
-// The world-view gump that CreateWorldView made, or null.
-class CGump;
-CGump* WorldViewGump();
-// Makes the world-view gump (the pointer input gives it its behaviour).
-CGump* CreateWorldViewGump();
 // Sloped land and stairs: |y1 - y2| >= |x1 - x2|.
 bool IsMostlyVertical(int8_t x1, int8_t y1, int8_t x2, int8_t y2);
 // The season the view draws (0 spring .. 4 desolation): the mode, except
@@ -136,8 +131,8 @@ void UpdateDamageNumberAnchor(CGump* damageNumber);
 void UpdateNamePlatePosition(CGump* namePlate);
 // The world view's double click on an object (use, open, the paperdoll).
 void DoubleClickWorldObject(CWorldObject* object);
-// The world view's target applied to an object at a point of the view.
-void ApplyTargetToObject(CWorldObject* object, int32_t x, int32_t y);
+// The world view's target applied to an object.
+void ApplyTargetToObject(CWorldObject* object);
 // Dragging a mobile out of the view opens its status bar under the pointer.
 void DragMobileToStatusBar(CWorldObject* object);
 // The speech line takes the player's current speech hue and font.

@@ -12,7 +12,6 @@ void OpenTipsWindow(std::span<const std::string> lines, bool isTip);
 bool RaisePaperdoll(uint32_t serial);
 void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool canLift,
                    bool allowItemDrag);
-bool IsPartyMember(uint32_t serial);
 // Closes the status window of an object; false when none is open.
 bool CloseStatusWindowOf(uint32_t serial);
 

@@ -14,6 +14,8 @@ class CPartyTable {
 
   // Forgets every member and the leader.
   static void ClearMembers();
+  // Whether one of the members has this serial (0, an empty slot, never is).
+  static bool Contains(uint32_t serial);
 
   // The member entries, the leader first; serial 0 marks an empty entry.
   static Member members[kMaxMembers];
@@ -25,8 +27,6 @@ class CPartyTable {
 
   // The entry of a serial, -1 when it is not a member (serial 0 never is).
   static int FindMember(uint32_t serial);
-  // Whether the serial is one of the members.
-  static bool Contains(uint32_t serial) { return FindMember(serial) >= 0; }
   // Stores a name cut to the entry's field, terminated.
   static void SetMemberName(int index, const char* name);
 };

@@ -38,8 +38,6 @@ void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool c
                   std::to_string(y) + ":" + std::string(title) + ":" + (canLift ? "1" : "0") +
                   (allowItemDrag ? "1" : "0"));
 }
-// Nobody is in the party.
-bool IsPartyMember(uint32_t) { return false; }
 // Records the call; no window was open.
 bool CloseStatusWindowOf(uint32_t serial) {
   NotePendingCall("CloseStatusWindowOf:" + std::to_string(serial));
@@ -64,7 +62,18 @@ void RedrawRadar() { NotePendingCall("RedrawRadar"); }
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
-#include "windows/party.h"
+// No slots are laid out yet: no item under any point.
+CItem* CPaperdollGump::LayerAt(int32_t, int32_t, bool) { return nullptr; }
+// Keeps the layer; nothing is drawn yet.
+void CPaperdollGump::SetSlotHighlight(int32_t layer) { highlightedLayer = layer; }
+#include "windows/container.h"
+// No items are laid out yet: no item under any point.
+CItem* CContainerGump::ItemAt(int32_t, int32_t) { return nullptr; }
+// Records the drop and accepts it.
+bool CContainerGump::DropDraggedItem(int32_t x, int32_t y) {
+  NotePendingCall("CContainerGump::DropDraggedItem:" + std::to_string(x) + ":" + std::to_string(y));
+  return true;
+}
 // Records the call; there is no quest pointer yet.
 void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
 // Records the call; there is no quest pointer yet.

@@ -8,3 +8,5 @@
 // The server's context menu (0xBF 0x14), read from `position` (after the
 // sub-command).
 void HandleContextMenuResponse(std::span<const uint8_t> packet, size_t position);
+// Asks the server for an object's context menu (0xBF subcommand 0x13).
+void RequestContextMenu(uint32_t serial);

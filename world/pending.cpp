@@ -90,12 +90,6 @@ void ForgetWalkGump(CGump*) {}
 #include "world/targeting.h"
 #include "world/terrain.h"
 
-// ---- path walking (the world view builds it) ----
-
-// No path is walked: frees the claimed nodes.
-void FreeFollowPath() { FreePathNodes(); }
-// No path is walked.
-void StartFollowPath(PathNode*, uint8_t) {}
 
 // ---- drawing (later work) ----
 
@@ -185,6 +179,8 @@ void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
   const int32_t z = GetLandZ(x, y);
   for (int32_t i = 0; i < 4; ++i) corners[i] = static_cast<int8_t>(z);
 }
+// Records the request; there are no context menus yet.
+void RequestContextMenu(uint32_t serial) { NotePendingCall("RequestContextMenu:" + std::to_string(serial)); }
 
 #include <cstddef>
 #include <span>
@@ -221,10 +217,6 @@ void OnTargetListBChanged() {
 }
 // Records the call; the target displays are not built yet.
 void CloseTargetDisplays() { NotePendingCall("CloseTargetDisplays"); }
-// Records the serial; the context-menu request is not built yet.
-void RequestContextMenu(uint32_t serial) {
-  NotePendingCall("RequestContextMenu:" + std::to_string(serial));
-}
 #include "world/weather.h"
 // Records the weather; none is drawn yet.
 void SetWeather(uint8_t type, uint8_t count, uint8_t temperature) {

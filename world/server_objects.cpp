@@ -25,6 +25,7 @@
 #include "view/light.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "view/world_view_gump.h"
 #include "windows/game_windows.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
@@ -39,6 +40,7 @@
 
 PickedUpItemState g_PickedUpItem;
 bool g_DropPending = false;
+bool g_FirstNotorietyFlag = true;
 uint32_t g_LastUsedSerial = 0;
 uint16_t g_LastUsedGraphic = 0;
 uint32_t g_LastFightOpponent = 0;
@@ -496,6 +498,7 @@ void PickUpItem(CItem* item, int32_t amount) {
   PacketBuffer p;
   BuildPickUpRequest(p, serial, static_cast<uint16_t>(taken));
   SendToMainConnection(p);
+  CreateDragGump();
 }
 
 void ShowStaticNameOverhead(CWorldObject* object) {

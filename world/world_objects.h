@@ -80,6 +80,10 @@ class CMultiComponentList;
 class CMobile;
 class CItem;
 
+// Set at start; cleared for good the first time a notoriety value of 100
+// or more is read (the server then speaks the newer notoriety form).
+extern bool g_FirstNotorietyFlag;
+
 struct WorldRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -464,7 +468,10 @@ class CMobile : public CContainerItem {
   virtual bool IsNotorietyNotOne() const;
   virtual bool IsNotorietyOutsideFourToSix() const;
 
-  int32_t GetNotoriety() const { return notoriety % 100; }
+  int32_t GetNotoriety() const {
+    if (notoriety >= 100) g_FirstNotorietyFlag = false;
+    return notoriety % 100;
+  }
   bool IsMounted() const { return layers[25] != nullptr; }
   // Frames one step of the current kind takes (at least 1).
   int32_t GetStepFrames() const;

@@ -472,12 +472,10 @@ TEST_F(ExtendedCommandTest, HelpMailAsksFirst) {
   put("Stuck\x07!", 32);
   put("body", 128);
   HandleExtendedCommandPacket(BF(0x03, fields));
-  ASSERT_EQ(Calls().size(), 1u);
-  EXPECT_EQ(Calls()[0], "CYesNoGump:Send the mail \"Stuck!\" to " + std::string(31, 'N') +
-                            " <help@desk>?");
   CYesNoGump* prompt = nullptr;
   for (CGump* g = g_TopLevelHead; g && !prompt; g = g->next) prompt = dynamic_cast<CYesNoGump*>(g);
   ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->message, "Send the mail \"Stuck!\" to " + std::string(31, 'N') + " <help@desk>?");
   // A second request replaces the open prompt.
   GumpHandle first = prompt;
   HandleExtendedCommandPacket(BF(0x03, fields));

@@ -154,12 +154,13 @@ TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
   help[2] = static_cast<uint8_t>(help.size());
   server.ClearLines();
   game.Send(help);
-  ASSERT_TRUE(Pump(game, server, [] {
-    return HasPendingCall("CYesNoGump:Send the mail \"Stuck\" to Help Desk <help>?");
-  }));
   CYesNoGump* prompt = nullptr;
-  for (CGump* g = g_TopLevelHead; g && !prompt; g = g->next) prompt = dynamic_cast<CYesNoGump*>(g);
-  ASSERT_NE(prompt, nullptr);
+  ASSERT_TRUE(Pump(game, server, [&] {
+    for (CGump* g = g_TopLevelHead; g && !prompt; g = g->next)
+      prompt = dynamic_cast<CYesNoGump*>(g);
+    return prompt != nullptr;
+  }));
+  EXPECT_EQ(prompt->message, "Send the mail \"Stuck\" to Help Desk <help>?");
   EXPECT_TRUE(server.Lines().empty());
   prompt->yesCallback(prompt);
   const std::u16string expected =

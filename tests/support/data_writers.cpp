@@ -560,6 +560,24 @@ bool WriteSampleDataDirectory(const std::string& dir) {
                                   Rgb555(60, 160, 60)};
   std::vector<IndexedRecord> art;
   for (uint16_t c : landColours) art.push_back({FlatLandTile(c), 0, false});
+  // The 39 cursor arts (static art 24659..24697): a white-edged pointer
+  // triangle, war cursors red, peace cursors gold, with the hot spot marked
+  // by pure green at (1, 0) and (0, 1).
+  art.resize(0x4000 + 24698, IndexedRecord{{}, 0, true});
+  for (int32_t id = 24659; id <= 24697; ++id) {
+    const bool war = id < 24682;
+    const int32_t w = 14, h = 20;
+    std::vector<uint16_t> pixels(size_t(w) * h, 0);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x <= std::min(y * 2 / 3, w - 1); ++x) {
+        const bool edge = x == 0 || x == std::min(y * 2 / 3, w - 1) || y == h - 1;
+        pixels[size_t(y) * w + x] =
+            edge ? Rgb555(250, 250, 250) : war ? Rgb555(200, 40, 30) : Rgb555(220, 180, 40);
+      }
+    pixels[1] = 0x03E0;
+    pixels[size_t(w)] = 0x03E0;
+    art[size_t(0x4000 + id)] = {testdata::EncodeStaticArt(w, h, pixels), 0, false};
+  }
   ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
   // Gump 0: a plain grey 64x32 panel.
   // Gump 0: a plain grey 64x32 panel; gumps 1..9: a nine-piece frame of

@@ -11,6 +11,7 @@
 #include "tests/ui/control_fixture.h"
 #include "ui/ascii_font.h"
 #include "ui/factory.h"
+#include "frontend/front_end.h"
 
 namespace {
 
@@ -238,6 +239,8 @@ TEST_F(ToggleTest, ClickFlipsAndTellsTheWindowUnlessDisabled) {
   EXPECT_EQ(CapturedGump.Get(), nullptr);
 
   // Disabled with a hover look: the hover shows, the click does nothing.
+  // (Cursor kinds other than the ordinary pointer show only in the world.)
+  InWorldFlag = true;
   t->disabled = 1;
   t->hoverUncheckedArt = 214;
   t->hoverCheckedArt = 215;
@@ -245,6 +248,7 @@ TEST_F(ToggleTest, ClickFlipsAndTellsTheWindowUnlessDisabled) {
   t->HandleMouseOver(1, 1);
   EXPECT_EQ(t->FrameImage(0)->At(0, 0), kHoverChecked);
   EXPECT_EQ(GetCursorKind(), 5);  // the cursor is left alone while disabled
+  InWorldFlag = false;
   t->HandleLeftButtonDown(1, 1);
   t->HandleLeftButtonUp(1, 1);
   EXPECT_EQ(t->checked, 1);

@@ -4,6 +4,8 @@
 // field that fills itself with a targeted mobile.
 #include <gtest/gtest.h>
 
+#include "frontend/front_end.h"
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -437,6 +439,8 @@ class TargetMobileTest : public TextFieldTest {
 
 TEST_F(TargetMobileTest, ADoubleClickAsksForAPlayerWithTheTargetCursor) {
   testsupport::PrepareShownMessages();
+  // Cursor kinds other than the ordinary pointer show only in the world.
+  InWorldFlag = true;
   DoubleClick();
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Select a player."));
   EXPECT_TRUE(TargetingFlag);
@@ -445,6 +449,7 @@ TEST_F(TargetMobileTest, ADoubleClickAsksForAPlayerWithTheTargetCursor) {
   EXPECT_EQ(GetPendingTargetKind(), 2);
   EXPECT_EQ(PendingTargetNameControl(), field_);
   EXPECT_EQ(window_->Count("up"), 1);
+  InWorldFlag = false;
 }
 
 TEST_F(TargetMobileTest, UnderAnActiveTargetCursorADoubleClickOnlyNotifies) {

@@ -1,6 +1,11 @@
 // z resolution, the step check and draw z, and the walk-request queue.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "core/window_state.h"
+#include "view/cursor.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -328,6 +333,8 @@ TEST_F(WalkQueue, TheRunChoice) {
       {1, false, 0, 50, true},  {0, false, 0, 50, false}, {0, true, 0, 50, true},
       {1, true, 2, 50, false},  {1, false, 0, 1, false},  {-1, false, 0, 50, false},
   };
+  // The automatic choice (-1) walks with the pointer inside the walk ellipse.
+  OnMouseMove(GetScreenWidth() / 2, GetScreenHeight() / 2);
   for (const Case& c : cases) {
     ResetWalkQueue(-1, -1, -1, -1);
     const size_t before = Moves().size();
@@ -338,6 +345,19 @@ TEST_F(WalkQueue, TheRunChoice) {
     ASSERT_EQ(Moves().size(), before + 1);
     EXPECT_EQ((Moves().back().direction & 0x80) != 0, c.running)
         << c.run << c.alwaysRun << int(c.movementMode) << c.stamina;
+  }
+}
+
+TEST_F(WalkQueue, TheAutomaticRunChoiceFollowsTheWalkEllipse) {
+  // Running outside the ellipse around the game-area centre, walking inside.
+  for (const auto& [dx, running] : {std::pair{0, false}, std::pair{213, false},
+                                     std::pair{214, true}, std::pair{-300, true}}) {
+    ResetWalkQueue(-1, -1, -1, -1);
+    OnMouseMove(GetScreenWidth() / 2 + dx, GetScreenHeight() / 2);
+    const size_t before = Moves().size();
+    RequestMove(3, -1, 1);
+    ASSERT_EQ(Moves().size(), before + 1);
+    EXPECT_EQ((Moves().back().direction & 0x80) != 0, running) << dx;
   }
 }
 

@@ -1,0 +1,389 @@
+// The world-view gump: the click machine, targets and double clicks,
+// walking by the right button and pathfinding, and the object help on
+// hover, seen as the packets the scripted shard receives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/dialogs.h"
+#include "tests/view/world_input_fixture.h"
+#include "ui/button.h"
+#include "world/view_projection.h"
+#include "world/walk.h"
+
+namespace {
+
+using namespace worldinput;
+
+constexpr uint32_t kItem = 0x40000100;
+
+class ClickMachineTest : public WorldInputTest {};
+
+TEST_F(ClickMachineTest, ClicksDoubleClicksHoldsAndDragsByTheTable) {
+  struct Step {
+    char what;  // p press, r release, m move by (dx, dy), t tick of ms
+    int32_t a = 0, b = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    size_t looks, uses, pickUps;
+  } cases[] = {
+      {"a click waits for the double-click time", {{'p'}, {'r'}, {'t', 500}}, 0, 0, 0},
+      {"and is sent once it has passed", {{'p'}, {'r'}, {'t', 501}, {'t', 600}}, 1, 0, 0},
+      {"a double click uses and does not look",
+       {{'p'}, {'r'}, {'t', 100}, {'p'}, {'r'}, {'t', 600}}, 0, 1, 0},
+      {"a held press picks the item up", {{'p'}, {'t', 501}}, 0, 0, 1},
+      {"a move of 5 pixels drags at once", {{'p'}, {'m', 5, 0}}, 0, 0, 1},
+      {"a move of 4 pixels still clicks", {{'p'}, {'m', 4, -4}, {'r'}, {'t', 501}}, 1, 0, 0},
+  };
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  uint32_t serial = kItem;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CItem* item = Item(++serial, kX + 1, kY);
+    ASSERT_EQ(PickGameObjectAt(sx, sy, false), item)
+        << item->screenRect.left << "," << item->screenRect.top << " " << WorldViewCorner().x
+        << "," << WorldViewCorner().y << " " << sx << "," << sy;
+    link->ClearReceived();
+    int32_t x = sx, y = sy;
+    Move(x, y);
+    for (const Step& s : c.steps) {
+      if (s.what == 'p') OnLeftButtonDown(x, y);
+      if (s.what == 'r') OnLeftButtonUp(x, y);
+      if (s.what == 'm') Move(x += s.a, y += s.b);
+      if (s.what == 't') Tick(uint32_t(s.a));
+    }
+    EXPECT_EQ(Sent(0x09), c.looks);
+    EXPECT_EQ(Sent(0x06), c.uses);
+    EXPECT_EQ(Sent(0x07), c.pickUps);
+    for (const Bytes& p : SentPackets(0x09)) EXPECT_EQ(U32At(p, 1), serial);
+    for (const Bytes& p : SentPackets(0x06)) EXPECT_EQ(U32At(p, 1), serial);
+    DeleteDraggedItemGump();
+    if (CItem* left = FindObjectBySerial(serial)) left->Release();
+    ResetPointerState();
+    view->leftClickState = view->rightClickState = 0;
+    view->leftHeld = view->dragging = view->swallowRelease = 0;
+    Tick(1000);
+  }
+}
+
+TEST_F(ClickMachineTest, UnderTheTargetCursorAClickActsAtOnce) {
+  static CWorldObject* picked = nullptr;
+  picked = nullptr;
+  CItem* item = Item(kItem, kX + 1, kY);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  SetTargetCursorOn();
+  SetPendingTargetCallback([](CWorldObject* o) { picked = o; }, 0);
+  Click(sx, sy);
+  EXPECT_EQ(picked, item);
+  EXPECT_EQ(Sent(0x09), 0u);
+}
+
+TEST_F(ClickMachineTest, AltClickFollowsAndAltClickOnOneselfStops) {
+  auto* mobile = new CMobile(0x00000200, 400, 0);
+  mobile->PlaceAt({int16_t(kX + 2), int16_t(kY + 1), 0});
+  // Mobiles are picked by their animation; the machine's single click is
+  // resolved on the object the pointer code recorded at the press.
+  view->HandleMouseOver(0, 0);
+  Key(platform::vk::kMenu, true);
+  struct Case {
+    const char* name;
+    CWorldObject* object;
+    bool ctrl;
+    const char* text;
+  } cases[] = {
+      {"on oneself, not following", player, false, "Not following."},
+      {"on a mobile", mobile, false, "Now following."},
+      {"on oneself while following", player, false, "Stopped following."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player->DestroyAllOverheadTexts();
+    Key(platform::vk::kControl, c.ctrl);
+    view->ClickObject(c.object);
+    ASSERT_FALSE(OverheadTexts(player).empty());
+    EXPECT_EQ(OverheadTexts(player).front(), c.text);
+  }
+  EXPECT_EQ(player->following, 0);
+  view->ClickObject(mobile);
+  EXPECT_EQ(player->followedSerial, 0x200u);
+  int32_t dx = 0, dy = 0;
+  GetFollowOffsets(dx, dy);
+  EXPECT_EQ(dx, -2);
+  EXPECT_EQ(dy, -1);
+  // With Ctrl as well it is a plain click.
+  link->ClearReceived();
+  Key(platform::vk::kControl, true);
+  player->DestroyAllOverheadTexts();
+  view->ClickObject(mobile);
+  EXPECT_TRUE(OverheadTexts(player).empty());
+  EXPECT_EQ(Sent(0x09), 1u);
+}
+
+TEST_F(ClickMachineTest, TheRightButtonHeldWalksEveryTickRunningOutsideTheEllipse) {
+  for (const auto& [dx, running] : {std::pair{60, false}, std::pair{300, true}}) {
+    SCOPED_TRACE(dx);
+    ResetWalkQueue(-1, -1, -1, -1);
+    link->ClearReceived();
+    const int32_t x = GetScreenWidth() / 2 + dx, y = GetScreenHeight() / 2;
+    Move(x, y);
+    OnRightButtonDown(x, y);
+    Tick(33);
+    const auto moves = SentPackets(0x02);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0][1] & 0x07, 1) << "screen direction 2 is wire direction 1";
+    EXPECT_EQ((moves[0][1] & 0x80) != 0, running);
+    OnRightButtonUp(x, y);
+    Tick(600);
+  }
+}
+
+TEST_F(ClickMachineTest, ARightDoubleClickPathfindsOrCannotGetThere) {
+  int32_t sx = 0, sy = 0;
+  LandPoint(kX + 2, kY, sx, sy);
+  Move(sx, sy);
+  OnRightButtonDown(sx, sy);
+  OnRightButtonUp(sx, sy);
+  OnRightButtonDown(sx, sy);
+  OnRightButtonUp(sx, sy);
+  ASSERT_FALSE(OverheadTexts(player).empty());
+  EXPECT_EQ(OverheadTexts(player).front(), "Pathfinding!");
+  EXPECT_TRUE(IsPathActive());
+  // Each world tick walks on: a turn, then steps toward the goal.
+  for (int i = 0; i < 4; ++i) StepAlongPath();
+  EXPECT_GE(Sent(0x02), 1u);
+  EndActivePath();
+  EXPECT_EQ(LivePathNodeCount(), 0);
+
+  // A tile walled in on every side cannot be reached.
+  Tick(1000);
+  ResetWalkQueue(-1, -1, -1, -1);
+  player->DestroyAllOverheadTexts();
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      if (dx || dy) scene->Static(kX + 3 + dx, kY + 3 + dy, 0, kWallGraphic);
+  int32_t hx = 0, hy = 0;
+  LandPoint(kX + 3, kY + 3, hx, hy);
+  CWorldObject* goal = PickWorldObjectAt(hx, hy, false, false);
+  ASSERT_NE(goal, nullptr);
+  ASSERT_TRUE(goal->IsLand());
+  OnRightButtonDown(hx, hy);
+  OnRightButtonUp(hx, hy);
+  OnRightButtonDown(hx, hy);
+  OnRightButtonUp(hx, hy);
+  ASSERT_FALSE(OverheadTexts(player).empty());
+  EXPECT_EQ(OverheadTexts(player).front(), "Can't get there");
+  EXPECT_FALSE(IsPathActive());
+}
+
+// ---- targets and double clicks ---------------------------------------------------------------
+
+class TargetTest : public WorldInputTest {
+ protected:
+  static void Record(CWorldObject* o) { picked.push_back(o); }
+  static inline std::vector<CWorldObject*> picked;
+  CMobile* Mobile(uint32_t serial, int32_t notoriety) {
+    auto* m = new CMobile(serial, 400, 0);
+    m->notoriety = notoriety;
+    m->PlaceAt({int16_t(kX + 1), int16_t(kY + 1), 0});
+    return m;
+  }
+  static CYesNoGump* Prompt() {
+    for (CGump* g = TopLevelHead(); g; g = g->next)
+      if (std::string(g->GetDebugName()) == "YesNo gump") return static_cast<CYesNoGump*>(g);
+    return nullptr;
+  }
+  static void Press(CYesNoGump* prompt, int32_t buttonX) {
+    for (CGump* c = prompt->firstChild; c; c = c->next)
+      if (c->x == buttonX) return static_cast<CButtonGump*>(c)->callback(prompt);
+  }
+};
+
+TEST_F(TargetTest, TheNotorietyTableOfHarmfulAndBeneficialTargets) {
+  struct Case {
+    uint8_t kind;
+    int32_t playerNoto, targetNoto;
+    bool asks;
+  } cases[] = {
+      {1, 1, 1, true},  {1, 4, 1, false}, {1, 1, 101, true}, {1, 1, 2, false},
+      {2, 1, 4, true},  {2, 1, 5, true},  {2, 1, 6, true},   {2, 1, 3, false},
+      {2, 1, 7, false}, {0, 1, 1, false},
+  };
+  uint32_t serial = 0x300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.playerNoto << " " << c.targetNoto);
+    picked.clear();
+    player->notoriety = c.playerNoto;
+    CMobile* m = Mobile(++serial, c.targetNoto);
+    SetTargetCursorOn();
+    SetPendingTargetCallback(&Record, c.kind);
+    ApplyTargetToObject(m);
+    EXPECT_EQ(Prompt() != nullptr, c.asks);
+    EXPECT_EQ(picked.size(), c.asks ? 0u : 1u);
+    if (c.asks) {
+      EXPECT_FALSE(TargetingFlag);
+      EXPECT_EQ(GetPendingTargetKind(), 0);
+      delete Prompt();
+    }
+    ClearPendingTargetCallback();
+    m->Release();
+  }
+}
+
+TEST_F(TargetTest, YesTargetsTheObjectFoundAgainAndNoCancels) {
+  picked.clear();
+  CMobile* m = Mobile(0x301, 1);
+  SetPendingTargetCallback(&Record, 1);
+  SetTargetCursorOn();
+  ApplyTargetToObject(m);
+  ASSERT_NE(Prompt(), nullptr);
+  EXPECT_EQ(ModalGump.Get(), Prompt());
+  Press(Prompt(), 100);  // yes
+  EXPECT_EQ(Prompt(), nullptr);
+  EXPECT_EQ(ModalGump.Get(), nullptr);
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0], m);
+
+  // Gone meanwhile: yes does nothing.
+  picked.clear();
+  SetPendingTargetCallback(&Record, 1);
+  ApplyTargetToObject(m);
+  m->Release();
+  Press(Prompt(), 100);
+  EXPECT_TRUE(picked.empty());
+
+  // No cancels the target.
+  CMobile* other = Mobile(0x302, 1);
+  SetPendingTargetCallback(&Record, 1);
+  SetTargetCursorOn();
+  ApplyTargetToObject(other);
+  Press(Prompt(), 37);
+  EXPECT_EQ(Prompt(), nullptr);
+  EXPECT_TRUE(picked.empty());
+  EXPECT_EQ(GetPendingTargetCallback(), nullptr);
+  EXPECT_FALSE(TargetingFlag);
+}
+
+TEST_F(TargetTest, ConfirmAttackWordsItsWarningByTheFirstNotorietyFlag) {
+  g_FirstNotorietyFlag = true;
+  ConfirmAttack(0x303);
+  ASSERT_NE(Prompt(), nullptr);
+  EXPECT_EQ(Prompt()->subject, 0x303u);
+  Press(Prompt(), 100);
+  const auto attacks = SentPackets(0x05);
+  ASSERT_EQ(attacks.size(), 1u);
+  EXPECT_EQ(U32At(attacks[0], 1), 0x303u);
+  // A notoriety of 100 or more read once clears the flag for good.
+  CMobile* m = Mobile(0x304, 104);
+  EXPECT_EQ(m->GetNotoriety(), 4);
+  EXPECT_FALSE(g_FirstNotorietyFlag);
+  m->notoriety = 1;
+  m->GetNotoriety();
+  EXPECT_FALSE(g_FirstNotorietyFlag);
+  ConfirmAttack(0x304);
+  Press(Prompt(), 37);  // no: only closes
+  EXPECT_EQ(Prompt(), nullptr);
+  EXPECT_EQ(Sent(0x05), 1u);
+  g_FirstNotorietyFlag = true;
+}
+
+TEST_F(TargetTest, DoubleClicksOnThePlayerMobilesAndACorpsePile) {
+  // The player: its own paperdoll (bit 31), or a dismount when mounted.
+  DoubleClickWorldObject(player);
+  auto uses = SentPackets(0x06);
+  ASSERT_EQ(uses.size(), 1u);
+  EXPECT_EQ(U32At(uses[0], 1), kPlayer | 0x80000000u);
+  CItem* mount = CreateItem(0x40000900, 0x3EA2, 0);
+  ASSERT_TRUE(mount->EquipOnMobile(player, 25));
+  DoubleClickWorldObject(player);
+  uses = SentPackets(0x06);
+  ASSERT_EQ(uses.size(), 2u);
+  EXPECT_EQ(U32At(uses[1], 1), kPlayer);
+
+  // A mobile: used in peace, attacked in war.
+  CMobile* m = Mobile(0x305, 3);
+  player->warMode = 0;
+  DoubleClickWorldObject(m);
+  EXPECT_EQ(U32At(SentPackets(0x06).back(), 1), 0x305u);
+  player->warMode = 1;
+  DoubleClickWorldObject(m);
+  ASSERT_EQ(Sent(0x05), 1u);
+  EXPECT_EQ(U32At(SentPackets(0x05)[0], 1), 0x305u);
+  // Nothing under an active target cursor.
+  SetTargetCursorOn();
+  DoubleClickWorldObject(m);
+  EXPECT_EQ(Sent(0x05), 1u);
+  SetTargetCursorOff();
+
+  // Every corpse lying at the same place is used.
+  link->ClearReceived();
+  for (uint32_t s : {0x40000A01u, 0x40000A02u}) {
+    auto* corpse = new CCorpse(s, 0x2006);
+    corpse->PlaceAt({int16_t(kX + 2), int16_t(kY), 0});
+  }
+  auto* elsewhere = new CCorpse(0x40000A03, 0x2006);
+  elsewhere->PlaceAt({int16_t(kX + 2), int16_t(kY), 5});
+  DoubleClickWorldObject(FindObjectBySerial(0x40000A01));
+  std::vector<uint32_t> used;
+  for (const Bytes& p : SentPackets(0x06)) used.push_back(U32At(p, 1));
+  std::sort(used.begin(), used.end());
+  EXPECT_EQ(used, (std::vector<uint32_t>{0x40000A01u, 0x40000A02u}));
+}
+
+class RectGump : public CGump {
+ public:
+  RectGump(int32_t x_, int32_t y_, int32_t w, int32_t h) : CGump(x_, y_, 0, nullptr, 1, w, h) {}
+  bool HitTest(int32_t px, int32_t py) override {
+    return px >= 0 && py >= 0 && px < width && py < height;
+  }
+};
+
+// ---- object help on hover ---------------------------------------------------------------------
+
+TEST_F(WorldInputTest, ObjectHelpIsAskedOnceAfterThePointerRests) {
+  PopupHelpSettings.enabled = 1;
+  PopupHelpSettings.delayMs = 1000;
+  Item(kItem, kX + 1, kY);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  Move(sx, sy);
+  // Moving all the time: never.
+  for (int i = 0; i < 40; ++i) {
+    Advance(100);
+    Move(sx + (i & 1), sy);
+  }
+  EXPECT_EQ(Sent(0xB6), 0u);
+  // Resting: once the delay has passed since the state began.
+  ResetPointerState();
+  Move(sx, sy);
+  for (int i = 0; i < 8; ++i) Tick(100);
+  EXPECT_EQ(Sent(0xB6), 0u);
+  for (int i = 0; i < 20; ++i) Tick(100);
+  const auto asks = SentPackets(0xB6);
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(U32At(asks[0], 1), kItem);
+}
+
+TEST_F(WorldInputTest, LeavingTheHelpPopupClosesItUnlessItIsSticky) {
+  for (const bool sticky : {false, true}) {
+    SCOPED_TRACE(sticky);
+    PopupHelpSettings.sticky = sticky;
+    auto* popup = new RectGump(100, 100, 50, 50);
+    popup->Link(nullptr);
+    PopupHelpGump = popup;
+    GumpHandle handle(popup);
+    Move(120, 120);
+    EXPECT_NE(handle.Get(), nullptr);
+    Move(400, 400);
+    EXPECT_EQ(handle.Get() != nullptr, sticky);
+    delete handle.Get();
+  }
+}
+
+}  // namespace
