@@ -47,3 +47,12 @@ bool CHouseDesigner::IsActiveForPlayer() { return false; }
 int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
 // No designer yet: nothing is hidden.
 bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }
+#include <string>
+
+#include "tools/option_hues.h"
+// Records the hue; there is no options window to take it yet.
+void ApplyPickedOptionHue(int32_t hue) { NotePendingCall("ApplyPickedOptionHue:" + std::to_string(hue)); }
+// Records the field and the hue.
+void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
+  NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
+}

@@ -1,6 +1,8 @@
 #include "ui/gump_manager.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "ui/choice_lists.h"
 #include "ui/factory.h"
@@ -172,6 +174,16 @@ CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop
   return FindForObject(object, wantPaperdoll, wantShop, list, wantStatus, 0);
 }
 
+namespace {
+std::vector<void (*)()> g_FrameTicks;
+}  // namespace
+
+void RegisterGumpFrameTick(void (*tick)()) {
+  if (!tick || std::find(g_FrameTicks.begin(), g_FrameTicks.end(), tick) != g_FrameTicks.end())
+    return;
+  g_FrameTicks.push_back(tick);
+}
+
 void UpdateGumpsPerFrame() {
   // Timed overhead texts expire in their own Update until they exist.
   g_UpdateCursor = g_TopLevelHead;
@@ -181,6 +193,7 @@ void UpdateGumpsPerFrame() {
     g->Update();
   }
   g_UpdateCursor = nullptr;
+  for (void (*tick)() : g_FrameTicks) tick();
 }
 
 void CloseDisposableGumps() {

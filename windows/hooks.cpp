@@ -5,10 +5,12 @@
 #include "ui/screen.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
+#include "windows/radar.h"
 #include "windows/skills.h"
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
   SetMessagesLoadedHandler([] { NameSkillsFromMessages(); });
   RegisterMenuBarCreator(&CreateMenuBarGump);
+  RegisterRadarWindow();
 }

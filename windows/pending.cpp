@@ -68,8 +68,6 @@ void FreeMinimizedSlot(int32_t, int32_t) {}
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
 
-// Records the request; there is no radar window to draw yet.
-void RedrawRadar() { NotePendingCall("RedrawRadar"); }
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
@@ -233,10 +231,3 @@ void StoreServerSkillNames(std::span<const ServerSkillName> names) {
 #include "windows/equip_layers.h"
 // No layer settings yet: every layer is drawn.
 bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }
-#include "windows/hue_picker.h"
-// Keeps the values and records them; the window shows no hues yet.
-CHueGump::CHueGump(uint32_t serial, uint16_t picker, uint16_t art)
-    : itemSerial(serial), pickerId(picker), graphic(art) {
-  NotePendingCall("CHueGump:" + std::to_string(serial) + ":" + std::to_string(picker) + ":" +
-                  std::to_string(art));
-}

@@ -53,7 +53,6 @@ TEST_F(EffectPackets, OverallLightIsBoundedAndRedrawsOnlyOnChange) {
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(12)));
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(12)));
   EXPECT_EQ(GlobalLightLevel, 12);
-  EXPECT_EQ(CallsStartingWith("RedrawRadar"), 1u);
   EXPECT_EQ(CallsStartingWith("RequestFullViewRedraw"), 1u);
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(30)));
   EXPECT_EQ(GlobalLightLevel, 30);
