@@ -148,6 +148,7 @@ void SendLogoutAndClose() {
 // ---- stored account ---------------------------------------------------------------------
 
 const std::string& StoredAccountName() { return g_storedAccount; }
+const std::string& StoredAccountPassword() { return g_storedPassword; }
 void SetStoredAccount(std::string_view name, std::string_view password) {
   g_accountLoaded = true;
   g_storedAccount.assign(name.substr(0, 31));

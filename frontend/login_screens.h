@@ -139,6 +139,7 @@ extern LiveRef<CLoginGump> CharacterList;
 // The stored account name and password of the login action (the password
 // lives in memory only and is wiped when the world is entered).
 const std::string& StoredAccountName();
+const std::string& StoredAccountPassword();
 void SetStoredAccount(std::string_view name, std::string_view password);
 bool HasStoredPassword();
 void ForgetStoredPassword();

@@ -2,7 +2,6 @@
 #include "frontend/credits.h"
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
-#include "frontend/profession.h"
 #include "frontend/splash.h"
 #include "frontend/video.h"
 
@@ -17,13 +16,6 @@ void CloseVideo() {}
 // An empty video screen.
 CVideoScreenGump::CVideoScreenGump(const char*, int, int) {}
 CVideoScreenGump::~CVideoScreenGump() = default;
-// No profession chosen.
-uint8_t GetChosenProfession() { return 0; }
-
-LiveRef<CProfessionGump> ProfessionScreen;
-// An empty full-screen gump in place of the profession screen.
-CProfessionGump::CProfessionGump() : CGump(0, 0, 0, nullptr, 1, 640, 480) {}
-CProfessionGump::~CProfessionGump() = default;
 // No credits: returns at once.
 CCreditsScreen::CCreditsScreen() = default;
 CCreditsScreen::~CCreditsScreen() = default;
@@ -52,4 +44,15 @@ CIGRSaveGump::CIGRSaveGump(int32_t number) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
 }
 CIGRSaveGump::~CIGRSaveGump() {
   if (ModalGump.Get() == this) ModalGump.Reset();
+}
+
+#include <string>
+
+#include "frontend/race_change.h"
+#include "net/pending_calls.h"
+GumpHandle g_RaceChangeGump;
+// Records the screen's values; nothing is drawn yet.
+CRaceChangeGump::CRaceChangeGump(uint8_t s, uint8_t r) : sex(s), race(r) {
+  debugName = "race change gump";
+  NotePendingCall("CRaceChangeGump:" + std::to_string(s) + ":" + std::to_string(r));
 }

@@ -137,3 +137,6 @@ void HandleIgrMessagePacket(std::span<const uint8_t> packet);  // 0xCE
 void HandleTransferLogPacket(std::span<const uint8_t> packet);  // 0xDB
 // Reads nothing, does nothing.
 void HandleEmptyPacketCD(std::span<const uint8_t> packet);  // 0xCD
+
+// Sub-commands of 0xBF that their features read themselves.
+void HandlePartyMessagePacket(std::span<const uint8_t> packet);  // 0xBF 0x06

@@ -33,10 +33,6 @@ bool HasPendingCall(std::string_view prefix) {
 }
 
 // Records the packet until the handler is built.
-void HandleExtendedCommandPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleExtendedCommandPacket", packet);
-}
-// Records the packet until the handler is built.
 void HandleFollowMessagePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleFollowMessagePacket", packet);
 }
@@ -99,30 +95,6 @@ void HandleSellListPacket(std::span<const uint8_t> packet) {
 // Records the packet until the handler is built.
 void HandleBookHeaderLongPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleBookHeaderLongPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSerialListBPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSerialListBPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleObjectFlagPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleObjectFlagPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePropertyListPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePropertyListPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleHouseDesignPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleHouseDesignPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandlePropertyRevisionPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandlePropertyRevisionPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleSerialListAPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleSerialListAPacket", packet);
 }
 // Records the packet until the handler is built.
 void HandleIgnoredPacket3E(std::span<const uint8_t> packet) {
@@ -223,4 +195,9 @@ void HandleIgrMessagePacket(std::span<const uint8_t> packet) {
 // Records the packet until the handler is built.
 void HandleTransferLogPacket(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleTransferLogPacket", packet);
+}
+
+// Records the packet until the party handler is built.
+void HandlePartyMessagePacket(std::span<const uint8_t> packet) {
+  NotePendingPacket("HandlePartyMessagePacket", packet);
 }

@@ -36,6 +36,10 @@ struct ShardEntry {
   uint16_t reconnectPort = 0;
 };
 
+// True when the serial is in the object-flag set of the current entry (the
+// main connection's outside the pump).
+bool IsInObjectFlagSet(uint32_t serial);
+
 // The shard list, in creation order.
 extern std::vector<ShardEntry*> g_ShardList;
 // The entry being serviced by the pump or the packet switch; null outside.

@@ -31,3 +31,9 @@ extern CContextHelpGump* g_ContextHelpGump;
 // Shows a help topic at the front of the recent list; `force` creates the
 // help window when there is none.
 void ShowHelpTopic(int32_t topic, bool force);
+
+#include <cstddef>
+#include <span>
+// The server's help message (0xBF 0x17), read from `position` (after the
+// sub-command).
+void HandleHelpMessage(std::span<const uint8_t> packet, size_t position);

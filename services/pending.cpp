@@ -177,3 +177,11 @@ CEscalateGump::CEscalateGump(int32_t kind_, CGump* owner_) : kind(kind_), ownerV
 }
 CEscalateGump::~CEscalateGump() = default;
 
+
+#include <string>
+
+#include "net/pending_calls.h"
+// Records the packet and position until the help message is built.
+void HandleHelpMessage(std::span<const uint8_t> packet, size_t position) {
+  NotePendingPacket("HandleHelpMessage:" + std::to_string(position), packet);
+}

@@ -15,4 +15,25 @@ class CHouseDesigner {
   static bool HidesObject(const CWorldObject* object);
   // Roof graphics whose picture stands higher than their z.
   static bool IsHighRoofGraphic(int32_t graphic);
+  // The house being designed.
+  static uint32_t DesignedHouseSerial();
+  // Applies the floor levels again and updates what the preview shows.
+  static void ApplyFloorLevels();
+  static void UpdatePreviewVisibility();
+  // Rebuilds the designer's grid from the house's design.
+  static void RebuildGrid();
+  // The server's designer commands (0xBF 0x20).
+  static void AddServerComponent(uint16_t graphic, int16_t x, int16_t y, int16_t z);
+  static void RemoveServerComponent(uint16_t graphic, int16_t x, int16_t y, int16_t z);
+  static void ReloadCategories(uint32_t serial);
+  static void EndDesign();
+};
+
+#include "ui/gump.h"
+// The designer's window.
+class CHouseDesignGump : public CGump {
+ public:
+  // The open window, or null.
+  static CHouseDesignGump* Open();
+  void Refresh();
 };

@@ -56,3 +56,38 @@ void ApplyPickedOptionHue(int32_t hue) { NotePendingCall("ApplyPickedOptionHue:"
 void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
+
+// No house is designed yet.
+uint32_t CHouseDesigner::DesignedHouseSerial() { return 0; }
+// Records the call until the designer is built.
+void CHouseDesigner::ApplyFloorLevels() { NotePendingCall("CHouseDesigner::ApplyFloorLevels"); }
+// Records the call until the designer is built.
+void CHouseDesigner::UpdatePreviewVisibility() {
+  NotePendingCall("CHouseDesigner::UpdatePreviewVisibility");
+}
+// Records the call until the designer is built.
+void CHouseDesigner::RebuildGrid() { NotePendingCall("CHouseDesigner::RebuildGrid"); }
+namespace {
+std::string DesignerArgs(uint16_t graphic, int16_t x, int16_t y, int16_t z) {
+  return std::to_string(graphic) + ":" + std::to_string(x) + ":" + std::to_string(y) + ":" +
+         std::to_string(z);
+}
+}  // namespace
+// Records the component until the designer is built.
+void CHouseDesigner::AddServerComponent(uint16_t graphic, int16_t x, int16_t y, int16_t z) {
+  NotePendingCall("CHouseDesigner::AddServerComponent:" + DesignerArgs(graphic, x, y, z));
+}
+// Records the component until the designer is built.
+void CHouseDesigner::RemoveServerComponent(uint16_t graphic, int16_t x, int16_t y, int16_t z) {
+  NotePendingCall("CHouseDesigner::RemoveServerComponent:" + DesignerArgs(graphic, x, y, z));
+}
+// Records the house until the designer is built.
+void CHouseDesigner::ReloadCategories(uint32_t serial) {
+  NotePendingCall("CHouseDesigner::ReloadCategories:" + std::to_string(serial));
+}
+// Records the call until the designer is built.
+void CHouseDesigner::EndDesign() { NotePendingCall("CHouseDesigner::EndDesign"); }
+// No designer window yet.
+CHouseDesignGump* CHouseDesignGump::Open() { return nullptr; }
+// Records the call until the designer window is built.
+void CHouseDesignGump::Refresh() { NotePendingCall("CHouseDesignGump::Refresh"); }

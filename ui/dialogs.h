@@ -46,3 +46,15 @@ void CloseAllGumpsExceptView();
 int GetGameAreaWidth();
 int GetGumpArtWidth(uint16_t art);
 void SelectPlainFontStyle();
+
+#include "ui/button.h"
+// A modal question with a yes and a no button; each button runs its
+// callback with the prompt.
+class CYesNoGump : public CGump {
+ public:
+  CYesNoGump(const char* message, ButtonCallback yes, ButtonCallback no, CGump* owner);
+  ~CYesNoGump() override;
+  ButtonCallback yesCallback = nullptr;
+  ButtonCallback noCallback = nullptr;
+  GumpHandle ownerGump;
+};

@@ -42,6 +42,11 @@ void ReleaseFocus();
 class CWorldObject;
 CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
                          bool wantStatus);
+// The paperdoll window of the object's holder when the holder is a mobile,
+// else the container window of a containing holder; null otherwise.
+CGump* FindGumpShowingParent(CWorldObject* object);
+// Deletes every generic gump of the type id (the server's close request).
+void CloseGenericGumpById(uint32_t typeId, uint32_t button);
 
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);

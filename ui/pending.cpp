@@ -1,5 +1,6 @@
 // Stand-ins for gump-framework services that later work builds.
 #include <algorithm>
+#include <string>
 
 #include "ui/fonts.h"
 #include "ui/gump.h"
@@ -22,6 +23,26 @@ void ShowStringQueryGump(uint32_t serial, uint16_t parentId, std::string_view te
 }
 // Nothing to select.
 void SelectPlainFontStyle() {}
+
+#include "net/pending_calls.h"
+#include "ui/dialogs.h"
+#include "ui/gump_manager.h"
+// Records the query; no window shows the holder yet.
+CGump* FindGumpShowingParent(CWorldObject*) {
+  NotePendingCall("FindGumpShowingParent");
+  return nullptr;
+}
+// Records the request until generic gumps are built.
+void CloseGenericGumpById(uint32_t typeId, uint32_t button) {
+  NotePendingCall("CloseGenericGumpById:" + std::to_string(typeId) + ":" + std::to_string(button));
+}
+// Records the message and keeps the callbacks; nothing is drawn yet.
+CYesNoGump::CYesNoGump(const char* message, ButtonCallback yes, ButtonCallback no, CGump* owner)
+    : yesCallback(yes), noCallback(no), ownerGump(owner) {
+  debugName = "YesNo gump";
+  NotePendingCall(std::string("CYesNoGump:") + (message ? message : ""));
+}
+CYesNoGump::~CYesNoGump() = default;
 #include "ui/server_gumps.h"
 namespace {
 std::string MenuText(std::string_view title, uint32_t serial, uint16_t id,

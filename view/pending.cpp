@@ -346,3 +346,8 @@ void DrawStretchedLandTriangleGray(uint16_t*, const uint8_t*, int32_t, const Str
                                    const int32_t[3], const GumpRect&) {}
 // No light shapes yet.
 void InvalidateLightSourceRect(CWorldObject*) {}
+
+// Records the packet and position until the extended damage number is built.
+void ShowDamageNumberExtended(std::span<const uint8_t> packet, size_t position) {
+  NotePendingPacket("ShowDamageNumberExtended:" + std::to_string(position), packet);
+}

@@ -11,6 +11,7 @@ void StepAlongPath();
 void TickMovingEffects();
 void UpdateMouseHover();
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -61,6 +62,9 @@ void ForgetHighlightedMobile();
 extern int32_t DeathFadeStep;
 // The damage packet (0x0B, id first): a rising number over the mobile.
 void ShowDamageNumber(std::span<const uint8_t> packet);
+// The extended damage number (0xBF 0x22), read from `position` (after the
+// sub-command).
+void ShowDamageNumberExtended(std::span<const uint8_t> packet, size_t position);
 // Every system message line of the game view goes.
 void ClearSystemMessages();
 

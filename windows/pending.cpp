@@ -5,10 +5,6 @@
 
 #include "net/pending_calls.h"
 
-// No skill names loaded.
-void LoadSkillNames() {}
-// Storage only: the names stay empty until the skill window fills them.
-SkillNameSlot SkillNameTable[kSkillCount];
 int32_t ItemPropsMode = 0;
 // Stores the mode and holds back or re-queues the property requests; the
 // popup is not built yet.
@@ -219,15 +215,35 @@ void RebuildSkillWindow(CGump* window) {
 void ReportSkillChange(int32_t index, int32_t value) {
   NotePendingCall("ReportSkillChange:" + std::to_string(index) + ":" + std::to_string(value));
 }
-// Records the count and each flag and name, bounded as the table will be.
-void StoreServerSkillNames(std::span<const ServerSkillName> names) {
-  const size_t n = names.size() < size_t(kSkillCount) ? names.size() : size_t(kSkillCount);
-  NotePendingCall("StoreServerSkillNames:" + std::to_string(n));
-  for (size_t i = 0; i < n; ++i)
-    NotePendingCall("ServerSkillName:" + std::to_string(i) + ":" +
-                    std::to_string(names[i].useButton) + ":" +
-                    std::string(names[i].name.substr(0, 79)));
-}
 #include "windows/equip_layers.h"
 // No layer settings yet: every layer is drawn.
 bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }
+
+#include "windows/equip_info.h"
+#include "windows/status.h"
+// Records the lock values; there are no lock buttons yet.
+void CStatusGump::UpdateStatLockButtons() {
+  NotePendingCall("UpdateStatLockButtons:" + std::to_string(statLocks[0]) + ":" +
+                  std::to_string(statLocks[1]) + ":" + std::to_string(statLocks[2]));
+}
+// Records the call; there are no lock buttons yet.
+void CStatusGump::ShowStatLockButtons() { NotePendingCall("ShowStatLockButtons"); }
+// Records the title and the object; nothing is drawn yet.
+CEquipInfoGump::CEquipInfoGump(int32_t title, CGump* parentGump, CWorldObject* object)
+    : CGump(0, 0, 0, object, 1, 0, 0) {
+  NotePendingCall("CEquipInfoGump:" + std::to_string(title) + ":" +
+                  std::to_string(object ? object->serial : 0) + ":" + (parentGump ? "parent" : "-"));
+}
+// Records the line.
+void CEquipInfoGump::AddLine(int32_t cliloc, uint16_t amount) {
+  NotePendingCall("CEquipInfoGump::AddLine:" + std::to_string(cliloc) + ":" + std::to_string(amount));
+}
+// Records the name.
+void CEquipInfoGump::SetCrafter(std::string_view name) {
+  NotePendingCall("CEquipInfoGump::SetCrafter:" + std::string(name));
+}
+// Records the layout flag and links the popup at top level.
+void CEquipInfoGump::Show() {
+  NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
+  Link(nullptr);
+}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 void LoadSkillNames();
 // Reloads the skill groups ("skillgrp.mul", the character's or the shared copy).
@@ -9,14 +11,26 @@ void LoadSkillGroups();
 
 constexpr int kSkillCount = 55;
 constexpr int kSkillNameUnits = 80;
-struct SkillNameSlot {
-  bool useButton = false;
-  char16_t name[kSkillNameUnits] = {};
+// The skill names of the skill files: per skill index its flag byte (bit 0:
+// the skill can be used actively) and its 8-bit name, and the indexes
+// 0..count-1 in the byte order of the names.
+struct SkillNames {
+  int32_t count = 0;
+  uint8_t flags[kSkillCount] = {};
+  char names[kSkillCount][kSkillNameUnits] = {};
+  uint8_t order[kSkillCount] = {};
 };
-// The skill names, filled from the skill files and the localised messages.
-extern SkillNameSlot SkillNameTable[kSkillCount];
-// Names the skills from the localised messages 1044060 onwards.
+extern SkillNames SkillNameTable;
+// Rebuilds SkillNameTable from the bytes of the skill files' records (an
+// empty span is an absent record); LoadSkillNames reads the records.
+void BuildSkillNames(std::span<const std::span<const uint8_t>> records);
+// The table's one writer: index below 55, the name cut at 79 characters (at
+// its first NUL); false for an index outside the table.
+bool SetSkillName(int32_t index, uint8_t flag, std::string_view name);
+// Names the skill table's localised slots from the messages 1044060 onwards.
 void NameSkillsFromMessages();
+// Whether a new character may take the skill (by its name in the table).
+bool IsCreationSkillAllowed(int32_t index);
 
 // The skills-window request: when set, the next skills list from the
 // server brings the player's skills window up and clears it.
@@ -37,9 +51,22 @@ class CSkillTable {
   void SetSkill(int32_t index, int32_t value, int32_t base, int32_t cap, int32_t lock);
   void Clear();
   const SkillEntry& Get(int32_t index) const { return entries_[index]; }
+  // The localised skill names (UTF-16, at most 79 units), which the skill
+  // window shows; an index outside 0..54 reads as empty and is not stored.
+  void SetLocalisedName(int32_t index, std::u16string_view name) {
+    if (index < 0 || index >= kSkillCount) return;
+    const size_t n = name.size() < size_t(kSkillNameUnits - 1) ? name.size()
+                                                              : size_t(kSkillNameUnits - 1);
+    for (size_t i = 0; i < size_t(kSkillNameUnits); ++i)
+      localisedNames_[index][i] = i < n ? name[i] : u'\0';
+  }
+  const char16_t* LocalisedName(int32_t index) const {
+    return index >= 0 && index < kSkillCount ? localisedNames_[index] : u"";
+  }
 
  private:
   SkillEntry entries_[kSkillCount] = {};
+  char16_t localisedNames_[kSkillCount][kSkillNameUnits] = {};
 };
 extern CSkillTable g_SkillTable;
 

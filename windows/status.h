@@ -10,6 +10,11 @@ class CStatusGump : public CGump {
   // Renders the parts named by the flags again.
   virtual void Redraw(int32_t parts);
   bool IsStatusGump() const override { return true; }
+  // Sets the art of the three stat-lock buttons from `statLocks`, and
+  // shows the buttons.
+  void UpdateStatLockButtons();
+  void ShowStatLockButtons();
+  uint8_t statLocks[3] = {};
 };
 
 // Every status window bound to the mobile takes the whole status record

@@ -8,6 +8,7 @@
 #include "core/features.h"
 #include "core/remap.h"
 #include "net/login_packets.h"
+#include "net/shards.h"
 #include "view/anim_blit.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
@@ -27,6 +28,8 @@ bool g_SliceDrawing = false;
 namespace {
 
 constexpr uint16_t kGreyHue = 995;
+// Mobiles the shard flagged (0xC4); the hue stays even on the dead.
+constexpr uint16_t kFlaggedHue = 8;
 
 bool PlayerIsDead() { return g_PlayerObject != nullptr && g_PlayerObject->IsDead(); }
 
@@ -275,6 +278,7 @@ void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
   const bool hidden = (m->statusFlags & 0x80) != 0;
   const bool dead = m->IsDead();
   int32_t chosen = -1;
+  bool fixedHue = false;
   if (!player) {
     const bool warOrTarget = TargetingFlag || (g_PlayerObject && g_PlayerObject->warMode);
     if ((warOrTarget && GetHighlightedObject() == m) ||
@@ -282,6 +286,10 @@ void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
         (g_PlayerObject && m->serial != 0 && g_PlayerObject->hoveredSerial == m->serial))
       chosen = GetNotorietyHue(m);
     if (hidden) chosen = kGreyHue;
+    if (m->serial != 0 && IsInObjectFlagSet(m->serial)) {
+      chosen = kFlaggedHue;
+      fixedHue = true;
+    }
   }
   const int32_t ax = (m->x - m->y + FacetWidth()) * 22 + 1;
   int32_t stepX = 0, stepY = 0;
@@ -297,13 +305,14 @@ void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
   int32_t riderAction = pose.action;
   const AnimFrameView* f = FrameOf(m, body, pose, &riderAction, true);
   if (f == nullptr || !AnimFrameHasRuns(*f)) return;
-  auto bodyHue = [&]() -> int32_t {
+  // After a mount the rider's hue takes the death rule even when fixed.
+  auto bodyHue = [&](bool afterMount) -> int32_t {
     if (player) return hidden ? kGreyHue : baseHue;
     int32_t h = chosen >= 0 ? chosen : baseHue;
-    if (PlayerIsDead() || dead) h = kGreyHue;
+    if ((PlayerIsDead() || dead) && (!fixedHue || afterMount)) h = kGreyHue;
     return h;
   };
-  int32_t H = bodyHue();
+  int32_t H = bodyHue(false);
   const bool shadowed = HasShadow(body) && (!player || (!hidden && !dead));
   if (shadowed) DrawAnimFrameShadow(mir, X, Y, clip, *f);
   int32_t r = 0;
@@ -321,7 +330,7 @@ void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
     // The frame view is shared: fetch the rider's frame again.
     f = FrameOf(m, body, pose, nullptr, true);
     if (f == nullptr) return;
-    H = bodyHue();
+    H = bodyHue(true);
   }
   DrawAnimFrameHued(mir, uint16_t(H), X, Y - r, clip, *f);
   if (!IsHumanBody(body)) return;
@@ -345,7 +354,7 @@ void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
       hue = hidden ? kGreyHue : E;
     } else {
       hue = chosen >= 0 ? chosen : E;
-      if (PlayerIsDead() || dead) hue = kGreyHue;
+      if ((PlayerIsDead() || dead) && !fixedHue) hue = kGreyHue;
     }
     if (hue != kGreyHue && (StaticTileFlags(item->displayGraphic) & 0x40000u)) hue |= 0x8000;
     DrawAnimFrameHued(mir, uint16_t(hue), X, Y - r, clip, *lf);

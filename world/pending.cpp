@@ -178,6 +178,40 @@ void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
   const int32_t z = GetLandZ(x, y);
   for (int32_t i = 0; i < 4; ++i) corners[i] = static_cast<int8_t>(z);
 }
+
+#include <cstddef>
+#include <span>
+
+#include "world/context_menu.h"
+// Records the packet and position until context menus are built.
+void HandleContextMenuResponse(std::span<const uint8_t> packet, size_t position) {
+  NotePendingPacket("HandleContextMenuResponse:" + std::to_string(position), packet);
+}
+// Records the packet and position until spellbooks are built.
+void SetSpellbookContent(std::span<const uint8_t> packet, size_t position) {
+  NotePendingPacket("SetSpellbookContent:" + std::to_string(position), packet);
+}
+// Records the packet and position until spell toggles are built.
+void SetSpellToggleState(std::span<const uint8_t> packet, size_t position) {
+  NotePendingPacket("SetSpellToggleState:" + std::to_string(position), packet);
+}
+// Records the call until combat abilities are built.
+void ClearActiveAbility() { NotePendingCall("ClearActiveAbility"); }
+namespace {
+std::vector<uint32_t> g_TargetListAStandIn, g_TargetListBStandIn;
+}  // namespace
+// Plain storage until target cycling is built.
+std::vector<uint32_t>& TargetSerialListA() { return g_TargetListAStandIn; }
+// Plain storage until target cycling is built.
+std::vector<uint32_t>& TargetSerialListB() { return g_TargetListBStandIn; }
+// Records the call with the list's size.
+void OnTargetListAChanged() {
+  NotePendingCall("OnTargetListAChanged:" + std::to_string(g_TargetListAStandIn.size()));
+}
+// Records the call with the list's size.
+void OnTargetListBChanged() {
+  NotePendingCall("OnTargetListBChanged:" + std::to_string(g_TargetListBStandIn.size()));
+}
 #include "world/weather.h"
 // Records the weather; none is drawn yet.
 void SetWeather(uint8_t type, uint8_t count, uint8_t temperature) {

@@ -9,3 +9,10 @@ class CContainerItem;
 // The spellbook type of a graphic, 0 for none.
 int32_t GetSpellbookType(int32_t graphic);
 CContainerItem* CreateSpellbook(uint32_t serial, int32_t graphic, int8_t increment);
+
+#include <cstddef>
+#include <span>
+// The server's spellbook contents (0xBF 0x1B) and spell toggle (0xBF 0x25),
+// read from `position` (after the sub-command).
+void SetSpellbookContent(std::span<const uint8_t> packet, size_t position);
+void SetSpellToggleState(std::span<const uint8_t> packet, size_t position);

@@ -48,3 +48,12 @@ void UpdateTargetDisplaysHealth(uint32_t serial, const char* name, int32_t hits,
 void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax);
 // Every open target gump is closed.
 void CloseAllTargetGumps();
+
+#include <cstdint>
+#include <vector>
+// Serial list A (0xDE) and serial list B (0x31), and what runs after the
+// server refills them.
+std::vector<uint32_t>& TargetSerialListA();
+std::vector<uint32_t>& TargetSerialListB();
+void OnTargetListAChanged();
+void OnTargetListBChanged();

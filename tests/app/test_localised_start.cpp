@@ -43,7 +43,7 @@ std::string Narrow(const CWideString& s) {
   GetClilocString(farewell, 500001);
   GetClilocString(skill, 1044060);
   FormatClilocWithArgString(greeting, u"Welt", 500000);
-  const CWideString slot(SkillNameTable[0].name);
+  const CWideString slot(g_SkillTable.LocalisedName(0));
   std::fprintf(stderr, "code=%s index=%d greeting=%s farewell=%s skill=%s slot=%s\n",
                GetLanguageCode(), GetLanguageIndex(), Narrow(greeting).c_str(),
                Narrow(farewell).c_str(), Narrow(skill).c_str(), Narrow(slot).c_str());

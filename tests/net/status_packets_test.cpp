@@ -291,15 +291,19 @@ TEST_F(StatusPackets, SkillNamesAreBounded) {
     b.u8(i % 2).u8(static_cast<uint8_t>(name.size()));
     for (char c : name) b.u8(static_cast<uint8_t>(c));
   }
+  SkillNameTable.order[3] = 7;  // the order is left as it was
   HandleSkillsPacket(Packet(0x3A, b));
-  EXPECT_TRUE(HasPendingCall("StoreServerSkillNames:55"));
-  EXPECT_TRUE(HasPendingCall("ServerSkillName:0:0:" + std::string(79, 'n')));
-  EXPECT_TRUE(HasPendingCall("ServerSkillName:54:0:Skill54"));
-  EXPECT_FALSE(HasPendingCall("ServerSkillName:55"));
+  EXPECT_EQ(SkillNameTable.count, 55);
+  EXPECT_EQ(std::string(SkillNameTable.names[0]), std::string(79, 'n'));
+  EXPECT_EQ(SkillNameTable.flags[0], 0);
+  EXPECT_EQ(std::string(SkillNameTable.names[53]), "Skill53");
+  EXPECT_EQ(SkillNameTable.flags[53], 1);
+  EXPECT_EQ(std::string(SkillNameTable.names[54]), "Skill54");
+  EXPECT_EQ(SkillNameTable.order[3], 7);
   // A cut list stores nothing.
-  ClearPendingCalls();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFE).u16(2).u8(0).u8(3).u8('a')));
-  EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_EQ(std::string(SkillNameTable.names[0]), std::string(79, 'n'));
+  SkillNameTable = SkillNames{};
 }
 
 // ---- war mode, death, fight -------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "tests/support/login_reset.h"
 #include "tests/support/messenger_server.h"
 #include "tests/support/scripted_shard.h"
+#include "ui/dialogs.h"
+#include "ui/gump_list.h"
 
 namespace {
 
@@ -136,9 +138,9 @@ TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
   EXPECT_FALSE(g_GMSSock->IsOpen());
   EXPECT_EQ(MessengerListState, 0);
 
-  // 7. The shard asks for a help mail (0xBF sub-command 3). Its handler and
-  // the player's confirmation belong to the extended-command work, still a
-  // stand-in: after the Yes it passes the four fields on as below.
+  // 7. The shard asks for a help mail (0xBF sub-command 3): the player is
+  // asked first, and only Yes sends the four fields (control characters
+  // dropped) as the "Help Email".
   ASSERT_TRUE(testsupport::AttachMessengerSocket(*g_GMSSock, server, 42));
   Bytes help{0xBF, 0, 0, 0, 3};
   PutField(help, "help", 32);
@@ -147,20 +149,19 @@ TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
   PutField(help, "I am stuck\r\nat the bank", 128);
   help[1] = static_cast<uint8_t>(help.size() >> 8);
   help[2] = static_cast<uint8_t>(help.size());
-  game.Send(help);
-  ASSERT_TRUE(Pump(game, server, [] { return HasPendingCall("HandleExtendedCommandPacket"); }));
-  MessengerMail mail;
-  mail.recipientAddress = u"help";
-  mail.recipientName = u"Help Desk";
-  mail.subject = u"Stuck";
-  mail.body = u"I am stuck\r\nat the bank";
-  mail.cardTitle = u"Help Email";
-  mail.senderNumber = u"help";  // not digits: the account number stands in
   server.ClearLines();
-  EXPECT_GT(SendMessengerMail(mail), 0);
+  game.Send(help);
+  ASSERT_TRUE(Pump(game, server, [] {
+    return HasPendingCall("CYesNoGump:Send the mail \"Stuck\" to Help Desk <help>?");
+  }));
+  CYesNoGump* prompt = nullptr;
+  for (CGump* g = g_TopLevelHead; g && !prompt; g = g->next) prompt = dynamic_cast<CYesNoGump*>(g);
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_TRUE(server.Lines().empty());
+  prompt->yesCallback(prompt);
   const std::u16string expected =
       u"/x\r\nTo: <help> \"Help Desk\" (dummy)\r\nFrom: <42@messenger.invalid> \" of Nowhere\""
-      u"\r\nSubject: Stuck\r\n\r\nI am stuck\r\nat the bank\r\n";
+      u"\r\nSubject: Stuck\r\n\r\nI am stuckat the bank\r\n";
   ASSERT_TRUE(Pump(game, server, [&] { return !server.Lines().empty(); }));
   EXPECT_EQ(server.Lines()[0], expected);
 }

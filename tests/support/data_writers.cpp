@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include "tests/support/message_writers.h"
+#include "tests/support/skill_writers.h"
+#include <array>
+#include <initializer_list>
 
 #include <cstdio>
 #include <filesystem>
@@ -419,6 +422,88 @@ void AddLoginScreenArt(std::vector<IndexedRecord>& gumps) {
   PutFramedRect(gumps, 1417, 16, 16, Rgb555(20, 20, 20), Rgb555(240, 220, 40));
   PutFramedRect(gumps, 1140, 300, 230, Rgb555(70, 50, 30), Rgb555(215, 200, 160));
 }
+
+// A grey figure part: rectangles in one grey level on a transparent
+// 160 x 280 picture, so the creation preview can hue it.
+void PutFigurePart(std::vector<IndexedRecord>& gumps, int32_t id,
+                   std::initializer_list<std::array<int32_t, 4>> rects, int level) {
+  constexpr int32_t kW = 160, kH = 280;
+  std::vector<uint16_t> pixels(size_t(kW) * kH, 0);
+  const uint16_t grey = uint16_t((level << 10) | (level << 5) | level);
+  for (const auto& r : rects)
+    for (int32_t y = r[1]; y < r[3]; ++y)
+      for (int32_t x = r[0]; x < r[2]; ++x) pixels[size_t(y) * kW + size_t(x)] = grey;
+  PutGump(gumps, id, kW, kH, pixels);
+}
+
+// The character-creation screens' art: frames, headings, slider parts, the
+// preview's figure, clothing and hair, the sex and race buttons, the city
+// map and its markers.
+void AddCreationArt(std::vector<IndexedRecord>& gumps) {
+  // The nine-piece frame around the backdrop tile 3604 (which stays).
+  for (int32_t piece = 0; piece < 9; ++piece) {
+    if (piece == 4) continue;
+    const int32_t column = piece % 3, row = piece / 3;
+    std::vector<uint16_t> pixels(size_t(32) * 32, Rgb555(60, 80, 120));
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 32; ++x)
+        if ((column == 0 && x < 4) || (column == 2 && x >= 28) || (row == 0 && y < 4) ||
+            (row == 2 && y >= 28))
+          pixels[size_t(y) * 32 + size_t(x)] = Rgb555(200, 200, 230);
+    PutGump(gumps, 3600 + piece, 32, 32, pixels);
+  }
+  PutFramedRect(gumps, 1419, 214, 60, Rgb555(60, 40, 20), Rgb555(170, 130, 70));
+  PutFramedRect(gumps, 5545, 160, 40, Rgb555(60, 40, 20), Rgb555(200, 170, 100));
+  PutFramedRect(gumps, 5546, 40, 30, Rgb555(60, 40, 20), Rgb555(240, 210, 120));
+  for (int32_t i = 0; i < 3; ++i)
+    PutFramedRect(gumps, 5504 + i, 60, 60, Rgb555(20, 20, 20), Rgb555(90 + 40 * i, 160, 90));
+  for (int32_t icon : {5571, 5572, 5575, 5576})
+    PutFramedRect(gumps, icon, 60, 60, Rgb555(20, 20, 20), Rgb555(icon % 2 ? 160 : 120, 90, 200));
+  // Slider: ends, three middle pieces and the thumb (96 wide together).
+  PutFramedRect(gumps, 213, 6, 12, Rgb555(40, 40, 40), Rgb555(120, 110, 90));
+  PutGump(gumps, 214, 28, 12, std::vector<uint16_t>(size_t(28) * 12, Rgb555(150, 140, 110)));
+  PutFramedRect(gumps, 215, 6, 12, Rgb555(40, 40, 40), Rgb555(120, 110, 90));
+  PutFramedRect(gumps, 216, 12, 12, Rgb555(20, 20, 20), Rgb555(230, 200, 60));
+  // The preview: bodies, base clothing, pants, skirt and shirts.
+  for (int32_t body : {1888, 1889, 1893, 1894})
+    PutFigurePart(gumps, body, {{{65, 10, 95, 48}}, {{50, 48, 110, 240}}, {{30, 55, 50, 150}},
+                                {{110, 55, 130, 150}}}, 24);
+  for (int32_t feet : {1890, 1891}) PutFigurePart(gumps, feet, {{{52, 240, 108, 256}}}, 8);
+  PutFigurePart(gumps, 1848, {{{52, 130, 108, 240}}}, 14);
+  PutFigurePart(gumps, 1892, {{{46, 130, 114, 200}}}, 14);
+  for (int32_t shirt : {1849, 1812}) PutFigurePart(gumps, shirt, {{{48, 50, 112, 130}}}, 18);
+  // Hair: a cap over the head whose height grows with the style.
+  int32_t n = 0;
+  for (int32_t first : {1836, 1870, 1774})
+    for (int32_t id = first; id < first + (first == 1774 ? 20 : first == 1836 ? 12 : 11); ++id, ++n)
+      PutFigurePart(gumps, id, {{{62, 4, 98, 14 + n % 9 * 2}}}, 20);
+  for (int32_t id = 1881; id <= 1887; ++id)
+    PutFigurePart(gumps, id, {{{68, 36, 92, 44 + (id - 1881) * 2}}}, 16);
+  // Decorations around the preview and the name field.
+  PutFramedRect(gumps, 1800, 164, 284, Rgb555(90, 80, 60), Rgb555(215, 200, 165));
+  PutFramedRect(gumps, 1801, 140, 12, Rgb555(90, 80, 60), Rgb555(150, 130, 90));
+  PutFramedRect(gumps, 1802, 8, 40, Rgb555(90, 80, 60), Rgb555(150, 130, 90));
+  PutFramedRect(gumps, 1803, 216, 40, Rgb555(90, 80, 60), Rgb555(200, 185, 150));
+  PutFramedRect(gumps, 1804, 8, 40, Rgb555(90, 80, 60), Rgb555(150, 130, 90));
+  // Sex and race labels (normal, hover, pressed) and the two small looks.
+  for (int32_t first : {1794, 1797, 1805, 1808})
+    for (int32_t i = 0; i < 3; ++i)
+      PutFramedRect(gumps, first + i, 60, 18, Rgb555(20, 20, 20),
+                    Rgb555(100 + 30 * i, first == 1794 || first == 1808 ? 150 : 90, 160));
+  PutFramedRect(gumps, 1895, 16, 16, Rgb555(20, 20, 20), Rgb555(240, 220, 40));
+  PutFramedRect(gumps, 1896, 16, 16, Rgb555(20, 20, 20), Rgb555(90, 90, 90));
+  // The city map, and the markers of a city and of the chosen one.
+  std::vector<uint16_t> map(size_t(380) * 380, Rgb555(40, 90, 160));
+  for (int32_t y = 0; y < 380; ++y)
+    for (int32_t x = 0; x < 380; ++x) {
+      const int32_t dx = x - 190, dy = y - 190;
+      if (dx * dx + dy * dy < 160 * 160 && (dx * 3 + dy * 2) % 97 != 0)
+        map[size_t(y) * 380 + size_t(x)] = Rgb555(90, 150, 70);
+    }
+  PutGump(gumps, 5528, 380, 380, map);
+  PutFramedRect(gumps, 1209, 10, 10, Rgb555(20, 20, 20), Rgb555(200, 60, 60));
+  PutFramedRect(gumps, 1210, 10, 10, Rgb555(20, 20, 20), Rgb555(250, 230, 60));
+}
 }  // namespace
 
 std::vector<uint8_t> EncodeRadarColours(const std::vector<uint16_t>& colours) {
@@ -491,9 +576,12 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
   AddLoginScreenArt(gumps);
+  AddCreationArt(gumps);
   AddRadarAndHueArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
-  for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6], kPairs[7]})
+  ok = WriteSkillFiles(dir, StandardSkills()) && ok;
+  ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
+  for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
   // Sound 1, a short tone, and a melody for each of the music tracks 0..8.
   ok = WriteSampleAudio(dir) && ok;
@@ -508,6 +596,28 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     hues[h].tableStart = hues[h].colours[0];
     hues[h].tableEnd = hues[h].colours[31];
     hues[h].name = std::string("Sample ") + std::to_string(h);
+  }
+  // Every further entry a ramp of its own, so the creation screens' colour
+  // grids show colours: warm and dark ones for the skin and hair grids
+  // (1001..1148), a wheel of tints elsewhere.
+  hues.resize(3000);
+  for (int h = 8; h < 3000; ++h) {
+    if (h >= 1001 && h < 1149) continue;
+    const int r = 80 + h * 37 % 176, g = 80 + h * 59 % 176, b = 80 + h * 83 % 176;
+    for (int i = 0; i < 32; ++i)
+      hues[size_t(h)].colours[i] = Rgb555(r * (i + 8) / 40, g * (i + 8) / 40, b * (i + 8) / 40);
+    hues[size_t(h)].tableStart = hues[size_t(h)].colours[0];
+    hues[size_t(h)].tableEnd = hues[size_t(h)].colours[31];
+  }
+  for (int h = 1001; h < 1149; ++h) {
+    const int k = h - 1001;
+    for (int i = 0; i < 32; ++i) {
+      const int v = i * 6 + 40;
+      hues[size_t(h)].colours[i] =
+          Rgb555(std::min(255, v + k % 8 * 8), std::min(255, v * 3 / 4 + k / 8 * 4), v / 2);
+    }
+    hues[size_t(h)].tableStart = hues[size_t(h)].colours[0];
+    hues[size_t(h)].tableEnd = hues[size_t(h)].colours[31];
   }
   ok = WriteHues(dir + "/hues.mul", hues) && ok;
   // Radar colours of the four land tiles and the sample statics.
@@ -543,6 +653,32 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   for (uint32_t i = 0; i < 28; ++i)
     if (tips[i][0] != '\0') messages.push_back({100000 + i, tips[i]});
   messages.push_back({1043323, "Keep settings on the server"});
+  // Character creation: headings, tooltips, professions and cities.
+  messages.push_back({3000326, "Choose a Trade for Your Character"});
+  const char* const creationTips[11] = {
+      "Hair color", "Hair style", "Facial hair", "", "Skin tone", "Shirt color",
+      "Pants color", "Skirt color", "Character name", "Back", "Next"};
+  for (uint32_t i = 0; i < 11; ++i)
+    if (creationTips[i][0] != '\0') messages.push_back({100035 + i, creationTips[i]});
+  messages.push_back({1061177, "Warrior"});
+  messages.push_back({1061178, "Mage"});
+  messages.push_back({1061176, "Adventurers"});
+  messages.push_back({1061225, "Choose a profession."});
+  messages.push_back({1061226, "Build your own character."});
+  messages.push_back({1061227, "A fighter trained with the sword."});
+  messages.push_back({1061228, "A student of the arcane."});
+  messages.push_back({1062042, "That profession is not open to this account."});
+  messages.push_back({1063016, "That profession is not open to this account yet."});
+  messages.push_back({1072211, "Sex"});
+  messages.push_back({1072212, "Human"});
+  messages.push_back({1072213, "Elf"});
+  messages.push_back({1072217, "This account may not create elves."});
+  messages.push_back({1072218, "This client may not create elves."});
+  const char* const cityTexts[9] = {
+      "A quiet town among the hills.", "A port of traders.", "The capital by the river.",
+      "A village of fishers.", "A town in the south.", "A place of learning.",
+      "The southern harbour.", "A city on the western coast.", "A mining town."};
+  for (uint32_t i = 0; i < 9; ++i) messages.push_back({1075072 + i, cityTexts[i]});
   messages.push_back({1044577, "Ping"});
   messages.push_back({1044578, "Loss"});
   messages.push_back({1044579, "Shard"});

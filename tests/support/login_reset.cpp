@@ -27,6 +27,7 @@
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
 #include "frontend/shard_list.h"
+#include "frontend/char_creation.h"
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
@@ -44,6 +45,10 @@ void ResetLoginState() {
   // The front end's screens go first, quietly (as a close-all sweep).
   if (CShardListGump* s = ShardListScreen.Get()) delete s;
   if (CProfessionGump* s = ProfessionScreen.Get()) delete s;
+  if (CCityMapGump* s = CityMapScreen.Get()) delete s;
+  if (CCharCreationGump* s = CharCreationScreen.Get()) delete s;
+  g_CreationChoices = CreationChoices{};
+  AdvancedProfessionFlag = false;
   DeleteCharacterScreen();
   if (CMainMenuGump* s = LoginScreen.Get()) delete s;
   ResetFrontEndAccount();

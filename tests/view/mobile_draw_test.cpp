@@ -12,6 +12,7 @@
 #include "core/data_files.h"
 #include "core/equip_conv.h"
 #include "core/hues.h"
+#include "net/shards.h"
 #include "tests/support/anim_writers.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/image_check.h"
@@ -255,6 +256,45 @@ TEST_F(MobileDrawTest, DressedMobileWithShadowFacingAndMirrored) {
   // Direction 1 is drawn mirrored; the block is symmetric about its centre
   // column within one pixel.
   EXPECT_TRUE(MobileHitTest(m, m->screenRect.left + 21, m->anchorY - 2));
+}
+
+TEST_F(MobileDrawTest, FlaggedMobilesKeepTheFlagHueEvenDead) {
+  scene->Land(kX + 2, kY - 2, 0, 3);
+  CMobile* probe = new CMobile(0x23, 400, 0);
+  probe->direction = 4;
+  probe->standing = 1;
+  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
+  probe->Release();
+  const HueEntry saved8 = HueTable[8], saved995 = HueTable[995];
+  for (int i = 0; i < 32; ++i) {
+    HueTable[8].colours[i] = uint16_t(0x0400 * (i % 32) + 3);
+    HueTable[995].colours[i] = 0x2108;
+  }
+  CMobile* m = Mobile(0x23, 400, kX + 2, kY - 2, 4);
+  int32_t vx = 0, vy = 0;
+  auto drawn = [&] {
+    scene->Draw();
+    AnchorView(m, vx, vy);
+    return scene->At(vx, vy - 1);
+  };
+  // The mobile's own hue 8 is what the flag shows.
+  m->hue = 8;
+  const uint16_t hued = drawn();
+  m->hue = 0;
+  ASSERT_NE(hued, kGrey);
+  EXPECT_EQ(drawn(), kGrey);
+
+  ShardEntry entry;
+  g_CurrentShardEntry = &entry;
+  entry.objectFlags.insert(0x23);
+  EXPECT_EQ(drawn(), hued);
+  m->dead = 1;
+  EXPECT_EQ(drawn(), hued);  // fixed: the death rule passes it over
+  entry.objectFlags.clear();
+  EXPECT_EQ(drawn(), uint16_t(0x2108));
+  g_CurrentShardEntry = nullptr;
+  HueTable[8] = saved8;
+  HueTable[995] = saved995;
 }
 
 TEST_F(MobileDrawTest, RiderSitsOnItsMountAndThePickAnswersTheRider) {

@@ -1,7 +1,6 @@
-// The property cache against the scripted shard: the shard's revision
-// notices (0xDC, 0xBF 0x10) and lists (0xD6) are handed to the cache calls
-// their handlers make, and the client's requests are read where the shard
-// received them.
+// The property cache against the scripted shard: the shard sends its
+// revision notices (0xDC, 0xBF 0x10) and lists (0xD6), and the client's
+// requests are read where the shard received them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "core/cliloc.h"
+#include "core/features.h"
 #include "core/language.h"
 #include "core/wide_string.h"
 #include "net/cipher.h"
@@ -29,6 +29,9 @@ constexpr uint32_t kPlayer = 0x00001234;
 uint32_t g_ms = 70000;
 uint32_t FakeMs() { return g_ms; }
 
+void PutU32(Bytes& p, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) p.push_back(static_cast<uint8_t>(v >> shift));
+}
 uint32_t U32At(const Bytes& p, size_t at) {
   return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
 }
@@ -52,6 +55,7 @@ class PropertyShardTest : public ::testing::Test {
     setenv("LANG", "en_US", 1);
     InitLanguages();
     SetPropertyClock(&FakeMs);
+    SetCharacterListFlags(1u << 5);
     ClearPropertyCache();
     PurgePropertyLists(1u << 30);
   }
@@ -59,6 +63,7 @@ class PropertyShardTest : public ::testing::Test {
     ClearPropertyCache();
     PurgePropertyLists(1u << 30);
     SetPropertyClock(nullptr);
+    SetCharacterListFlags(0);
     g_PropertyRequestProtocol = 0;
     FreeClilocTable();
     testsupport::UseDataRoot("");
@@ -67,10 +72,40 @@ class PropertyShardTest : public ::testing::Test {
     login_test::ResetLoginState();
     g_CipherSettings = savedSettings_;
   }
-  // What the 0xDC and 0xBF 0x10 handlers do with a notice.
-  static void Notice(uint32_t serial, int32_t revision, int32_t protocol) {
-    g_PropertyRequestProtocol = protocol;
-    if (IsPropertyListOutdated(serial, revision)) QueuePropertyRequest(serial);
+  // The shard's revision notice 0xDC, and 0xBF 0x10's newer form.
+  static Bytes RevisionNotice(uint32_t serial, uint32_t revision) {
+    Bytes p{0xDC};
+    PutU32(p, serial);
+    PutU32(p, revision);
+    return p;
+  }
+  static Bytes ObjectInformation(uint32_t serial, uint32_t revision) {
+    Bytes p{0xBF, 0, 13, 0, 0x10};
+    PutU32(p, serial);
+    PutU32(p, revision);
+    return p;
+  }
+  // 0xD6 with lines of text stored as little-endian units.
+  static Bytes PropertyList(uint32_t serial, uint32_t revision,
+                            const std::vector<std::pair<uint32_t, std::u16string>>& lines) {
+    Bytes p{0xD6, 0, 0, 0, 1};
+    PutU32(p, serial);
+    p.push_back(0);
+    p.push_back(0);
+    PutU32(p, revision);
+    for (const auto& [cliloc, text] : lines) {
+      PutU32(p, cliloc);
+      p.push_back(static_cast<uint8_t>(text.size() * 2 >> 8));
+      p.push_back(static_cast<uint8_t>(text.size() * 2));
+      for (char16_t c : text) {
+        p.push_back(static_cast<uint8_t>(c));
+        p.push_back(static_cast<uint8_t>(c >> 8));
+      }
+    }
+    PutU32(p, 0);
+    p[1] = static_cast<uint8_t>(p.size() >> 8);
+    p[2] = static_cast<uint8_t>(p.size());
+    return p;
   }
   testsupport::TempDir dir_;
   CipherSettings savedSettings_;
@@ -84,8 +119,12 @@ TEST_F(PropertyShardTest, NoticesRequestsAndTexts) {
   const uint32_t sword = 0x40000010;
   CreateItem(sword, 0x0F5E, 0)->PlaceAt({100, 100, 0});
 
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Shard().Seed().has_value(); }));
+
   // 0xDC from the shard: the batched form; the next world tick asks with 0xD6.
-  Notice(sword, 3, 1);
+  link.Shard().Send(RevisionNotice(sword, 3));
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return PendingPropertyRequests().count(sword) == 1; }));
+  EXPECT_EQ(g_PropertyRequestProtocol, 1);
   TickPropertyRequests();
   ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xD6) == 1; }));
   const Bytes request = link.Received(0xD6)[0];
@@ -93,21 +132,26 @@ TEST_F(PropertyShardTest, NoticesRequestsAndTexts) {
   EXPECT_EQ(U32At(request, 3), sword);
 
   // The shard's 0xD6 answer: a name line and one property line.
-  RemovePropertyList(sword);
-  InsertPropertyList(sword, 3, 1050045, u" \tkatana\t ");
-  InsertPropertyList(sword, 3, 1060658, u"weight\t6");
-  DropPropertyRequest(sword);
+  link.Shard().Send(PropertyList(sword, 3, {{1050045, u" \tkatana\t "}, {1060658, u"weight\t6"}}));
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return PendingPropertyRequests().empty(); }));
   CWideString text;
   GetPropertyNameLine(sword, text, false, false);
   EXPECT_EQ(Narrow(text), " Katana ");
   BuildPropertyTooltip(sword, text, false, false);
   EXPECT_EQ(Narrow(text), "Weight: 6");
-  // The same revision again asks for nothing.
-  Notice(sword, 3, 1);
-  EXPECT_TRUE(PendingPropertyRequests().empty());
+  // The same revision again asks for nothing (a notice for another object
+  // marks when the shard's packets have been handled).
+  const uint32_t marker = 0x40000011;
+  link.Shard().Send(RevisionNotice(sword, 3));
+  link.Shard().Send(RevisionNotice(marker, 1));
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return PendingPropertyRequests().count(marker) == 1; }));
+  EXPECT_EQ(PendingPropertyRequests().count(sword), 0u);
+  DropPropertyRequest(marker);
 
   // 0xBF 0x10 from the shard: flag 0, requests go out as 0xBF 0x10.
-  Notice(sword, 4, 0);
+  link.Shard().Send(ObjectInformation(sword, 4));
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return PendingPropertyRequests().count(sword) == 1; }));
+  EXPECT_EQ(g_PropertyRequestProtocol, 0);
   TickPropertyRequests();
   ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xBF) >= 1; }));
   const Bytes extended = link.Received(0xBF).back();
@@ -119,8 +163,9 @@ TEST_F(PropertyShardTest, NoticesRequestsAndTexts) {
   // 20 new items: 15 requests until answers arrive.
   for (uint32_t i = 0; i < 20; ++i) {
     CreateItem(0x40000100 + i, 0x0EED, 0)->PlaceAt({101, 100, 0});
-    Notice(0x40000100 + i, 1, 1);
+    link.Shard().Send(RevisionNotice(0x40000100 + i, 1));
   }
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return PendingPropertyRequests().size() == 20; }));
   TickPropertyRequests();
   ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0xD6) == 2; }));
   EXPECT_EQ(link.Received(0xD6)[1].size(), 3u + 15 * 4);
