@@ -54,6 +54,15 @@ bool TakeDesktopPendingRecord(int32_t, DesktopPendingRecord&) { return false; }
 int32_t CHouseDesigner::GetMode() { return 0; }
 // No designer floor yet: the ground.
 int32_t CHouseDesigner::GetFloorZ() { return 0; }
+#include <string>
+
+#include "tools/option_hues.h"
+// Records the hue; there is no options window to take it yet.
+void ApplyPickedOptionHue(int32_t hue) { NotePendingCall("ApplyPickedOptionHue:" + std::to_string(hue)); }
+// Records the field and the hue.
+void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
+  NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
+}
 
 // No house is designed yet.
 uint32_t CHouseDesigner::DesignedHouseSerial() { return 0; }

@@ -1,6 +1,8 @@
 #include "ui/gump_manager.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "ui/choice_lists.h"
 #include "ui/factory.h"
@@ -201,6 +203,16 @@ CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop
   return FindForObject(object, wantPaperdoll, wantShop, list, wantStatus, 0);
 }
 
+namespace {
+std::vector<void (*)()> g_FrameTicks;
+}  // namespace
+
+void RegisterGumpFrameTick(void (*tick)()) {
+  if (!tick || std::find(g_FrameTicks.begin(), g_FrameTicks.end(), tick) != g_FrameTicks.end())
+    return;
+  g_FrameTicks.push_back(tick);
+}
+
 void UpdateGumpsPerFrame() {
   ExpireTimedGumps();
   g_UpdateCursor = g_TopLevelHead;
@@ -216,6 +228,7 @@ void UpdateGumpsPerFrame() {
     if (g->IsDamageNumberGump()) static_cast<CDamageNumberGump*>(g)->UpdatePosition();
   }
   UpdateNamePlateOverlay();
+  for (void (*tick)() : g_FrameTicks) tick();
 }
 
 CGump* FindGumpShowingParent(CWorldObject* object) {

@@ -13,6 +13,10 @@ void InitGumpSystem();
 void RegisterGumpGlobalsInitializer(void (*initializer)());
 void ShutdownGumpSystem();
 void UpdateGumpsPerFrame();
+// Per-frame work of windows that the gump manager's tick runs after the
+// gumps' own updates, in the order registered (a second registration of the
+// same function is ignored).
+void RegisterGumpFrameTick(void (*tick)());
 
 // Front-most and back-most top-level gumps.
 CGump* TopLevelHead();

@@ -6,6 +6,7 @@
 #include "ui/screen.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
+#include "windows/radar.h"
 #include "windows/skills.h"
 
 void RegisterWindowsHooks() {
@@ -13,4 +14,5 @@ void RegisterWindowsHooks() {
   SetMessagesLoadedHandler([] { NameSkillsFromMessages(); });
   RegisterMenuBarCreator(&CreateMenuBarGump);
   RegisterGumpGlobalsInitializer(&LoadSkillGroups);
+  RegisterRadarWindow();
 }

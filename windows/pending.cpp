@@ -57,8 +57,6 @@ void HideItemProperties() {}
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
 
-// Records the request; there is no radar window to draw yet.
-void RedrawRadar() { NotePendingCall("RedrawRadar"); }
 #include "windows/paperdoll.h"
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
@@ -347,11 +345,4 @@ void CEquipInfoGump::SetCrafter(std::string_view name) {
 void CEquipInfoGump::Show() {
   NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
   Link(nullptr);
-}
-#include "windows/hue_picker.h"
-// Keeps the values and records them; the window shows no hues yet.
-CHueGump::CHueGump(uint32_t serial, uint16_t picker, uint16_t art)
-    : itemSerial(serial), pickerId(picker), graphic(art) {
-  NotePendingCall("CHueGump:" + std::to_string(serial) + ":" + std::to_string(picker) + ":" +
-                  std::to_string(art));
 }

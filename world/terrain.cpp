@@ -411,8 +411,12 @@ const int8_t* GetLandCornerHeights(int32_t x, int32_t y) {
 }
 
 int32_t GetLandSlopeClass(int32_t x, int32_t y, int32_t t, int32_t* variation) {
-  const int32_t a = GetLandZ(x, y), b = GetLandZ(x + 1, y + 1), c = GetLandZ(x, y + 1),
-                d = GetLandZ(x + 1, y);
+  return ClassifyLandSlope(GetLandZ(x, y), GetLandZ(x + 1, y + 1), GetLandZ(x, y + 1),
+                           GetLandZ(x + 1, y), t, variation);
+}
+
+int32_t ClassifyLandSlope(int32_t a, int32_t b, int32_t c, int32_t d, int32_t t,
+                          int32_t* variation) {
   if (variation) *variation = std::abs(b - a) + std::abs(c - d);
   if (b - a > t) {
     if (c == d) return 1;

@@ -72,6 +72,9 @@ int32_t GetLandGraphic(int32_t x, int32_t y);
 const int8_t* GetLandCornerHeights(int32_t x, int32_t y);
 // The radar's shading class 0..7 of a tile and its height variation.
 int32_t GetLandSlopeClass(int32_t x, int32_t y, int32_t threshold, int32_t* variation);
+// The same from the heights of (x, y), (x + 1, y + 1), (x, y + 1), (x + 1, y).
+int32_t ClassifyLandSlope(int32_t a, int32_t b, int32_t c, int32_t d, int32_t threshold,
+                          int32_t* variation);
 // 1 when no object whose tile flags share a bit with `mask` lies on the
 // line between the two points (the end points are not tested).
 int32_t LineOfSight(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,

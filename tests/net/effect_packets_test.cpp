@@ -60,7 +60,6 @@ TEST_F(EffectPackets, OverallLightIsBoundedAndRedrawsOnlyOnChange) {
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(12)));
   EXPECT_FALSE(IsFullRedrawPending());
   EXPECT_EQ(GlobalLightLevel, 12);
-  EXPECT_EQ(CallsStartingWith("RedrawRadar"), 1u);
   DeleteBackBuffer();
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(30)));
   EXPECT_EQ(GlobalLightLevel, 30);

@@ -313,6 +313,19 @@ std::vector<uint16_t> BevelledFace(int32_t w, int32_t h, uint16_t face, uint16_t
 // and the save box 2070. Its five narrow buttons use the text fields' plain
 // background 2443 (80 x 20), its three wide ones 2445 (56 x 20): they lay
 // out as 30 + 5 x 80 + 3 x 56 = 598 pixels, inside the bar's 610.
+// The radar frames 5010 and 5011, the hue window 2310 with its OK button
+// 2311..2313 and its shade thumb 2117, 2118.
+void AddRadarAndHueArt(std::vector<IndexedRecord>& gumps) {
+  PutGump(gumps, 5010, 120, 120, RadarFramePixels(120, Rgb555(90, 70, 50)));
+  PutGump(gumps, 5011, 240, 240, RadarFramePixels(240, Rgb555(90, 70, 50)));
+  PutFramedRect(gumps, 2310, 290, 170, Rgb555(70, 50, 30), Rgb555(200, 185, 150));
+  PutFramedRect(gumps, 2311, 40, 20, Rgb555(30, 30, 40), Rgb555(90, 140, 90));
+  PutFramedRect(gumps, 2312, 40, 20, Rgb555(30, 30, 40), Rgb555(60, 110, 60));
+  PutFramedRect(gumps, 2313, 40, 20, Rgb555(30, 30, 40), Rgb555(120, 180, 120));
+  PutFramedRect(gumps, 2117, 10, 16, Rgb555(40, 40, 60), Rgb555(150, 150, 190));
+  PutFramedRect(gumps, 2118, 10, 16, Rgb555(40, 40, 60), Rgb555(190, 190, 230));
+}
+
 void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
   PutNinePieces(gumps, 5054, 9, Rgb555(40, 40, 60), Rgb555(90, 90, 120), Rgb555(140, 140, 170));
   std::vector<uint16_t> clear = BevelledFace(20, 20, Rgb555(200, 200, 200), Rgb555(240, 240, 240),
@@ -531,6 +544,31 @@ void AddCreationArt(std::vector<IndexedRecord>& gumps) {
 }
 }  // namespace
 
+std::vector<uint8_t> EncodeRadarColours(const std::vector<uint16_t>& colours) {
+  std::vector<uint8_t> out;
+  out.reserve(colours.size() * 2);
+  for (uint16_t c : colours) PutU16(out, c);
+  return out;
+}
+
+bool WriteRadarColours(const std::string& path, const std::vector<uint16_t>& colours) {
+  return WriteBytes(path, EncodeRadarColours(colours));
+}
+
+std::vector<uint16_t> RadarFramePixels(int32_t side, uint16_t rim) {
+  std::vector<uint16_t> pixels(size_t(side) * side, 0);
+  const int32_t c = side / 2;
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x) {
+      const int32_t d = std::abs(x - c) + std::abs(y - c);
+      if (d <= c - 3)
+        pixels[size_t(y) * side + x] = 0x0421;
+      else if (d <= c)
+        pixels[size_t(y) * side + x] = rim;
+    }
+  return pixels;
+}
+
 bool WriteSampleDataDirectory(const std::string& dir) {
   bool ok = true;
   // Facet 0: the 128 x 128 tiles at the origin, in the facet's block order:
@@ -596,6 +634,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddLoginScreenArt(gumps);
   AddSkillWindowArt(gumps);
   AddCreationArt(gumps);
+  AddRadarAndHueArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
@@ -638,6 +677,14 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     hues[size_t(h)].tableEnd = hues[size_t(h)].colours[31];
   }
   ok = WriteHues(dir + "/hues.mul", hues) && ok;
+  // Radar colours of the four land tiles and the sample statics.
+  std::vector<uint16_t> radar(0x10000, 0);
+  const uint16_t radarLand[4] = {Rgb555(0, 0, 0), Rgb555(40, 70, 160), Rgb555(130, 100, 60),
+                                 Rgb555(60, 140, 50)};
+  for (int g = 0; g < 4; ++g) radar[size_t(g)] = radarLand[g];
+  for (uint16_t g : {0x0080, 0x0B3F, 0x0E40, 0x0A22, 0x0EED})
+    radar[0x4000u + g] = Rgb555(150, 150, 150);
+  ok = WriteRadarColours(dir + "/radarcol.mul", radar) && ok;
   // Readable text for a person looking at the screen.
   std::vector<std::optional<testdata::AsciiFontGlyphs>> fonts(
       10, testdata::MakePixelAsciiFont(0x0C66));  // dark blue-grey

@@ -57,6 +57,14 @@ struct HueRecord {
 std::vector<uint8_t> EncodeHues(const std::vector<HueRecord>& hues);
 bool WriteHues(const std::string& path, const std::vector<HueRecord>& hues);
 
+// The radar's colour table: 65536 little-endian 555 colours (missing ones
+// 0; more than 65536 are written as given, for malformed files).
+std::vector<uint8_t> EncodeRadarColours(const std::vector<uint16_t>& colours);
+bool WriteRadarColours(const std::string& path, const std::vector<uint16_t>& colours);
+// The radar frame art of side x side: a diamond of the key colour 0x0421
+// inside a rim, transparent outside it.
+std::vector<uint16_t> RadarFramePixels(int32_t side, uint16_t rim);
+
 // The sample data set: every required file with content of our own making
 // (flat-coloured land tiles, a plain gump image, a few hues), for `./dev
 // run` without a data directory.
