@@ -92,7 +92,7 @@ CGmChatGump::CGmChatGump(int32_t px, int32_t py, int32_t w, int32_t h, int32_t i
   const int32_t input = GetColourOption(u"ChatColorInput");
   inputList->AddLine(u"", input, input, -1, -1, nullptr);
 
-  Link(nullptr);
+  // Already linked at the top level by the panel base.
   SendMessengerCommand(10, IdAndName(gmId, gmName));
 }
 

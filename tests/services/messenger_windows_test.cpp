@@ -385,8 +385,9 @@ std::u16string CellText(CHtmlGump* cell) {
   return text;
 }
 void Click(CMessageListGump* list, CGump* row) {
-  list->HandleLeftButtonDown(row->x + 2, row->y + 2);
-  list->HandleLeftButtonUp(row->x + 2, row->y + 2);
+  const int32_t px = row->x + 2, py = row->y + 2;  // the press rebuilds the rows
+  list->HandleLeftButtonDown(px, py);
+  list->HandleLeftButtonUp(px, py);
 }
 
 TEST_F(MessengerWindows, InboxStatusTextsAndGroups) {
@@ -404,7 +405,7 @@ TEST_F(MessengerWindows, InboxStatusTextsAndGroups) {
   inbox->RebuildMessageList();
   EXPECT_EQ(list->StatusText(), u"You have no messages.");
 
-  Deliver(std::u16string(u"/s\r\n") + kThreeMessages + u"8\nFrom: <3@y> \"Eve\"\nSubject: x\n");
+  Deliver(std::u16string(u"/s\r\n") + kThreeMessages + u"8\nFrom: <3@y> \"Eve\"\nSubject: x\nRead: 1\n");
   EXPECT_TRUE(list->StatusText().empty());
   auto groups = Groups(list);
   ASSERT_EQ(groups.size(), 3u);
@@ -623,6 +624,16 @@ TEST_F(MessengerWindows, EndToEndAgainstTheLoopbackServer) {
   auto* inbox = new CMessengerInboxGump(10, 10, 400, 300);
   ASSERT_TRUE(pump([&] { return has(u"/s \r\n"); }));
   EXPECT_EQ(inbox->messageList->StatusText(), u"Waiting for messages...");
+  Redraw();
+  {
+    const CMessageListGump* list = inbox->messageList;
+    int32_t lx = 0, ly = 0;
+    list->LocalToScreen(lx, ly);
+    bool textShown = false;
+    for (int32_t y = ly; y < ly + 30; ++y)
+      for (int32_t x = lx; x < lx + 150; ++x) textShown = textShown || Presented(x, y) == 0x3DEF;
+    EXPECT_TRUE(textShown);
+  }
 
   // 2. Three messages from two correspondents.
   server.SendLine(std::u16string(u"/s\r\n") + kThreeMessages);
@@ -658,8 +669,18 @@ TEST_F(MessengerWindows, EndToEndAgainstTheLoopbackServer) {
 
   // 8. The frame, before the GM ends the chat.
   Redraw();
-  EXPECT_EQ(Presented(10 + 200, 10 + 150), kFrameCentre);
-  EXPECT_EQ(Presented(420 + 160, 10 + 3), 0x0200 + 2601 % 16);
+  EXPECT_EQ(Presented(10 + 2, 10 + 150), 0x0200 + 2603 % 16);  // the inbox's left edge
+  EXPECT_EQ(Presented(420 + 160, 10 + 3), 0x0200 + 2601 % 16);  // the web window's top edge
+  inbox->messageList->selectionAnchor = inbox->messageList->selectionEnd =
+      Groups(inbox->messageList)[0]->firstIndex;
+  inbox->messageList->Rebuild();
+  Redraw();
+  auto rows = Messages(inbox->messageList);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_TRUE(rows[0]->selected);
+  int32_t rx = 0, ry = 0;
+  rows[0]->LocalToScreen(rx, ry);
+  EXPECT_EQ(Presented(rx + rows[0]->width - 1, ry + 1), 0x7FFF & ~0x0300);  // inverted
   const std::string shot = ::testing::TempDir() + "messenger_windows.png";
   EXPECT_TRUE(WriteLastFrameScreenshot(shot));
 
