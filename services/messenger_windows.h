@@ -5,33 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/gm_chat_window.h"
+#include "services/messenger_gumps.h"
 #include "ui/gump.h"
-
-class CMessengerWebGump : public CGump {
- public:
-  ~CMessengerWebGump() override;
-  void ShowPage(std::u16string_view html);
-};
-extern CMessengerWebGump* g_MessengerWebGump;
-
-class CGmChatGump : public CGump {
- public:
-  ~CGmChatGump() override;
-  void AddLine(std::u16string_view text, int32_t lineClass, int32_t extra1, int32_t extra2,
-               const char* language);
-};
-extern CGmChatGump* g_GmChatGump;
-
-class CMessengerInboxGump : public CGump {
- public:
-  ~CMessengerInboxGump() override;
-  // Rebuilds the message list from the store.
-  void RebuildMessageList();
-};
-extern CMessengerInboxGump* g_MessengerInboxGump;
 
 class CMessengerAddressBookGump : public CGump {
  public:
+  CMessengerAddressBookGump() = default;
+  CMessengerAddressBookGump(CGump* parent, int32_t x, int32_t y, int32_t width, int32_t height);
   ~CMessengerAddressBookGump() override;
   void RebuildAddressList();
 };

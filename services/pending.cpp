@@ -54,38 +54,13 @@ void PlaceAndLink(CGump* gump, CGump* parent, int32_t x, int32_t y, int32_t w, i
 }
 }  // namespace
 
-CMessengerWebGump* g_MessengerWebGump = nullptr;
-// Clears the window's global.
-CMessengerWebGump::~CMessengerWebGump() {
-  if (g_MessengerWebGump == this) g_MessengerWebGump = nullptr;
-}
-// Records the page.
-void CMessengerWebGump::ShowPage(std::u16string_view html) {
-  NotePendingCall("CMessengerWebGump::ShowPage:" + Utf8(html));
-}
-CGmChatGump* g_GmChatGump = nullptr;
-// Records the destruction and clears the window's global.
-CGmChatGump::~CGmChatGump() {
-  NotePendingCall("CGmChatGump::~CGmChatGump");
-  if (g_GmChatGump == this) g_GmChatGump = nullptr;
-}
-// Records the line.
-void CGmChatGump::AddLine(std::u16string_view text, int32_t lineClass, int32_t extra1,
-                          int32_t extra2, const char* language) {
-  NotePendingCall("CGmChatGump::AddLine:" + Utf8(text) + ":" + std::to_string(lineClass) + ":" +
-                  std::to_string(extra1) + ":" + std::to_string(extra2) + ":" +
-                  (language != nullptr ? language : "none"));
-}
-CMessengerInboxGump* g_MessengerInboxGump = nullptr;
-// Clears the window's global.
-CMessengerInboxGump::~CMessengerInboxGump() {
-  if (g_MessengerInboxGump == this) g_MessengerInboxGump = nullptr;
-}
-// Records the rebuild.
-void CMessengerInboxGump::RebuildMessageList() {
-  NotePendingCall("CMessengerInboxGump::RebuildMessageList");
-}
 CMessengerAddressBookGump* g_MessengerAddressBookGump = nullptr;
+// Records the window and links it, empty, under its parent.
+CMessengerAddressBookGump::CMessengerAddressBookGump(CGump* parent, int32_t x, int32_t y,
+                                                     int32_t w, int32_t h) {
+  NotePendingCall("CMessengerAddressBookGump:" + Place(x, y, w, h));
+  PlaceAndLink(this, parent, x, y, w, h);
+}
 // Clears the window's global.
 CMessengerAddressBookGump::~CMessengerAddressBookGump() {
   if (g_MessengerAddressBookGump == this) g_MessengerAddressBookGump = nullptr;

@@ -145,7 +145,7 @@ TEST_F(MessengerTest, ResetLeavesRecordsWithTheRowsThatHoldThem) {
 }
 
 TEST_F(MessengerTest, RefreshMarksPaperdollsAndLaysOutTheWindows) {
-  OpenWindow(g_MessengerInboxGump, 400, 300);
+  new CMessengerInboxGump(0, 0, 400, 300);
   auto* paperdoll = new CPaperdollGump();
   paperdoll->Link(nullptr);
   RefreshMessengerGumps();

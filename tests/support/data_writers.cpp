@@ -380,6 +380,18 @@ void AddSkillWindowArt(std::vector<IndexedRecord>& gumps) {
 // The text windows' pieces: scroll arrows 250..253 (up and down, normal and
 // pressed), the thumb 254 and 255, the track 256, the frame edges 2700 (top
 // and bottom) and 2701 (sides), and the resize grip 2703.
+// The messenger windows' buttons 4000..4031 (4000 and 4001 also the
+// minimised new-mail and plain looks), the window buttons 2708..2711 and
+// the minimised GM chat 2642.
+void AddMessengerArt(std::vector<IndexedRecord>& gumps) {
+  for (int32_t id = 4000; id <= 4031; ++id)
+    PutFramedRect(gumps, id, id <= 4001 ? 40 : 60, 20, Rgb555(40, 30, 20),
+                  id == 4000 ? Rgb555(230, 200, 60) : Rgb555(150 + (id % 3) * 30, 130, 90));
+  for (int32_t id = 2708; id <= 2711; ++id)
+    PutFramedRect(gumps, id, 14, 14, Rgb555(40, 30, 20), Rgb555(id < 2710 ? 200 : 120, 90, 60));
+  PutFramedRect(gumps, 2642, 60, 30, Rgb555(40, 30, 20), Rgb555(150, 130, 100));
+}
+
 void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
   constexpr int32_t kW = 15, kArrowH = 16;
   const uint16_t face = Rgb555(150, 130, 100), dark = Rgb555(60, 45, 30), light = Rgb555(235, 220, 180);
@@ -631,6 +643,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddTextFieldArt(gumps);
   AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
+  AddMessengerArt(gumps);
   AddLoginScreenArt(gumps);
   AddSkillWindowArt(gumps);
   AddCreationArt(gumps);
