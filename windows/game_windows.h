@@ -48,5 +48,12 @@ void RedrawSpellbookWindowsOfType(int32_t bookType);
 void RedrawContainerWindowItems(CGump* window);
 // Every open shop window takes the player's gold and redraws its bill.
 void SetShopWindowsGold(uint32_t gold);
+// The gump factory makes the shop window of a vendor opened with art 48.
+void RegisterShopWindowCreator();
+struct GumpImage;
+// A horizontal strip of width pixels at (x, y): the left art, the middle art
+// stretched, the right art.
+void DrawHorizontalStretchedArt(GumpImage& image, int32_t leftArt, int32_t middleArt,
+                                int32_t rightArt, int32_t x, int32_t y, int32_t width);
 // The party table's stored name of a member.
 void SetPartyMemberName(uint32_t serial, const char* name);

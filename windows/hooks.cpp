@@ -3,6 +3,7 @@
 #include "core/cliloc.h"
 #include "core/options.h"
 #include "ui/screen.h"
+#include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/skills.h"
@@ -11,4 +12,5 @@ void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
   SetMessagesLoadedHandler([] { NameSkillsFromMessages(); });
   RegisterMenuBarCreator(&CreateMenuBarGump);
+  RegisterShopWindowCreator();
 }

@@ -2,5 +2,6 @@
 #pragma once
 
 // The item-properties mode follows its setting; the skills are named once
-// the messages are loaded; the screen redraw makes the menu bar.
+// the messages are loaded; the screen redraw makes the menu bar; the factory
+// makes shop windows.
 void RegisterWindowsHooks();

@@ -183,9 +183,22 @@ void RedrawSpellbookWindowsOfType(int32_t bookType) {
 void RedrawContainerWindowItems(CGump* window) {
   NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
 }
-// Records the gold.
-void SetShopWindowsGold(uint32_t gold) {
-  NotePendingCall("SetShopWindowsGold:" + std::to_string(gold));
+#include "ui/draw.h"
+// Draws the end pieces at both ends and repeats the middle piece between them.
+void DrawHorizontalStretchedArt(GumpImage& image, int32_t leftArt, int32_t middleArt,
+                                int32_t rightArt, int32_t x, int32_t y, int32_t width) {
+  const int32_t lw = GumpArtWidth(leftArt), rw = GumpArtWidth(rightArt);
+  const int32_t mw = std::max(GumpArtWidth(middleArt), 1);
+  uint16_t* px = image.pixels.data();
+  const GumpRect clip{x, 0, std::min<int32_t>(x + width, image.width), image.height};
+  if (clip.right <= clip.left) return;
+  DrawGumpClipped(SpanCopyTransparent, leftArt, clip, x, y, px, image.width, image.height);
+  for (int32_t m = x + lw; m < x + width - rw; m += mw)
+    DrawGumpClipped(SpanCopyTransparent, middleArt,
+                    GumpRect{clip.left, 0, std::min(clip.right, x + width - rw), image.height}, m,
+                    y, px, image.width, image.height);
+  DrawGumpClipped(SpanCopyTransparent, rightArt, clip, x + width - rw, y, px, image.width,
+                  image.height);
 }
 // Records the name.
 void SetPartyMemberName(uint32_t serial, const char* name) {
@@ -259,35 +272,6 @@ CTradeGump::CTradeGump(CMobile* partner, uint32_t first, uint32_t second, std::s
 }
 // Records the call.
 CTradeGump::~CTradeGump() { NotePendingCall("~CTradeGump:" + std::to_string(firstContainer)); }
-// Records the call; no bill is drawn yet.
-CBillGump::CBillGump(CShopGump*) : CGump(0, 0, 0, nullptr, 1, 0, 0) { debugName = "bill gump"; }
-CBillGump::~CBillGump() {}
-// Records the call.
-void CBillGump::Redraw() { NotePendingCall("CBillGump::Redraw"); }
-// Keeps the entries and records them; no shop window is drawn yet.
-CShopGump::CShopGump(int32_t x_, int32_t y_, CMobile* vendor, int32_t count,
-                     std::span<const SellEntry> list)
-    : CGump(x_, y_, 0, vendor, 1, 0, 0), sellForm(true), entries(list.begin(), list.end()) {
-  debugName = "shop gump";
-  std::string call = "CShopGump:sell:" + std::to_string(x_) + ":" + std::to_string(y_) + ":" +
-                     std::to_string(vendor ? vendor->serial : 0) + ":" + std::to_string(count);
-  for (const SellEntry& e : entries) {
-    const uint32_t fields[] = {e.serial, e.graphic, e.hue, e.amount, e.price};
-    for (size_t i = 0; i < 5; ++i) {
-      call += i == 0 ? ':' : '/';
-      call += std::to_string(fields[i]);
-    }
-    call += '/';
-    call += e.name;
-  }
-  NotePendingCall(call);
-}
-// Records whether the server closed it.
-CShopGump::~CShopGump() {
-  NotePendingCall(std::string("~CShopGump:") + (closedByServer ? "server" : "client"));
-}
-// Records the call.
-void CShopGump::Redraw() { NotePendingCall("CShopGump::Redraw"); }
 // Keeps the header and empty pages; no book is drawn yet.
 CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16string_view t,
                      std::u16string_view a, uint16_t count, bool canWrite, uint8_t second,
