@@ -10,6 +10,7 @@
 #include "tests/net/item_fixture.h"
 #include "ui/dialogs.h"
 #include "view/world_view.h"
+#include "windows/object_windows.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 
@@ -109,11 +110,14 @@ TEST_F(StatusPackets, FullStatusByForm) {
 
 TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
   CPlayerMobile* player = MakePlayer(0x00000200);
+  auto* shop = new CShopGump(0, 0, nullptr, 0, {});
+  shop->Link(nullptr);
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 4, 100)));
   EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[0], 28);
   EXPECT_TRUE(HasPendingCall("RedrawSpellbookWindowsOfType:3"));
-  EXPECT_TRUE(HasPendingCall("SetShopWindowsGold:1000"));
+  EXPECT_EQ(shop->gold, 1000u);
+  delete shop;
   ClearPendingCalls();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 95)));
   EXPECT_EQ(PendingCalls().end(),
