@@ -45,7 +45,24 @@ std::optional<uint32_t> ParseCipherConstant(std::string_view text, uint32_t maxV
   return static_cast<uint32_t>(value);
 }
 
+std::optional<std::array<uint8_t, 16>> ParseProbeScramble(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.size() != 32) return std::nullopt;
+  std::array<uint8_t, 16> bytes{};
+  for (size_t i = 0; i < 32; ++i) {
+    const int d = DigitValue(text[i], 16);
+    if (d < 0) return std::nullopt;
+    bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] << 4 | d);
+  }
+  return bytes;
+}
+
 bool ApplyCipherSetting(CipherSettings& settings, std::string_view key, std::string_view value) {
+  if (EqualsIgnoringCase(key, kProbeScrambleKey)) {
+    settings.probeScramble = ParseProbeScramble(value);
+    return true;
+  }
   std::optional<uint16_t>* narrow[4] = {&settings.d1, &settings.d2, &settings.d3, &settings.d4};
   std::optional<uint32_t>* wide[4] = {&settings.e, &settings.f, &settings.g, &settings.h};
   for (size_t i = 0; i < kCipherSettingKeys.size(); ++i) {

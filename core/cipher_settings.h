@@ -16,7 +16,14 @@ struct CipherSettings {
   std::optional<uint16_t> d1, d2, d3, d4;  // login-key derivation
   std::optional<uint32_t> e;               // keystream key personalisation
   std::optional<uint32_t> f, g, h;         // login-key stepping feedback
+  // The 16 bytes the game server expects its text probe's answer to be
+  // scrambled with ("ProbeScramble", 32 hexadecimal digits).
+  std::optional<std::array<uint8_t, 16>> probeScramble;
 };
+
+inline constexpr std::string_view kProbeScrambleKey = "ProbeScramble";
+// Exactly 32 hexadecimal digits (blanks around them allowed), else nullopt.
+std::optional<std::array<uint8_t, 16>> ParseProbeScramble(std::string_view text);
 
 // The constants the client runs with, filled from the login configuration
 // (global keys only, so a file a server pushes can never set them).

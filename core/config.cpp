@@ -221,6 +221,7 @@ const char* const kKeyNames[kCfgKeyCount + 1] = {
     "SignUpPageURL",
     "SupportPageURL",
     "RatingsPageURL",
+    "ProbeScramble",
     nullptr};
 
 constexpr size_t kMaxConfigFileBytes = 4u << 20;
@@ -496,6 +497,7 @@ bool IsGlobalOnlyConfigKey(ConfigKeyId key) {
     case kCfgSignUpPageURL:
     case kCfgSupportPageURL:
     case kCfgRatingsPageURL:
+    case kCfgProbeScramble:
       return true;
     default:
       return false;
@@ -848,6 +850,9 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgSignUpPageURL: if (!perCharacter) g_WebPages.signUp = v; break;
     case kCfgSupportPageURL: if (!perCharacter) g_WebPages.support = v; break;
     case kCfgRatingsPageURL: if (!perCharacter) g_WebPages.ratings = v; break;
+    case kCfgProbeScramble:
+      if (!perCharacter) ApplyCipherSetting(g_CipherSettings, kProbeScrambleKey, v);
+      break;
     default:
       // Recognised keys without an effect.
       break;

@@ -185,6 +185,7 @@ enum ConfigKeyId : int {
   kCfgSignUpPageURL,
   kCfgSupportPageURL,
   kCfgRatingsPageURL,
+  kCfgProbeScramble,
   kCfgKeyCount,
 };
 

@@ -26,6 +26,7 @@
 #include "ui/gump.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
+#include "view/damage_number.h"
 #include "view/world_view.h"
 #include "windows/equip_info.h"
 #include "windows/item_props.h"
@@ -417,7 +418,9 @@ void HandleExtendedCommandPacket(Packet packet) {
     case 0x1D: HouseRevision(packet, pos); break;
     case 0x20: HouseCustomisation(packet, pos); break;
     case 0x21: ClearActiveAbility(); break;
-    case 0x22: ShowDamageNumberExtended(packet, pos); break;
+    case 0x22:
+      if (pos <= packet.size()) ShowDamageNumberExtended(packet.subspan(pos));
+      break;
     case 0x25: SetSpellToggleState(packet, pos); break;
     case 0x26: MovementFlags(packet, pos); break;
     case 0x2A: RaceChange(packet, pos); break;

@@ -32,27 +32,3 @@ bool HasPendingCall(std::string_view prefix) {
   return false;
 }
 
-// Records the packet until the handler is built.
-void HandleFollowMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleFollowMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleAsciiMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleAsciiMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleGroupMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleGroupMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLoginErrorPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLoginErrorPacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLocalizedMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLocalizedMessagePacket", packet);
-}
-// Records the packet until the handler is built.
-void HandleLocalizedAffixMessagePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleLocalizedAffixMessagePacket", packet);
-}

@@ -39,6 +39,7 @@ enum class OpenMode {
   Create,      // create or truncate, read and write
   Append,      // create when missing, writes go to the end
   OpenAlways,  // create when missing, keep contents, read and write
+  AppendPrivate,  // as Append, but a new file is readable by its owner alone
 };
 
 // An open file. Moves, never copies; closes on destruction.

@@ -19,3 +19,16 @@ class CGump;
 // the serial leaves the pending list and the window moves to its saved
 // place; true when the serial was waiting.
 bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* bookWindow);
+
+// A saved window place waiting until that window opens (record tag: the
+// kind of window).
+struct DesktopPendingRecord {
+  int32_t tag = 0;
+  uint32_t serial = 0;
+  uint8_t minimized = 0;
+  uint8_t page = 0;
+  int32_t width = 0, height = 0, x = 0, y = 0;
+};
+// Takes the first pending record of the tag out of the list; false when
+// none waits.
+bool TakeDesktopPendingRecord(int32_t tag, DesktopPendingRecord& record);

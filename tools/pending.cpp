@@ -47,6 +47,8 @@ bool CHouseDesigner::IsActiveForPlayer() { return false; }
 int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
 // No designer yet: nothing is hidden.
 bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }
+// No saved places are kept yet: no record waits.
+bool TakeDesktopPendingRecord(int32_t, DesktopPendingRecord&) { return false; }
 
 // No house is designed yet.
 uint32_t CHouseDesigner::DesignedHouseSerial() { return 0; }

@@ -80,9 +80,13 @@ bool CButtonGump::Fire() {
   return self.Get() != nullptr && (owner == nullptr || ownerHandle.Get() != nullptr);
 }
 
-void CButtonGump::HandleLeftButtonDown(int32_t, int32_t) {
+void CButtonGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   if (parent) {
     parent->repeatCounter = 0;
+    // The window learns where its button was pressed, in its own
+    // coordinates (a resize frame starts from that point).
+    parent->pressX = x + px;
+    parent->pressY = y + py;
     if (!parent->IsMahjongJournalGump()) {
       GumpHandle self(this);
       parent->BringToFront(0);

@@ -140,6 +140,19 @@ void CThumbGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
   if (parent) parent->HandleThumbMove(Offset(), Span(), this);
 }
 
+bool HitTestWindowImage(CGump& gump, const GumpImage* image, int32_t px, int32_t py) {
+  if (image && px >= 0 && py >= 0 && px < image->width && py < image->height &&
+      image->At(px, py) != 0)
+    return true;
+  for (CGump* c = gump.firstChild; c && IsValidObject(c); c = c->next) {
+    if (!c->visible) continue;
+    if (gump.minimized && !(c->IsButtonGump() && c->minimized)) continue;
+    if (c->IsButtonGump() && c->minimized != gump.minimized) continue;
+    if (c->HitTest(px - c->x, py - c->y)) return true;
+  }
+  return false;
+}
+
 // ---- check box ------------------------------------------------------------------------
 
 namespace {

@@ -14,6 +14,10 @@
 void DrawControlImage(CGump& gump, const GumpRect& rect);
 // Inside frame 0's image; visibility is not tested.
 bool HitTestControlImage(const CGump& gump, int32_t x, int32_t y);
+// The hit test of windows drawn from one image (the skills and journal
+// windows): a non-transparent pixel of `image` (the minimised image while
+// minimised), else any child that reports a hit.
+bool HitTestWindowImage(CGump& gump, const GumpImage* image, int32_t x, int32_t y);
 // Inside the gump's width and height.
 bool HitTestGumpRect(const CGump& gump, int32_t x, int32_t y);
 // Releases the pointer capture, then hands the same local point to the

@@ -207,3 +207,32 @@ void DrawVerticalStretchedArt(int32_t firstArt, int32_t middleCount, GumpImage& 
   }
   Draw(bottomArt, bottomSize.w == topSize.w ? 0 : middleX, limit - 1, image);
 }
+
+void DrawHorizontalStretchedArt(int32_t x, int32_t y, int32_t firstArt, GumpImage& image,
+                                const GumpRect& clip) {
+  const Size left = ArtSize(firstArt), middle = ArtSize(firstArt + 1),
+             right = ArtSize(firstArt + 2);
+  if (left.w <= 0 || middle.w <= 0 || right.w <= 0) return;
+  // The clip's right edge is exclusive: the pieces span its whole width.
+  const int64_t w = int64_t(clip.right) - clip.left;
+  DrawClipped(firstArt, clip, x, y, image);
+  for (int64_t offset = left.w; offset < w; offset += middle.w)
+    DrawClipped(firstArt + 1, clip, int32_t(x + offset), y, image);
+  DrawClipped(firstArt + 2, clip, int32_t(x + w - right.w), y, image);
+}
+
+void DrawHorizontalThreePieceBar(int32_t firstArt, const GumpRect& clip, int32_t x, int32_t y,
+                                 int32_t width, int32_t middleOffset, GumpImage& image) {
+  const Size left = ArtSize(firstArt), middle = ArtSize(firstArt + 1),
+             right = ArtSize(firstArt + 2);
+  DrawClipped(firstArt, clip, x, y, image);
+  const int64_t rightStart = int64_t(x) + width - right.w;
+  GumpRect middleClip = clip;
+  middleClip.right = int32_t(std::clamp<int64_t>(rightStart, INT32_MIN, INT32_MAX));
+  // Pieces are laid by the middle art's width, so a missing middle lays none.
+  if (middle.w > 0 && middleClip.right > middleClip.left) {
+    for (int64_t px = int64_t(x) + left.w; px < rightStart; px += middle.w)
+      DrawClipped(firstArt + 1, middleClip, int32_t(px), y + middleOffset, image);
+  }
+  DrawClipped(firstArt + 2, clip, int32_t(rightStart), y, image);
+}

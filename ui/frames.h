@@ -28,3 +28,14 @@ void DrawHighlightBar(int32_t x, int32_t y, int32_t width, int32_t firstArt, Gum
 // `bottomMargin` rows above the image's bottom.
 void DrawVerticalStretchedArt(int32_t firstArt, int32_t middleCount, GumpImage& image,
                               int32_t top, int32_t bottomMargin);
+// `firstArt` at (x, y), firstArt + 1 repeated to its right and firstArt + 2
+// ending at the clip's right edge, every piece clipped to the clip; nothing
+// when any of the three pieces is missing.
+void DrawHorizontalStretchedArt(int32_t x, int32_t y, int32_t firstArt, GumpImage& image,
+                                const GumpRect& clip);
+// A bar `width` wide: `firstArt` at (x, y), firstArt + 1 repeated from its
+// right edge `middleOffset` rows lower up to where the right piece
+// firstArt + 2 starts, then that piece; all clipped to the clip. A missing
+// middle piece leaves the middle empty.
+void DrawHorizontalThreePieceBar(int32_t firstArt, const GumpRect& clip, int32_t x, int32_t y,
+                                 int32_t width, int32_t middleOffset, GumpImage& image);

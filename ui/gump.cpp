@@ -11,7 +11,6 @@
 #include "view/blit.h"
 #include "view/cursor.h"
 #include "windows/item_props.h"
-#include "windows/minimized_grid.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
 
@@ -41,7 +40,8 @@ CGump::CGump(int32_t x_, int32_t y_, int32_t, CWorldObject* owner_, int32_t fram
 
 CGump::~CGump() {
   ForgetWalkGump(this);
-  if (minimizedCellColumn != 0) FreeMinimizedSlot(minimizedCellColumn, minimizedCellRow);
+  if (minimizedCellColumn != 0 || minimizedCellRow != 0)
+    FreeMinimizedSlot(minimizedCellColumn, minimizedCellRow);
   AdvanceCursorsPast(this);
   if (CapturedGump.Get() == this) CapturedGump.Reset();
   if (HoverGump.Get() == this) HoverGump.Reset();

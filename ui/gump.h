@@ -104,6 +104,9 @@ class CGump {
   int32_t normalX = 0, normalY = 0;
   int32_t minimizedX = 0, minimizedY = 0;
   int32_t minimizedCellColumn = 0, minimizedCellRow = 0;
+  // The cell the window held before its last restore, (0, 0) none: the
+  // next minimise takes it back when it is still free.
+  int32_t lastCellColumn = 0, lastCellRow = 0;
   int32_t toolTipNumber = -123;
   uint8_t clickThrough = 0;
   // Written by a button before its callback runs (the window's pressed
@@ -205,6 +208,16 @@ class CGump {
  private:
   void Unlink();
 };
+
+// ---- the grid of cells minimised windows take (with "AutoArrangeMinimized") ----
+// Takes the first free cell (columns filled top to bottom, one after the
+// other) and writes it out; leaves the outputs alone when none is free.
+void AllocateMinimizedSlot(int32_t& column, int32_t& row);
+// Frees the first cell equal to (column, row); nothing when there is none.
+void FreeMinimizedSlot(int32_t column, int32_t row);
+bool IsMinimizedSlotTaken(int32_t column, int32_t row);
+int32_t MinimizedSlotCount();
+void ClearMinimizedSlots();
 
 // The gump that holds the keyboard focus, or none.
 extern GumpHandle FocusedGump;

@@ -10,6 +10,11 @@
 #include "ui/screen.h"
 #include "ui/text_window.h"
 #include "view/world_view.h"
+#include "frontend/front_end.h"
+#include "view/bark.h"
+#include "view/damage_number.h"
+#include "view/name_plate.h"
+#include "view/speech.h"
 #include "world/world_objects.h"
 
 CGump* g_TopLevelHead = nullptr;
@@ -44,6 +49,10 @@ void Sweep(Pick pick) {
 }
 }  // namespace
 
+namespace {
+void CommitFocusedInput(CGump* gump);
+}  // namespace
+
 CGump* TopLevelHead() { return g_TopLevelHead; }
 CGump* TopLevelTail() { return g_TopLevelTail; }
 
@@ -51,6 +60,12 @@ void AdvanceCursorsPast(CGump* gump) {
   if (g_SweepCursor == gump) g_SweepCursor = gump->next;
   if (g_UpdateCursor == gump) g_UpdateCursor = gump->next;
 }
+
+namespace {
+void (*g_GumpGlobalsInitializer)() = nullptr;
+}  // namespace
+
+void RegisterGumpGlobalsInitializer(void (*initializer)()) { g_GumpGlobalsInitializer = initializer; }
 
 void InitGumpSystem() {
   ModalGump.Reset();
@@ -63,6 +78,7 @@ void InitGumpSystem() {
   g_SweepCursor = g_UpdateCursor = nullptr;
   ResetGumpCascade();
   InitScreen();
+  if (g_GumpGlobalsInitializer) g_GumpGlobalsInitializer();
 }
 
 void ShutdownGumpSystem() {
@@ -82,12 +98,20 @@ void SetFocusGump(CGump* gump) {
   if (FocusedGump.Get() == gump) return;
   ReleaseFocus();
   FocusedGump = gump;
+  if (InWorldFlag && g_SpeechEntry) g_SpeechEntry->RefreshText();
 }
 
 void ReleaseFocus() {
   CGump* gump = FocusedGump.Get();
   FocusedGump.Reset();
   if (!gump || DeletingChildrenFlag) return;
+  CommitFocusedInput(gump);
+  // The caret comes back to the speech line.
+  if (InWorldFlag && g_SpeechEntry) g_SpeechEntry->RefreshText();
+}
+
+namespace {
+void CommitFocusedInput(CGump* gump) {
   if (gump->IsTextWindowPart()) {
     static_cast<CPanelGump*>(gump)->HandleFocusLost();
     return;
@@ -99,6 +123,10 @@ void ReleaseFocus() {
   if (gump->IsInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
     static_cast<CInputControlGump*>(gump)->Redraw();
+    // A skills window's rename field: the window commits the new name.
+    if (CGump* p = gump->parent; p && IsValidObject(p) && p->IsSkillGump()) p->HandleEnterKey();
+  } else if (gump->IsSkillGump()) {
+    gump->HandleEnterKey();
   } else if (gump->IsUnicodeInputControl()) {
     if (gump->artId == 2444) gump->artId = 2443;
     static_cast<CUnicodeInputControlGump*>(gump)->Redraw();
@@ -108,6 +136,7 @@ void ReleaseFocus() {
     static_cast<CUnicodeEditListGump*>(gump)->Unselect();
   }
 }
+}  // namespace
 
 bool IsBarkGumpClickable(CGump* gump) {
   if (!gump) return false;
@@ -173,7 +202,7 @@ CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop
 }
 
 void UpdateGumpsPerFrame() {
-  // Timed overhead texts expire in their own Update until they exist.
+  ExpireTimedGumps();
   g_UpdateCursor = g_TopLevelHead;
   while (CGump* g = g_UpdateCursor) {
     if (!IsValidObject(g)) break;
@@ -181,6 +210,23 @@ void UpdateGumpsPerFrame() {
     g->Update();
   }
   g_UpdateCursor = nullptr;
+  // Damage numbers rise with their mobiles.
+  for (CGump* g = g_TopLevelTail; g; g = g->prev) {
+    if (!IsValidObject(g)) break;
+    if (g->IsDamageNumberGump()) static_cast<CDamageNumberGump*>(g)->UpdatePosition();
+  }
+  UpdateNamePlateOverlay();
+}
+
+CGump* FindGumpShowingParent(CWorldObject* object) {
+  if (!object || !object->parent) return nullptr;
+  CItem* holder = object->parent;
+  for (CGump* g = g_TopLevelHead; g; g = g->next) {
+    if (!IsValidObject(g)) break;
+    if (g->owner.Get() != holder) continue;
+    if (holder->IsMobile() ? g->IsPaperdollGump() : g->IsContainerGump()) return g;
+  }
+  return nullptr;
 }
 
 void CloseDisposableGumps() {

@@ -8,6 +8,9 @@
 #include "ui/gump.h"
 
 void InitGumpSystem();
+// Run at the end of every InitGumpSystem (the game windows load the skill
+// groups there); null for none.
+void RegisterGumpGlobalsInitializer(void (*initializer)());
 void ShutdownGumpSystem();
 void UpdateGumpsPerFrame();
 
@@ -38,11 +41,12 @@ void ReleaseFocus();
 class CWorldObject;
 CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
                          bool wantStatus);
-// The paperdoll window of the object's holder when the holder is a mobile,
-// else the container window of a containing holder; null otherwise.
-CGump* FindGumpShowingParent(CWorldObject* object);
 // Deletes every generic gump of the type id (the server's close request).
 void CloseGenericGumpById(uint32_t typeId, uint32_t button);
+
+// The paperdoll of the mobile that wears the object, or the window of the
+// container that holds it; none when nothing holds it.
+CGump* FindGumpShowingParent(CWorldObject* object);
 
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);

@@ -1,15 +1,4 @@
 // Stand-ins for gump-framework services that later work builds.
-#include <algorithm>
-#include <string>
-
-#include "ui/fonts.h"
-#include "ui/gump.h"
-
-// Only clears the minimised flag; the minimised-window grid restores places.
-void CGump::Restore() { minimized = 0; }
-// Only sets the minimised flag; the minimised-window grid places windows.
-void CGump::Minimize() { minimized = 1; }
-
 #include <string>
 
 #include "net/pending_calls.h"
@@ -27,11 +16,6 @@ void SelectPlainFontStyle() {}
 #include "net/pending_calls.h"
 #include "ui/dialogs.h"
 #include "ui/gump_manager.h"
-// Records the query; no window shows the holder yet.
-CGump* FindGumpShowingParent(CWorldObject*) {
-  NotePendingCall("FindGumpShowingParent");
-  return nullptr;
-}
 // Records the request until generic gumps are built.
 void CloseGenericGumpById(uint32_t typeId, uint32_t button) {
   NotePendingCall("CloseGenericGumpById:" + std::to_string(typeId) + ":" + std::to_string(button));

@@ -1,34 +1,135 @@
-// Overhead text over a world object (the bark gump).
+// Overhead texts: the texts over world objects and the system-message stack
+// at the bottom left of the game area, and the status line that shows the
+// text being typed.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/gump.h"
 
 class CStaticObject;
 
+// The prefix the next text's journal line takes: 1 none, 2 the last
+// speaker's name and ": ", 3 "You see: ". Every text resets both.
+extern uint8_t g_BarkPrefixMode;
+extern std::string g_LastSpeakerName;
+// Sets both before a text is created; the name is cut to 29 characters.
+void SetNextBarkSpeaker(std::string_view name, uint8_t prefixMode);
+
 class CBarkGump : public CGump {
  public:
-  // Links itself first in the object's overhead texts.
-  CBarkGump(CStaticObject* object, const char* text, int32_t hue, int32_t font, int32_t flags,
-            bool pinned);
+  // An 8-bit text over the object (none: a system text); `ownerValue` is
+  // the creator's value, `pinned` texts survive trimming and clearing.
+  CBarkGump(CStaticObject* object, const char* text, int32_t hue, int32_t font,
+            int32_t ownerValue, bool pinned);
+  // A UTF-16 text; `language` null takes "enu".
   CBarkGump(CStaticObject* object, const char16_t* text, const char* language, int32_t hue,
-            int32_t font, int32_t flags, bool pinned);
+            int32_t font, int32_t ownerValue, bool pinned);
   ~CBarkGump() override;
+
+  void Draw(const GumpRect& rect) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleMouseOver(int32_t x, int32_t y) override;
+  void HandleMouseLeave() override;
+  void HandleMouseTick() override;
+  bool IsViewportRelative() const override { return !inContainer; }
   bool IsBarkGump() const override { return true; }
+  bool HasTransparentPixels() const override { return true; }
+
+  virtual void FollowObject();
+  virtual void RenderText(int32_t renderHue);
+  virtual bool IsAscii() const { return !wide; }
+  bool IsPinned() const { return pinned; }
+  // Deletes the oldest texts of the chain while it is taller than the view
+  // (never this one) and keeps the rest inside it.
+  void Restack();
+  void OnSingleClick();
+  // The newest text of this text's chain.
+  CBarkGump* ChainHead();
 
   CStaticObject* object = nullptr;
-  CBarkGump* older = nullptr;  // the next older text of the same object
+  CBarkGump* older = nullptr;  // the next older text of the same chain
   CBarkGump* newer = nullptr;
   bool wide = false;
+  bool inContainer = false;
   std::string text;
   std::u16string wideText;
   std::string language;
   int32_t hue = 0;
   int32_t font = 0;
-  int32_t flags = 0;
+  int32_t flags = 0;  // the creator's owner value
   bool pinned = false;
   uint32_t timerStart = 0;
   uint32_t lifetime = 0;
+  int32_t anchorX = 0, anchorY = 0;
+  int32_t unclampedX = 0, unclampedY = 0;
+  bool swallowRelease = false;
+  bool held = false;
+  uint32_t pressTime = 0;
+  int32_t clickState = 0;
+
+ private:
+  void Construct(bool systemWide);
+  // The anchor of the object's text in view coordinates; false when the
+  // text does not follow it.
+  bool ObjectAnchor(int32_t& ax, int32_t& ay) const;
+  void LimitY(int32_t limit);
+};
+
+class CUnicodeBarkGump : public CBarkGump {
+ public:
+  CUnicodeBarkGump(CStaticObject* object, const char16_t* text, int32_t hue, int32_t font,
+                   const char* language, int32_t ownerValue)
+      : CBarkGump(object, text, language, hue, font, ownerValue, false) {
+    debugName = "unicode bark gump";
+  }
+};
+
+// A text for an object in a closed container shows nowhere: its journal
+// line is added and true returned, and no text should be made.
+bool JournalTextOfClosedContainer(const CStaticObject* object, const char* text, int32_t hue);
+bool JournalTextOfClosedContainer(const CStaticObject* object, const char16_t* text, int32_t hue);
+
+// The newest system text, or none.
+CBarkGump* SystemMessageHead();
+// True when an overhead text in front of `gump` overlaps it.
+bool IsOverlappedByBarkInFront(const CGump* gump);
+// Every zero pixel next to a non-zero pixel that differs from `colour`
+// becomes `colour` (border pixels are never looked at).
+void DrawTextOutline(uint16_t* pixels, int32_t width, int32_t height, uint16_t colour);
+// Blends `rows` rows of `width` source pixels 50% over the destination,
+// skipping transparent ones.
+void BlitRowsHalfTranslucent(int32_t rows, int32_t width, uint16_t* destination,
+                             const uint16_t* source, int32_t destinationStride,
+                             int32_t sourceStride);
+// A translated text for the object of `serial`, in hue 53.
+void OnTranslatedSpeech(uint32_t serial, const char16_t* text);
+// The lifetime of a text `height` pixels high.
+uint32_t BarkLifetime(int32_t height);
+// The per-frame pass: removes texts whose time is up.
+void ExpireTimedGumps();
+// After the view moved: texts, damage numbers and name plates follow.
+void RefreshWorldAnchoredGumps();
+
+// The single line at the bottom of the game area that shows typed text.
+class CStatusLineGump : public CGump {
+ public:
+  CStatusLineGump(const char* text, int32_t hue, int32_t font, bool wide);
+  ~CStatusLineGump() override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonDown(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  bool IsViewportRelative() const override { return true; }
+  bool IsStatusLineGump() const override { return true; }
+  void SetText(const char* text, int32_t hue, int32_t font);
+  void SetTextWide(const char16_t* text, int32_t hue);
+
+  std::string shownText;
+  std::u16string shownWide;
+  int32_t shownHue = 0;
 };

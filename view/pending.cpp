@@ -8,6 +8,7 @@
 #include "view/light.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "world/world_objects.h"
 
 #include <string>
 
@@ -22,12 +23,6 @@ void FreeCursors() {}
 void BuildCursorImages() {}
 // The flag is not used yet.
 void SetSoftwareCursorEnabled(int) {}
-// The journal is empty.
-void ResetJournal() {}
-// Nothing to free.
-void FreeJournal() {}
-// No save file is open.
-void CloseJournalSaveFile() {}
 // No light shapes.
 void LoadLightData() {}
 // Nothing to unmap.
@@ -40,47 +35,12 @@ void RenderFrame() { RedrawScreenRect(ScreenRect{0, 0, GetClientWidth(), GetClie
 void StepAlongPath() {}
 // No effects.
 void TickMovingEffects() {}
-// No queued speech.
-void FlushSpeechQueue() {}
-// An empty speech line.
-CSpeechEntry::CSpeechEntry() = default;
-CSpeechEntry::~CSpeechEntry() = default;
-CSpeechEntry* g_SpeechEntry = nullptr;
 
 // No circle yet.
 void SetCircleTransRadius(int32_t) {}
 // No circle yet.
 void SetCircleTransPos(int32_t, int32_t) {}
-// No edge pieces yet.
-void RelayoutGameAreaEdges() {}
-// The line uses no key yet.
-int32_t CSpeechEntry::HandleKeyDown(uint32_t, uint32_t) { return 0; }
-// The line keeps no text yet.
-void CSpeechEntry::HandleChar(int32_t) {}
-// Characters go to the focused gump, else to the speech line; no walking.
-void HandleKeyCommand(int32_t command) {
-  if (FocusedGump) {
-    FocusedGump->HandleKey(command);
-  } else if (g_SpeechEntry) {
-    g_SpeechEntry->HandleChar(command);
-  }
-}
-// Records the message; there is no message stack yet.
-void ShowSystemMessage(int32_t hue, int32_t font, const char* text) {
-  NotePendingCall("ShowSystemMessage:" + std::to_string(hue) + ":" + std::to_string(font) + ":" +
-                  std::string(text ? text : ""));
-}
-// Records the message as UTF-8; there is no message stack yet.
-void ShowSystemMessageWide(int32_t hue, int32_t font, const char16_t* text, const char*) {
-  std::string utf8;
-  if (text != nullptr) {
-    utf8.resize(WideToUtf8(nullptr, text, 0) + 4);
-    const size_t written = WideToUtf8(utf8.data(), text, utf8.size());
-    utf8.resize(written > 0 ? written - 1 : 0);
-  }
-  NotePendingCall("ShowSystemMessageWide:" + std::to_string(hue) + ":" + std::to_string(font) +
-                  ":" + utf8);
-}
+
 
 namespace {
 int32_t g_CursorKindStandIn = 17;
@@ -99,17 +59,6 @@ void EndBusyCursor() {
 }
 // The kept kind, or the busy cursor while one runs.
 int32_t GetCursorKind() { return g_BusyCountStandIn > 0 ? 20 : g_CursorKindStandIn; }
-bool TargetingFlag = false;
-// Sets the flag and the target cursor kind.
-void SetTargetCursorOn() {
-  TargetingFlag = true;
-  g_CursorKindStandIn = 19;
-}
-// Clears the flag and shows the ordinary pointer.
-void SetTargetCursorOff() {
-  TargetingFlag = false;
-  g_CursorKindStandIn = 17;
-}
 // The position OnMouseMove kept (no hot spot yet).
 void GetMousePosition(int32_t& x, int32_t& y) {
   x = g_PointerXStandIn;
@@ -126,27 +75,9 @@ void OnMouseMove(int32_t x, int32_t y) {
 void DrawCursorToScreen(int32_t) {}
 // Never pending.
 bool IsCursorRedrawPending() { return false; }
-// Switches through the main window's display command when the mode differs.
-void SetFullScreen(bool fullScreen) {
-  if (fullScreen != FullScreenFlag) ToggleFullScreen();
-}
 
-// Records the speech.
-void SendAsciiSpeechAsUnicode(std::string_view text) {
-  NotePendingCall("SendAsciiSpeechAsUnicode:" + std::string(text));
-}
 // No item hangs on the pointer.
 void DeleteDraggedItemGump() {}
-// Records the call.
-void LeaveFullScreen() { NotePendingCall("LeaveFullScreen"); }
-// Records the name.
-void SetNamePlateText(uint32_t serial, std::string_view name) {
-  NotePendingCall("SetNamePlateText:" + std::to_string(serial) + ":" + std::string(name));
-}
-// Records the packet until the handler is built.
-void HandleUnicodeSpeechPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleUnicodeSpeechPacket", packet);
-}
 // No cursor kinds yet: keeps the kind.
 void ResetCursorForKind(int32_t kind) { g_CursorKindStandIn = kind; }
 // No cursor images yet.
@@ -160,42 +91,8 @@ int32_t ViewRingOffset = 0;
 // Records the request; there is no world view to redraw yet.
 void RequestFullViewRedraw() { NotePendingCall("RequestFullViewRedraw"); }
 
-#include "core/clock.h"
-#include "view/bark.h"
-#include "world/world_objects.h"
 #include "world/player.h"
-
-namespace {
-void LinkBark(CBarkGump* bark, CStaticObject* object) {
-  bark->object = object;
-  if (!object) return;
-  bark->older = object->overheadTexts;
-  if (bark->older) bark->older->newer = bark;
-  object->overheadTexts = bark;
-}
-}  // namespace
-// Keeps the text, style and timer only: nothing is laid out or drawn yet.
-CBarkGump::CBarkGump(CStaticObject* o, const char* t, int32_t h, int32_t f, int32_t fl, bool p)
-    : text(t ? t : ""), hue(h), font(f), flags(fl), pinned(p), timerStart(ClockNow()),
-      lifetime(10000) {
-  owner = LiveRef<CWorldObject>(o);
-  LinkBark(this, o);
-}
-// The same for UTF-16 text.
-CBarkGump::CBarkGump(CStaticObject* o, const char16_t* t, const char* lang, int32_t h, int32_t f,
-                     int32_t fl, bool p)
-    : wide(true), wideText(t ? t : u""), language(lang ? lang : ""), hue(h), font(f), flags(fl),
-      pinned(p), timerStart(ClockNow()), lifetime(10000) {
-  owner = LiveRef<CWorldObject>(o);
-  LinkBark(this, o);
-}
-// Leaves the object's list.
-CBarkGump::~CBarkGump() {
-  if (newer) newer->older = older;
-  else if (object && object->overheadTexts == this) object->overheadTexts = older;
-  if (older) older->newer = newer;
-  older = newer = nullptr;
-}
+#include "world/world_objects.h"
 // No dirty list yet: the view redraws whole.
 void AddDirtyRect(int32_t, int32_t, int32_t, int32_t) {}
 // No highlighted object yet.
@@ -315,19 +212,6 @@ void ClearDirtyRectangles() {}
 // No highlighted mobile yet.
 void ForgetHighlightedMobile() {}
 int32_t DeathFadeStep = 0;
-// Records the serial and the amount; no number is drawn yet.
-void ShowDamageNumber(std::span<const uint8_t> packet) {
-  uint32_t serial = 0;
-  uint16_t amount = 0;
-  if (packet.size() >= 7) {
-    serial = uint32_t(packet[1]) << 24 | uint32_t(packet[2]) << 16 | uint32_t(packet[3]) << 8 |
-             packet[4];
-    amount = static_cast<uint16_t>(packet[5] << 8 | packet[6]);
-  }
-  NotePendingCall("ShowDamageNumber:" + std::to_string(serial) + ":" + std::to_string(amount));
-}
-// Records the call.
-void ClearSystemMessages() { NotePendingCall("ClearSystemMessages"); }
 #include "view/sprite.h"
 // No circle yet: nothing is seen through it.
 bool IsInCircleTrans(const CWorldObject*) { return false; }
@@ -346,8 +230,16 @@ void DrawStretchedLandTriangleGray(uint16_t*, const uint8_t*, int32_t, const Str
                                    const int32_t[3], const GumpRect&) {}
 // No light shapes yet.
 void InvalidateLightSourceRect(CWorldObject*) {}
-
-// Records the packet and position until the extended damage number is built.
-void ShowDamageNumberExtended(std::span<const uint8_t> packet, size_t position) {
-  NotePendingPacket("ShowDamageNumberExtended:" + std::to_string(position), packet);
+// Records the object; the world view's double click is not built yet.
+void DoubleClickWorldObject(CWorldObject* object) {
+  NotePendingCall("DoubleClickWorldObject:" + std::to_string(object ? object->serial : 0));
+}
+// Records the object and the point; the world view's targeting is not built yet.
+void ApplyTargetToObject(CWorldObject* object, int32_t x, int32_t y) {
+  NotePendingCall("ApplyTargetToObject:" + std::to_string(object ? object->serial : 0) + ":" +
+                  std::to_string(x) + ":" + std::to_string(y));
+}
+// Records the object; no status bar is dragged out yet.
+void DragMobileToStatusBar(CWorldObject* object) {
+  NotePendingCall("DragMobileToStatusBar:" + std::to_string(object ? object->serial : 0));
 }

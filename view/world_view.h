@@ -62,9 +62,6 @@ void ForgetHighlightedMobile();
 extern int32_t DeathFadeStep;
 // The damage packet (0x0B, id first): a rising number over the mobile.
 void ShowDamageNumber(std::span<const uint8_t> packet);
-// The extended damage number (0xBF 0x22), read from `position` (after the
-// sub-command).
-void ShowDamageNumberExtended(std::span<const uint8_t> packet, size_t position);
 // Every system message line of the game view goes.
 void ClearSystemMessages();
 
@@ -90,3 +87,17 @@ void DrawStretchedLandTriangleGray(uint16_t* destination, const uint8_t* texture
                                    const int32_t levels[3], const GumpRect& clip);
 // Adds the light area of a light-source object to the dirty rectangles.
 void InvalidateLightSourceRect(CWorldObject* object);
+
+class CGump;
+// Per frame and after the view moved: a damage number re-anchors on its
+// mobile, a name plate re-places itself over its object.
+void UpdateDamageNumberAnchor(CGump* damageNumber);
+void UpdateNamePlatePosition(CGump* namePlate);
+// The world view's double click on an object (use, open, the paperdoll).
+void DoubleClickWorldObject(CWorldObject* object);
+// The world view's target applied to an object at a point of the view.
+void ApplyTargetToObject(CWorldObject* object, int32_t x, int32_t y);
+// Dragging a mobile out of the view opens its status bar under the pointer.
+void DragMobileToStatusBar(CWorldObject* object);
+// The speech line takes the player's current speech hue and font.
+void RefreshSpeechHues();

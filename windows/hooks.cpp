@@ -2,6 +2,7 @@
 
 #include "core/cliloc.h"
 #include "core/options.h"
+#include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "windows/game_windows.h"
 #include "windows/item_props.h"
@@ -12,5 +13,6 @@ void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
   SetMessagesLoadedHandler([] { NameSkillsFromMessages(); });
   RegisterMenuBarCreator(&CreateMenuBarGump);
+  RegisterGumpGlobalsInitializer(&LoadSkillGroups);
   RegisterShopWindowCreator();
 }

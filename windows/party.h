@@ -25,6 +25,8 @@ class CPartyTable {
 
   // The entry of a serial, -1 when it is not a member (serial 0 never is).
   static int FindMember(uint32_t serial);
+  // Whether the serial is one of the members.
+  static bool Contains(uint32_t serial) { return FindMember(serial) >= 0; }
   // Stores a name cut to the entry's field, terminated.
   static void SetMemberName(int index, const char* name);
 };

@@ -13,8 +13,6 @@ void SetItemPropsMode(int32_t mode, bool) {
   if (ItemPropsMode == 3) StalePendingPropertyRequests();
   else QueueStalePropertyLists();
 }
-// Records the call; no skill groups are kept yet.
-void LoadSkillGroups() { NotePendingCall("LoadSkillGroups"); }
 
 #include <string>
 
@@ -55,11 +53,8 @@ void HandleProfileReply(std::span<const uint8_t> packet) {
 void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
   NotePendingPacket("PacketManager::HandlePacket", packet);
 }
-#include "windows/minimized_grid.h"
 // No popup to hide.
 void HideItemProperties() {}
-// No grid yet.
-void FreeMinimizedSlot(int32_t, int32_t) {}
 #include "windows/status.h"
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
@@ -89,35 +84,11 @@ void CStatusGump::AddPartyMemberButtons() {
 void CStatusGump::MoveToPartyBars() {
   NotePendingCall("CStatusGump::MoveToPartyBars:" + std::to_string(ownerSerial));
 }
-#include "windows/skills.h"
-namespace {
-bool g_SkillGumpRequestedStandIn = false;
-}  // namespace
-// Keeps the flag; no skills window answers it yet.
-void SetSkillGumpRequested(int32_t on) { g_SkillGumpRequestedStandIn = on != 0; }
-bool IsSkillGumpRequested() { return g_SkillGumpRequestedStandIn; }
-#include "windows/resize.h"
-// Records its arguments and stays an invisible gump that takes no clicks.
-CResizeGump::CResizeGump(int32_t x, int32_t y, int32_t width, int32_t height,
-                         int32_t minimumWidth, int32_t minimumHeight, int32_t maximumWidth,
-                         int32_t maximumHeight, CGump* owner, int32_t ownerValue)
-    : CGump(x, y, 0, nullptr, 1, 0, 0) {
-  debugName = "resize gump";
-  visible = 0;
-  clickThrough = 1;
-  NotePendingCall("CResizeGump:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
-                  std::to_string(width) + ":" + std::to_string(height) + ":" +
-                  std::to_string(minimumWidth) + ":" + std::to_string(minimumHeight) + ":" +
-                  std::to_string(maximumWidth) + ":" + std::to_string(maximumHeight) + ":" +
-                  (owner ? owner->GetDebugName() : "none") + ":" + std::to_string(ownerValue));
-}
 
 // No container windows yet.
 void CloseUnreachableContainerWindows(bool) {}
 // No status bars or paperdolls yet.
 void RefreshWarModeWindows(CPlayerMobile*, bool) {}
-// As above.
-CResizeGump::~CResizeGump() = default;
 
 #include <algorithm>
 
@@ -212,42 +183,22 @@ void DeliverStatusRecord(uint32_t serial, bool beginRename) {
 void StoreStatusWindowAttributes(uint32_t serial) {
   NotePendingCall("StoreStatusWindowAttributes:" + std::to_string(serial));
 }
-CSkillTable g_SkillTable;
-// Stores the entry; no window reads it yet.
-void CSkillTable::SetSkill(int32_t index, int32_t value, int32_t base, int32_t cap, int32_t lock) {
-  if (index < 0 || index >= kSkillCount) return;
-  entries_[index] = SkillEntry{static_cast<uint16_t>(value), static_cast<uint16_t>(base),
-                               static_cast<uint16_t>(cap), static_cast<uint8_t>(lock)};
-}
-// Zeroes every entry.
-void CSkillTable::Clear() {
-  for (SkillEntry& e : entries_) e = SkillEntry{};
-}
-// Records the call.
-void ShowSkillWindow() { NotePendingCall("ShowSkillWindow"); }
-// Records the call; no window is made.
-CGump* CreateSeparateSkillWindow() {
-  NotePendingCall("CreateSeparateSkillWindow");
-  return nullptr;
-}
-// Records the entry and which window it was for.
-void SetSkillWindowEntry(CGump* window, int32_t index, const SkillEntry& e) {
-  NotePendingCall(std::string("SetSkillWindowEntry:") + (window ? "separate:" : "own:") +
-                  std::to_string(index) + ":" + std::to_string(e.value) + ":" +
-                  std::to_string(e.base) + ":" + std::to_string(e.lock) + ":" +
-                  std::to_string(e.cap));
-}
-// Records the call.
-void RebuildSkillWindow(CGump* window) {
-  NotePendingCall(std::string("RebuildSkillWindow:") + (window ? "separate" : "own"));
-}
-// Records the change.
-void ReportSkillChange(int32_t index, int32_t value) {
-  NotePendingCall("ReportSkillChange:" + std::to_string(index) + ":" + std::to_string(value));
-}
 #include "windows/equip_layers.h"
 // No layer settings yet: every layer is drawn.
 bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }
+#include "windows/skill_icon.h"
+// Records its place and skill and stays an invisible gump that takes no clicks.
+CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)
+    : CGump(x, y, 0, nullptr, 1, 0, 0) {
+  debugName = "skill icon gump";
+  skill = skill_;
+  visible = 0;
+  clickThrough = 1;
+  NotePendingCall("CSkillIconGump:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
+                  std::to_string(skill_));
+}
+// As above.
+CSkillIconGump::~CSkillIconGump() = default;
 #include "windows/object_windows.h"
 #include "world/world_objects.h"
 namespace {

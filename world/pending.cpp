@@ -219,6 +219,12 @@ void OnTargetListAChanged() {
 void OnTargetListBChanged() {
   NotePendingCall("OnTargetListBChanged:" + std::to_string(g_TargetListBStandIn.size()));
 }
+// Records the call; the target displays are not built yet.
+void CloseTargetDisplays() { NotePendingCall("CloseTargetDisplays"); }
+// Records the serial; the context-menu request is not built yet.
+void RequestContextMenu(uint32_t serial) {
+  NotePendingCall("RequestContextMenu:" + std::to_string(serial));
+}
 #include "world/weather.h"
 // Records the weather; none is drawn yet.
 void SetWeather(uint8_t type, uint8_t count, uint8_t temperature) {

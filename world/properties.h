@@ -52,3 +52,5 @@ void StalePendingPropertyRequests();
 void QueueStalePropertyLists();
 void DropPropertyRequest(uint32_t serial);
 void TickPropertyRequests();
+// Asks the server for the object's context menu.
+void RequestContextMenu(uint32_t serial);

@@ -21,6 +21,7 @@
 #include "platform/display.h"
 #include "ui/gump.h"
 #include "view/bark.h"
+#include "view/journal.h"
 #include "view/light.h"
 #include "view/speech.h"
 #include "view/world_view.h"
@@ -529,6 +530,8 @@ void SaveOverheadTexts(CStaticObject* object) {
 
 void RestoreOverheadTexts(CStaticObject* object) {
   if (!object) return;
+  // The journal has these lines already.
+  g_JournalSuspended = true;
   auto& texts = SavedTexts();
   for (size_t i = 0; i < texts.size();) {
     if (texts[i].serial != object->serial) {
@@ -544,9 +547,11 @@ void RestoreOverheadTexts(CStaticObject* object) {
     } else {
       bark = object->AddOverheadText(t.text.c_str(), t.hue, t.font, 0, false);
     }
+    if (!bark) continue;
     bark->timerStart = t.timerStart;
     bark->lifetime = t.lifetime;
   }
+  g_JournalSuspended = false;
 }
 
 void AgeSavedOverheadTexts() {

@@ -1,4 +1,4 @@
-// Target cycling and automatic spell targeting.
+// Target cycling, automatic spell targeting and the last-used values.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@ struct LastTargetRecord {
   int32_t graphic = 0;
 };
 extern LastTargetRecord g_LastTarget;
+// The skill the player used last (the skills window's use buttons), -1 none.
+extern int32_t g_LastSkillUsed;
 // The serial of an object last target, 0 otherwise.
 uint32_t GetLastTargetSerial();
 class CMobile;
@@ -59,3 +61,6 @@ std::vector<uint32_t>& TargetSerialListA();
 std::vector<uint32_t>& TargetSerialListB();
 void OnTargetListAChanged();
 void OnTargetListBChanged();
+// Escape without a prompt, a target or a focused window closes the target
+// displays.
+void CloseTargetDisplays();

@@ -533,6 +533,7 @@ void CStaticObject::TrimOverheadTexts() {
 
 CBarkGump* CStaticObject::AddOverheadText(const char* text, int32_t h, int32_t font,
                                           int32_t flags, bool pinned) {
+  if (JournalTextOfClosedContainer(this, text, h)) return nullptr;
   TrimOverheadTexts();
   return new CBarkGump(this, text, h, font, flags, pinned);
 }

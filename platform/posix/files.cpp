@@ -196,11 +196,15 @@ std::optional<File> File::Open(std::string_view clientPath, OpenMode mode) {
     case OpenMode::OpenAlways:
       flags |= O_RDWR | O_CREAT;
       break;
+    case OpenMode::AppendPrivate:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
   }
+  const mode_t permissions = mode == OpenMode::AppendPrivate ? 0600 : 0666;
   File f;
   f.path_ = ResolvePath(clientPath);
   do {
-    f.fd_ = ::open(f.path_.c_str(), flags, 0666);
+    f.fd_ = ::open(f.path_.c_str(), flags, permissions);
   } while (f.fd_ < 0 && errno == EINTR);
   if (f.fd_ < 0) return std::nullopt;
   struct stat st;

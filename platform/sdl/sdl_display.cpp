@@ -585,6 +585,11 @@ class SdlDisplay final : public Display {
                           : code == vk::kBack ? 8
                                               : 27;
       Emit(Message{.kind = kMsgChar, .wParam = ch, .lParam = static_cast<int64_t>(data)});
+    } else if (down && ctrl && !alt && code >= 'A' && code <= 'Z') {
+      // Ctrl and a letter make no text input either; Windows gives the
+      // control character 1..26, which the speech line's history keys expect.
+      Emit(Message{.kind = kMsgChar, .wParam = code - 'A' + 1u,
+                   .lParam = static_cast<int64_t>(data)});
     }
   }
 

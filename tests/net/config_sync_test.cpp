@@ -2,6 +2,7 @@
 // with the server-files mode on and a character chosen.
 #include <gtest/gtest.h>
 
+#include "tests/support/shown_messages.h"
 #include "frontend/login_screens.h"
 #include <unistd.h>
 #include <zlib.h>
@@ -29,6 +30,7 @@
 #include "tests/support/config_sync_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/process_helpers.h"
+#include "windows/skill_gump.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ class ConfigSyncTest : public ::testing::Test {
     std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Hero");
     // Diagnostic messages show what is built.
     g_Config.runtimeDebugMsg = true;
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
   }
   void TearDown() override {
     CConfigSync::Reset();
@@ -103,13 +105,13 @@ class ConfigSyncTest : public ::testing::Test {
   static std::vector<int> BuiltKinds() {
     std::vector<int> kinds;
     const std::string prefix = "ShowSystemMessage:33:3:Sending config file packet to server!  File ";
-    for (const std::string& c : PendingCalls())
+    for (const std::string& c : testsupport::PendingCallsAndShownMessages())
       if (c.rfind(prefix, 0) == 0) kinds.push_back(std::stoi(c.substr(prefix.size())));
     return kinds;
   }
   static size_t CallCount(const std::string& call) {
     size_t n = 0;
-    for (const std::string& c : PendingCalls()) n += c == call;
+    for (const std::string& c : testsupport::PendingCallsAndShownMessages()) n += c == call;
     return n;
   }
   static void Push(uint8_t kind, const Bytes& file) {
@@ -124,6 +126,7 @@ class ConfigSyncTest : public ::testing::Test {
 };
 
 TEST_F(ConfigSyncTest, MissingAndEmptyFilesSumZeroAndAnEmptyFileIsNoChange) {
+  testsupport::PrepareShownMessages();
   CConfigSync::Poll(1);
   EXPECT_TRUE(BuiltKinds().empty());
   Write("ignore.lst", {});
@@ -138,7 +141,7 @@ TEST_F(ConfigSyncTest, MissingAndEmptyFilesSumZeroAndAnEmptyFileIsNoChange) {
   EXPECT_EQ(BuiltKinds(), std::vector<int>{0});
   EXPECT_EQ(CConfigSync::StoredSum(0), Adler(list));
   // Removed again: a change to sum 0, sent as an empty file.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   platform::RemoveFile(Path("ignore.lst"));
   CConfigSync::Poll(1);
   EXPECT_EQ(BuiltKinds(), std::vector<int>{0});
@@ -146,6 +149,7 @@ TEST_F(ConfigSyncTest, MissingAndEmptyFilesSumZeroAndAnEmptyFileIsNoChange) {
 }
 
 TEST_F(ConfigSyncTest, OutsideTheWorldNothingHappensAndTheClockRunsOn) {
+  testsupport::PrepareShownMessages();
   CConfigSync::Poll(1);
   const uint32_t checked = CConfigSync::LastCheckTick();
   EXPECT_EQ(checked, 1'000'000u);
@@ -169,6 +173,7 @@ TEST_F(ConfigSyncTest, OutsideTheWorldNothingHappensAndTheClockRunsOn) {
 }
 
 TEST_F(ConfigSyncTest, UnforcedChecksAreDueAfterFiveMinutesAndReloadForcedOnesAtOnce) {
+  testsupport::PrepareShownMessages();
   CConfigSync::Poll(1);  // at 1,000,000
   Write("Desktop/common/macros.txt", Text("first"));
   g_now += 300'000;
@@ -185,18 +190,19 @@ TEST_F(ConfigSyncTest, UnforcedChecksAreDueAfterFiveMinutesAndReloadForcedOnesAt
   EXPECT_EQ(CConfigSync::LastCheckTick(), 1'300'001u);
 
   // Forced: at once, and nothing is reloaded.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   Write("Desktop/common/macros.txt", Text("second"));
   CConfigSync::Poll(1);
   EXPECT_EQ(BuiltKinds(), std::vector<int>{11});
   EXPECT_EQ(CallCount("LoadMacros"), 0u);
   // Unchanged: nothing more.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   CConfigSync::Poll(1);
   EXPECT_TRUE(BuiltKinds().empty());
 }
 
 TEST_F(ConfigSyncTest, EveryExchangedFileIsSummedAndTheOthersNever) {
+  testsupport::PrepareShownMessages();
   for (const char* name : {"ignore.lst", "vlbscene.lst", "Desktop/common/vl.cfg",
                            "Desktop/common/chardata.mul", "Desktop/common/skillgrp.mul",
                            "Desktop/common/desktop.vls", "Desktop/common/macros.txt"})
@@ -209,6 +215,7 @@ TEST_F(ConfigSyncTest, EveryExchangedFileIsSummedAndTheOthersNever) {
 }
 
 TEST_F(ConfigSyncTest, WithTheModeOffNothingIsReceivedOrBuilt) {
+  testsupport::PrepareShownMessages();
   SetUsesServerFiles(false);
   Push(11, Text("pushed"));
   EXPECT_FALSE(Read("Desktop/common/macros.txt").has_value());
@@ -225,6 +232,7 @@ TEST_F(ConfigSyncTest, WithTheModeOffNothingIsReceivedOrBuilt) {
 }
 
 TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
+  testsupport::PrepareShownMessages();
   PacketBuffer upload;
   ASSERT_TRUE(BuildConfigFilePacket(upload, 5, Bytes{1, 2, 3}));
   Bytes wire(16);
@@ -242,7 +250,7 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
   // last visible one.
   EXPECT_TRUE((LoginScreen.Get() != nullptr));
   std::vector<std::string> texts;
-  for (const std::string& call : PendingCalls())
+  for (const std::string& call : testsupport::PendingCallsAndShownMessages())
     if (call.rfind("ShowSystemMessage", 0) == 0) texts.push_back(call);
   EXPECT_EQ(texts, (std::vector<std::string>{
                                 "ShowSystemMessage:33:3:Sending config file packet to server!  File 5.",
@@ -253,7 +261,7 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
                                 "ShowSystemMessage:33:3:Client WILL NOT use server config files!",
                             }));
   // "RuntimeDebugMsg" off: the same without a word.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   g_Config.runtimeDebugMsg = false;
   SetUsesServerFiles(true);
   PacketBuffer quiet;
@@ -275,13 +283,13 @@ TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
       {10, nullptr, ""},
       {12, nullptr, ""},
       {200, nullptr, ""},
-      {7, "Desktop/common/skillgrp.mul", "LoadSkillGroups"},
+      {7, "Desktop/common/skillgrp.mul", ""},
       {9, "Desktop/common/desktop.vls", ""},
       {11, "Desktop/common/macros.txt", "LoadMacros"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     g_Config.runtimeDebugMsg = false;
     const Bytes file = Text("pushed " + std::to_string(c.kind));
     g_now += 10;
@@ -296,6 +304,10 @@ TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
     if (*c.reload) EXPECT_EQ(PendingCalls(), std::vector<std::string>{c.reload});
     else EXPECT_TRUE(PendingCalls().empty());
   }
+  // The skill groups were read back from the pushed file: its first word
+  // is a count far above twelve, which the reader holds at twelve.
+  EXPECT_EQ(g_SkillGroups.count, 12);
+  ResetSkillGroupDefaults();
   // No file was made for the ignored kinds: not the shared copies of the
   // even kinds, not a catch-all file.
   for (const char* name : {"IGRerror.txt", "Desktop/common/vl.cfg", "Desktop/common/chardata.mul"})
@@ -364,6 +376,7 @@ TEST_F(ConfigSyncTest, APushedConfigurationSetsNoServerPathOrJournal) {
 }
 
 TEST_F(ConfigSyncTest, AFailedPushKeepsTheOldFileByteForByte) {
+  testsupport::PrepareShownMessages();
   const Bytes old = Text("the player's own macros");
   // Each inflates to more than the cap, or not at all.
   const Bytes tooBig = shard::Compressed(Bytes(CConfigSync::kMaxInflateBytes + 1, 'm'));
@@ -383,7 +396,7 @@ TEST_F(ConfigSyncTest, AFailedPushKeepsTheOldFileByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("Desktop/common/macros.txt", old);
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     g_Config.runtimeDebugMsg = false;
     PushRaw(11, c.data);
     EXPECT_EQ(Read("Desktop/common/macros.txt"), old);
@@ -400,6 +413,7 @@ TEST_F(ConfigSyncTest, AFailedPushKeepsTheOldFileByteForByte) {
 }
 
 TEST_F(ConfigSyncTest, AnUnwritableFolderKeepsTheOldFileAndReloadsNothing) {
+  testsupport::PrepareShownMessages();
   const Bytes old = Text("kept");
   Write("Desktop/common/macros.txt", old);
   // Every temporary name beside the file is taken, so no new file can be
@@ -417,18 +431,20 @@ TEST_F(ConfigSyncTest, AnUnwritableFolderKeepsTheOldFileAndReloadsNothing) {
 }
 
 TEST_F(ConfigSyncTest, WithTheSyncChoiceSetAPushGoesStraightBack) {
+  testsupport::PrepareShownMessages();
   CConfigSync::SetSyncChoice(1);
   Push(9, Text("layout"));
   EXPECT_EQ(BuiltKinds(), std::vector<int>{9});
   // A check clears the choice.
   CConfigSync::Poll(1);
   EXPECT_EQ(CConfigSync::GetSyncChoice(), 0);
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   Push(9, Text("layout 2"));
   EXPECT_TRUE(BuiltKinds().empty());
 }
 
 TEST_F(ConfigSyncTest, AnUploadPastTheServersLimitIsReportedOnceAndNotSentAgain) {
+  testsupport::PrepareShownMessages();
   Write("Desktop/common/macros.txt", Noise(8192, 1));
   Write("Desktop/common/desktop.vls", Text("small"));
   CConfigSync::Poll(1);
@@ -437,7 +453,7 @@ TEST_F(ConfigSyncTest, AnUploadPastTheServersLimitIsReportedOnceAndNotSentAgain)
   EXPECT_NE(std::string(LastReportText()).find("macros.txt"), std::string::npos);
 
   ReportPrint("marker");
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   CConfigSync::Poll(1);  // unchanged: not tried again
   EXPECT_TRUE(BuiltKinds().empty());
   Write("Desktop/common/macros.txt", Noise(8192, 2));

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "frontend/front_end.h"
+#include "tests/support/shown_messages.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
 #include "net/packet_handlers.h"
+#include "view/speech.h"
 #include "net/packets.h"
 #include "net/pending_calls.h"
 #include "net/shards.h"
@@ -29,13 +31,6 @@ struct StandInRow {
 };
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
-    {0x15, "HandleFollowMessagePacket"},
-    {0x1C, "HandleAsciiMessagePacket"},
-    {0x39, "HandleGroupMessagePacket"},
-    {0x53, "HandleLoginErrorPacket"},
-    {0xC1, "HandleLocalizedMessagePacket"},
-    {0xCC, "HandleLocalizedAffixMessagePacket"},
-    {0xAE, "HandleUnicodeSpeechPacket"},
     {0xB8, "HandleProfileReply"},
     {0xDF, "PacketManager::HandlePacket"},
     {0xC3, "HandleGmQueueEntryMessage"},
@@ -86,6 +81,13 @@ const OwnRow kOwn[] = {
     {0xCA, &HandleIgnoredPacketC9},
     {0xCE, &HandleIgrMessagePacket},
     {0xDB, &HandleTransferLogPacket},
+    {0x15, &HandleFollowMessagePacket},
+    {0x1C, &HandleAsciiMessagePacket},
+    {0x39, &HandleGroupMessagePacket},
+    {0x53, &HandleLoginErrorPacket},
+    {0xAE, &HandleUnicodeSpeechPacket},
+    {0xC1, &HandleLocalizedMessagePacket},
+    {0xCC, &HandleLocalizedAffixMessagePacket},
     {0xB2, &HandleChatPacket},
     {0xB3, &HandleChatColoredLinePacket},
     {0x1A, &HandleWorldItemPacket},
@@ -233,9 +235,9 @@ TEST_F(Dispatch, SecondaryShardInPlayPassesExactlyTwelveIdsUncountedOtherwise) {
   // 0xE0 and above count with length 1.
   auto* main = static_cast<CGameConnection*>(GetMainConnection());
   ClearPendingCalls();
-  main->HandlePacket(MinimalPacket(0x1C));
+  main->HandlePacket(MinimalPacket(0xB8));
   main->HandlePacket(MinimalPacket(0xF0));
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleAsciiMessagePacket"});
+  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleProfileReply"});
   EXPECT_EQ(main->ReceivedStats().ById().at(0xF0).bytes, 1u);
   EXPECT_EQ(main->ReceivedTotals().Packets(), 2u);
 }
@@ -275,6 +277,7 @@ TEST_F(Dispatch, LosingASecondaryShardRemovesItSilently) {
 }
 
 TEST_F(Dispatch, LosingTheMainShardSwitchesToTheFirstRemaining) {
+  testsupport::PrepareShownMessages();
   CreateMainConnection();
   CConnection* main = GetMainConnection();
   ShardEntry* mainEntry = AddEntry("main", main);
@@ -284,7 +287,7 @@ TEST_F(Dispatch, LosingTheMainShardSwitchesToTheFirstRemaining) {
   g_CurrentShardEntry = mainEntry;
   main->OnConnectionLost("");
   ASSERT_EQ(g_ShardList.size(), 1u);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Switching server!"));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Switching server!"));
   EXPECT_EQ(GetMainConnection(), second);
   EXPECT_FALSE(HasModalBox());
 }

@@ -17,6 +17,7 @@
 #include "tests/net/item_fixture.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/process_helpers.h"
+#include "tests/support/shown_messages.h"
 #include "windows/item_props.h"
 #include "world/multi.h"
 #include "world/multicache.h"
@@ -386,14 +387,15 @@ TEST_F(PropertyPacketTest, ListForms) {
 }
 
 TEST_F(PropertyPacketTest, DebugMessagesShowTheFormattedLine) {
+  testsupport::PrepareShownMessages();
   g_Config.runtimeDebugMsg = true;
   HandlePropertyListPacket(D6(0, kSword, 2, Line(1050045, u"x")));
   // Without a message table the text is the table's error text; it is shown
   // in hue 33, font 3.
-  EXPECT_EQ(CallsStartingWith("ShowSystemMessageWide:33:3:"), 1u);
+  EXPECT_EQ(testsupport::ShownMessagesStartingWith("ShowSystemMessageWide:33:3:"), 1u);
   g_Config.runtimeDebugMsg = false;
   HandlePropertyListPacket(D6(0, kSword, 3, Line(1050045, u"x")));
-  EXPECT_EQ(CallsStartingWith("ShowSystemMessageWide:"), 1u);
+  EXPECT_EQ(testsupport::ShownMessagesStartingWith("ShowSystemMessageWide:"), 1u);
 }
 
 Bytes DC(uint32_t serial, uint32_t revision) { return Packet(0xDC, Body().u32(serial).u32(revision)); }

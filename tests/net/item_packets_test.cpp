@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
 #include "core/remap.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(ItemPackets, OpenContainerByArtId) {
     plain->PlaceAt({int16_t(kCentreX), int16_t(kCentreY + 1), 0});
     MakeMobile(kMobileSerial);
     g_Made.clear();
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     const int before = TopLevelCount();
     HandleOpenContainerPacket(Packet(0x24, Body{}.u32(row.serial).u16(row.art)));
     EXPECT_EQ(g_Made, row.made);
@@ -80,7 +81,7 @@ TEST_F(ItemPackets, BookIdRedrawsAnOpenWindowOrMakesABookWindow) {
   EXPECT_TRUE(HasPendingCall("CreateSpellbookWindow:1073741872"));
   EXPECT_FALSE(HasPendingCall("RefreshSpellbookWindow"));
 
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   auto* window = new KindGump(KindGump::kSpellbook, book);
   window->Link(nullptr);
   book->openContainerGump = window;
@@ -95,7 +96,7 @@ TEST_F(ItemPackets, RestoredContainersArePlacedOnlyWhileTheRestoreRuns) {
   for (bool restoring : {false, true}) {
     SCOPED_TRACE(restoring);
     g_DesktopRestoreDone = !restoring;
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     if (CGump* open = box->openContainerGump) delete open;
     box->openContainerGump = nullptr;
     HandleOpenContainerPacket(Packet(0x24, Body{}.u32(box->serial).u16(0x3C)));
@@ -348,7 +349,7 @@ TEST_F(ItemPackets, DragEffectFormsByWhichEndsAreMobiles) {
       {item->serial, 0x40000999, "CreateDragEffectLocToLoc:3825:10,20,3:30,40,-2:5:1:0"},
   };
   for (const Row& row : rows) {
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     HandleDragEffectPacket(Packet(0x23, Body{}.u16(3820).u8(5).u16(0).u16(0).u32(row.source)
                                             .u16(10).u16(20).u8(3).u32(row.target).u16(30)
                                             .u16(40).u8(0xFE)));
@@ -360,20 +361,21 @@ TEST_F(ItemPackets, DragEffectFormsByWhichEndsAreMobiles) {
 // ---- 0x27, 0x28, 0x29 -----------------------------------------------------------------------
 
 TEST_F(ItemPackets, RejectionReasonsShowTheirTexts) {
+  testsupport::PrepareShownMessages();
   const char* texts[] = {"You can not pick that up.", "That is too far away.",
                          "That is out of sight.",
                          "That item does not belong to you.  You'll have to steal it.",
                          "You are already holding an item."};
   for (uint8_t reason = 0; reason <= 6; ++reason) {
     SCOPED_TRACE(reason);
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     g_DropPending = true;
     HandlePickUpRejectPacket(Packet(0x27, Body{}.u8(reason)));
     EXPECT_FALSE(g_DropPending);
     if (reason < 5)
-      EXPECT_TRUE(HasPendingCall(std::string("ShowSystemMessage:0:3:") + texts[reason]));
+      EXPECT_TRUE(testsupport::HasShownMessage(std::string("ShowSystemMessage:0:3:") + texts[reason]));
     else
-      EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
+      EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   }
   for (uint8_t id : {uint8_t(0x28), uint8_t(0x29)}) {
     g_DropPending = true;
@@ -451,6 +453,7 @@ TEST_F(ItemPackets, RejectionRebuildsTheItemWhereItWas) {
 }
 
 TEST_F(ItemPackets, RejectionGuards) {
+  testsupport::PrepareShownMessages();
   MakePlayer();
   // Reason 5 leaves the item lifted.
   {
@@ -469,11 +472,11 @@ TEST_F(ItemPackets, RejectionGuards) {
     ASSERT_TRUE(item->AddToContainer(box, 1, 2, 0));
     PickUpItem(item, 0);
     box->Release();
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     HandlePickUpRejectPacket(Packet(0x27, Body{}.u8(2)));
     EXPECT_EQ(FindObjectBySerial(0x40000802), nullptr);
     EXPECT_FALSE(g_DropPending);
-    EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:That is out of sight."));
+    EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:That is out of sight."));
   }
   // An object with the serial exists again: not made a second time.
   {

@@ -3,6 +3,7 @@
 // back, the status arrives, war mode goes on and death asks for peace.
 #include <gtest/gtest.h>
 
+#include "tests/support/shown_messages.h"
 #include "core/config.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
@@ -32,6 +33,7 @@ class ItemStatusEndToEnd : public ItemPacketTest {
 shard::Bytes Wire(uint8_t id, const Body& body) { return shard::WirePacket(id, body.b); }
 
 TEST_F(ItemStatusEndToEnd, BackpackDragStatusWarAndDeath) {
+  testsupport::PrepareShownMessages();
   constexpr uint32_t kPlayer = 0x00001234, kPack = 0x40000100, kA = 0x40000101,
                      kB = 0x40000102, kC = 0x40000103;
   shard::GameSession session({Wire(0x1B, Body{}.u32(kPlayer).u32(0).u16(400).u16(2000).u16(2100)
@@ -75,7 +77,7 @@ TEST_F(ItemStatusEndToEnd, BackpackDragStatusWarAndDeath) {
   EXPECT_EQ(game.Received().back()[0], 0x07);
 
   // 5. Refused as too far: back in the pack where it lay.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   ASSERT_TRUE(session.SendAndPump(Wire(0x27, Body{}.u8(1)),
                                   [&] { return FindObjectBySerial(kB) != nullptr; }));
   CItem* back = FindObjectBySerial(kB);
@@ -84,7 +86,7 @@ TEST_F(ItemStatusEndToEnd, BackpackDragStatusWarAndDeath) {
   EXPECT_EQ(back->y, 70);
   EXPECT_EQ(back->amount, 2);
   EXPECT_FALSE(g_DropPending);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:That is too far away."));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:That is too far away."));
 
   // 6. The full status, form 3.
   Body status;
@@ -111,7 +113,7 @@ TEST_F(ItemStatusEndToEnd, BackpackDragStatusWarAndDeath) {
   EXPECT_EQ(g_WarModeEchoBytes[2], 9);
 
   // 8. Death: the fade starts and peace is asked for with those bytes.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   ASSERT_TRUE(session.SendAndPump(Wire(0x2C, Body{}.u8(0)), [&] { return DeathFadeStep == 1; }));
   // The request 0x72 echoes the kept bytes.
   ASSERT_TRUE(shard::PumpUntil(game, [&] {

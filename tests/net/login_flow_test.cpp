@@ -2,6 +2,7 @@
 // login-server attempts, and the relay to the client's own address.
 #include <gtest/gtest.h>
 
+#include "tests/support/shown_messages.h"
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "ui/input_control.h"
@@ -340,6 +341,7 @@ TEST_F(LoginFlow, LoginCounterGrowsOnEveryPlayAndCreateRequest) {
 }
 
 TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
+  testsupport::PrepareShownMessages();
   ScriptedShard login(LoginOptions());
   login_test::AddTestLoginServer(0x7F000001u, login.Port());
   ASSERT_TRUE(ConnectLoginServer());
@@ -367,9 +369,9 @@ TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
   EXPECT_EQ(queued, accountLogin);
 
   // A name already connected only says so with select -1.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   ConnectShard("HOME", -1);
-  EXPECT_EQ(PendingCalls(),
+  EXPECT_EQ(testsupport::PendingCallsAndShownMessages(),
             std::vector<std::string>{"ShowSystemMessage:0:3:You are already connected to that shard!"});
   EXPECT_EQ(g_ShardList.size(), 2u);
 
@@ -386,7 +388,7 @@ TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
   EXPECT_EQ(SelectShardByIndex(-1), other);
   EXPECT_TRUE(display->LastPopupMenu()[0].greyed);
   EXPECT_FALSE(display->LastPopupMenu()[1].greyed);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Switching server!"));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Switching server!"));
   EXPECT_EQ(GetMainConnection(), other->connection);
   platform::ResetDisplay();
 }
@@ -412,7 +414,7 @@ TEST_F(LoginFlow, GameServerThatCannotBeReachedEndsTheAttempt) {
   EXPECT_FALSE(g_InGameServer);
 
   // No address at all: the localised notice in a waiting box.
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   ConnectGameServer(0, 0);
   EXPECT_TRUE(login_test::WaitingBoxShows(login_test::ClilocText(3000015)));
   EXPECT_TRUE(login_test::CurrentWaitingBox().unicode);

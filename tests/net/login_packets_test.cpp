@@ -3,6 +3,7 @@
 // counts and texts a hostile server may send.
 #include <gtest/gtest.h>
 
+#include "tests/support/shown_messages.h"
 #include "core/features.h"
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
@@ -182,7 +183,7 @@ TEST_F(LoginPackets, CharacterListReadsMaxOfCountAndFiveSlotsAndKeepsSix) {
   const Case cases[] = {{1, 5, 1}, {2, 5, 2}, {6, 6, 6}, {8, 8, 6}, {200, 200, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.count));
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     Body body;
     body.u8(c.count);
     for (size_t i = 0; i < c.records; ++i) {
@@ -248,7 +249,7 @@ TEST_F(LoginPackets, ServerListSetsTheTitleAndFollowsAutoLogIn) {
   StartAccountLogin("tester", "secret", 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     std::snprintf(g_Config.acctLastName, sizeof g_Config.acctLastName, "%s", c.lastName);
     g_Config.autoLogIn = c.autoLogIn;
     g_InGameServer = c.inGameServer;
@@ -284,7 +285,7 @@ TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
   CMainMenuGump* screen = LoginScreen.Get();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     g_ConnectionLossNotice = true;
     g_InGameServer = true;
     main_->HandlePacket(c.reason < 0 ? Bytes{0x82} : Bytes{0x82, static_cast<uint8_t>(c.reason)});
@@ -389,7 +390,7 @@ TEST_F(TipLines, LongLinesBreakAtTheLastBlankThatFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     Deliver(0xA6, Tip(0, 3, c.text));
     ASSERT_EQ(PendingCalls().size(), 1u);
     EXPECT_EQ(PendingCalls()[0], c.call);
@@ -492,13 +493,15 @@ TEST_F(ExtraShard, ServerListPicksTheShardOfItsName) {
 }
 
 TEST_F(ExtraShard, ServerListWithoutItsNameDropsTheEntry) {
+  testsupport::PrepareShownMessages();
   extra_->HandlePacket(Packet(0xA8, ServerEntry(Body{}.u8(0).u16(1), 4, "Near", 0)));
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:33:3:Far Away is not in the server list!"));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:33:3:Far Away is not in the server list!"));
   ASSERT_EQ(g_ShardList.size(), 1u);
   EXPECT_EQ(g_ShardList[0], mainEntry_);
 }
 
 TEST_F(ExtraShard, CharacterListPlaysTheFirstCharacterWithTheAccountName) {
+  testsupport::PrepareShownMessages();
   Body body;
   body.u8(3).text("", 30).text("", 30).text("Second", 30).text("", 30).text("Third", 30).text("",
                                                                                             30);
@@ -515,17 +518,18 @@ TEST_F(ExtraShard, CharacterListPlaysTheFirstCharacterWithTheAccountName) {
   expected.insert(expected.end(), {0, 0, 0, 1, 0x0A, 0, 0, 2});
   EXPECT_EQ(ExtraSent(), expected);
   EXPECT_STREQ(entry_->characterName, "Second");
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Connected to Far Away with Second"));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Connected to Far Away with Second"));
   EXPECT_FALSE(HasPendingCall("AddCharacter"));
 }
 
 TEST_F(ExtraShard, CharacterListWithoutCharactersClosesTheEntry) {
+  testsupport::PrepareShownMessages();
   Body body;
   body.u8(0);
   for (int i = 0; i < 5; ++i) body.text("", 60);
   extra_->HandlePacket(Packet(0xA9, body));
   EXPECT_EQ(entry_->closeRequest, 1u);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:You have no characters on Far Away!"));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:You have no characters on Far Away!"));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/net/item_fixture.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/login_reset.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/message_writers.h"
 #include "ui/gump_manager.h"
 #include "windows/party.h"
@@ -424,9 +425,11 @@ TEST_F(RemainingPackets, PartyTextsNameTheSenderOrShowAnEmptyLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     ClearPendingCalls();
+    testsupport::ClearShownMessages();
     HandlePartyMessagePacket(Party(c.command, Be32(c.sender) + c.text));
-    ASSERT_EQ(PendingCalls().size(), 1u);
-    EXPECT_EQ(PendingCalls()[0], "ShowSystemMessageWide:" +
+    const std::vector<std::string> shown = testsupport::PendingCallsAndShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "ShowSystemMessageWide:" +
                                      std::to_string(*ColourOptionVariable("PartyMessageColor")) +
                                      ":3:" + c.shown);
   }
@@ -434,9 +437,11 @@ TEST_F(RemainingPackets, PartyTextsNameTheSenderOrShowAnEmptyLine) {
   Bytes longText;
   for (int i = 0; i < 3000; ++i) longText = longText + Bytes{0, 'a'};
   ClearPendingCalls();
+  testsupport::ClearShownMessages();
   HandlePartyMessagePacket(Party(3, Be32(0x40) + longText));
-  ASSERT_EQ(PendingCalls().size(), 1u);
-  const std::string& call = PendingCalls()[0];
+  const std::vector<std::string> shown = testsupport::PendingCallsAndShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string& call = shown[0];
   const size_t at = call.find("[Bryn]: ");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(call.size() - at, 2047u);

@@ -277,8 +277,10 @@ TEST_F(MultiTargets, BothFormsSetTheRequestUpAndLoadThePreview) {
   EXPECT_EQ(list->components[1].graphic, 0x101);
   EXPECT_EQ(list->components[1].dz, 31 - 3);
 
-  // A count beyond the entries: dropped before the cursor changes.
+  // A count beyond the entries: dropped before the cursor changes. (Switching
+  // the cursor off ends the placement preview.)
   SetTargetCursorOff();
+  list = g_MultiPreview->List();
   HandleTargetMultiListPacket(
       Packet(0xB4, Body{}.u8(0).u32(0x77).u16(1).u16(2).u16(3).u16(3).u16(0x100).u16(0).u16(0)
                        .u16(0).u16(0)));

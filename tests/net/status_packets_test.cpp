@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
+#include "ui/gump_manager.h"
+#include "view/bark.h"
+#include "view/damage_number.h"
+#include "view/speech.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/gump_manager.h"
 #include "view/world_view.h"
 #include "windows/object_windows.h"
+#include "windows/skill_gump.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 
@@ -23,6 +30,7 @@ class StatusPackets : public ItemPacketTest {
   void SetUp() override {
     ItemPacketTest::SetUp();
     g_SkillTable.Clear();
+    ResetSkillChangeAccumulators();
     SetSkillGumpRequested(0);
     DeathFadeStep = 0;
     for (uint8_t& b : g_WarModeEchoBytes) b = 0;
@@ -62,6 +70,7 @@ TEST_F(StatusPackets, FullStatusByForm) {
     g_StatusRecord.weightMax = 777;
     m->hits = m->mana = m->stamina = 1;
     ClearPendingCalls();
+  testsupport::ClearShownMessages();
     HandleStatusInfoPacket(Packet(0x11, StatusBody(m->serial, form)));
     const StatusRecord& r = g_StatusRecord;
     EXPECT_EQ(r.serial, m->serial);
@@ -109,27 +118,30 @@ TEST_F(StatusPackets, FullStatusByForm) {
 }
 
 TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
+  testsupport::PrepareShownMessages();
   CPlayerMobile* player = MakePlayer(0x00000200);
   auto* shop = new CShopGump(0, 0, nullptr, 0, {});
   shop->Link(nullptr);
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 4, 100)));
-  EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
+  EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[0], 28);
   EXPECT_TRUE(HasPendingCall("RedrawSpellbookWindowsOfType:3"));
   EXPECT_EQ(shop->gold, 1000u);
   delete shop;
   ClearPendingCalls();
+  testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 95)));
   EXPECT_EQ(PendingCalls().end(),
             std::find(PendingCalls().begin(), PendingCalls().end(),
                       "ShowSystemMessage:368:3:Your dexterity has changed by 0.  It is now 20."));
   EXPECT_TRUE(
-      HasPendingCall("ShowSystemMessage:368:3:Your strength has changed by -5.  It is now 95."));
-  EXPECT_EQ(CallsStartingWith("ShowSystemMessage"), 1u);
+      testsupport::HasShownMessage("ShowSystemMessage:368:3:Your strength has changed by -5.  It is now 95."));
+  EXPECT_EQ(testsupport::ShownMessagesStartingWith("ShowSystemMessage"), 1u);
   SetBoolOption(u"StatReport", false);
   ClearPendingCalls();
+  testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 99)));
-  EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
+  EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[1], 99);
 }
 
@@ -151,6 +163,7 @@ TEST_F(StatusPackets, CutStatusChangesNothing) {
     p.pop_back();
     StoreHostU16(p.data() + 1, static_cast<uint16_t>(p.size()));
     ClearPendingCalls();
+  testsupport::ClearShownMessages();
     HandleStatusInfoPacket(p);
     EXPECT_EQ(g_StatusRecord.serial, 0x42u) << int(form);
     EXPECT_EQ(m->hits, 3);
@@ -181,6 +194,7 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     SCOPED_TRACE(int(row.id));
     m->hits = m->hitsMax = m->mana = m->manaMax = m->stamina = m->staminaMax = 0;
     ClearPendingCalls();
+  testsupport::ClearShownMessages();
     Body b;
     b.u32(m->serial).u16(1).u16(2);
     if (row.id == 0x2D) b.u16(3).u16(4).u16(5).u16(6);
@@ -196,6 +210,7 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     EXPECT_TRUE(HasPendingCall("StoreStatusWindowAttributes:256"));
     // Unknown or cut: nothing.
     ClearPendingCalls();
+  testsupport::ClearShownMessages();
     row.handler(Packet(row.id, Body{}.u32(0x999).u16(7).u16(7).u16(7).u16(7).u16(7).u16(7)));
     Bytes cut = Packet(row.id, b);
     cut.pop_back();
@@ -236,15 +251,21 @@ TEST_F(StatusPackets, StatusMapListAndUpdate) {
 // ---- skills ----------------------------------------------------------------------------------
 
 TEST_F(StatusPackets, OneSkillForms) {
+  testsupport::PrepareShownMessages();
+  ClearPendingCalls();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFF).u16(3).u16(500).u16(450).u8(1)));
   EXPECT_EQ(g_SkillTable.Get(3).value, 500);
   EXPECT_EQ(g_SkillTable.Get(3).base, 450);
   EXPECT_EQ(g_SkillTable.Get(3).lock, 1);
   EXPECT_EQ(g_SkillTable.Get(3).cap, 1000);
-  EXPECT_EQ(PendingCalls().front(), "ReportSkillChange:3:500");
+  // Reported before the value is stored: a change of 50.0 from 0.
+  ASSERT_FALSE(testsupport::PendingCallsAndShownMessages().empty());
+  EXPECT_EQ(testsupport::PendingCallsAndShownMessages().front(),
+            "ShowSystemMessage:88:3:Your skill in  has increased by 50.0%.  It is now 50.0%.");
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(4).u16(600).u16(550).u8(2).u16(1200)));
   EXPECT_EQ(g_SkillTable.Get(4).cap, 1200);
   ClearPendingCalls();
+  testsupport::ClearShownMessages();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(55).u16(600).u16(550).u8(2).u16(1200)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFF).u16(0xFFFF).u16(1).u16(1).u8(0)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(5).u16(600).u16(550).u8(2)));  // cut
@@ -272,19 +293,33 @@ TEST_F(StatusPackets, SkillListForms) {
   for (uint8_t form : {uint8_t(1), uint8_t(3)}) {
     fill();
     ClearPendingCalls();
+  testsupport::ClearShownMessages();
     HandleSkillsPacket(Packet(0x3A, Body{}.u8(form).u16(2).u16(5).u16(6).u8(1).u16(700)));
     EXPECT_EQ(g_SkillTable.Get(10).value, 1);
     EXPECT_EQ(g_SkillTable.Get(1).value, 0);
-    EXPECT_TRUE(HasPendingCall("CreateSeparateSkillWindow"));
-    EXPECT_FALSE(HasPendingCall("SetSkillWindowEntry:own"));
+    // A window of its own, read-only, holding the list.
+    auto* own = dynamic_cast<CSkillGump*>(TopLevelHead());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, g_SkillGump.Get());
+    EXPECT_EQ(own->ownValues, 1);
+    EXPECT_EQ(own->readOnly, 1);
+    EXPECT_EQ(own->ownTable.Get(1).value, 5);
+    EXPECT_EQ(own->ownTable.Get(1).cap, 700);
+    delete own;
   }
   // The request flag opens the player's window once.
   SetSkillGumpRequested(1);
   ClearPendingCalls();
-  HandleSkillsPacket(Packet(0x3A, Body{}.u8(0)));
-  EXPECT_TRUE(HasPendingCall("ShowSkillWindow"));
+  testsupport::ClearShownMessages();
+  HandleSkillsPacket(Packet(0x3A, Body{}.u8(0).u16(4).u16(77).u16(70).u8(2).u16(0)));
   EXPECT_FALSE(IsSkillGumpRequested());
-  EXPECT_TRUE(HasPendingCall("RebuildSkillWindow:own"));
+  auto* window = dynamic_cast<CSkillGump*>(g_SkillGump.Get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->x, 100);
+  EXPECT_EQ(window->y, 100);
+  EXPECT_EQ(window->ownValues, 0);
+  EXPECT_EQ(window->ownTable.Get(3).value, 77);
+  delete window;
 }
 
 TEST_F(StatusPackets, SkillNamesAreBounded) {
@@ -320,6 +355,7 @@ TEST_F(StatusPackets, WarModeKeepsTheEchoBytes) {
 }
 
 TEST_F(StatusPackets, DeathScreenActions) {
+  testsupport::PrepareShownMessages();
   CPlayerMobile* player = MakePlayer();
   player->warMode = 1;
   CItem* item = CreateItem(0x40000900, kPlainGraphic, 0);
@@ -333,13 +369,17 @@ TEST_F(StatusPackets, DeathScreenActions) {
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(1)));
   EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(DeathFadeStep, 0);
-  EXPECT_EQ(item->CountOverheadTexts(), 1);
+  // Overhead texts are disposable gumps: the sweep takes them too.
+  EXPECT_EQ(item->CountOverheadTexts(), 0);
   EXPECT_EQ(g_RequestedWarMode, -1);
 
+  item->AddOverheadText("hello", 0, 3, 0, false);
+  ShowSystemMessage(0, 3, "before the death");
+  ASSERT_NE(SystemMessageHead(), nullptr);
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(0)));
   EXPECT_EQ(DeathFadeStep, 1);
   EXPECT_EQ(item->CountOverheadTexts(), 0);
-  EXPECT_TRUE(HasPendingCall("ClearSystemMessages"));
+  EXPECT_EQ(SystemMessageHead(), nullptr);
   EXPECT_EQ(g_RequestedWarMode, 0);  // peace is asked for
 }
 
@@ -354,8 +394,14 @@ TEST_F(StatusPackets, FightNoticeAttackAndDamage) {
   EXPECT_EQ(player->combatant.Get(), nullptr);
   HandleAttackedPacket(Packet(0x30, Body{}.u32(0x777)));
   EXPECT_EQ(player->combatant.Get(), nullptr);
+  const size_t before = DamageNumberCount();
   HandleDamagePacket(Packet(0x0B, Body{}.u32(0x123).u16(17)));
-  EXPECT_TRUE(HasPendingCall("ShowDamageNumber:291:17"));
+  ASSERT_EQ(DamageNumberCount(), before + 1);
+  CGump* number = TopLevelHead();
+  ASSERT_TRUE(number && number->IsDamageNumberGump());
+  EXPECT_EQ(static_cast<CDamageNumberGump*>(number)->text, "17");
+  EXPECT_EQ(static_cast<CDamageNumberGump*>(number)->hue, 33);
+  delete number;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/login_reset.h"
+#include "tests/support/shown_messages.h"
 #include "ui/controls.h"
 #include "ui/gump_manager.h"
 #include "windows/object_windows.h"
@@ -422,6 +423,7 @@ TEST_F(TradePackets, MapWindowsOpenFromArt5021AndPinsFollowTheServer) {
   EXPECT_EQ(CallsStartingWith("CCourseGump::RenderMap"), 6u);
 
   ClearPendingCalls();
+  testsupport::PrepareShownMessages();
   HandleMapPinPacket(Pin(ItemSerial(60), 7, 1, 0, 0));
   EXPECT_TRUE(course->editMode);
   HandleMapPinPacket(Pin(ItemSerial(60), 7, 2, 0, 0));
@@ -429,7 +431,7 @@ TEST_F(TradePackets, MapWindowsOpenFromArt5021AndPinsFollowTheServer) {
   HandleMapPinPacket(Pin(ItemSerial(60), 8, 0, 0, 0));
   HandleMapPinPacket(Pin(ItemSerial(60), 9, 0, 0, 0));
   HandleMapPinPacket(Fixed(0x56, Be32(ItemSerial(60)) + Bytes{1, 0}));  // short
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"CCourseGump::UpdateEditControls:1",
+  EXPECT_EQ(testsupport::PendingCallsAndShownMessages(), (std::vector<std::string>{"CCourseGump::UpdateEditControls:1",
                                                       "CCourseGump::UpdateEditControls:0",
                                                       "ShowSystemMessage:0:3:Request to edit denied."}));
   EXPECT_EQ(map->PinCount(), 0u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
 #include "core/language.h"
 #include "core/string_table.h"
 #include "frontend/front_end.h"

@@ -227,8 +227,9 @@ TEST_F(ChatTest, OpenCloseAndPlacement) {
   EXPECT_EQ(GetChatGump(), nullptr);
   ChatWindowPlacement = {10, 30, 400, 300, 150, 100, 1};
   chat = Open();
-  EXPECT_EQ(chat->x, 10);
-  EXPECT_EQ(chat->y, 30);
+  // Minimised again: the saved place is where it restores to.
+  EXPECT_EQ(chat->normalX, 10);
+  EXPECT_EQ(chat->normalY, 30);
   EXPECT_EQ(chat->width, 400);
   EXPECT_EQ(chat->userListWidth, 150);
   EXPECT_EQ(chat->minimized, 1) << "minimised again";

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "tests/support/shown_messages.h"
 #include "net/connection.h"
 #include "tests/services/messenger_fixture.h"
 #include "tests/support/login_reset.h"
@@ -37,7 +38,7 @@ Bytes LongNoticeBody(size_t units) {
 std::vector<std::string> NoticesShown() {
   std::vector<std::string> out;
   const std::string prefix = "ShowSystemMessageWide:43:3:";
-  for (const std::string& c : PendingCalls()) {
+  for (const std::string& c : testsupport::PendingCallsAndShownMessages()) {
     if (c.rfind(prefix, 0) == 0) out.push_back(c.substr(prefix.size()));
   }
   return out;
@@ -53,6 +54,7 @@ struct FramingCase {
 };
 
 TEST_F(MessengerTest, FramingOfReceivedLines) {
+  testsupport::PrepareShownMessages();
   const Bytes hello = Notice(u"Hello");
   const Bytes runOfZeros = Concat({Notice(u"A"), Bytes{0, 0, 0, 0, 0, 0}, Notice(u"B")});
   const Bytes overLong = LongNoticeBody(70000);
@@ -77,7 +79,7 @@ TEST_F(MessengerTest, FramingOfReceivedLines) {
   };
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     CGMSSock socket;
     for (size_t i = 0; i < c.receives.size(); ++i) {
       socket.TakeReceivedBytes(c.receives[i]);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "tests/support/shown_messages.h"
 #include "frontend/front_end.h"
 #include "net/cipher.h"
 #include "net/connection.h"
@@ -24,6 +25,7 @@ class MessengerEndToEnd : public MessengerTest {
  protected:
   void SetUp() override {
     MessengerTest::SetUp();
+    testsupport::PrepareShownMessages();
     login_test::ResetLoginState();
     savedSettings_ = g_CipherSettings;
     g_CipherSettings = shard::TestCipherSettings();
@@ -59,6 +61,7 @@ void PutField(Bytes& p, std::string_view text, size_t size) {
 }
 
 TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
+  testsupport::PrepareShownMessages();
   shard::ScriptedShard::Options options;
   options.constants = g_CipherSettings;
   options.gamePhase = true;
@@ -75,13 +78,13 @@ TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
   main->SetGameMode(true);
   shard::ScopedShardEntry entry(main);
   ASSERT_TRUE(Pump(game, server,
-                   [] { return HasPendingCall("ShowSystemMessage:0:3:Welcome to Veltra Online!"); }));
+                   [] { return testsupport::HasShownMessage("ShowSystemMessage:0:3:Welcome to Veltra Online!"); }));
   InWorldFlag = true;
   g_GMSSock = new CGMSSock();
   ASSERT_TRUE(testsupport::AttachMessengerSocket(*g_GMSSock, server, 42));
   server.SendLine(u"/K attached");
   ASSERT_TRUE(Pump(game, server,
-                   [] { return HasPendingCall("ShowSystemMessageWide:43:3:attached"); }));
+                   [] { return testsupport::HasShownMessage("ShowSystemMessageWide:43:3:attached"); }));
 
   // 2. The list request; three messages out of order and a new-address
   // notice come back.
@@ -105,7 +108,7 @@ TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
   EXPECT_EQ(GetMessageRecord(1)->messageId, 32);
   EXPECT_EQ(GetMessageRecord(2)->messageId, 31);
   EXPECT_EQ(MessengerListState, 2);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:You have a new message."));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:You have a new message."));
 
   // 3. The address book.
   server.SendLine(u"/b\r\n<7@x> \"Ann\" (friend)\r\n<8@x> \"Bob\" (\x02)\r\n.\r\n");
@@ -116,7 +119,7 @@ TEST_F(MessengerEndToEnd, ListsBookNoticesHangUpAndHelpMail) {
   // 4. A notice, cut at its line break.
   server.SendLine(u"/K Hello\r\nX");
   ASSERT_TRUE(Pump(game, server,
-                   [] { return HasPendingCall("ShowSystemMessageWide:43:3:Hello"); }));
+                   [] { return testsupport::HasShownMessage("ShowSystemMessageWide:43:3:Hello"); }));
 
   // 5. "/p" asks for the list again.
   server.ClearLines();

@@ -2,6 +2,7 @@
 // mail texts.
 #include <functional>
 
+#include "tests/support/shown_messages.h"
 #include "core/window_state.h"
 #include "tests/services/messenger_fixture.h"
 #include "tests/support/messenger_server.h"
@@ -96,6 +97,7 @@ class IncomingCommands : public MessengerTest {
 };
 
 TEST_F(IncomingCommands, EveryPrefixInBothCases) {
+  testsupport::PrepareShownMessages();
   const std::string confirmAt = std::to_string(GetScreenHalfWidth() - 75) + ":" +
                                 std::to_string(GetScreenHalfHeight() - 50);
   auto web = [this] { OpenWeb(); };
@@ -159,10 +161,10 @@ TEST_F(IncomingCommands, EveryPrefixInBothCases) {
     SCOPED_TRACE(c.name);
     messenger_test::ResetMessengerState();
     c.setup();
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     Deliver(c.line);
     std::vector<std::string> calls;
-    for (const std::string& call : PendingCalls()) {
+    for (const std::string& call : testsupport::PendingCallsAndShownMessages()) {
       if (call != "CMessengerInboxGump::RebuildMessageList") calls.push_back(call);
     }
     EXPECT_EQ(calls, c.calls);
@@ -182,15 +184,16 @@ TEST_F(IncomingCommands, ChatRequestRemembersThePartnerAndEndingClosesTheWindow)
 }
 
 TEST_F(IncomingCommands, MessageListSetsTheStateAndAnnouncesUnreadMail) {
+  testsupport::PrepareShownMessages();
   Deliver(u"/p");
   EXPECT_EQ(MessengerListState, 1);
   Deliver(u"/s\r\n3\nTo: <1@x> \"Ann\"\nRead: 0\n");
   EXPECT_EQ(MessengerListState, 2);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:You have a new message."));
-  ClearPendingCalls();
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:You have a new message."));
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   Deliver(u"/S\r\n3\nTo: <1@x> \"Ann\"\nRead: 1\n");
   EXPECT_EQ(MessengerListState, 2);
-  EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
+  EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(MessageCount(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
 #include "core/language.h"
 #include "net/pending_calls.h"
 #include "platform/display.h"
@@ -36,7 +37,7 @@ class TranslationTest : public textwin_test::TextWindowTest {
     TextWindowTest::SetUp();
     ResetTranslationClientForTests();
     g_Replies.clear();
-    ClearPendingCalls();
+    ClearPendingCalls();  testsupport::ClearShownMessages();
     testsupport::ClearHeadlessMessageBoxes();
   }
   void TearDown() override {
@@ -145,6 +146,7 @@ TEST_F(TranslationTest, RequestBytesCarryTheLanguageWords) {
 }
 
 TEST_F(TranslationTest, RepliesAreFramedFromTheStream) {
+  testsupport::PrepareShownMessages();
   Connect();
   const int32_t a = RequestTranslation(u"A: ", u"eins", Record, nullptr, nullptr);
   const int32_t b = RequestTranslation(nullptr, u"zwei", Record, nullptr, nullptr);
@@ -168,7 +170,7 @@ TEST_F(TranslationTest, RepliesAreFramedFromTheStream) {
   EXPECT_EQ(g_Replies[2].text, u"uno") << "a second reply calls the callback again";
   // An unknown id becomes a system message.
   Answer(TranslationReplyBytes(99, u"stray"));
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessageWide:946:3:stray"));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessageWide:946:3:stray"));
   EXPECT_EQ(g_Replies.size(), 3u);
 }
 
@@ -184,6 +186,7 @@ TEST_F(TranslationTest, AnOverLongReplyClosesTheConnection) {
 }
 
 TEST_F(TranslationTest, AReplyForAClosedWindowIsDropped) {
+  testsupport::PrepareShownMessages();
   Connect();
   auto* owner = new textwin_test::RecordingPanel(0, 0, 200, 200);
   auto* list = new CTextLineListGump(owner, 0, 0, 10, 2, 0);
@@ -197,9 +200,9 @@ TEST_F(TranslationTest, AReplyForAClosedWindowIsDropped) {
   const int32_t late = RequestTranslation(nullptr, u"tschuess", AppendTranslatedLine, list, nullptr);
   Pump(2);
   delete owner;
-  ClearPendingCalls();
+  ClearPendingCalls();  testsupport::ClearShownMessages();
   Answer(TranslationReplyBytes(uint32_t(late), u"bye"));
-  EXPECT_FALSE(HasPendingCall("ShowSystemMessageWide")) << "dropped, not shown";
+  EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessageWide")) << "dropped, not shown";
 }
 
 TEST(TranslationFramer, FindsTerminatorsAtEvenOffsetsOnly) {

@@ -326,6 +326,40 @@ void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
           BevelledFace(200, 100, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
 }
 
+// The skills window: its column 2080..2083 (345 wide), the arrows 2084 and
+// 2085, the open and closed marks 2086 and 2087, the thumb 2088, the rules
+// 2091 and 2101, the title pieces 2100 and 2102, the minimise and resize
+// buttons 2093 to 2095, the use button 2103 and 2104, the minimised form
+// 2105, the lock states 2436, 2438 and 2092, the check box 2360 and 2361,
+// and the edit-group dialog's frame 5100..5108, buttons 5050..5053 and
+// field 5210..5213.
+void AddSkillWindowArt(std::vector<IndexedRecord>& gumps) {
+  const uint16_t face = Rgb555(180, 160, 120), light = Rgb555(230, 215, 180),
+                 dark = Rgb555(60, 45, 30);
+  PutFramedRect(gumps, 2080, 345, 60, dark, face);
+  PutGump(gumps, 2081, 345, 60, std::vector<uint16_t>(size_t(345) * 60, face));
+  PutGump(gumps, 2082, 345, 60, std::vector<uint16_t>(size_t(345) * 60, light));
+  PutFramedRect(gumps, 2083, 345, 60, dark, face);
+  const struct {
+    int32_t id, w, h;
+    uint16_t colour;
+  } plain[] = {
+      {2084, 14, 14, dark},  {2085, 14, 14, dark},  {2086, 12, 12, Rgb555(40, 120, 40)},
+      {2087, 12, 12, Rgb555(120, 40, 40)}, {2088, 14, 16, dark}, {2091, 200, 2, dark},
+      {2101, 2, 1, dark},    {2100, 40, 12, dark},  {2102, 60, 12, dark},
+      {2093, 20, 10, dark},  {2094, 20, 8, dark},   {2095, 20, 8, light},
+      {2103, 10, 10, Rgb555(40, 40, 160)}, {2104, 10, 10, Rgb555(80, 80, 220)},
+      {2436, 10, 10, Rgb555(40, 160, 40)}, {2438, 10, 10, Rgb555(160, 40, 40)},
+      {2092, 10, 10, Rgb555(120, 120, 120)}, {2360, 12, 12, light}, {2361, 12, 12, dark},
+      {5050, 40, 16, dark},  {5051, 40, 16, light}, {5052, 40, 16, dark}, {5053, 40, 16, light},
+      {5210, 8, 20, light},  {5211, 8, 20, light},  {5212, 8, 20, light}, {5213, 8, 20, face},
+  };
+  for (const auto& a : plain)
+    PutGump(gumps, a.id, a.w, a.h, std::vector<uint16_t>(size_t(a.w) * size_t(a.h), a.colour));
+  PutFramedRect(gumps, 2105, 60, 40, dark, face);
+  PutNinePieces(gumps, 5100, 10, dark, face, light);
+}
+
 // The text windows' pieces: scroll arrows 250..253 (up and down, normal and
 // pressed), the thumb 254 and 255, the track 256, the frame edges 2700 (top
 // and bottom) and 2701 (sides), and the resize grip 2703.
@@ -538,6 +572,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
   AddLoginScreenArt(gumps);
+  AddSkillWindowArt(gumps);
   AddCreationArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;

@@ -288,4 +288,79 @@ TEST_F(FramesTest, HighlightBarBlendsTheShapeOnly) {
   EXPECT_EQ(image.pixels, expected);
 }
 
+// ---- stretched art ----------------------------------------------------------------
+
+class StretchedArtTest : public FramesTest {
+ protected:
+  void Check(const GumpImage& image, const std::vector<std::string>& rows, const char* name) {
+    const std::string diff = testdata::CompareImages(image, Picture(rows), name);
+    EXPECT_TRUE(diff.empty()) << name << ": " << diff;
+  }
+};
+
+TEST_F(StretchedArtTest, VerticalColumnCyclesItsMiddlesAndCutsTheLast) {
+  RegisterSolidGumpArt(kFrame, 4, 2, kColours.at('A'));
+  RegisterSolidGumpArt(kFrame + 1, 2, 3, kColours.at('B'));
+  RegisterSolidGumpArt(kFrame + 2, 2, 3, kColours.at('C'));
+  RegisterSolidGumpArt(kFrame + 3, 4, 2, kColours.at('D'));
+  GumpImage image(4, 14);
+  DrawVerticalStretchedArt(kFrame, 2, image, 0, 1);
+  Check(image,
+        {"AAAA", "ABBA", ".BB.", ".BB.", ".CC.", ".CC.", ".CC.", ".BB.", ".BB.", ".BB.", "DDDD",
+         "DDDD", "....", "...."},
+        "vertical_stretched");
+  // Shorter than the top and bottom together: the two overlap, no middles.
+  GumpImage shortImage(4, 3);
+  DrawVerticalStretchedArt(kFrame, 2, shortImage, 0, 0);
+  Check(shortImage, {"DDDD", "DDDD", "...."}, "vertical_short");
+}
+
+TEST_F(StretchedArtTest, VerticalColumnWithoutItsFirstMiddleDrawsOnlyTheTop) {
+  RegisterSolidGumpArt(kFrame, 4, 2, kColours.at('A'));
+  RegisterSolidGumpArt(kFrame + 3, 4, 2, kColours.at('D'));
+  GumpImage image(4, 8);
+  DrawVerticalStretchedArt(kFrame, 2, image, 0, 0);
+  Check(image, {"AAAA", "AAAA", "....", "....", "....", "....", "....", "...."}, "vertical_missing");
+}
+
+TEST_F(StretchedArtTest, HorizontalStretchSpansTheClip) {
+  RegisterSolidGumpArt(kFrame, 2, 2, kColours.at('A'));
+  RegisterSolidGumpArt(kFrame + 1, 3, 2, kColours.at('B'));
+  RegisterSolidGumpArt(kFrame + 2, 2, 2, kColours.at('C'));
+  GumpImage image(12, 2);
+  DrawHorizontalStretchedArt(0, 0, kFrame, image, GumpRect{0, 0, 10, 2});
+  Check(image, {"AABBBBBBCC..", "AABBBBBBCC.."}, "horizontal_stretched");
+  // Any missing piece: nothing at all.
+  for (int missing = 0; missing < 3; ++missing) {
+    testdata::ClearRegisteredArt();
+    for (int i = 0; i < 3; ++i)
+      if (i != missing) RegisterSolidGumpArt(kFrame + i, 2, 2, kColours.at('A'));
+    GumpImage empty(12, 2);
+    DrawHorizontalStretchedArt(0, 0, kFrame, empty, GumpRect{0, 0, 10, 2});
+    EXPECT_EQ(empty.pixels, std::vector<uint16_t>(24, 0)) << missing;
+  }
+}
+
+TEST_F(StretchedArtTest, ThreePieceBarLaysMiddlesLowerUpToTheRightPiece) {
+  RegisterSolidGumpArt(kFrame, 2, 2, kColours.at('A'));
+  RegisterSolidGumpArt(kFrame + 1, 3, 1, kColours.at('B'));
+  RegisterSolidGumpArt(kFrame + 2, 2, 2, kColours.at('C'));
+  const GumpRect whole{0, 0, 12, 3};
+  GumpImage image(12, 3);
+  DrawHorizontalThreePieceBar(kFrame, whole, 1, 0, 9, 1, image);
+  Check(image, {".AA.....CC..", ".AABBBBBCC..", "............"}, "three_piece_offset");
+  // Narrower than its ends: the ends overlap.
+  GumpImage narrow(4, 2);
+  DrawHorizontalThreePieceBar(kFrame, GumpRect{0, 0, 4, 2}, 0, 0, 3, 1, narrow);
+  Check(narrow, {"ACC.", "ACC."}, "three_piece_narrow");
+}
+
+TEST_F(StretchedArtTest, ThreePieceBarWithoutItsMiddleDrawsTheEndsOnly) {
+  RegisterSolidGumpArt(kFrame, 2, 2, kColours.at('A'));
+  RegisterSolidGumpArt(kFrame + 2, 2, 2, kColours.at('C'));
+  GumpImage image(12, 3);
+  DrawHorizontalThreePieceBar(kFrame, GumpRect{0, 0, 12, 3}, 1, 0, 9, 1, image);
+  Check(image, {".AA.....CC..", ".AA.....CC..", "............"}, "three_piece_missing");
+}
+
 }  // namespace

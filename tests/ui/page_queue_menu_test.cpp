@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/pending_calls.h"
@@ -40,12 +41,19 @@ class PageQueueTest : public HtmlTest {
     g_PlayerSerial = 0;
     HtmlTest::TearDown();
   }
+  // The calls noted, with each line spoken as "SendAsciiSpeechAsUnicode:"
+  // and its text first.
   std::vector<std::string> Choose(int id) {
+    speech_.Clear();
     platform::GetHeadlessDisplay()->SetPopupMenuChoice(id);
     view->HandleRightButtonDown(5, 5);
-    return PendingCalls();
+    std::vector<std::string> calls;
+    for (const std::string& s : speech_.Spoken()) calls.push_back("SendAsciiSpeechAsUnicode:" + s);
+    for (const std::string& c : PendingCalls()) calls.push_back(c);
+    return calls;
   }
   CHtmlGump* view = nullptr;
+  testsupport::SpeechCapture speech_;
 };
 
 TEST_F(PageQueueTest, TheMenuTree) {

@@ -3,6 +3,7 @@
 // layout, the resize button), and the popup end to end in a presented frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ui/popup_help.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
+#include "windows/resize.h"
 
 namespace {
 
@@ -246,9 +248,21 @@ TEST_F(PopupHelpTest, TheResizeButtonOpensTheResizeFrameForTheWindow) {
   EXPECT_EQ(by, 1 + 100 - kGripH - kEdgeH);
   OnLeftButtonDown(bx + 2, by + 2);
   OnLeftButtonUp(bx + 2, by + 2);
-  EXPECT_TRUE(HasPendingCall("CResizeGump:1:1:200:100:93:98:639:479:party chat gump:0"))
-      << (PendingCalls().empty() ? std::string("no call") : PendingCalls().back());
+  auto* frame = dynamic_cast<CResizeGump*>(TopLevelHead());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->x, 1);
+  EXPECT_EQ(frame->y, 1);
+  EXPECT_EQ(frame->minimumWidth, 94);
+  EXPECT_EQ(frame->minimumHeight, 98);
+  EXPECT_EQ(frame->maximumWidth, 640);
+  EXPECT_EQ(frame->maximumHeight, 479);
+  EXPECT_EQ(frame->ownerWindow.Get(), chat);
+  // The first size is the press point in the window's coordinates.
+  EXPECT_EQ(frame->currentWidth, 200 - kGripW - kSideW + 2);
+  EXPECT_EQ(frame->currentHeight, std::max(100 - kGripH - kEdgeH + 2, 98));
+  EXPECT_EQ(CapturedGump.Get(), frame);
   EXPECT_EQ(PartyChatGump.Get(), chat);
+  delete frame;
 }
 
 // ---- end to end ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
 #include "tests/ui/text_field_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/draw.h"
@@ -435,8 +436,9 @@ class TargetMobileTest : public TextFieldTest {
 };
 
 TEST_F(TargetMobileTest, ADoubleClickAsksForAPlayerWithTheTargetCursor) {
+  testsupport::PrepareShownMessages();
   DoubleClick();
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Select a player."));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Select a player."));
   EXPECT_TRUE(TargetingFlag);
   EXPECT_EQ(GetCursorKind(), 19);
   EXPECT_EQ(GetPendingTargetCallback(), &OnTargetMobileForInput);
@@ -446,18 +448,20 @@ TEST_F(TargetMobileTest, ADoubleClickAsksForAPlayerWithTheTargetCursor) {
 }
 
 TEST_F(TargetMobileTest, UnderAnActiveTargetCursorADoubleClickOnlyNotifies) {
+  testsupport::PrepareShownMessages();
   SetTargetCursorOn();
   DoubleClick();
-  EXPECT_FALSE(HasPendingCall("ShowSystemMessage"));
+  EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(PendingTargetNameControl(), nullptr);
   EXPECT_EQ(window_->Count("up"), 1);
 }
 
 TEST_F(TargetMobileTest, ANonMobileIsRefusedAndTheCursorGoes) {
+  testsupport::PrepareShownMessages();
   DoubleClick();
   TestItem item;
   GetPendingTargetCallback()(&item);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Not a mobile."));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Not a mobile."));
   EXPECT_TRUE(field_->Text().empty());
   EXPECT_FALSE(TargetingFlag);
   EXPECT_EQ(GetCursorKind(), 17);
@@ -477,13 +481,14 @@ TEST_F(TargetMobileTest, TheNameReplyIsCutToTheFieldsMaximumAndClearsTheWait) {
 }
 
 TEST_F(TargetMobileTest, AControlDestroyedFirstLeavesTheReplyNothingToFill) {
+  testsupport::PrepareShownMessages();
   DoubleClick();
   delete field_;
   EXPECT_EQ(PendingTargetNameControl(), nullptr);
   EXPECT_FALSE(DeliverNameToWaitingInput("Somebody"));
   TestMobile mobile;
   GetPendingTargetCallback()(&mobile);
-  EXPECT_TRUE(HasPendingCall("ShowSystemMessage:0:3:Not a mobile."));
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Not a mobile."));
 }
 
 TEST_F(TargetMobileTest, TheServersCancelForgetsTheWaitingControl) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shown_messages.h"
 #include "net/connection.h"
 #include "net/shards.h"
 #include "net/target_request.h"
@@ -160,7 +161,9 @@ TEST_F(WarMode, TheShardSwitchSavesAndRestoresThePlayer) {
   EXPECT_EQ(FacetWidth(), 1448);
   EXPECT_EQ(player->walkKeys[0], 0xCDu);
   EXPECT_EQ(player->serial, 0x600u);
-  EXPECT_TRUE(HasPendingCall("SendAsciiSpeechAsUnicode:=tp (1000 1000 0)"));
+  ASSERT_NE(GetMainConnection(), nullptr);
+  EXPECT_EQ(testsupport::SpeechTexts(GetMainConnection()->PendingSend()),
+            std::vector<std::string>{"=tp (1000 1000 0)"});
   main->facet = 9;  // an invalid facet is not taken
   SwitchToShard(main);
   EXPECT_EQ(GetCurrentFacet(), 4);
