@@ -13,6 +13,7 @@
 #include "tests/net/item_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/login_reset.h"
+#include "tests/support/shown_messages.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_manager.h"
 #include "windows/game_windows.h"
@@ -32,9 +33,11 @@ class ShopTest : public ItemPacketTest {
     std::snprintf(g_CharacterName, sizeof g_CharacterName, "Ann");
     // Font 5 signs 10 pixels a character; font 9 writes the numbers.
     std::vector<std::optional<testdata::AsciiFontGlyphs>> slots(10);
+    slots[0] = testdata::MakePixelAsciiFont(0x7FFF);
     slots[5] = testdata::MakeBlockAsciiFont([](int) { return 10; }, 12, 2, 0x7FFF);
     slots[9] = testdata::MakePixelAsciiFont(0x7FFF);
-    ASSERT_EQ(InstallAsciiFonts(testdata::EncodeAsciiFonts(slots)), 2);
+    ASSERT_EQ(InstallAsciiFonts(testdata::EncodeAsciiFonts(slots)), 3);
+    testsupport::ClearShownMessages();
     vendor = MakeMobile(0x30);
     stock = MakeContainer(ItemSerial(100));
     resale = MakeContainer(ItemSerial(101));
@@ -177,7 +180,7 @@ TEST_F(ShopTest, VendorItemChangesKeepTheListInStep) {
   shop->ChangeBuyQuantity(26, a->serial, 6);
   shop->ChangeBuyQuantity(26, b->serial, 2);
   shop->ChangeBuyQuantity(27, used->serial, 1);
-  ClearPendingCalls();
+  testsupport::ClearShownMessages();
   a->amount = 4;
   NotifyShopWindowsOfVendorItem(a);
   EXPECT_EQ(Quantity(shop, a->serial), 4);
@@ -195,10 +198,7 @@ TEST_F(ShopTest, VendorItemChangesKeepTheListInStep) {
   b->parent = nullptr;
   NotifyShopWindowsOfVendorItem(b);
   EXPECT_EQ(Quantity(shop, b->serial), 0);
-  std::vector<std::string> messages;
-  for (const std::string& call : PendingCalls())
-    if (call.rfind("ShowSystemMessage", 0) == 0) messages.push_back(call);
-  EXPECT_EQ(messages, (std::vector<std::string>{"ShowSystemMessage:0:0:apple dropped to quantity (4).",
+  EXPECT_EQ(testsupport::ShownMessages(), (std::vector<std::string>{"ShowSystemMessage:0:0:apple dropped to quantity (4).",
                                                 "ShowSystemMessage:0:0:Item removed from shopping list."}));
 }
 
