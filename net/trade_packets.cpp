@@ -229,7 +229,8 @@ void HandleBuyFinishedPacket(Packet packet) {
     if (!IsValidObject(g)) continue;
     CShopGump* shop = static_cast<CShopGump*>(g);
     if (flag == 1) {
-      shop->purchases.clear();
+      // The reply lets the list be sent again; the list itself stays.
+      shop->sent = false;
       shop->Redraw();
       if (CGump* bill = shop->bill.Get()) static_cast<CBillGump*>(bill)->Redraw();
     } else {

@@ -47,5 +47,8 @@ void RedrawSpellbookWindowsOfType(int32_t bookType);
 void RedrawContainerWindowItems(CGump* window);
 // Every open shop window takes the player's gold and redraws its bill.
 void SetShopWindowsGold(uint32_t gold);
+// The gump factory makes the shop window of a vendor opened with art 48.
+void RegisterShopWindowCreator();
+struct GumpImage;
 // The party table's stored name of a member.
 void SetPartyMemberName(uint32_t serial, const char* name);

@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
+#include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/radar.h"
@@ -15,4 +16,5 @@ void RegisterWindowsHooks() {
   RegisterMenuBarCreator(&CreateMenuBarGump);
   RegisterGumpGlobalsInitializer(&LoadSkillGroups);
   RegisterRadarWindow();
+  RegisterShopWindowCreator();
 }

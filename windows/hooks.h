@@ -3,5 +3,5 @@
 
 // The item-properties mode follows its setting; the skills are named once
 // the messages are loaded; the screen redraw makes the menu bar; the gump
-// globals' start loads the skill groups.
+// globals' start loads the skill groups; the factory makes shop windows.
 void RegisterWindowsHooks();

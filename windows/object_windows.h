@@ -10,6 +10,7 @@
 
 #include "ui/gump.h"
 
+class CContainerItem;
 class CItem;
 class CMapItem;
 class CMobile;
@@ -45,33 +46,166 @@ struct SellEntry {
 };
 
 class CShopGump;
+class CThumbGump;
+class CHtmlGump;
+class CButtonGump;
+
+// One line of the shopping list: the layer of the vendor container (buy),
+// the item's serial, the sell entry's index (sell) and the quantity (>= 1).
+struct ShoppingEntry {
+  uint8_t layer = 0;
+  uint32_t serial = 0;
+  uint16_t sellIndex = 0;
+  uint16_t quantity = 0;
+};
+
+// The quantity step of a repeat counter: 1 below 10, 2 below 20, 5 below 50,
+// 10 from 50 on.
+int32_t QuantityStepForCount(int32_t counter);
+// The row text of a vendor row: the cached property name, a localised message
+// named by the 8-bit name, or the name itself, with the price; the 8-bit
+// parts are escaped so that they show as text.
+std::u16string BuildShopRowText(uint32_t serial, std::string_view name, uint32_t price);
 
 class CBillGump : public CGump {
  public:
-  explicit CBillGump(CShopGump* shop);
+  static constexpr int32_t kRowTexts = 10;
+  static constexpr int32_t kRowHeight = 35;
+  CBillGump(int32_t x, int32_t y, CShopGump* shop, bool sellForm);
   ~CBillGump() override;
   bool IsBillGump() const override { return true; }
+  bool IsDropTarget() const override { return true; }
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
+  void Update() override;
+
   void Redraw();
+  // The quantity listed for the serial in the low 16 bits, 0 when none.
+  uint32_t FindEntryBySerial(uint32_t serial) const;
+  void ComputeTotal();
+  void ScrollUp();
+  void ScrollDown();
+  void Accept();
+  void Clear();
+  // A row button of the entry with that serial: raise or lower by the step.
+  void ChangeRow(uint32_t serial, bool raise);
+  // The entry index of the row at a window point, -1 for none.
+  int32_t RowAt(int32_t x, int32_t y) const;
+  // The signature's width in pixels for the current character's name.
+  int32_t SignatureWidth() const;
+
+  GumpHandle shop;
+  bool sellForm = false;
+  // Index of the first visible entry in the shop's list, -1 for an empty list.
+  int32_t firstVisible = -1;
+  uint64_t total = 0;
+  bool signing = false;
+  int32_t signProgress = 0;
+  CThumbGump* thumb = nullptr;
+  CHtmlGump* rowTexts[kRowTexts] = {};
+  int32_t rowTextsUsed = 0;
+  struct RowButtons {
+    uint32_t serial = 0;
+    GumpHandle raise, lower;
+  };
+  std::vector<RowButtons> rowButtons;
+  int32_t clickState = 0;
+  uint32_t pressTime = 0;
+  bool moved = false;
+  bool held = false;
 };
 
 class CShopGump : public CGump {
  public:
+  static constexpr int32_t kRowTexts = 10;
+  // The buy form, over the vendor's two shop containers.
+  CShopGump(int32_t x, int32_t y, CMobile* vendor);
   // The sell form: the player's items the vendor would buy.
   CShopGump(int32_t x, int32_t y, CMobile* vendor, int32_t count,
             std::span<const SellEntry> entries);
   ~CShopGump() override;
   bool IsShopGump() const override { return true; }
+  bool IsDropTarget() const override { return true; }
   CGump* ShopPartner() const override { return bill.Get(); }
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleMouseTick() override;
+  void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
+
+  void Redraw();
+  void OnVendorItemChanged(CItem* item);
+  // Sell form: the amount offered for the serial; buy form: the amount of
+  // that item in the layer-26 container; low 16 bits, 0 when not listed.
+  uint32_t FindEntryBySerial(uint32_t serial) const;
+  void SendShoppingList();
+  void ChangeBuyQuantity(uint8_t layer, uint32_t serial, int32_t delta);
+  void ChangeSellQuantity(int32_t index, int32_t delta);
+  // A double click on the pressed (buy) or selected (sell) row.
+  void AddSelectedRow(bool shiftHeld);
+  void ScrollUp();
+  void ScrollDown();
+
+  // The vendor's container worn on a layer (26 or 27), null when absent.
+  CContainerItem* ShopContainer(int32_t layer) const;
+  // The vendor item of a layer's container with that serial.
+  CItem* FindVendorItem(int32_t layer, uint32_t serial) const;
+  // Every row in list order: buy rows are items of both containers.
+  struct Row {
+    CItem* item = nullptr;
+    uint8_t layer = 0;
+    int32_t sellIndex = -1;
+  };
+  std::vector<Row> Rows() const;
+  // The row index at a window point, -1 for none.
+  int32_t RowAt(int32_t x, int32_t y) const;
+  ShoppingEntry* FindShoppingEntry(uint32_t serial);
+  bool BillSigning() const;
 
   bool sellForm = false;
+  LiveRef<CWorldObject> vendor;
   std::vector<SellEntry> entries;
-  // The lines the player chose, until the purchase goes through.
-  std::vector<uint32_t> purchases;
+  // Index among Rows() of the first visible row and of the selected row.
+  int32_t firstVisible = 0;
+  int32_t selected = 0;
+  int32_t pressedRow = -1;
+  uint32_t pressedSerial = 0;
+  uint8_t pressedLayer = 0;
+  uint32_t selectedSerial = 0;
+  uint32_t vendorSerial = 0;
+  // The lines the player chose, in the order first added.
+  std::vector<ShoppingEntry> shoppingList;
+  uint32_t gold = 0;
+  // Set when the list went to the server, until its reply.
+  bool sent = false;
   // Set before the server's close deletes the window: it then sends nothing.
   bool closedByServer = false;
   GumpHandle bill;
-  void Redraw();
+  CThumbGump* thumb = nullptr;
+  CHtmlGump* rowTexts[kRowTexts] = {};
+  int32_t clickState = 0;
+  uint32_t pressTime = 0;
+  bool moved = false;
+  bool held = false;
+  bool pressHitRow = false;
+  // The click state's clock and the Shift query; tests replace them.
+  static uint32_t (*clock)();
+  static bool (*shiftHeld)();
 };
+
+// The shop windows of a vendor get every change of its shop containers'
+// items (unless their list is on its way to the server).
+void NotifyShopWindowsOfVendorItem(CItem* item);
 
 // ---- books ---------------------------------------------------------------------------------
 

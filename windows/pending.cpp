@@ -161,10 +161,7 @@ void RedrawSpellbookWindowsOfType(int32_t bookType) {
 void RedrawContainerWindowItems(CGump* window) {
   NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
 }
-// Records the gold.
-void SetShopWindowsGold(uint32_t gold) {
-  NotePendingCall("SetShopWindowsGold:" + std::to_string(gold));
-}
+#include "ui/draw.h"
 // Records the name.
 void SetPartyMemberName(uint32_t serial, const char* name) {
   NotePendingCall("SetPartyMemberName:" + std::to_string(serial) + ":" + (name ? name : ""));
@@ -214,35 +211,6 @@ CTradeGump::CTradeGump(CMobile* partner, uint32_t first, uint32_t second, std::s
 }
 // Records the call.
 CTradeGump::~CTradeGump() { NotePendingCall("~CTradeGump:" + std::to_string(firstContainer)); }
-// Records the call; no bill is drawn yet.
-CBillGump::CBillGump(CShopGump*) : CGump(0, 0, 0, nullptr, 1, 0, 0) { debugName = "bill gump"; }
-CBillGump::~CBillGump() {}
-// Records the call.
-void CBillGump::Redraw() { NotePendingCall("CBillGump::Redraw"); }
-// Keeps the entries and records them; no shop window is drawn yet.
-CShopGump::CShopGump(int32_t x_, int32_t y_, CMobile* vendor, int32_t count,
-                     std::span<const SellEntry> list)
-    : CGump(x_, y_, 0, vendor, 1, 0, 0), sellForm(true), entries(list.begin(), list.end()) {
-  debugName = "shop gump";
-  std::string call = "CShopGump:sell:" + std::to_string(x_) + ":" + std::to_string(y_) + ":" +
-                     std::to_string(vendor ? vendor->serial : 0) + ":" + std::to_string(count);
-  for (const SellEntry& e : entries) {
-    const uint32_t fields[] = {e.serial, e.graphic, e.hue, e.amount, e.price};
-    for (size_t i = 0; i < 5; ++i) {
-      call += i == 0 ? ':' : '/';
-      call += std::to_string(fields[i]);
-    }
-    call += '/';
-    call += e.name;
-  }
-  NotePendingCall(call);
-}
-// Records whether the server closed it.
-CShopGump::~CShopGump() {
-  NotePendingCall(std::string("~CShopGump:") + (closedByServer ? "server" : "client"));
-}
-// Records the call.
-void CShopGump::Redraw() { NotePendingCall("CShopGump::Redraw"); }
 // Keeps the header and empty pages; no book is drawn yet.
 CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16string_view t,
                      std::u16string_view a, uint16_t count, bool canWrite, uint8_t second,

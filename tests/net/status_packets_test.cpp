@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/gump_manager.h"
 #include "view/world_view.h"
+#include "windows/object_windows.h"
 #include "windows/skill_gump.h"
 #include "windows/skills.h"
 #include "windows/status.h"
@@ -119,11 +120,14 @@ TEST_F(StatusPackets, FullStatusByForm) {
 TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
   testsupport::PrepareShownMessages();
   CPlayerMobile* player = MakePlayer(0x00000200);
+  auto* shop = new CShopGump(0, 0, nullptr, 0, {});
+  shop->Link(nullptr);
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 4, 100)));
   EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[0], 28);
   EXPECT_TRUE(HasPendingCall("RedrawSpellbookWindowsOfType:3"));
-  EXPECT_TRUE(HasPendingCall("SetShopWindowsGold:1000"));
+  EXPECT_EQ(shop->gold, 1000u);
+  delete shop;
   ClearPendingCalls();
   testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 95)));

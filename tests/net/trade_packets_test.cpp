@@ -181,6 +181,17 @@ Bytes SellEntryBytes(uint32_t serial, uint16_t graphic, uint16_t hue, const std:
          Be16(uint16_t(name.size())) + Text(name);
 }
 
+std::string SellSummary(const CShopGump& shop) {
+  std::string out = std::to_string(shop.x) + ":" + std::to_string(shop.y) + ":" +
+                    std::to_string(shop.vendorSerial) + ":" + std::to_string(shop.entries.size());
+  for (const SellEntry& e : shop.entries) {
+    const uint32_t fields[] = {e.serial, e.graphic, e.hue, e.amount, e.price};
+    for (size_t i = 0; i < 5; ++i) out += (i == 0 ? ":" : "/") + std::to_string(fields[i]);
+    out += "/" + e.name;
+  }
+  return out;
+}
+
 TEST_F(TradePackets, ASellListOpensTheSellFormWithRemappedArt) {
   CDefRemapTable* saved = g_ArtDefRemap;
   CDefRemapTable remap;
@@ -192,12 +203,12 @@ TEST_F(TradePackets, ASellListOpensTheSellFormWithRemappedArt) {
                         SellEntryBytes(3, 0x300, 0, "hat");
   HandleSellListPacket(Var(0x9E, Be32(0x30) + Be16(3) + entries));
   ASSERT_EQ(Windows<CShopGump>().size(), 1u);
-  EXPECT_EQ(PendingCalls().back(),
-            "CShopGump:sell:100:0:48:3:1/512/33/2/15/ring:2/512/7/2/15/gem:3/768/0/2/15/hat");
+  EXPECT_EQ(SellSummary(*Windows<CShopGump>()[0]),
+            "100:0:48:3:1/512/33/2/15/ring:2/512/7/2/15/gem:3/768/0/2/15/hat");
   // A second list replaces the open window; an over-count stops at the end.
   HandleSellListPacket(Var(0x9E, Be32(0x30) + Be16(9) + SellEntryBytes(4, 5, 6, "cap") + Bytes{0}));
   ASSERT_EQ(Windows<CShopGump>().size(), 1u);
-  EXPECT_EQ(PendingCalls().back(), "CShopGump:sell:100:0:48:1:4/5/6/2/15/cap");
+  EXPECT_EQ(SellSummary(*Windows<CShopGump>()[0]), "100:0:48:1:4/5/6/2/15/cap");
   g_ArtDefRemap = saved;
 
   // Count 0, serial 0 and a vendor that is not a mobile open nothing.
@@ -208,27 +219,26 @@ TEST_F(TradePackets, ASellListOpensTheSellFormWithRemappedArt) {
   EXPECT_TRUE(PendingCalls().empty());
 }
 
-TEST_F(TradePackets, ABuyAnswerForgetsThePurchasesOrClosesTheShop) {
+TEST_F(TradePackets, ABuyAnswerLetsTheListBeSentAgainOrClosesTheShop) {
   CMobile* vendor = MakeMobile(0x30);
-  const SellEntry none[1] = {};
-  auto* shop = new CShopGump(100, 0, vendor, 0, std::span<const SellEntry>(none, 0));
+  const SellEntry some[1] = {{7, 1, 0, 3, 10, "cap"}};
+  auto* shop = new CShopGump(100, 0, vendor, 1, some);
   shop->Link(nullptr);
-  auto* bill = new CBillGump(shop);
-  bill->Link(nullptr);
-  shop->bill = bill;
-  shop->purchases = {1, 2};
-  ClearPendingCalls();
+  GumpHandle bill = shop->bill.Get();
+  ASSERT_TRUE(bill.Get());
+  shop->ChangeSellQuantity(0, 2);
+  shop->sent = true;
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30) + Bytes{2}));
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x31) + Bytes{0}));
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30)));
-  EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_TRUE(shop->sent);
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30) + Bytes{1}));
-  EXPECT_TRUE(shop->purchases.empty());
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"CShopGump::Redraw", "CBillGump::Redraw"}));
+  EXPECT_FALSE(shop->sent);
+  ASSERT_EQ(shop->shoppingList.size(), 1u);
+  EXPECT_EQ(shop->shoppingList[0].quantity, 2);
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30) + Bytes{0}));
   EXPECT_TRUE(Windows<CShopGump>().empty());
-  EXPECT_EQ(PendingCalls().back(), "~CShopGump:server");
-  delete bill;
+  EXPECT_EQ(bill.Get(), nullptr);
 }
 
 // ---- books ---------------------------------------------------------------------------------

@@ -1,0 +1,357 @@
+// The shop and bill windows: the shopping list's quantity rules, keeping the
+// list in step with the vendor's stock, the row texts, the bill's totals and
+// signing, and the two windows living and dying together.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/session.h"
+#include "net/connection.h"
+#include "net/pending_calls.h"
+#include "tests/net/item_fixture.h"
+#include "tests/support/font_writer.h"
+#include "tests/support/login_reset.h"
+#include "tests/support/shown_messages.h"
+#include "ui/ascii_font.h"
+#include "ui/gump_manager.h"
+#include "windows/game_windows.h"
+#include "windows/object_windows.h"
+
+namespace {
+
+using namespace itemtest;
+using Bytes = std::vector<uint8_t>;
+
+class ShopTest : public ItemPacketTest {
+ protected:
+  void SetUp() override {
+    ItemPacketTest::SetUp();
+    login_test::ResetLoginState();
+    CreateMainConnection();
+    std::snprintf(g_CharacterName, sizeof g_CharacterName, "Ann");
+    // Font 5 signs 10 pixels a character; font 9 writes the numbers.
+    std::vector<std::optional<testdata::AsciiFontGlyphs>> slots(10);
+    slots[0] = testdata::MakePixelAsciiFont(0x7FFF);
+    slots[5] = testdata::MakeBlockAsciiFont([](int) { return 10; }, 12, 2, 0x7FFF);
+    slots[9] = testdata::MakePixelAsciiFont(0x7FFF);
+    ASSERT_EQ(InstallAsciiFonts(testdata::EncodeAsciiFonts(slots)), 3);
+    testsupport::ClearShownMessages();
+    vendor = MakeMobile(0x30);
+    stock = MakeContainer(ItemSerial(100));
+    resale = MakeContainer(ItemSerial(101));
+    ASSERT_TRUE(stock->EquipOnMobile(vendor, 26));
+    ASSERT_TRUE(resale->EquipOnMobile(vendor, 27));
+  }
+  void TearDown() override {
+    ShutdownAsciiFonts();
+    login_test::ResetLoginState();
+    ItemPacketTest::TearDown();
+  }
+  CItem* Stock(CContainerItem* c, uint32_t n, uint16_t amount, uint32_t price,
+               const char* name = "thing") {
+    auto* i = new CItem(ItemSerial(n), kPlainGraphic, 0);
+    i->AddToContainer(c, 10, 10, 0);
+    i->amount = amount;
+    i->vendorPrice = price;
+    i->vendorName = name;
+    return i;
+  }
+  CShopGump* OpenBuy() {
+    auto* shop = new CShopGump(150, 5, vendor);
+    shop->Link(nullptr);
+    return shop;
+  }
+  static CBillGump* BillOf(CShopGump* s) { return static_cast<CBillGump*>(s->bill.Get()); }
+  static uint16_t Quantity(CShopGump* s, uint32_t serial) {
+    for (const ShoppingEntry& e : s->shoppingList)
+      if (e.serial == serial) return e.quantity;
+    return 0;
+  }
+  static Bytes Sent() {
+    const auto s = GetMainConnection()->PendingSend();
+    return Bytes(s.begin(), s.end());
+  }
+  CMobile* vendor = nullptr;
+  CContainerItem* stock = nullptr;
+  CContainerItem* resale = nullptr;
+};
+
+TEST(ShopSteps, StepsGrowWithTheRepeatCounter) {
+  const std::pair<int, int> cases[] = {{0, 1}, {9, 1}, {10, 2}, {19, 2}, {20, 5},
+                                       {49, 5}, {50, 10}, {100, 10}};
+  for (auto [count, step] : cases) EXPECT_EQ(QuantityStepForCount(count), step) << count;
+}
+
+TEST_F(ShopTest, QuantityRulesOfBothLayers) {
+  CItem* five = Stock(stock, 1, 5, 10);
+  CItem* heap = Stock(stock, 2, 5000, 1);
+  CItem* used = Stock(resale, 3, 7, 50);
+  CShopGump* shop = OpenBuy();
+  struct Case {
+    const char* what;
+    uint8_t layer;
+    CItem* item;
+    int32_t delta;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {"a new entry is capped at the amount", 26, five, 9, 5},
+      {"raising stops at the amount", 26, five, 1, 5},
+      {"lowering works", 26, five, -2, 3},
+      {"a stack takes its whole amount", 26, heap, 5000, 5000},
+      {"raising a big stack stops at 999", 26, heap, 1, 999},
+      {"layer 27 never above 1", 27, used, 4, 1},
+      {"layer 27 raised stays 1", 27, used, 1, 1},
+      {"removing the last units removes the entry", 26, five, -3, 0},
+      {"nothing below zero for a new entry", 26, five, -1, 0},
+  };
+  for (const Case& c : cases) {
+    shop->ChangeBuyQuantity(c.layer, c.item->serial, c.delta);
+    EXPECT_EQ(Quantity(shop, c.item->serial), c.expected) << c.what;
+  }
+  ASSERT_EQ(shop->shoppingList.size(), 2u);
+  EXPECT_EQ(shop->shoppingList[0].serial, heap->serial);
+  EXPECT_EQ(shop->shoppingList[1].layer, 27);
+}
+
+TEST_F(ShopTest, AVanishedVendorItemHasNothingLeftToBuy) {
+  CItem* a = Stock(stock, 1, 10, 10);
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, a->serial, 4);
+  shop->sent = true;  // no change reaches the window while it is set
+  delete a;
+  const uint32_t serial = ItemSerial(1);
+  shop->ChangeBuyQuantity(26, serial, -1);
+  EXPECT_EQ(Quantity(shop, serial), 3);
+  EXPECT_EQ(BillOf(shop)->total, 0u);
+  shop->ChangeBuyQuantity(26, serial, 1);
+  EXPECT_TRUE(shop->shoppingList.empty());
+  shop->ChangeBuyQuantity(26, serial, 1);
+  EXPECT_TRUE(shop->shoppingList.empty());
+}
+
+TEST_F(ShopTest, DoubleClicksAddInGrowingStepsAndShiftAddsTheStack) {
+  CItem* heap = Stock(stock, 1, 5000, 1);
+  CItem* used = Stock(resale, 2, 9, 1);
+  CShopGump* shop = OpenBuy();
+  shop->pressedSerial = heap->serial;
+  shop->pressedLayer = 26;
+  int32_t expected = 0;
+  for (int32_t click = 1; click <= 50; ++click) {
+    shop->AddSelectedRow(false);
+    expected += QuantityStepForCount(click);
+    if (click == 9 || click == 10 || click == 19 || click == 20 || click == 49 || click == 50) {
+      EXPECT_EQ(Quantity(shop, heap->serial), expected) << click;
+    }
+  }
+  shop->shoppingList.clear();
+  shop->AddSelectedRow(true);
+  EXPECT_EQ(Quantity(shop, heap->serial), 5000);
+  shop->pressedSerial = used->serial;
+  shop->pressedLayer = 27;
+  shop->AddSelectedRow(true);
+  EXPECT_EQ(Quantity(shop, used->serial), 1);
+}
+
+TEST_F(ShopTest, RemovingAnEntryMovesTheBillsFirstVisibleEntryToANeighbour) {
+  CItem* a = Stock(stock, 1, 9, 1);
+  CItem* b = Stock(stock, 2, 9, 1);
+  CItem* c = Stock(stock, 3, 9, 1);
+  CShopGump* shop = OpenBuy();
+  for (CItem* i : {a, b, c}) shop->ChangeBuyQuantity(26, i->serial, 1);
+  CBillGump* bill = BillOf(shop);
+  EXPECT_EQ(bill->firstVisible, 0);
+  bill->firstVisible = 1;
+  shop->ChangeBuyQuantity(26, b->serial, -1);  // to the next entry, c
+  EXPECT_EQ(shop->shoppingList[static_cast<size_t>(bill->firstVisible)].serial, c->serial);
+  shop->ChangeBuyQuantity(26, c->serial, -1);  // no next: the previous, a
+  EXPECT_EQ(shop->shoppingList[static_cast<size_t>(bill->firstVisible)].serial, a->serial);
+  shop->ChangeBuyQuantity(26, a->serial, -1);
+  EXPECT_EQ(bill->firstVisible, -1);
+}
+
+TEST_F(ShopTest, VendorItemChangesKeepTheListInStep) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CItem* b = Stock(stock, 2, 9, 3);
+  CItem* used = Stock(resale, 3, 1, 5);
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, a->serial, 6);
+  shop->ChangeBuyQuantity(26, b->serial, 2);
+  shop->ChangeBuyQuantity(27, used->serial, 1);
+  testsupport::ClearShownMessages();
+  a->amount = 4;
+  NotifyShopWindowsOfVendorItem(a);
+  EXPECT_EQ(Quantity(shop, a->serial), 4);
+  EXPECT_EQ(BillOf(shop)->total, 4u * 2 + 2u * 3 + 5u);
+  used->amount = 0;
+  NotifyShopWindowsOfVendorItem(used);
+  EXPECT_EQ(Quantity(shop, used->serial), 1);
+  shop->sent = true;
+  a->amount = 1;
+  NotifyShopWindowsOfVendorItem(a);
+  EXPECT_EQ(Quantity(shop, a->serial), 4);
+  shop->sent = false;
+  b->RemoveFromWorld();
+  stock->contents = stock->contents == b ? b->contentNext : stock->contents;
+  b->parent = nullptr;
+  NotifyShopWindowsOfVendorItem(b);
+  EXPECT_EQ(Quantity(shop, b->serial), 0);
+  EXPECT_EQ(testsupport::ShownMessages(), (std::vector<std::string>{"ShowSystemMessage:0:0:apple dropped to quantity (4).",
+                                                "ShowSystemMessage:0:0:Item removed from shopping list."}));
+}
+
+TEST_F(ShopTest, RowTexts) {
+  struct Case {
+    const char* name;
+    uint32_t price;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"a sword", 15, u"a sword at 15gp"},
+      {"<b>bold</b>", 2, u"\\<b>bold\\</b> at 2gp"},
+      {"back\\slash", 2, u"back\\\\slash at 2gp"},
+      {"007", 9, u"007 at 9gp"},
+      {"", 4, u" at 4gp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BuildShopRowText(ItemSerial(1), c.name, c.price), c.expected) << c.name;
+}
+
+TEST_F(ShopTest, TheBillTotalsInSixtyFourBitsAndShowsWideGold) {
+  CItem* dear = Stock(stock, 1, 999, 4000000);
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, dear->serial, 999);
+  EXPECT_EQ(BillOf(shop)->total, 3996000000ull);
+  shop->ChangeBuyQuantity(26, dear->serial, -998);
+  shop->ChangeBuyQuantity(26, dear->serial, 998);
+  EXPECT_EQ(BillOf(shop)->total, 3996000000ull);
+  SetShopWindowsGold(100000);
+  EXPECT_EQ(shop->gold, 100000u);
+  EXPECT_EQ(shop->FindEntryBySerial(dear->serial), 999u);
+  EXPECT_EQ(BillOf(shop)->FindEntryBySerial(dear->serial), 999u);
+  EXPECT_EQ(BillOf(shop)->FindEntryBySerial(ItemSerial(9)), 0u);
+}
+
+TEST_F(ShopTest, SigningLastsCeilWidthOverSixFramesThenSendsThePurchase) {
+  CItem* a = Stock(stock, 1, 9, 1);
+  CItem* b = Stock(resale, 2, 1, 1);
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(27, b->serial, 1);
+  shop->ChangeBuyQuantity(26, a->serial, 3);
+  CBillGump* bill = BillOf(shop);
+  const int32_t w = bill->SignatureWidth();
+  ASSERT_EQ(w, 32);
+  bill->Accept();
+  int32_t frames = 0;
+  while (bill->signing && frames < 100) {
+    bill->Update();
+    ++frames;
+    if (frames == 1) {
+      bill->Accept();  // a second accept does not restart it
+      EXPECT_EQ(bill->signProgress, std::min(6, w));
+      // While signing, the list cannot change.
+      bill->Clear();
+      bill->ChangeRow(a->serial, true);
+      shop->pressedSerial = a->serial;
+      shop->pressedLayer = 26;
+      shop->AddSelectedRow(false);
+      EXPECT_EQ(shop->shoppingList.size(), 2u);
+      EXPECT_EQ(Quantity(shop, a->serial), 3);
+    }
+  }
+  EXPECT_EQ(frames, (w + 5) / 6);
+  EXPECT_TRUE(shop->sent);
+  const Bytes sent = Sent();
+  const Bytes expected = {0x3B, 0, 22, 0, 0, 0, 0x30, 2,
+                          27, 0x40, 0, 0, 2, 0, 1,
+                          26, 0x40, 0, 0, 1, 0, 3};
+  EXPECT_EQ(sent, expected);
+}
+
+TEST_F(ShopTest, ALongNameSignsOnlyTo124Pixels) {
+  std::snprintf(g_CharacterName, sizeof g_CharacterName, "%s", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+  CShopGump* shop = OpenBuy();
+  EXPECT_EQ(BillOf(shop)->SignatureWidth(), 124);
+  g_CharacterName[0] = 0;
+  BillOf(shop)->Accept();
+  BillOf(shop)->Update();
+  EXPECT_STREQ(g_CharacterName, "NoName");
+}
+
+TEST_F(ShopTest, ClearEmptiesTheListAndScrolledOutRowsKeepHiddenButtons) {
+  std::vector<CItem*> items;
+  for (uint32_t n = 1; n <= 6; ++n) items.push_back(Stock(stock, n, 9, 1));
+  CShopGump* shop = OpenBuy();
+  for (CItem* i : items) shop->ChangeBuyQuantity(26, i->serial, 2);
+  CBillGump* bill = BillOf(shop);
+  EXPECT_EQ(bill->rowButtons.size(), 6u);
+  bill->ScrollDown();
+  bill->ScrollDown();
+  EXPECT_EQ(bill->firstVisible, 2);
+  const CBillGump::RowButtons& first = bill->rowButtons[0];
+  ASSERT_TRUE(first.raise.Get());
+  EXPECT_EQ(first.raise.Get()->visible, 0);
+  shop->ChangeBuyQuantity(26, items[0]->serial, -2);
+  EXPECT_TRUE(bill->rowButtons[0].raise.Get());
+  bill->Clear();
+  EXPECT_TRUE(shop->shoppingList.empty());
+  EXPECT_EQ(bill->total, 0u);
+  EXPECT_EQ(bill->rowButtons.size(), 6u);
+}
+
+TEST_F(ShopTest, EmptyListsAndZeroRangeThumbsMoveNothing) {
+  CShopGump* shop = OpenBuy();
+  shop->HandleThumbMove(5, 0, nullptr);
+  shop->HandleThumbMove(5, 10, nullptr);
+  EXPECT_EQ(shop->firstVisible, 0);
+  BillOf(shop)->HandleThumbMove(3, 0, nullptr);
+  BillOf(shop)->HandleThumbMove(3, 10, nullptr);
+  EXPECT_EQ(BillOf(shop)->firstVisible, -1);
+  shop->ScrollDown();
+  BillOf(shop)->ScrollDown();
+  EXPECT_EQ(shop->firstVisible, 0);
+}
+
+TEST_F(ShopTest, ClosingEitherWindowClosesBoth) {
+  CShopGump* shop = OpenBuy();
+  EXPECT_EQ(vendor->openGump, shop);
+  GumpHandle s(shop), b(shop->bill.Get());
+  delete b.Get();
+  EXPECT_EQ(s.Get(), nullptr);
+  EXPECT_EQ(vendor->openGump, nullptr);
+  shop = OpenBuy();
+  s = shop;
+  b = shop->bill.Get();
+  delete shop;
+  EXPECT_EQ(b.Get(), nullptr);
+}
+
+TEST_F(ShopTest, AVendorGoneBeforeItsShopLeavesNoSlotWrite) {
+  CShopGump* shop = OpenBuy();
+  GumpHandle s(shop);
+  delete vendor;  // its containers go with it
+  vendor = nullptr;
+  // Under the address sanitiser: no write to the freed vendor.
+  if (CGump* left = s.Get()) delete left;
+  EXPECT_EQ(s.Get(), nullptr);
+}
+
+TEST_F(ShopTest, TheSellFormSendsSerialsAndQuantities) {
+  const SellEntry offered[2] = {{ItemSerial(7), 1, 0, 3, 10, "cap"},
+                                {ItemSerial(8), 1, 0, 1, 20, "hat"}};
+  auto* shop = new CShopGump(100, 0, vendor, 2, offered);
+  shop->Link(nullptr);
+  shop->selected = 0;
+  shop->AddSelectedRow(false);
+  shop->ChangeSellQuantity(1, 5);
+  EXPECT_EQ(Quantity(shop, ItemSerial(8)), 1);
+  EXPECT_EQ(shop->FindEntryBySerial(ItemSerial(7)), 3u);
+  EXPECT_EQ(BillOf(shop)->total, 10u + 20u);
+  shop->SendShoppingList();
+  const Bytes expected = {0x9F, 0, 21, 0, 0, 0, 0x30, 0, 2,
+                          0x40, 0, 0, 7, 0, 1, 0x40, 0, 0, 8, 0, 1};
+  EXPECT_EQ(Sent(), expected);
+}
+
+}  // namespace
