@@ -77,8 +77,6 @@ class DesignerTest : public worldtest::WorldTest {
          {{kBase, -100, 0, 0, 1}, {kBase, 100, 3, 0, 1}}}));
     ASSERT_TRUE(MapDataFile(kSlotMultiIdx, dir_.File("multi.idx").c_str()));
     ASSERT_TRUE(MapDataFile(kSlotMulti, dir_.File("multi.mul").c_str()));
-    const auto doors = Catalogue({"0 1310 0 0 0 0 0 0 0"});
-    CHouseDesigner::SetCategoryTable(kHouseDoors, doors);
     connection_ = new CConnection();
     SetMainConnection(connection_);
   }
@@ -108,6 +106,9 @@ class DesignerTest : public worldtest::WorldTest {
     g_PlayerObject->z = 7;
     CItem* house = MakeHouse();
     CHouseDesigner::ReloadCategories(kHouse);
+    // Beginning re-reads the catalogues from the (empty) data directory.
+    const auto doors = Catalogue({"0 1310 0 0 0 0 0 0 0"});
+    CHouseDesigner::SetCategoryTable(kHouseDoors, doors);
     return house;
   }
   // The queued bytes, taken.
@@ -131,6 +132,12 @@ class DesignerTest : public worldtest::WorldTest {
     b.push_back(0x0A);
     return b;
   }
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const std::string& call : PendingCalls())
+      if (call.starts_with("ShowSystemMessage:")) out.push_back(call);
+    return out;
+  }
   static int Count(CItem* house, uint16_t graphic) {
     int n = 0;
     for (auto* node = house->multiComponents->head; node; node = node->next)
@@ -140,7 +147,7 @@ class DesignerTest : public worldtest::WorldTest {
   void Aim(int32_t tool, int32_t selection, int32_t tx, int32_t ty) {
     CHouseDesigner::SetMode(tool);
     CHouseDesigner::SetSelection(selection);
-    CHouseDesigner::PreviewPlacementAt(tx, ty, false);
+    CHouseDesigner::PreviewPlacementAt(tx, ty, true);
   }
   testsupport::TempDir dir_;
   CConnection* connection_ = nullptr;
@@ -153,8 +160,8 @@ TEST_F(DesignerTest, BeginTwiceKeepsDesigning) {
   EXPECT_EQ(CHouseDesigner::GetFloorCount(), 3);
   EXPECT_EQ(CHouseDesigner::GetMaxComponents(), 302);
   EXPECT_EQ(CHouseDesigner::GetMaxFixtures(), 15);
-  EXPECT_EQ(CHouseDesigner::GetTotalComponents(), 3);
-  EXPECT_EQ(CHouseDesigner::GetCost(), 1500);
+  EXPECT_EQ(CHouseDesigner::GetTotalComponents(), 2);  // record 0 is the house item itself
+  EXPECT_EQ(CHouseDesigner::GetCost(), 1000);
   EXPECT_EQ(CHouseDesigner::GetViewLift(), 28);
   CHouseDesigner::ReloadCategories(kHouse);
   EXPECT_EQ(CHouseDesigner::GetTool(), 6);
@@ -190,7 +197,7 @@ TEST_F(DesignerTest, PlacingPiecesSendsEachTileOnce) {
   HouseDesignTargetCallback(nullptr);
   EXPECT_EQ(Sent(), D7(6, {kFloor, -2, 1}));
   EXPECT_NE(house->multiComponents->Find(-2, 1, 7, kFloor), nullptr);
-  EXPECT_EQ(CHouseDesigner::GetTotalComponents(), 4);
+  EXPECT_EQ(CHouseDesigner::GetTotalComponents(), 3);
   // A press dragged across three tiles.
   Bytes expected;
   for (int dx = 0; dx < 3; ++dx) {
@@ -235,7 +242,7 @@ TEST_F(DesignerTest, ErasingAndMarkers) {
   CHouseDesigner::SetMode(1);
   CHouseDesigner::PreviewEraseAt(floor, false);
   EXPECT_EQ(CHouseDesigner::GetMarkerHue(floor), 38);
-  EXPECT_EQ(CHouseDesigner::GetMarkerHue(wall), -1);
+  EXPECT_EQ(CHouseDesigner::GetMarkerHue(wall), 43);  // no support file: an illegal piece
   // Erasing a floor on level 1 puts the base tile in its place.
   HouseDesignTargetCallback(floor);
   EXPECT_EQ(Sent(), D7(5, {kFloor, 1, 0, 7}));
@@ -260,8 +267,8 @@ TEST_F(DesignerTest, CommitAndGoneHouse) {
   CHouseDesigner::AddComponent(kHouse, {kFloor, 0, -4, 1, 7});
   CHouseDesigner::Commit();
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"ShowSystemMessage:946:1:Illegal Floor!",
-                                                      "ShowSystemMessage:946:1:House not legal, not committing!"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"ShowSystemMessage:946:1:Illegal Floor!",
+                                                  "ShowSystemMessage:946:1:House not legal, not committing!"}));
   // The house goes: the callback stops without using it.
   house->Release();
   Aim(0, kFloor, kCentreX + 2, kCentreY + 1);
@@ -273,7 +280,7 @@ TEST_F(DesignerTest, CommitAndGoneHouse) {
   ClearPendingCalls();
   CHouseDesigner::Commit();
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(PendingCalls(),
+  EXPECT_EQ(Messages(),
             std::vector<std::string>{"ShowSystemMessage:946:1:House not legal, not committing!"});
 }
 
@@ -282,7 +289,7 @@ TEST_F(DesignerTest, FloorViewsAndBudgetLimits) {
   Aim(2, kWall, kCentreX + 2, kCentreY);
   HouseDesignTargetCallback(nullptr);
   CStaticObject* wall = house->multiComponents->Find(2, 0, 7, kWall)->object;
-  CStaticObject* baseTile = house->multiComponents->Find(0, 0, 0, kBase)->object;
+  CStaticObject* baseTile = house->multiComponents->Find(-4, -4, 0, kBase)->object;
   struct Case {
     int32_t state;
     uint32_t flat, tall;

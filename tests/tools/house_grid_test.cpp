@@ -84,7 +84,9 @@ TEST_F(GridTest, LocateCellAndValidity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.z);
     ASSERT_EQ(g.LocateCell(0, 0, c.z, &cx, &cy, &f, true, c.roof, c.low), c.in);
-    if (c.in) EXPECT_EQ(f, c.f);
+    if (c.in) {
+      EXPECT_EQ(f, c.f);
+    }
   }
   EXPECT_TRUE(g.LocateCell(995, 995, 7, &cx, &cy, &f, false, false, false));
   EXPECT_EQ(cx, 0);
@@ -215,11 +217,12 @@ TEST_F(GridTest, MissingSupportAndCommitMessages) {
     h.RebuildAll();
     ClearPendingCalls();
     EXPECT_EQ(h.CheckAll(), c.message == nullptr);
-    if (c.message)
+    if (c.message) {
       EXPECT_EQ(PendingCalls(), std::vector<std::string>{std::string("ShowSystemMessage:946:1:") +
                                                          c.message});
-    else
+    } else {
       EXPECT_TRUE(PendingCalls().empty());
+    }
   }
   // An invalid grid never passes, and marks nothing.
   CHouseDesignGrid bad(0, 0, 0, 0, 40, 0, 3, 3);
