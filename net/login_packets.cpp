@@ -14,7 +14,12 @@
 #include "ui/browser.h"
 #include "core/report.h"
 #include "core/text.h"
+#include "core/session.h"
 #include "frontend/front_end.h"
+#include "frontend/login_screens.h"
+#include "frontend/shard_list.h"
+#include "ui/choice_lists.h"
+#include "ui/gump_manager.h"
 #include "net/builders.h"
 #include "net/config_sync.h"
 #include "net/game_connection.h"
@@ -591,3 +596,119 @@ void HandleMobileDeathPacket(Packet packet) {
 }
 
 void HandleEnableMapCheckPacket(Packet) { EnableMapBlockCheck(); }
+
+// ---- 0x81 older character list ----------------------------------------------------------
+
+namespace {
+std::vector<IndexedText> g_oldListTexts;
+std::vector<IndexedText> g_oldListChoices;
+constexpr size_t kMaxOldListEntries = 255;
+
+// Runs of equal first texts stay together and in order; the runs are drawn
+// into a random order.
+std::vector<IndexedText> ShuffleGroups(const std::vector<IndexedText>& entries,
+                                       const std::vector<std::string>& firsts) {
+  std::vector<std::pair<size_t, size_t>> groups;  // begin, end
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i == 0 || firsts[i] != firsts[i - 1]) groups.emplace_back(i, i);
+    groups.back().second = i + 1;
+  }
+  std::vector<IndexedText> out;
+  while (!groups.empty()) {
+    const size_t pick = static_cast<size_t>(RandomBelow(static_cast<int32_t>(groups.size())));
+    for (size_t i = groups[pick].first; i < groups[pick].second; ++i) out.push_back(entries[i]);
+    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(pick));
+  }
+  return out;
+}
+}  // namespace
+
+const std::vector<IndexedText>& GetOldListTexts() { return g_oldListTexts; }
+const std::vector<IndexedText>& GetOldListChoices() { return g_oldListChoices; }
+
+void HandleCharacterListOldPacket(Packet packet) {
+  ClearSlots();
+  SetLoginWindowTitle();
+  const bool relayed = g_InGameServer;
+  const bool characterSide = relayed || IsDirectServerMode();
+  if (characterSide) {
+    DeleteCharacterScreen();
+    CreateCharacterScreen();
+  }
+  size_t pos = 0;
+  uint8_t count = 0, key = 0;
+  ReadUInt8(packet, pos, count);
+  if (ReadUInt8(packet, pos, key) && !relayed) {
+    g_Config.nextLoginKey = key;
+    WriteConfigKey(kCfgNextLoginKey, std::to_string(key).c_str(), false);
+  }
+  std::vector<CharacterSlot> slots(kCharacterListSlots);
+  ReadSlots(packet, pos, std::max<size_t>(count, 5), slots);
+  if (characterSide) {
+    g_slots = slots;
+    for (const CharacterSlot& s : g_slots)
+      if (!s.name.empty()) AddCharacterToScreen(s.name, static_cast<uint32_t>(s.index));
+  }
+
+  uint8_t textCount = 0;
+  ReadUInt8(packet, pos, textCount);
+  if (textCount == 0 && !characterSide) {
+    DeleteModalBox();
+    HideLoginPanel();
+    ShowWaitingGump(
+        "The Veltra Online servers are currently down.  Please try again in a few moments.", true);
+    g_ConnectionLossNotice = false;
+    CloseMainConnection();
+    return;
+  }
+  g_oldListTexts.clear();
+  for (uint8_t i = 0; i < textCount; ++i) {
+    uint8_t index = 0;
+    std::string_view text;
+    if (!ReadUInt8(packet, pos, index) || !ReadField(packet, pos, 16, text)) break;
+    if (relayed) continue;
+    std::string kept = CleanServerText(text, 15);
+    if (!kept.empty() && g_oldListTexts.size() < kMaxOldListEntries)
+      g_oldListTexts.push_back({index, std::move(kept)});
+  }
+
+  uint8_t choiceCount = 0;
+  ReadUInt8(packet, pos, choiceCount);
+  std::vector<IndexedText> choices;
+  std::vector<std::string> firsts;
+  for (uint8_t i = 0; i < choiceCount; ++i) {
+    uint8_t index = 0;
+    std::string_view first, second;
+    if (!ReadUInt8(packet, pos, index) || !ReadField(packet, pos, 31, first) ||
+        !ReadField(packet, pos, 31, second))
+      break;
+    if (relayed) continue;
+    std::string a = CleanServerText(first, 30);
+    if (a.empty()) continue;
+    choices.push_back({index, a + ": " + CleanServerText(second, 30)});
+    firsts.push_back(std::move(a));
+  }
+  g_oldListChoices = ShuffleGroups(choices, firsts);
+
+  if (!relayed) {
+    DeleteModalBox();
+    if (!characterSide) DeleteCharacterScreen();
+    CGump* owner = LoginScreen.Get();
+    auto* list = new CScrollChoiceGump(owner, 3500, 100, 100, 100, 100, nullptr, 1, 0);
+    const size_t shown = std::min<size_t>(g_oldListChoices.size(), kChoiceMaxItems);
+    for (size_t i = 0; i < shown; ++i)
+      list->AddItem(g_oldListChoices[i].index, g_oldListChoices[i].text.c_str(), 0, "", "");
+    list->Link(nullptr);
+    ModalGump = list;
+    RebuildShardOrder(list);
+  }
+  if (characterSide) {
+    if (CharacterScreenCount() == 0) {
+      StartCharacterCreation();
+    } else {
+      ActivateCharacterScreen();
+      if (g_Config.autoLogIn)
+        if (CGump* screen = CharacterListGump()) screen->HandleEnterKey();
+    }
+  }
+}

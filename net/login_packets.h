@@ -59,3 +59,13 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Text from a server field: up to its first NUL, without control
 // characters, at most `maxChars` characters.
 std::string CleanServerText(std::string_view field, size_t maxChars);
+
+// The older character list's two extra lists: entries kept with the index
+// byte they arrived with (texts of list 2; "first: second" of list 3, in
+// the order the choice window shows them).
+struct IndexedText {
+  uint8_t index = 0;
+  std::string text;
+};
+const std::vector<IndexedText>& GetOldListTexts();
+const std::vector<IndexedText>& GetOldListChoices();

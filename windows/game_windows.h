@@ -32,6 +32,8 @@ void CloseUnreachableContainerWindows(bool layer29First);
 void RefreshWarModeWindows(CPlayerMobile* player, bool war);
 // Hides the quest direction pointer.
 void HideQuestPointer();
+// Shows (show not 0) or hides the quest direction pointer towards a spot.
+void ShowQuestPointer(uint16_t x, uint16_t y, uint8_t show);
 // ---- container, spellbook and shop windows ----
 class CGump;
 class CWorldObject;

@@ -70,10 +70,25 @@ void RedrawRadar() { NotePendingCall("RedrawRadar"); }
 // Records the call.
 void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
 #include "windows/party.h"
-// Records the call; no party is kept yet.
-void CPartyTable::ClearMembers() { NotePendingCall("CPartyTable::ClearMembers"); }
 // Records the call; there is no quest pointer yet.
 void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
+// Records the call; there is no quest pointer yet.
+void ShowQuestPointer(uint16_t x, uint16_t y, uint8_t show) {
+  NotePendingCall("ShowQuestPointer:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
+                  std::to_string(show));
+}
+// Records the call; there is no party window yet.
+void ShowPartyLeaderButtons(bool shown) {
+  NotePendingCall(std::string("ShowPartyLeaderButtons:") + (shown ? "1" : "0"));
+}
+// Records the call; the bar has no party buttons yet.
+void CStatusGump::AddPartyMemberButtons() {
+  NotePendingCall("CStatusGump::AddPartyMemberButtons:" + std::to_string(ownerSerial));
+}
+// Records the call; there are no party bars yet.
+void CStatusGump::MoveToPartyBars() {
+  NotePendingCall("CStatusGump::MoveToPartyBars:" + std::to_string(ownerSerial));
+}
 #include "windows/skills.h"
 namespace {
 bool g_SkillGumpRequestedStandIn = false;
@@ -220,6 +235,133 @@ void ReportSkillChange(int32_t index, int32_t value) {
 #include "windows/equip_layers.h"
 // No layer settings yet: every layer is drawn.
 bool IsEquipLayerHidden(int32_t, CItem* const*) { return false; }
+#include "windows/object_windows.h"
+#include "world/world_objects.h"
+namespace {
+std::string Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+void CopyCut(char16_t* to, size_t chars, std::u16string_view from) {
+  const size_t n = std::min(chars, from.size());
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  to[n] = 0;
+}
+}  // namespace
+// Keeps the trade's values and records them; no trade window is drawn yet.
+CTradeGump::CTradeGump(CMobile* partner, uint32_t first, uint32_t second, std::string_view name)
+    : CGump(0, 0, 0, partner, 1, 0, 0), partnerSerial(partner ? partner->serial : 0),
+      firstContainer(first), secondContainer(second), partnerName(name) {
+  debugName = "trade gump";
+  NotePendingCall("CTradeGump:" + std::to_string(partnerSerial) + ":" + std::to_string(first) +
+                  ":" + std::to_string(second) + ":" + partnerName);
+}
+// Records the call.
+CTradeGump::~CTradeGump() { NotePendingCall("~CTradeGump:" + std::to_string(firstContainer)); }
+// Records the call; no bill is drawn yet.
+CBillGump::CBillGump(CShopGump*) : CGump(0, 0, 0, nullptr, 1, 0, 0) { debugName = "bill gump"; }
+CBillGump::~CBillGump() {}
+// Records the call.
+void CBillGump::Redraw() { NotePendingCall("CBillGump::Redraw"); }
+// Keeps the entries and records them; no shop window is drawn yet.
+CShopGump::CShopGump(int32_t x_, int32_t y_, CMobile* vendor, int32_t count,
+                     std::span<const SellEntry> list)
+    : CGump(x_, y_, 0, vendor, 1, 0, 0), sellForm(true), entries(list.begin(), list.end()) {
+  debugName = "shop gump";
+  std::string call = "CShopGump:sell:" + std::to_string(x_) + ":" + std::to_string(y_) + ":" +
+                     std::to_string(vendor ? vendor->serial : 0) + ":" + std::to_string(count);
+  for (const SellEntry& e : entries) {
+    const uint32_t fields[] = {e.serial, e.graphic, e.hue, e.amount, e.price};
+    for (size_t i = 0; i < 5; ++i) {
+      call += i == 0 ? ':' : '/';
+      call += std::to_string(fields[i]);
+    }
+    call += '/';
+    call += e.name;
+  }
+  NotePendingCall(call);
+}
+// Records whether the server closed it.
+CShopGump::~CShopGump() {
+  NotePendingCall(std::string("~CShopGump:") + (closedByServer ? "server" : "client"));
+}
+// Records the call.
+void CShopGump::Redraw() { NotePendingCall("CShopGump::Redraw"); }
+// Keeps the header and empty pages; no book is drawn yet.
+CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16string_view t,
+                     std::u16string_view a, uint16_t count, bool canWrite, uint8_t second,
+                     int32_t form_)
+    : CGump(x_, y_, 0, book, 1, 0, 0), writable(canWrite), secondFlag(second), form(form_),
+      pageCount(count) {
+  debugName = "book gump";
+  artId = art;
+  CopyCut(title, kTitleChars, t);
+  CopyCut(author, kAuthorChars, a);
+  pages.resize(writable ? std::min<size_t>(count, kMaxPages) : 2);
+  NotePendingCall("CBookGump:" + std::to_string(x_) + ":" + std::to_string(y_) + ":" +
+                  std::to_string(art) + ":" + std::to_string(book ? book->serial : 0) + ":" +
+                  Narrow(t) + ":" + Narrow(a) + ":" + std::to_string(count) + ":" +
+                  (canWrite ? "1" : "0") + ":" + std::to_string(second) + ":" +
+                  std::to_string(form_));
+}
+CBookGump::~CBookGump() {}
+// Records the call.
+void CBookGump::Redraw() { NotePendingCall("CBookGump::Redraw"); }
+// Keeps the name; no board is drawn yet.
+CBulletinBoardGump::CBulletinBoardGump(CItem* board, std::u16string_view n)
+    : CGump(0, 0, 0, board, 1, 0, 0), name(n.substr(0, kNameChars)) {
+  debugName = "bulletin board gump";
+  NotePendingCall("CBulletinBoardGump:" + std::to_string(board ? board->serial : 0) + ":" +
+                  Narrow(name));
+}
+CBulletinBoardGump::~CBulletinBoardGump() {}
+// Records the line.
+void CBulletinBoardGump::AddMessageLine(CItem* message, CItem* parent, std::u16string_view poster,
+                                        std::u16string_view subject, std::u16string_view time) {
+  NotePendingCall("CBulletinBoardGump::AddMessageLine:" +
+                  std::to_string(message ? message->serial : 0) + ":" +
+                  std::to_string(parent ? parent->serial : 0) + ":" + Narrow(poster) + ":" +
+                  Narrow(subject) + ":" + Narrow(time));
+}
+// Keeps the texts; no message window is drawn yet.
+CBBMsgGump::CBBMsgGump(CItem* message, std::string_view player, std::u16string_view p,
+                       std::u16string_view s, std::u16string_view t)
+    : CGump(0, 0, 0, message, 1, 0, 0), poster(p), subject(s), time(t) {
+  debugName = "bulletin message gump";
+  NotePendingCall("CBBMsgGump:" + std::to_string(message ? message->serial : 0) + ":" +
+                  std::string(player) + ":" + Narrow(p) + ":" + Narrow(s) + ":" + Narrow(t));
+}
+CBBMsgGump::~CBBMsgGump() {}
+// Keeps the line.
+void CBBMsgGump::AddBodyLine(std::u16string_view line) { bodyLines.emplace_back(line); }
+// Records the call.
+void CBBMsgGump::RenderText() {
+  NotePendingCall("CBBMsgGump::RenderText:" + std::to_string(bodyLines.size()));
+}
+// Keeps the values and binds the map; no map is drawn yet.
+CCourseGump::CCourseGump(int32_t x_, int32_t y_, int32_t art, CMapItem* map,
+                         const uint16_t (&v)[6])
+    : CGump(x_, y_, 0, map, 1, 0, 0) {
+  debugName = "course gump";
+  artId = art;
+  std::string call = "CCourseGump:" + std::to_string(art) + ":" +
+                     std::to_string(map ? map->serial : 0);
+  for (int i = 0; i < 6; ++i) {
+    values[i] = v[i];
+    call += ':';
+    call += std::to_string(v[i]);
+  }
+  if (map) map->mapWindow = LiveRef<CGump>(this);
+  NotePendingCall(call);
+}
+CCourseGump::~CCourseGump() {}
+// Records the call.
+void CCourseGump::RenderMap() { NotePendingCall("CCourseGump::RenderMap"); }
+// Records the mode.
+void CCourseGump::UpdateEditControls() {
+  NotePendingCall(std::string("CCourseGump::UpdateEditControls:") + (editMode ? "1" : "0"));
+}
 
 #include "windows/equip_info.h"
 #include "windows/status.h"

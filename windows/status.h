@@ -10,6 +10,11 @@ class CStatusGump : public CGump {
   // Renders the parts named by the flags again.
   virtual void Redraw(int32_t parts);
   bool IsStatusGump() const override { return true; }
+  // A party member's bar: its party buttons, and its place among the
+  // party bars.
+  void AddPartyMemberButtons();
+  void MoveToPartyBars();
+  uint8_t partyBar = 0;
   // Sets the art of the three stat-lock buttons from `statLocks`, and
   // shows the buttons.
   void UpdateStatLockButtons();

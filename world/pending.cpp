@@ -38,6 +38,13 @@ void TickWeather() {}
 
 // No view range to resend.
 void TickViewRange() {}
+// Records the call; the server's view range is not applied yet.
+void ApplyServerViewRange(int32_t range, int32_t fromServer) {
+  NotePendingCall("ApplyServerViewRange:" + std::to_string(range) + ":" +
+                  std::to_string(fromServer));
+}
+// Records the call; the target lists do not follow the party yet.
+void OnPartyChanged() { NotePendingCall("OnPartyChanged"); }
 bool g_AutoTargetPending = false;
 // Clears the pending flag: there is no cursor to answer yet.
 void TickAutoTarget() { g_AutoTargetPending = false; }

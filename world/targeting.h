@@ -15,6 +15,8 @@ class CWorldObject;
 // The target-cycling lists see a new or updated object / are built again.
 void UpdateTargetLists(CWorldObject* object);
 void RebuildTargetLists();
+// The party changed: the target lists follow the new members.
+void OnPartyChanged();
 // The target category of a serial, -1 for none.
 int32_t GetTargetCategory(uint32_t serial);
 // The last target, read by the macros and written by target answers and

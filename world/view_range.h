@@ -1,6 +1,8 @@
 // The view range.
 #pragma once
 
+#include <cstdint>
+
 void TickViewRange();
 
 // Out-of-range colouring on or off.
@@ -9,3 +11,6 @@ void SetRangeDisplay(bool on);
 void ResetViewRange();
 // True while objects out of update range are drawn grey.
 bool IsRangeDisplayOn();
+// The view range the server asks for (`fromServer` 1), applied within the
+// client's bounds.
+void ApplyServerViewRange(int32_t range, int32_t fromServer);

@@ -6,6 +6,7 @@
 // received and end with their own code on a mismatch.
 #include <gtest/gtest.h>
 
+#include "windows/party.h"
 #include "frontend/login_screens.h"
 
 #include <algorithm>
@@ -355,9 +356,9 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
-    for (const char* reset :
-         {"CPartyTable::ClearMembers", "ClearTargetingState", "HideQuestPointer"})
+    for (const char* reset : {"ClearTargetingState", "HideQuestPointer"})
       EXPECT_TRUE(HasPendingCall(reset)) << reset;
+    for (const CPartyTable::Member& m : CPartyTable::members) EXPECT_EQ(m.serial, 0u);
     EXPECT_TRUE(WorldWasReset());
   }
 

@@ -63,6 +63,27 @@ std::vector<uint8_t> TileDataWriter::Group(int32_t group) const {
           bytes_.begin() + static_cast<std::ptrdiff_t>(at + size)};
 }
 
+std::vector<uint8_t> TileDataWriter::NetworkGroup(int32_t group) const {
+  std::vector<uint8_t> g = Group(group);
+  if (g.empty()) return g;
+  const bool statics = group >= int32_t(kGroups);
+  auto flip = [&g](size_t at, size_t n) { std::reverse(g.begin() + long(at), g.begin() + long(at + n)); };
+  flip(0, 4);
+  for (size_t e = 0; e < 32; ++e) {
+    const size_t at = 4 + e * (statics ? 37 : 26);
+    flip(at, 4);
+    if (statics) {
+      flip(at + 6, 4);
+      flip(at + 10, 2);
+      flip(at + 12, 2);
+      flip(at + 14, 2);
+    } else {
+      flip(at + 4, 2);
+    }
+  }
+  return g;
+}
+
 bool TileDataWriter::Write(const std::string& path) const {
   return testsupport::WriteBytes(path, bytes_);
 }

@@ -34,6 +34,9 @@ class TileDataWriter {
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   // One group as the server sends it: land groups 0..511, static 512..1023.
   std::vector<uint8_t> Group(int32_t group) const;
+  // The same group with every multi-byte field big-endian, as a direct
+  // server sends it.
+  std::vector<uint8_t> NetworkGroup(int32_t group) const;
   bool Write(const std::string& path) const;
 
  private:
