@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/house_writers.h"
+#include "tests/support/process_helpers.h"
 #include "tools/house_designer.h"
+#include "tools/house_grid.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -245,6 +251,27 @@ TEST_F(CatalogueTest, RoofTooltipsAndMissingTables) {
   // Misc overview counts pages of group -1 only without a tooltip.
   Set(kHouseMisc, {"-1 0 5 " + Numbers(1, 8), "-1 0 0 " + Numbers(1, 8)});
   EXPECT_EQ(CHouseDesigner::CountMiscPages(-1), 2);
+}
+
+TEST_F(CatalogueTest, SampleFilesReadBack) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteHouseDesignFiles(dir.Path()));
+  auto read = [&](const char* name) {
+    std::ifstream f(dir.File(name), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+  };
+  const size_t expected[8] = {0, 3, 1, 1, 1, 1, 1, 1};
+  for (int c = 1; c <= 7; ++c) {
+    SCOPED_TRACE(c);
+    const auto bytes = read(HouseCategoryFileName(c));
+    CHouseDesigner::SetCategoryTable(c, bytes);
+    EXPECT_EQ(Count(c), expected[c]);
+  }
+  EXPECT_EQ(CHouseDesigner::CountWallPages(-1), 1);
+  EXPECT_EQ(CHouseDesigner::CountWallPages(0), 2);
+  ParseSupportInfo(read("suppinfo.txt"));
+  EXPECT_EQ(HouseSupportTable().size(), 24u);
+  HouseSupportTable().clear();
 }
 
 }  // namespace
