@@ -322,7 +322,7 @@ bool NamesMobile(uint32_t serial) {
 void RefreshDesignerFor(uint32_t serial) {
   if (!CHouseDesigner::IsActiveForPlayer() || CHouseDesigner::DesignedHouseSerial() != serial)
     return;
-  CHouseDesigner::ApplyFloorLevels();
+  CHouseDesigner::RefreshFloorLevels();
   CHouseDesigner::UpdatePreviewVisibility();
   if (CHouseDesignGump* window = CHouseDesignGump::Open()) window->Refresh();
 }
@@ -348,10 +348,10 @@ void HouseCustomisation(Packet p, size_t pos) {
   const int16_t z = static_cast<int8_t>(uz);
   switch (type) {
     case 1:
-      if (whole) CHouseDesigner::AddServerComponent(graphic, x, y, z);
+      if (whole) CHouseDesigner::AddComponent(serial, {graphic, 0, x, y, z});
       break;
     case 2:
-      if (whole) CHouseDesigner::RemoveServerComponent(graphic, x, y, z);
+      if (whole) CHouseDesigner::RemoveComponent(serial, {graphic, 0, x, y, z});
       break;
     case 3: {
       CItem* house = FindObjectBySerial(serial);
@@ -363,7 +363,7 @@ void HouseCustomisation(Packet p, size_t pos) {
       break;
     }
     case 4: CHouseDesigner::ReloadCategories(serial); break;
-    case 5: CHouseDesigner::EndDesign(); break;
+    case 5: CHouseDesigner::AbortDesign(); break;
     default: break;
   }
 }

@@ -235,9 +235,10 @@ void HandleHouseDesignPacket(Packet packet) {
   CMulticache::ApplyToMulti(serial);
 
   if (CHouseDesigner::IsActiveForPlayer() && CHouseDesigner::DesignedHouseSerial() == serial) {
-    CHouseDesigner::ApplyFloorLevels();
-    CHouseDesigner::UpdatePreviewVisibility();
-    CHouseDesigner::RebuildGrid();
+    CHouseDesigner::RebuildPreviewComponents();
+    CHouseDesigner::RecountComponents();
+    if (CHouseDesigner::GetGrid()) CHouseDesigner::RebuildGrid(serial);
+    CHouseDesigner::RefreshFloorLevels();
     if (CHouseDesignGump* window = CHouseDesignGump::Open()) window->Refresh();
   }
 

@@ -41,19 +41,8 @@ bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* book
   return false;
 }
 #include "tools/house_designer.h"
-// No designer yet: never active.
-bool CHouseDesigner::IsActiveForPlayer() { return false; }
-// No designer yet: objects keep their hue.
-int32_t CHouseDesigner::GetComponentHue(const CWorldObject*) { return -1; }
-// No designer yet: nothing is hidden.
-bool CHouseDesigner::HidesObject(const CWorldObject*) { return false; }
 // No saved places are kept yet: no record waits.
 bool TakeDesktopPendingRecord(int32_t, DesktopPendingRecord&) { return false; }
-#include "tools/house_designer.h"
-// No designer tools yet: mode 0.
-int32_t CHouseDesigner::GetMode() { return 0; }
-// No designer floor yet: the ground.
-int32_t CHouseDesigner::GetFloorZ() { return 0; }
 #include <string>
 
 #include "tools/option_hues.h"
@@ -64,36 +53,6 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
 
-// No house is designed yet.
-uint32_t CHouseDesigner::DesignedHouseSerial() { return 0; }
-// Records the call until the designer is built.
-void CHouseDesigner::ApplyFloorLevels() { NotePendingCall("CHouseDesigner::ApplyFloorLevels"); }
-// Records the call until the designer is built.
-void CHouseDesigner::UpdatePreviewVisibility() {
-  NotePendingCall("CHouseDesigner::UpdatePreviewVisibility");
-}
-// Records the call until the designer is built.
-void CHouseDesigner::RebuildGrid() { NotePendingCall("CHouseDesigner::RebuildGrid"); }
-namespace {
-std::string DesignerArgs(uint16_t graphic, int16_t x, int16_t y, int16_t z) {
-  return std::to_string(graphic) + ":" + std::to_string(x) + ":" + std::to_string(y) + ":" +
-         std::to_string(z);
-}
-}  // namespace
-// Records the component until the designer is built.
-void CHouseDesigner::AddServerComponent(uint16_t graphic, int16_t x, int16_t y, int16_t z) {
-  NotePendingCall("CHouseDesigner::AddServerComponent:" + DesignerArgs(graphic, x, y, z));
-}
-// Records the component until the designer is built.
-void CHouseDesigner::RemoveServerComponent(uint16_t graphic, int16_t x, int16_t y, int16_t z) {
-  NotePendingCall("CHouseDesigner::RemoveServerComponent:" + DesignerArgs(graphic, x, y, z));
-}
-// Records the house until the designer is built.
-void CHouseDesigner::ReloadCategories(uint32_t serial) {
-  NotePendingCall("CHouseDesigner::ReloadCategories:" + std::to_string(serial));
-}
-// Records the call until the designer is built.
-void CHouseDesigner::EndDesign() { NotePendingCall("CHouseDesigner::EndDesign"); }
 // No designer window yet.
 CHouseDesignGump* CHouseDesignGump::Open() { return nullptr; }
 // Records the call until the designer window is built.

@@ -60,10 +60,10 @@ class GumpHandle {
 
 #define VL_GUMP_DESIGN_COMMANDS(X)                                                      \
   X(HandleDesignNextPage) X(HandleDesignPreviousPage) X(HandleDesignFloor1)             \
-  X(HandleDesignFloor2) X(HandleDesignFloor3) X(HandleDesignFloor4) X(HandleDesignTool1) \
-  X(HandleDesignTool2) X(HandleDesignTool3) X(HandleDesignTool4) X(HandleDesignTool5)   \
-  X(HandleDesignTool6) X(HandleDesignTool7) X(HandleDesignTool8) X(HandleDesignTool9)   \
-  X(HandleDesignTool10) X(HandleDesignFloorView1) X(HandleDesignFloorView2)             \
+  X(HandleDesignFloor2) X(HandleDesignFloor3) X(HandleDesignFloor4) X(HandleDesignWalls) \
+  X(HandleDesignFloors) X(HandleDesignDoors) X(HandleDesignStairs) X(HandleDesignMisc)   \
+  X(HandleDesignTeleporters) X(HandleDesignRoof) X(HandleDesignEyedropper) X(HandleDesignMenu)   \
+  X(HandleDesignBack) X(HandleDesignFloorView1) X(HandleDesignFloorView2)             \
   X(HandleDesignFloorView3) X(HandleDesignFloorView4) X(HandleDesignHelp)               \
   X(HandleDesignBackup) X(HandleDesignCommit) X(HandleDesignRestore) X(HandleDesignSynch) \
   X(HandleDesignClear) X(HandleDesignRevert) X(HandleDesignRaise) X(HandleDesignLower)

@@ -247,11 +247,13 @@ void RenderWorldView() {
     GetMousePosition(px, py);
     CGump* under = FindGumpAtPoint(px, py, nullptr, false);
     if (under != nullptr && under->IsWorldViewGump()) {
-      const int32_t mode = CHouseDesigner::GetMode();
+      const int32_t mode = CHouseDesigner::GetTool();
       if (mode == 0 || mode == 2 || mode == 3 || mode == 4) {
         px -= ViewportOffset.x;
         py -= ViewportOffset.y;
-        if (g_PlayerObject) py += 4 * (g_PlayerObject->z - CHouseDesigner::GetFloorZ());
+        int32_t floorZ = 0, floorTop = 0;
+        CHouseDesigner::GetLevelZRange(-1, &floorZ, &floorTop);
+        if (g_PlayerObject) py += 4 * (g_PlayerObject->z - floorZ);
       }
       int32_t tx = -1, ty = -1;
       GetTileAtScreenPoint(px, py, tx, ty);

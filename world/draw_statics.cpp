@@ -141,7 +141,7 @@ void CStaticObject::UpdateScreenRect() {
 
 void CStaticObject::Draw(const WorldRect& r) {
   int32_t hue = NormalizeHue(displayHue);
-  const int32_t designerHue = CHouseDesigner::GetComponentHue(this);
+  const int32_t designerHue = CHouseDesigner::GetMarkerHue(this);
   if (designerHue != -1) hue = designerHue;
   if (IsIgnoredGraphic(displayGraphic)) return;
   const bool gray = (IsItem() && (static_cast<const CItem*>(this)->statusFlags & 0x80)) ||

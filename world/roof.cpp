@@ -145,7 +145,7 @@ bool CStaticObject::IsHiddenFromView() {
   const int32_t tile = graphic + increment;
   const uint32_t flags = StaticTileFlags(tile);
   if (flags & kRoof) {
-    const int32_t margin = CHouseDesigner::IsHighRoofGraphic(tile) ? 6 : 3;
+    const int32_t margin = CHouseDesigner::IsLowRoofPiece(tile) ? 6 : 3;
     if (CHouseDesigner::IsActiveForPlayer()) {
       if (z >= cut - margin) return true;
     } else if (!(flags & 0x10u)) {
@@ -156,7 +156,7 @@ bool CStaticObject::IsHiddenFromView() {
       }
     }
   }
-  if ((flags & 0x10000u) || CHouseDesigner::HidesObject(this)) return true;
+  if ((flags & 0x10000u) || CHouseDesigner::IsHiddenAbovePlayer(this)) return true;
   if (!(flags & 0x20000u)) return false;
   if (!g_RoofState.recompute) return seeThrough != 0;
   seeThrough = 0;

@@ -18,6 +18,7 @@
 #include "tests/support/multi_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/shown_messages.h"
+#include "tools/house_designer.h"
 #include "windows/item_props.h"
 #include "world/multi.h"
 #include "world/multicache.h"
@@ -261,29 +262,29 @@ Bytes BF20(uint32_t serial, uint8_t type, uint16_t graphic, int16_t x, int16_t y
 }
 
 TEST_F(HousePacketTest, DesignerCommands) {
-  struct Case {
-    uint8_t type;
-    std::vector<std::string> calls;
-  };
-  const Case cases[] = {
-      {1, {"CHouseDesigner::AddServerComponent:1234:-3:4:-5"}},
-      {2, {"CHouseDesigner::RemoveServerComponent:1234:-3:4:-5"}},
-      {4, {"CHouseDesigner::ReloadCategories:" + std::to_string(kHouse)}},
-      {5, {"CHouseDesigner::EndDesign"}},
-      {6, {}},
-      {0, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.type));
-    ClearPendingCalls();
-    HandleExtendedCommandPacket(BF20(kHouse, c.type, 1234, -3, 4, -5));
-    EXPECT_EQ(PendingCalls(), c.calls);
+  // Type 4 begins designing, 1 and 2 add and remove single components at
+  // signed offsets, 5 ends designing on the server's word.
+  CHouseDesigner::ResetForTests();
+  HandleExtendedCommandPacket(BF20(kHouse, 4, 0, 0, 0, 0));
+  EXPECT_EQ(CHouseDesigner::DesignedHouseSerial(), kHouse);
+  EXPECT_EQ(CHouseDesigner::GetTool(), 6);
+  HandleExtendedCommandPacket(BF20(kHouse, 1, 1234, -3, 4, -5));
+  EXPECT_NE(house_->multiComponents->Find(-3, 4, -5, 1234), nullptr);
+  HandleExtendedCommandPacket(BF20(kHouse, 2, 1234, -3, 4, -5));
+  EXPECT_EQ(house_->multiComponents->Find(-3, 4, -5, 1234), nullptr);
+  for (uint8_t ignored : {uint8_t(6), uint8_t(0)}) {
+    HandleExtendedCommandPacket(BF20(kHouse, ignored, 1234, -3, 4, -5));
+    EXPECT_EQ(CHouseDesigner::DesignedHouseSerial(), kHouse);
   }
+  HandleExtendedCommandPacket(BF20(kHouse, 5, 0, 0, 0, 0));
+  EXPECT_EQ(CHouseDesigner::DesignedHouseSerial(), 0u);
+  EXPECT_EQ(CHouseDesigner::GetTool(), -1);
+  CHouseDesigner::ResetForTests();
+
   // A mobile's serial does nothing.
   CMobile* mobile = MakeMobile(0x00000777);
-  ClearPendingCalls();
   HandleExtendedCommandPacket(BF20(mobile->serial, 4, 0, 0, 0, 0));
-  EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_EQ(CHouseDesigner::DesignedHouseSerial(), 0u);
 
   // Type 3 removes the components at a negative offset and places the house again.
   ASSERT_EQ(house_->multiComponents->Count(), 2);

@@ -4,6 +4,7 @@
 
 #include "tests/support/light_writer.h"
 #include "tests/support/multi_writers.h"
+#include "tests/support/house_writers.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/support/audio_writers.h"
 
@@ -774,6 +775,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     for (int16_t dx = -1; dx <= 1; ++dx)
       if (dx != 0 || dy != 0) tent.push_back({0x0080, dx, dy, 0, 1});
   ok = WriteMultiFiles(dir + "/multi.idx", dir + "/multi.mul", {tent}) && ok;
+  ok = WriteHouseDesignFiles(dir) && ok;
   return ok;
 }
 

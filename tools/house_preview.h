@@ -1,0 +1,15 @@
+// The translucent placeholder tiles that show where upper floors may be laid.
+#pragma once
+
+#include <cstdint>
+
+#include "world/world_objects.h"
+
+class CHousePreviewComponent : public CStaticObject {
+ public:
+  static constexpr uint16_t kArt = 1174;
+  CHousePreviewComponent(int16_t x, int16_t y, int16_t z, uint16_t hue);
+  // Always drawn translucent.
+  void Draw(const WorldRect& dirty) override;
+  bool hidden = false;
+};
