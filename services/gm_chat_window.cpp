@@ -189,11 +189,7 @@ bool CGmChatGump::HitTest(int32_t px, int32_t py) {
 }
 
 void CGmChatGump::SaveBackground(const GumpRect& rect) {
-  if (!visible) return;
-  if (minimized) {
-    if (SaveScreenUnder(ScreenRectangle(), rect)) backgroundSaved = 1;
-    return;
-  }
+  if (!visible || SaveMinimizedBackground(*this, rect)) return;
   CGump::SaveBackground(rect);
 }
 

@@ -316,11 +316,7 @@ bool CMessengerGump::HitTest(int32_t px, int32_t py) {
 }
 
 void CMessengerGump::SaveBackground(const GumpRect& rect) {
-  if (!visible) return;
-  if (minimized) {
-    if (SaveScreenUnder(ScreenRectangle(), rect)) backgroundSaved = 1;
-    return;
-  }
+  if (!visible || SaveMinimizedBackground(*this, rect)) return;
   CGump::SaveBackground(rect);
 }
 

@@ -342,6 +342,12 @@ uint16_t* CGump::GetPixels() {
   return image ? image->pixels.data() : nullptr;
 }
 
+bool SaveMinimizedBackground(CGump& gump, const GumpRect& clip) {
+  if (!gump.minimized) return false;
+  if (SaveScreenUnder(gump.ScreenRectangle(), clip)) gump.backgroundSaved = 1;
+  return true;
+}
+
 void CGump::SaveBackground(const GumpRect& rect) {
   if (!visible) return;
   // The union of the gump and its visible children: a child reaching out of

@@ -221,3 +221,7 @@ void ClearMinimizedSlots();
 
 // The gump that holds the keyboard focus, or none.
 extern GumpHandle FocusedGump;
+
+// A minimised window saves only what lies under its minimised rectangle;
+// false (nothing done) when the gump is not minimised.
+bool SaveMinimizedBackground(CGump& gump, const GumpRect& clip);
