@@ -174,11 +174,6 @@ void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax) {
 void CloseAllTargetGumps() { NotePendingCall("CloseAllTargetGumps"); }
 // No range display yet: never on.
 bool IsRangeDisplayOn() { return false; }
-// Flat corners at the land z until the map is read.
-void GetLandCornerHeights(int32_t x, int32_t y, int8_t* corners) {
-  const int32_t z = GetLandZ(x, y);
-  for (int32_t i = 0; i < 4; ++i) corners[i] = static_cast<int8_t>(z);
-}
 // Records the request; there are no context menus yet.
 void RequestContextMenu(uint32_t serial) { NotePendingCall("RequestContextMenu:" + std::to_string(serial)); }
 
