@@ -207,29 +207,6 @@ void CBBMsgGump::AddBodyLine(std::u16string_view line) { bodyLines.emplace_back(
 void CBBMsgGump::RenderText() {
   NotePendingCall("CBBMsgGump::RenderText:" + std::to_string(bodyLines.size()));
 }
-// Keeps the values and binds the map; no map is drawn yet.
-CCourseGump::CCourseGump(int32_t x_, int32_t y_, int32_t art, CMapItem* map,
-                         const uint16_t (&v)[6])
-    : CGump(x_, y_, 0, map, 1, 0, 0) {
-  debugName = "course gump";
-  artId = art;
-  std::string call = "CCourseGump:" + std::to_string(art) + ":" +
-                     std::to_string(map ? map->serial : 0);
-  for (int i = 0; i < 6; ++i) {
-    values[i] = v[i];
-    call += ':';
-    call += std::to_string(v[i]);
-  }
-  if (map) map->mapWindow = LiveRef<CGump>(this);
-  NotePendingCall(call);
-}
-CCourseGump::~CCourseGump() {}
-// Records the call.
-void CCourseGump::RenderMap() { NotePendingCall("CCourseGump::RenderMap"); }
-// Records the mode.
-void CCourseGump::UpdateEditControls() {
-  NotePendingCall(std::string("CCourseGump::UpdateEditControls:") + (editMode ? "1" : "0"));
-}
 
 #include "windows/equip_info.h"
 #include "windows/status.h"
