@@ -10,6 +10,7 @@
 #include "core/data_files.h"
 #include "core/process.h"
 #include "core/session.h"
+#include "core/window_state.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
@@ -109,7 +110,10 @@ uint16_t DensityColour(int32_t count, int32_t greatest) {
 }
 
 bool IsAcceptableCourseArea(int32_t w, int32_t h) {
-  return w > 0 && h > 0 && w <= ScreenBufferWidth() && h <= ScreenBufferHeight();
+  // Before the screen buffer exists the game area's size stands for it.
+  const int32_t bw = ScreenBufferWidth() > 0 ? ScreenBufferWidth() : GetScreenWidth();
+  const int32_t bh = ScreenBufferHeight() > 0 ? ScreenBufferHeight() : GetScreenHeight();
+  return w > 0 && h > 0 && w <= bw && h <= bh;
 }
 
 // ---- window -------------------------------------------------------------------------------
@@ -212,8 +216,7 @@ void CCourseGump::BuildBaseImage() {
 
 void CCourseGump::DrawPins(GumpImage& image) {
   CMapItem* map = Map();
-  if (!map) return;
-  const size_t count = map->PinCount();
+  const size_t count = map ? map->PinCount() : 0;
   for (size_t i = 0; i + 1 < count; ++i) {
     if (insideFlag && draggedPin > 0 && neighbourCount == 2 && int32_t(i) == draggedPin - 1)
       continue;

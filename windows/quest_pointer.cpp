@@ -5,7 +5,7 @@
 
 #include "core/window_state.h"
 #include "net/builders.h"
-#include "net/shards.h"
+#include "frontend/front_end.h"
 #include "ui/draw.h"
 #include "ui/screen.h"
 #include "view/blit.h"
@@ -93,7 +93,7 @@ void CPointerGump::Update() {
 }
 
 void CPointerGump::Draw(const GumpRect& rect) {
-  if (!visible || !g_InGameServer) return;
+  if (!visible || !InWorldFlag) return;
   const GumpImage* image = FrameImage(0);
   if (!image) return;
   int32_t sx = 0, sy = 0;
