@@ -55,9 +55,13 @@ CBuffIconsGump::CBuffIconsGump() : CGump(g_BuffIconsGumpX, g_BuffIconsGumpY, 0, 
   orientation = stored;
   ReportPrint("CBuffIconsGump::CBuffIconsGump - post orientation  = %d\n", orientation);
   minMinorAxisSize = GetBuffOption(u"BuffIconsGumpMinMinorAxisSize");
+  // A value other than 1 is written back as the option holds it; a file
+  // that already says so (or names no value) is left alone.
   if (minMinorAxisSize != 1) {
     const std::string value = std::to_string(minMinorAxisSize);
-    WriteConfigKey(kCfgBuffIconsGumpMinMinorAxisSize, value.c_str(), false);
+    char stored[32] = {};
+    if (ReadConfigKey(kCfgBuffIconsGumpMinMinorAxisSize, stored, sizeof stored) && value != stored)
+      WriteConfigKey(kCfgBuffIconsGumpMinMinorAxisSize, value.c_str(), false);
   }
   artId = kWindowArt;
   toolTipNumber = -1;
