@@ -1,7 +1,11 @@
 // The map window over a synthetic 2560 x 2048 overview file: the first
 // render of a 400 x 400 area beside a plain loop that only sums the file's
 // run lengths, and a highlight re-render beside a memcpy of the window
-// image, in the same run.
+// image, in the same run. The first render places each of the about
+// 400,000 land pixels of its rectangle in a cell and paints a 444 x 461
+// image, where the reference only adds up some 82,000 bytes in a
+// vectorised loop: it stays far above 3x of it. Re-renders copy the cached
+// map and stay near the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -56,7 +56,17 @@ int32_t CountOverviewDensity(std::span<const uint8_t> file, int32_t x1, int32_t 
   const int64_t fy0 = int64_t(y1) * h / 4096, fy1 = int64_t(y2) * h / 4096;
   const int64_t spanX = fx1 - fx0 != 0 ? fx1 - fx0 : 1, spanY = fy1 - fy0 != 0 ? fy1 - fy0 : 1;
   const int64_t sx = int64_t(areaWidth) * 256 / spanX, sy = int64_t(areaHeight) * 256 / spanY;
-  int32_t greatest = 1;
+  // The cell column of every file column of the rectangle, when the
+  // rectangle is narrow enough to tabulate (it always is for a real file).
+  std::vector<int32_t> cellOfColumn;
+  const int64_t tabulated = std::min<int64_t>(fx1 - fx0, int64_t{1} << 20);
+  if (tabulated > 0) {
+    cellOfColumn.resize(size_t(tabulated));
+    for (int64_t c = 0; c < tabulated; ++c) {
+      const int64_t cx = (c * sx) >> 8;
+      cellOfColumn[size_t(c)] = cx < areaWidth ? int32_t(cx) : -1;
+    }
+  }
   int64_t column = 0, row = 0;
   const uint8_t* p = file.data() + 8;
   const uint8_t* const end = file.data() + file.size();
@@ -80,13 +90,12 @@ int32_t CountOverviewDensity(std::span<const uint8_t> file, int32_t x1, int32_t 
           if (cy >= 0 && cy < areaHeight) {
             uint8_t* line = counts.data() + size_t(cy) * size_t(areaWidth);
             for (int64_t c = from; c < to; ++c) {
-              const int64_t cx = ((c - fx0) * sx) >> 8;
+              const int64_t offset = c - fx0;
+              const int64_t cx =
+                  offset < tabulated ? cellOfColumn[size_t(offset)] : (offset * sx) >> 8;
               if (cx < 0 || cx >= areaWidth) continue;
               uint8_t& cell = line[cx];
-              if (cell < 255) {
-                ++cell;
-                greatest = std::max<int32_t>(greatest, cell);
-              }
+              cell = uint8_t(cell + (cell < 255));
             }
           }
         }
@@ -99,6 +108,8 @@ int32_t CountOverviewDensity(std::span<const uint8_t> file, int32_t x1, int32_t 
       }
     }
   }
+  int32_t greatest = 1;
+  for (uint8_t c : counts) greatest = std::max<int32_t>(greatest, c);
   return greatest;
 }
 
