@@ -9,6 +9,9 @@
 
 #include "core/session.h"
 #include "net/connection.h"
+#include "net/game_connection.h"
+#include "net/packet_handlers.h"
+#include "net/target_request.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/font_writer.h"
@@ -16,6 +19,8 @@
 #include "tests/support/shown_messages.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_manager.h"
+#include "view/cursor.h"
+#include "world/properties.h"
 #include "windows/game_windows.h"
 #include "windows/object_windows.h"
 
@@ -352,6 +357,137 @@ TEST_F(ShopTest, TheSellFormSendsSerialsAndQuantities) {
   const Bytes expected = {0x9F, 0, 21, 0, 0, 0, 0x30, 0, 2,
                           0x40, 0, 0, 7, 0, 1, 0x40, 0, 0, 8, 0, 1};
   EXPECT_EQ(Sent(), expected);
+}
+
+// The world model passes stock changes from the server to the vendor's shop:
+// a newer copy with a lower amount lowers the entry, a deleted item leaves
+// the list, an added item shows as a row, and nothing reaches a list that is
+// on its way to the server.
+TEST_F(ShopTest, ServerStockChangesReachTheVendorsShop) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CItem* b = Stock(stock, 2, 9, 3, "bread");
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, a->serial, 6);
+  shop->ChangeBuyQuantity(26, b->serial, 2);
+  testsupport::ClearShownMessages();
+
+  Body lower;
+  ContainerEntry(lower, a->serial, kPlainGraphic, 4, 10, 10, stock->serial, 0);
+  HandleContainerAddItemPacket(Packet(0x25, lower));
+  EXPECT_EQ(Quantity(shop, ItemSerial(1)), 4);
+  // The replaced copy does not count as a removal.
+  EXPECT_EQ(testsupport::ShownMessages(),
+            (std::vector<std::string>{"ShowSystemMessage:0:0:apple dropped to quantity (4)."}));
+
+  testsupport::ClearShownMessages();
+  HandleDeleteObjectPacket(Packet(0x1D, Body{}.u32(ItemSerial(2))));
+  EXPECT_EQ(Quantity(shop, ItemSerial(2)), 0);
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:0:Item removed from shopping list."));
+  // The newer apple kept its price.
+  EXPECT_EQ(BillOf(shop)->total, 4u * 2);
+
+  Body added;
+  ContainerEntry(added, ItemSerial(3), kPlainGraphic, 5, 10, 10, stock->serial, 0);
+  HandleContainerAddItemPacket(Packet(0x25, added));
+  EXPECT_EQ(shop->Rows().size(), 2u);
+
+  shop->sent = true;
+  testsupport::ClearShownMessages();
+  HandleDeleteObjectPacket(Packet(0x1D, Body{}.u32(ItemSerial(1))));
+  EXPECT_EQ(Quantity(shop, ItemSerial(1)), 4);
+  EXPECT_TRUE(testsupport::ShownMessages().empty());
+}
+
+// A stock item the server moves out of the vendor's containers leaves the
+// shopping list too.
+TEST_F(ShopTest, StockMovedElsewhereLeavesTheList) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CContainerItem* pack = MakeContainer(ItemSerial(50));
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, a->serial, 3);
+  Body moved;
+  ContainerEntry(moved, a->serial, kPlainGraphic, 9, 10, 10, pack->serial, 0);
+  HandleContainerAddItemPacket(Packet(0x25, moved));
+  EXPECT_EQ(Quantity(shop, ItemSerial(1)), 0);
+  EXPECT_TRUE(shop->shoppingList.empty());
+}
+
+CWorldObject* g_Targeted = nullptr;
+void RecordTarget(CWorldObject* o) { g_Targeted = o; }
+uint32_t g_Now = 1000;
+uint32_t FakeNow() { return g_Now; }
+
+// Hovering a row shows its item's properties and leaving the rows hides
+// them; a single click waits for the double-click time and then either
+// answers the target cursor with the item or pins its properties.
+TEST_F(ShopTest, HoverAndSingleClickOnRows) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CShopGump* shop = OpenBuy();
+  const auto savedClock = CShopGump::clock;
+  CShopGump::clock = &FakeNow;
+  const uint32_t wait = platform::GetDisplay().DoubleClickTimeMs();
+  ClearPendingCalls();
+  shop->HandleMouseOver(100, 70);
+  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":0:1"));
+  shop->HandleMouseOver(5, 5);
+  EXPECT_EQ(shop->RowAt(5, 5), -1);
+
+  ClearPendingCalls();
+  g_Now = 1000;
+  shop->HandleLeftButtonDown(100, 70);
+  shop->HandleLeftButtonUp(100, 70);
+  shop->HandleMouseTick();
+  EXPECT_FALSE(HasPendingCall("ShowItemProperties"));
+  g_Now += wait;
+  shop->HandleMouseTick();
+  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":1:1"));
+
+  g_Targeted = nullptr;
+  SetPendingTargetCallback(&RecordTarget, 1);
+  TargetingFlag = true;
+  ClearPendingCalls();
+  shop->HandleLeftButtonDown(100, 70);
+  shop->HandleLeftButtonUp(100, 70);
+  g_Now += wait;
+  shop->HandleMouseTick();
+  EXPECT_EQ(g_Targeted, a);
+  EXPECT_FALSE(HasPendingCall("ShowItemProperties"));
+  TargetingFlag = false;
+  ClearPendingTargetCallback();
+
+  // The bill's rows pin the properties the same way.
+  shop->ChangeBuyQuantity(26, a->serial, 1);
+  CBillGump* bill = BillOf(shop);
+  ClearPendingCalls();
+  bill->HandleLeftButtonDown(60, 70);
+  bill->HandleLeftButtonUp(60, 70);
+  g_Now += wait;
+  bill->HandleMouseTick();
+  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":1:1"));
+  CShopGump::clock = savedClock;
+}
+
+uint32_t FakeRequestMs() { return 50000; }
+
+// A property request for a serial that is no world object survives the
+// request tick while a shop lists it, and goes once the shop is closed.
+TEST_F(ShopTest, ListedSerialsKeepTheirPropertyRequests) {
+  g_LoginConfirmed = true;
+  SetPropertyClock(&FakeRequestMs);
+  g_PropertyRequestProtocol = 1;
+  const uint32_t offeredSerial = ItemSerial(77);
+  const SellEntry offered[1] = {{offeredSerial, 1, 0, 3, 10, "cap"}};
+  auto* shop = new CShopGump(100, 0, vendor, 1, offered);
+  shop->Link(nullptr);
+  QueuePropertyRequest(offeredSerial);
+  TickPropertyRequests();
+  EXPECT_EQ(PendingPropertyRequests().count(offeredSerial), 1u);
+  delete shop;
+  TickPropertyRequests();
+  EXPECT_EQ(PendingPropertyRequests().count(offeredSerial), 0u);
+  SetPropertyClock(nullptr);
+  g_PropertyRequestProtocol = 0;
+  ClearPropertyCache();
 }
 
 }  // namespace
