@@ -63,8 +63,6 @@ CButtonGump::CButtonGump(RectangleForm, int32_t left, int32_t top, int32_t right
   currentFrame = initialState;
   callback = callback_;
   artId = 0;
-  // Without art the whole rectangle takes the press.
-  pixelExactHit = 0;
   minimized = minimizedStateButton != 0 ? 1 : 0;
   minimizedWidth = width;
   minimizedHeight = height;
