@@ -47,10 +47,6 @@ bool CloseStatusWindowOf(uint32_t serial) {
 void HandleProfileReply(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleProfileReply", packet);
 }
-// Records the packet until the handler is built.
-void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("PacketManager::HandlePacket", packet);
-}
 // No popup to hide.
 void HideItemProperties() {}
 // Records the request; the popup is not built yet.
@@ -77,13 +73,6 @@ bool CContainerGump::DropDraggedItem(int32_t x, int32_t y) {
   NotePendingCall("CContainerGump::DropDraggedItem:" + std::to_string(x) + ":" + std::to_string(y));
   return true;
 }
-// Records the call; there is no quest pointer yet.
-void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
-// Records the call; there is no quest pointer yet.
-void ShowQuestPointer(uint16_t x, uint16_t y, uint8_t show) {
-  NotePendingCall("ShowQuestPointer:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
-                  std::to_string(show));
-}
 // Records the call; there is no party window yet.
 void ShowPartyLeaderButtons(bool shown) {
   NotePendingCall(std::string("ShowPartyLeaderButtons:") + (shown ? "1" : "0"));
@@ -101,50 +90,6 @@ void CStatusGump::MoveToPartyBars() {
 void CloseUnreachableContainerWindows(bool) {}
 // No status bars or paperdolls yet.
 void RefreshWarModeWindows(CPlayerMobile*, bool) {}
-
-#include <algorithm>
-
-#include "windows/buff_icons.h"
-#include "world/timers.h"
-
-CBuffIconsGump* g_BuffIconsGump = nullptr;
-// Keeps the icon in the list; nothing is drawn.
-void CBuffIconsGump::AddIcon(BuffIconEntry entry, int32_t fillTimerId) {
-  if (fillTimerId == 1 && entry.timerId == -1)
-    entry.timerId = g_TimerManager.FindTimerId(entry.masterId);
-  icons.push_back(entry);
-}
-// Drops the first icon with the entry's art.
-void CBuffIconsGump::RemoveIcon(BuffIconEntry entry) {
-  auto it = std::find_if(icons.begin(), icons.end(),
-                         [&](const BuffIconEntry& e) { return e.iconArt == entry.iconArt; });
-  if (it != icons.end()) icons.erase(it);
-}
-// True when an icon with the entry's art is kept.
-bool CBuffIconsGump::HasIcon(const BuffIconEntry& entry) const {
-  return std::any_of(icons.begin(), icons.end(),
-                     [&](const BuffIconEntry& e) { return e.iconArt == entry.iconArt; });
-}
-// Takes the texts into the kept icons with the same art and a timer.
-void CBuffIconsGump::UpdateIcon(BuffIconEntry entry) {
-  for (BuffIconEntry& e : icons)
-    if (e.iconArt == entry.iconArt && e.timerId != -1) {
-      e.titleCliloc = entry.titleCliloc;
-      e.descriptionCliloc = entry.descriptionCliloc;
-      std::copy_n(entry.titleArgs, 102, e.titleArgs);
-      std::copy_n(entry.descriptionArgs, 102, e.descriptionArgs);
-    }
-}
-// Empties the list.
-void CBuffIconsGump::ClearIcons() { icons.clear(); }
-// Sets the flag.
-void CBuffIconsGump::SuspendRedraw() { redrawSuspended = true; }
-// Clears the flag.
-void CBuffIconsGump::ResumeRedraw() { redrawSuspended = false; }
-// Counts the redraw; nothing is drawn.
-void CBuffIconsGump::Redraw() {
-  if (!redrawSuspended) ++redrawCount;
-}
 
 #include "ui/gump.h"
 #include "world/world_objects.h"
@@ -266,29 +211,6 @@ void CBBMsgGump::AddBodyLine(std::u16string_view line) { bodyLines.emplace_back(
 // Records the call.
 void CBBMsgGump::RenderText() {
   NotePendingCall("CBBMsgGump::RenderText:" + std::to_string(bodyLines.size()));
-}
-// Keeps the values and binds the map; no map is drawn yet.
-CCourseGump::CCourseGump(int32_t x_, int32_t y_, int32_t art, CMapItem* map,
-                         const uint16_t (&v)[6])
-    : CGump(x_, y_, 0, map, 1, 0, 0) {
-  debugName = "course gump";
-  artId = art;
-  std::string call = "CCourseGump:" + std::to_string(art) + ":" +
-                     std::to_string(map ? map->serial : 0);
-  for (int i = 0; i < 6; ++i) {
-    values[i] = v[i];
-    call += ':';
-    call += std::to_string(v[i]);
-  }
-  if (map) map->mapWindow = LiveRef<CGump>(this);
-  NotePendingCall(call);
-}
-CCourseGump::~CCourseGump() {}
-// Records the call.
-void CCourseGump::RenderMap() { NotePendingCall("CCourseGump::RenderMap"); }
-// Records the mode.
-void CCourseGump::UpdateEditControls() {
-  NotePendingCall(std::string("CCourseGump::UpdateEditControls:") + (editMode ? "1" : "0"));
 }
 
 #include "windows/equip_info.h"

@@ -31,6 +31,7 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/message_writers.h"
 #include "ui/gump_manager.h"
+#include "windows/quest_pointer.h"
 #include "windows/party.h"
 #include "windows/status.h"
 
@@ -265,8 +266,13 @@ TEST_F(RemainingPackets, ClockViewRangeAndPointerArrowFollowTheServer) {
   HandleViewRangePacket(Packet(0xC8, Body().u8(12)));
   HandlePointerArrowPacket(Packet(0xBA, Body().u8(1).u16(1500).u16(1600)));
   HandlePointerArrowPacket(Packet(0xBA, Body().u8(0).u16(7)));  // short: dropped
-  EXPECT_EQ(PendingCalls(),
-            (std::vector<std::string>{"ApplyServerViewRange:12:1", "ShowQuestPointer:1500:1600:1"}));
+  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"ApplyServerViewRange:12:1"}));
+  CPointerGump* pointer = GetQuestPointer();
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_EQ(pointer->targetX, 1500);
+  EXPECT_EQ(pointer->targetY, 1600);
+  EXPECT_EQ(pointer->visible, 1);
+  delete pointer;
 }
 
 // ---- popup help -----------------------------------------------------------------------------
