@@ -131,9 +131,10 @@ TEST_F(SpellWeatherShardTest, CastOpenBookAndAbilityBytes) {
   EXPECT_EQ(text[2], WithLength(Concat(Bytes{0x12, 0, 0, 0x43}, Text("1"))));
   EXPECT_EQ(g_LastCastSpell, 4);
 
+  ActivateAbility(30);  // no such ability: nothing
   ActivateAbility(7);
   ActivateAbility(7);
-  ClearActiveAbility();
+  ClearActiveAbility();  // nothing to the server
   auto d7 = Await(0xD7, 2);
   Settle();
   ASSERT_EQ(link_->Count(0xD7), 2u);
