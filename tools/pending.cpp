@@ -6,6 +6,8 @@
 #include "net/pending_calls.h"
 
 int32_t ArmDisarmCooldown = 0;
+// Records the call; the macro engine's target wait is not built yet.
+void StartMacroTargetWait() { NotePendingCall("StartMacroTargetWait"); }
 // No macros run.
 void RunMacros() {}
 // Records the call; no macros are loaded.

@@ -107,6 +107,16 @@ void RefreshSpellbookWindow(CGump*) { NotePendingCall("RefreshSpellbookWindow");
 void RedrawSpellbookWindowsOfType(int32_t bookType) {
   NotePendingCall("RedrawSpellbookWindowsOfType:" + std::to_string(bookType));
 }
+// Records the call; no spellbook window turns pages yet.
+void OpenSpellbookAtLastSpell(CGump*) { NotePendingCall("OpenSpellbookAtLastSpell"); }
+// Records the call; no spell icon window exists yet.
+void RedrawSpellIconFor(CGump*, int32_t spellId) {
+  NotePendingCall("RedrawSpellIconFor:" + std::to_string(spellId));
+}
+// Records the call; no combat ability book exists yet.
+void RefreshCombatAbilityBook(CGump*) { NotePendingCall("RefreshCombatAbilityBook"); }
+// Records the call; no ability icon exists yet.
+void RedrawAbilityIcon(CGump*) { NotePendingCall("RedrawAbilityIcon"); }
 // Records the call.
 void RedrawContainerWindowItems(CGump* window) {
   NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));

@@ -20,6 +20,7 @@
 #include "ui/server_gumps.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ TEST_F(EffectGumpEndToEnd, RequestsTakeEffectAndAnswersReachTheShard) {
   EXPECT_TRUE(HasPendingCall(
       "CreateEffectFromPacket:2:obj0:obj0:14120:2000,2100,0:2001,2101,0:10:20:0:0:1:0"));
   ASSERT_TRUE(send(Wire(0x65, Body{}.u8(2).u8(30).u8(5)),
-                   [] { return HasPendingCall("SetWeather:2:30:5"); }));
+                   [] { return GetWeatherView().kind == 2 && GetWeatherView().target == 30; }));
+  ClearWeather();
   ASSERT_TRUE(send(Wire(0xBC, Body{}.u8(2).u8(1)), [] { return GetSeasonMode() == 2; }));
   // The season rebuilt the world around the player: the light starts over.
   EXPECT_EQ(GlobalLightLevel, 0);

@@ -162,12 +162,12 @@ TEST_F(ExtendedCommandTest, ForwardedAndIgnoredSubCommands) {
   const Row rows[] = {
       {0x04, Body().u32(5).u32(6), {"CloseGenericGumpById:5:6"}},
       {0x06, Body().u8(1), {"ShowPartyLeaderButtons:0"}},  // an empty member list
-      {0x14, Body().u32(1), {"HandleContextMenuResponse:2"}},
+      {0x14, Body().u32(1), {}},  // no menu was asked for
       {0x17, Body().u32(1), {"HandleHelpMessage:2"}},
-      {0x1B, Body().u16(1), {"SetSpellbookContent:2"}},
-      {0x21, Body(), {"ClearActiveAbility"}},
+      {0x1B, Body().u16(1), {}},  // no spellbook with that serial
+      {0x21, Body(), {}},         // no ability was armed
       {0x22, Body().u8(1), {}},  // too short for a damage number
-      {0x25, Body().u8(1), {"SetSpellToggleState:2"}},
+      {0x25, Body().u8(1), {}},
       {0x27, Body().u32(1).u8('a').u8(0).u8(1).u32(2), {}},
       {0x29, Body().u32(1).u32(2), {}},
       {0x05, Body().u32(1), {}},

@@ -263,10 +263,11 @@ TEST_F(RemainingPackets, ClockViewRangeAndPointerArrowFollowTheServer) {
   HandleStoredBytesPacket(Packet(0x5B, Body().u8(1).u8(2)));  // short: unchanged
   EXPECT_EQ(g_GameClock.hour, 10);
 
+  MakePlayer(0x1000);
   HandleViewRangePacket(Packet(0xC8, Body().u8(12)));
+  EXPECT_EQ(g_PlayerObject->GetUpdateRange(), 12);
   HandlePointerArrowPacket(Packet(0xBA, Body().u8(1).u16(1500).u16(1600)));
   HandlePointerArrowPacket(Packet(0xBA, Body().u8(0).u16(7)));  // short: dropped
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"ApplyServerViewRange:12:1"}));
   CPointerGump* pointer = GetQuestPointer();
   ASSERT_NE(pointer, nullptr);
   EXPECT_EQ(pointer->targetX, 1500);
