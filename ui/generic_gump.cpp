@@ -1022,7 +1022,9 @@ bool CGenericGump::HitTest(int32_t px, int32_t py) {
 }
 
 void CGenericGump::HandleLeftButtonDown(int32_t px, int32_t py) {
-  BringToFront(0);
+  // A click on the gump's own elements keeps its entry's caret: the text
+  // typed after ticking a box still goes to the entry.
+  BringToFront(FocusedGump.Get() == this ? 1 : 0);
   buttonHeld = 1;
   pressX = px;
   pressY = py;
