@@ -766,7 +766,8 @@ void CVirtueGumpItem::OnMouseEnter(int32_t, int32_t) {
     if (hue == v.hue1) number += 8;
     if (hue == v.hue2) number += 16;
     if (hue == v.hue3) number += 24;
-    textShown = u" " + Cliloc(number);
+    textShown.assign(1, u' ');
+    textShown.append(Cliloc(number));
     break;
   }
   if (!description) description = gump->AddCenteredText();
