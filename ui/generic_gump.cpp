@@ -815,8 +815,7 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
                               size_t(nul - bytes.begin()));
   Parser parser{out, lines, owner, 0, 0, nullptr, {}};
-  std::string command;
-  command.reserve(kGenericCommandChars);
+  char keyword[24];
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t open = text.find('{', pos);
@@ -826,18 +825,24 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     size_t close = text.find('}', pos);
     if (close == std::string_view::npos) close = text.size();
     // A longer command is cut; the rest up to its "}" is skipped.
-    command.assign(text.substr(pos, std::min(close - pos, kGenericCommandChars)));
+    std::string_view command = text.substr(pos, std::min(close - pos, kGenericCommandChars));
     pos = close < text.size() ? close + 1 : close;
-    while (!command.empty() && IsSpace(command.back())) command.pop_back();
+    while (!command.empty() && IsSpace(command.back())) command.remove_suffix(1);
     size_t k = 0;
     while (k < command.size() && command[k] == ' ') ++k;
-    std::string keyword;
-    while (k < command.size() && command[k] != ' ') {
-      const char c = command[k++];
-      keyword += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    size_t length = 0;
+    bool fits = true;
+    for (; k < command.size() && command[k] != ' '; ++k) {
+      const char c = command[k];
+      if (length == sizeof keyword) {
+        fits = false;  // longer than any keyword
+        continue;
+      }
+      keyword[length++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
     if (k < command.size()) ++k;
-    if (!parser.Run(keyword, std::string_view(command).substr(k))) break;
+    if (!fits) continue;
+    if (!parser.Run(std::string_view(keyword, length), command.substr(k))) break;
   }
   return out;
 }
