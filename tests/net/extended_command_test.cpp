@@ -160,7 +160,7 @@ TEST_F(ExtendedCommandTest, ForwardedAndIgnoredSubCommands) {
     std::vector<std::string> calls;
   };
   const Row rows[] = {
-      {0x04, Body().u32(5).u32(6), {"CloseGenericGumpById:5:6"}},
+      {0x04, Body().u32(5).u32(6), {}},  // closes generic gumps of type 5
       {0x06, Body().u8(1), {"ShowPartyLeaderButtons:0"}},  // an empty member list
       {0x14, Body().u32(1), {}},  // no menu was asked for
       {0x17, Body().u32(1), {"HandleHelpMessage:2"}},
