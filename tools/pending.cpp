@@ -15,8 +15,8 @@ bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
-// No buff window yet.
-void OpenBuffIconsGump() {}
+// Records the call; there is no buff window yet.
+void OpenBuffIconsGump() { NotePendingCall("OpenBuffIconsGump"); }
 MacroRecord* MacroListHead = nullptr;
 // No macro runner yet.
 void StartMacro(int32_t) {}

@@ -38,11 +38,6 @@ void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool c
                   std::to_string(y) + ":" + std::string(title) + ":" + (canLift ? "1" : "0") +
                   (allowItemDrag ? "1" : "0"));
 }
-// Records the call; no window was open.
-bool CloseStatusWindowOf(uint32_t serial) {
-  NotePendingCall("CloseStatusWindowOf:" + std::to_string(serial));
-  return false;
-}
 // Records the packet until the handler is built.
 void HandleProfileReply(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleProfileReply", packet);
@@ -53,9 +48,6 @@ void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
 }
 // No popup to hide.
 void HideItemProperties() {}
-#include "windows/status.h"
-// Nothing to render yet.
-void CStatusGump::Redraw(int32_t) {}
 
 #include "windows/paperdoll.h"
 // Records the call.
@@ -78,18 +70,6 @@ void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
 void ShowQuestPointer(uint16_t x, uint16_t y, uint8_t show) {
   NotePendingCall("ShowQuestPointer:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
                   std::to_string(show));
-}
-// Records the call; there is no party window yet.
-void ShowPartyLeaderButtons(bool shown) {
-  NotePendingCall(std::string("ShowPartyLeaderButtons:") + (shown ? "1" : "0"));
-}
-// Records the call; the bar has no party buttons yet.
-void CStatusGump::AddPartyMemberButtons() {
-  NotePendingCall("CStatusGump::AddPartyMemberButtons:" + std::to_string(ownerSerial));
-}
-// Records the call; there are no party bars yet.
-void CStatusGump::MoveToPartyBars() {
-  NotePendingCall("CStatusGump::MoveToPartyBars:" + std::to_string(ownerSerial));
 }
 
 // No container windows yet.
@@ -162,18 +142,6 @@ void RedrawContainerWindowItems(CGump* window) {
   NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
 }
 #include "ui/draw.h"
-// Records the name.
-void SetPartyMemberName(uint32_t serial, const char* name) {
-  NotePendingCall("SetPartyMemberName:" + std::to_string(serial) + ":" + (name ? name : ""));
-}
-// Records the call.
-void DeliverStatusRecord(uint32_t serial, bool beginRename) {
-  NotePendingCall("DeliverStatusRecord:" + std::to_string(serial) + (beginRename ? ":rename" : ""));
-}
-// Records the call.
-void StoreStatusWindowAttributes(uint32_t serial) {
-  NotePendingCall("StoreStatusWindowAttributes:" + std::to_string(serial));
-}
 #include "windows/skill_icon.h"
 // Records its place and skill and stays an invisible gump that takes no clicks.
 CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)
@@ -287,14 +255,6 @@ void CCourseGump::UpdateEditControls() {
 }
 
 #include "windows/equip_info.h"
-#include "windows/status.h"
-// Records the lock values; there are no lock buttons yet.
-void CStatusGump::UpdateStatLockButtons() {
-  NotePendingCall("UpdateStatLockButtons:" + std::to_string(statLocks[0]) + ":" +
-                  std::to_string(statLocks[1]) + ":" + std::to_string(statLocks[2]));
-}
-// Records the call; there are no lock buttons yet.
-void CStatusGump::ShowStatLockButtons() { NotePendingCall("ShowStatLockButtons"); }
 // Records the title and the object; nothing is drawn yet.
 CEquipInfoGump::CEquipInfoGump(int32_t title, CGump* parentGump, CWorldObject* object)
     : CGump(0, 0, 0, object, 1, 0, 0) {
