@@ -387,6 +387,49 @@ TEST_F(StatusTest, TheTooltipGrid) {
   EXPECT_EQ(full->ToolTipNumberAt(56, 69), 5);
 }
 
+TEST_F(StatusTest, TheFullFormShowsEveryValueAtItsPlace) {
+  CStatusGump* full = Bar(MakePlayer(0x1000), 0);
+  StatusRecord& r = full->status;
+  Name(full, "Hero");
+  r.strength = 101, r.dexterity = 102, r.intelligence = 103, r.hits = 104, r.hitsMax = 105;
+  r.stamina = 106, r.staminaMax = 107, r.mana = 108, r.manaMax = 109, r.gold = 110;
+  r.weight = 111, r.weightMax = 112, r.statCap = 113, r.followers = 3, r.followersMax = 6;
+  r.physicalResist = 114, r.fireResist = 115, r.coldResist = uint16_t(-16);
+  r.poisonResist = 117, r.energyResist = 118, r.luck = uint16_t(-119);
+  r.damageMin = 120, r.damageMax = 121, r.tithing = 122;
+  full->Redraw(1);
+  const GumpImage* shown = full->FrameImage(2);
+  GumpImage expected(shown->width, shown->height);
+  const GumpRect clip{0, 0, expected.width, expected.height};
+  auto text = [&](int32_t x, int32_t y, const char* t) {
+    int32_t w = 0, h = 0, ascent = 0;
+    MeasureAsciiText(1, t, w, h, ascent);
+    DrawAsciiText(x, y + ascent, 1, 902, t, expected.pixels.data(), expected.width, clip);
+  };
+  auto centred = [&](int32_t x, int32_t y, int32_t width, const char* t) {
+    text(x + (width - AsciiTextWidth(1, int32_t(std::strlen(t)), t)) / 2, y, t);
+  };
+  DrawAsciiTextWrapped(40, 50, 1, 902, "Hero", 350, expected.pixels.data(), expected.width, clip,
+                       0, 0, true);
+  text(88, 87, "101"), text(88, 115, "102"), text(88, 143, "103");
+  centred(148, 70, 30, "104"), centred(148, 83, 30, "105");
+  centred(148, 98, 30, "106"), centred(148, 111, 30, "107");
+  centred(148, 126, 30, "108"), centred(148, 139, 30, "109");
+  centred(217, 126, 34, "111"), centred(217, 139, 34, "112");
+  for (int32_t y : {83, 111, 139}) text(145, y, "____"), text(147, y, "___");
+  text(215, 139, "____"), text(217, 139, "___");
+  text(220, 87, "113"), text(220, 115, "-119");
+  text(280, 87, "120-121"), text(280, 115, "110"), text(285, 143, "3/6");
+  text(355, 84, "114"), text(355, 101, "115"), text(348, 116, "-16"), text(355, 129, "117");
+  text(355, 143, "118");
+  EXPECT_EQ(shown->pixels, expected.pixels);
+  // Frame 0 holds the window's art; the bar form draws no numbers.
+  EXPECT_EQ(full->FrameImage(0)->At(0, 0), kFull);
+  full->minimized = 1;
+  full->Redraw(1);
+  EXPECT_EQ(full->FrameImage(2)->At(100, 87 + 2), 0);
+}
+
 // ---- docking ----------------------------------------------------------------------------
 
 class DockingTest : public StatusTest {
