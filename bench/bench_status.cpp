@@ -23,6 +23,16 @@
 
 namespace {
 
+// Keeps a mobile's bar from being reused for another (more than ten bars of
+// non-party mobiles are open).
+class HeldTargetGump : public CGump {
+ public:
+  explicit HeldTargetGump(uint32_t serial) : CGump(0, 0, 0, nullptr, 1, 1, 1) {
+    ownerSerial = serial;
+  }
+  bool IsTargetGump() const override { return true; }
+};
+
 struct Scene {
   std::vector<CStatusGump*> windows;
   std::vector<CMobile*> mobiles;
@@ -62,6 +72,7 @@ Scene MakeScene() {
     auto* m = new CMobile(0x2000 + i, 400, 0);
     s.mobiles.push_back(m);
     if (i < 4) CPartyTable::members[1 + i].serial = m->serial;
+    (new HeldTargetGump(m->serial))->Link(nullptr);
     auto* bar = new CStatusGump(m, 1);
     bar->status = r;
     bar->Link(nullptr);
@@ -70,7 +81,7 @@ Scene MakeScene() {
   return s;
 }
 
-void EndScene(Scene& s) {
+void EndScene(Scene&) {
   ShutdownGumpSystem();
   CPartyTable::ClearMembers();
   ClearStatusBarSlots();
