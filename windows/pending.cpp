@@ -38,11 +38,6 @@ void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool c
                   std::to_string(y) + ":" + std::string(title) + ":" + (canLift ? "1" : "0") +
                   (allowItemDrag ? "1" : "0"));
 }
-// Records the call; no window was open.
-bool CloseStatusWindowOf(uint32_t serial) {
-  NotePendingCall("CloseStatusWindowOf:" + std::to_string(serial));
-  return false;
-}
 // Records the packet until the handler is built.
 void HandleProfileReply(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleProfileReply", packet);
@@ -54,9 +49,6 @@ void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
   NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
                   ":" + std::to_string(fullName));
 }
-#include "windows/status.h"
-// Nothing to render yet.
-void CStatusGump::Redraw(int32_t) {}
 
 #include "windows/paperdoll.h"
 // Records the call.
@@ -73,17 +65,6 @@ bool CContainerGump::DropDraggedItem(int32_t x, int32_t y) {
   NotePendingCall("CContainerGump::DropDraggedItem:" + std::to_string(x) + ":" + std::to_string(y));
   return true;
 }
-// Records the call; there is no party window yet.
-void ShowPartyLeaderButtons(bool shown) {
-  NotePendingCall(std::string("ShowPartyLeaderButtons:") + (shown ? "1" : "0"));
-}
-// Records the call; the bar has no party buttons yet.
-void CStatusGump::AddPartyMemberButtons() {
-  NotePendingCall("CStatusGump::AddPartyMemberButtons:" + std::to_string(ownerSerial));
-}
-// Records the call; there are no party bars yet.
-void CStatusGump::MoveToPartyBars() {
-  NotePendingCall("CStatusGump::MoveToPartyBars:" + std::to_string(ownerSerial));
 }
 
 // No container windows yet.
@@ -122,18 +103,6 @@ void RedrawContainerWindowItems(CGump* window) {
   NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
 }
 #include "ui/draw.h"
-// Records the name.
-void SetPartyMemberName(uint32_t serial, const char* name) {
-  NotePendingCall("SetPartyMemberName:" + std::to_string(serial) + ":" + (name ? name : ""));
-}
-// Records the call.
-void DeliverStatusRecord(uint32_t serial, bool beginRename) {
-  NotePendingCall("DeliverStatusRecord:" + std::to_string(serial) + (beginRename ? ":rename" : ""));
-}
-// Records the call.
-void StoreStatusWindowAttributes(uint32_t serial) {
-  NotePendingCall("StoreStatusWindowAttributes:" + std::to_string(serial));
-}
 #include "windows/skill_icon.h"
 // Records its place and skill and stays an invisible gump that takes no clicks.
 CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)
@@ -224,14 +193,6 @@ void CBBMsgGump::RenderText() {
 }
 
 #include "windows/equip_info.h"
-#include "windows/status.h"
-// Records the lock values; there are no lock buttons yet.
-void CStatusGump::UpdateStatLockButtons() {
-  NotePendingCall("UpdateStatLockButtons:" + std::to_string(statLocks[0]) + ":" +
-                  std::to_string(statLocks[1]) + ":" + std::to_string(statLocks[2]));
-}
-// Records the call; there are no lock buttons yet.
-void CStatusGump::ShowStatLockButtons() { NotePendingCall("ShowStatLockButtons"); }
 // Records the title and the object; nothing is drawn yet.
 CEquipInfoGump::CEquipInfoGump(int32_t title, CGump* parentGump, CWorldObject* object)
     : CGump(0, 0, 0, object, 1, 0, 0) {

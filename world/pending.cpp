@@ -211,3 +211,12 @@ void CEffectSequence::Play(size_t index) {
                   std::to_string(repeatCount) + ":" + std::to_string(records.size()));
   delete this;
 }
+#include "ui/gump.h"
+#include "ui/gump_list.h"
+// The first top-level gump that answers IsTargetGump for the serial; no
+// target gump class exists yet.
+CGump* FindTargetGumpForMobile(uint32_t serial) {
+  for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
+    if (g->IsTargetGump() && g->ownerSerial == serial) return g;
+  return nullptr;
+}

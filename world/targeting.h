@@ -66,3 +66,7 @@ void OnTargetListBChanged();
 // Escape without a prompt, a target or a focused window closes the target
 // displays.
 void CloseTargetDisplays();
+
+class CGump;
+// The target gump bound to the mobile, or null.
+CGump* FindTargetGumpForMobile(uint32_t serial);
