@@ -70,7 +70,3 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
 
-// No designer window yet.
-CHouseDesignGump* CHouseDesignGump::Open() { return nullptr; }
-// Records the call until the designer window is built.
-void CHouseDesignGump::Refresh() { NotePendingCall("CHouseDesignGump::Refresh"); }
