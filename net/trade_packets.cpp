@@ -377,6 +377,8 @@ void HandleBulletinBoardPacket(Packet packet) {
                                                              time);
     return;
   }
+  // Any body ends the request in flight, even one for a vanished message.
+  g_BulletinRequestPending = false;
   CItem* message = FindObjectBySerial(messageSerial);
   if (!message) return;
   uint16_t unused = 0;
@@ -388,8 +390,8 @@ void HandleBulletinBoardPacket(Packet packet) {
       uint32_t pair = 0;
       if (!ReadUInt32BE(packet, pos, pair)) break;
     }
-  const std::string player(g_CharacterName, strnlen(g_CharacterName, sizeof g_CharacterName));
-  CBBMsgGump* window = new CBBMsgGump(message, player, poster, subject, time);
+  CBBMsgGump* window =
+      new CBBMsgGump(message, g_BulletinRequestParent, poster, subject, time, false);
   if (ReadUInt8(packet, pos, lineCount)) {
     for (uint8_t l = 0; l < lineCount; ++l) {
       uint8_t length = 0;
