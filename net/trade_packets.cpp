@@ -356,6 +356,9 @@ void HandleBulletinBoardPacket(Packet packet) {
     return;
   }
   if (action != 1 && action != 2) return;
+  // Any body ends the request in flight, even a short one or one for a
+  // vanished message.
+  if (action == 2) g_BulletinRequestPending = false;
   uint32_t messageSerial = 0;
   if (!ReadUInt32BE(packet, pos, messageSerial)) return;
   uint32_t parentSerial = 0;
@@ -377,8 +380,6 @@ void HandleBulletinBoardPacket(Packet packet) {
                                                              time);
     return;
   }
-  // Any body ends the request in flight, even one for a vanished message.
-  g_BulletinRequestPending = false;
   CItem* message = FindObjectBySerial(messageSerial);
   if (!message) return;
   uint16_t unused = 0;

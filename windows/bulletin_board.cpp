@@ -220,7 +220,8 @@ void CBulletinBoardGump::RemoveMessageLine(CBBLineGump* line) {
   const auto it = std::find(lines.begin(), lines.end(), line);
   if (it == lines.end()) return;
   CBBLineGump* first = static_cast<CBBLineGump*>(static_cast<CGump*>(firstShown.Get()));
-  if (first == line) first = NeighbourOfFirst(1) ? NeighbourOfFirst(1) : NeighbourOfFirst(-1);
+  const bool wasFirst = first == line;
+  const size_t at = size_t(it - lines.begin());
   CBBLineGump* parentLine = line->isReply ? LineOf(line->parentMessage.Get()) : nullptr;
   lines.erase(it);
   --lineCount;
@@ -234,6 +235,15 @@ void CBulletinBoardGump::RemoveMessageLine(CBBLineGump* line) {
     }
   }
   delete line;
+  // The next listed line takes the first place (its replies, now without a
+  // parent, are listed too), else the one before it.
+  if (wasFirst) {
+    first = nullptr;
+    for (size_t i = at; i < lines.size() && !first; ++i)
+      if (IsListed(lines[i])) first = lines[i];
+    for (size_t i = std::min(at, lines.size()); i > 0 && !first; --i)
+      if (IsListed(lines[i - 1])) first = lines[i - 1];
+  }
   ShowFrom(first);
   UpdateThumb();
 }

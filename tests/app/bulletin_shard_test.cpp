@@ -3,12 +3,17 @@
 // for the message and its body opens a view, and a reply typed through the
 // window procedure reaches the shard as the exact post.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/main_window.h"
+#include "core/session.h"
 #include "net/cipher.h"
 #include "platform/files.h"
+#include "tests/support/game_session.h"
 #include "tests/support/image_check.h"
+#include "ui/button.h"
+#include "ui/unicode_input.h"
 #include "tests/support/in_world_shard.h"
 #include "tests/windows/bulletin_fixture.h"
 

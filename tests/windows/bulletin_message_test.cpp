@@ -4,6 +4,9 @@
 // caret's pixels.
 #include "tests/windows/bulletin_fixture.h"
 
+#include <cstring>
+
+#include "core/session.h"
 #include "ui/button.h"
 #include "ui/controls.h"
 #include "ui/unicode_input.h"
