@@ -157,6 +157,10 @@ CVideoScreenGump::CVideoScreenGump(const char* name, int32_t next, int32_t canSk
 }
 
 CVideoScreenGump::~CVideoScreenGump() {
+  if (MainWindowDestroyedFlag) {
+    if (playing) CloseVideo();
+    return;
+  }
   if (playing) CloseVideo();
   if (playing) EnableMusic(savedMusic != 0);
   StopMusic();
