@@ -55,6 +55,13 @@ CSplashGump::CSplashGump(int32_t art, uint32_t durationMs, SplashCallback done)
   SetWindowClientSize(0, 0, 640, 480);
   RequestFullViewRedraw();
   g_Config.allowWindowResize = false;
+  // Without resizing the frames are the game area's size, whether or not
+  // the window system reports the new client size.
+  if (!FullScreenFlag) {
+    g_ClientWidth = GetScreenWidth();
+    g_ClientHeight = GetScreenHeight();
+    RebuildBackBufferDC();
+  }
   rowStride = 640;
   GumpImage* image = SetFrameImage(0, 640, 480);
   ClearGameArea();
