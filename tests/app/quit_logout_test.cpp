@@ -96,15 +96,17 @@ void PumpFor(std::span<GameShardLink* const> links, int passes) {
 // The save box: art 2070 centred on the 640 x 480 game area, in the frame.
 bool SaveBoxIsInTheFrame() {
   CGump* box = ModalGump.Get();
-  if (!box || std::string(box->GetDebugName()) != "IGR save gump") return false;
+  if (!box || std::string(box->GetDebugName()) != "IGRSave gump") return false;
   int32_t w = 0, h = 0;
   GetGumpSize(2070, w, h);
   if (w == 0 || box->x != 320 - w / 2 || box->y != 240 - h / 2) return false;
   RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
   const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  // The art shows outside the message's place (33, 30)-(w - 33, h - 30).
   for (int32_t y = 0; y < h; y += 7)
     for (int32_t x = 0; x < w; x += 5)
-      if (d->LastFrame()[size_t(box->y + y) * 640 + size_t(box->x + x)] !=
+      if (!(x >= 33 && x < w - 33 && y >= 30 && y < h - 30) &&
+          d->LastFrame()[size_t(box->y + y) * 640 + size_t(box->x + x)] !=
           GetGumpPixel(2070, x, y)) {
         WriteLastFrameScreenshot("test-output/save_box.actual.png");
         return false;
