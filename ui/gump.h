@@ -204,6 +204,8 @@ class CGump {
   // attached to, and a shop's partner window; null in the base.
   virtual CGump* AnchorGump() const { return nullptr; }
   virtual CGump* ShopPartner() const { return nullptr; }
+  // Effects move their screen points with a scrolling view; nothing here.
+  virtual void ShiftMissileScreen(int32_t, int32_t) {}
 
  private:
   void Unlink();

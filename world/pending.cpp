@@ -124,42 +124,6 @@ void ResetViewRange() {}
 #include "world/world_state.h"
 // Records the call; no targeting state is kept yet.
 void ClearTargetingState() { NotePendingCall("ClearTargetingState"); }
-#include "world/effects.h"
-namespace {
-std::string EffectEnd(const CWorldObject* o) { return "obj" + std::to_string(o ? o->serial : 0); }
-std::string EffectEnd(EffectPoint p) {
-  return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
-}
-std::string EffectArgs(int32_t graphic, const std::string& a, const std::string& b, int32_t speed,
-                       int32_t loops, int32_t flag) {
-  return std::to_string(graphic) + ":" + a + ":" + b + ":" + std::to_string(speed) + ":" +
-         std::to_string(loops) + ":" + std::to_string(flag);
-}
-}  // namespace
-// Records the effect; no effect is made yet.
-void CreateDragEffectObjToObj(int32_t graphic, CWorldObject* source, CWorldObject* target,
-                              int32_t speed, int32_t loops, int32_t flag) {
-  NotePendingCall("CreateDragEffectObjToObj:" +
-                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
-}
-// Records the effect; no effect is made yet.
-void CreateDragEffectObjToLoc(int32_t graphic, CWorldObject* source, EffectPoint target,
-                              int32_t speed, int32_t loops, int32_t flag) {
-  NotePendingCall("CreateDragEffectObjToLoc:" +
-                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
-}
-// Records the effect; no effect is made yet.
-void CreateDragEffectLocToObj(int32_t graphic, EffectPoint source, CWorldObject* target,
-                              int32_t speed, int32_t loops, int32_t flag) {
-  NotePendingCall("CreateDragEffectLocToObj:" +
-                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
-}
-// Records the effect; no effect is made yet.
-void CreateDragEffectLocToLoc(int32_t graphic, EffectPoint source, EffectPoint target,
-                              int32_t speed, int32_t loops, int32_t flag) {
-  NotePendingCall("CreateDragEffectLocToLoc:" +
-                  EffectArgs(graphic, EffectEnd(source), EffectEnd(target), speed, loops, flag));
-}
 // Records the call.
 void UpdateTargetDisplaysHealth(uint32_t serial, const char*, int32_t hits, int32_t hitsMax) {
   NotePendingCall("UpdateTargetDisplaysHealth:" + std::to_string(serial) + ":" +
@@ -222,45 +186,4 @@ void SetWeather(uint8_t type, uint8_t count, uint8_t temperature) {
 void OpenLastTargetGump(CMobile* mobile) {
   NotePendingCall("OpenLastTargetGump:" + std::to_string(mobile ? mobile->serial : 0));
 }
-namespace {
-std::string EffectRequestText(const char* what, const EffectRequest& r, bool hued) {
-  std::string s(what);
-  const auto add = [&s](const std::string& part) {
-    s += ':';
-    s += part;
-  };
-  add(std::to_string(r.type));
-  add(EffectEnd(r.source));
-  add(EffectEnd(r.target));
-  add(std::to_string(r.graphic));
-  add(EffectEnd(r.from));
-  add(EffectEnd(r.to));
-  for (uint8_t b : r.params) add(std::to_string(b));
-  if (hued) {
-    add(std::to_string(r.hue));
-    add(std::to_string(r.renderMode));
-  }
-  return s;
-}
-}  // namespace
-// Records the request; no effect is made yet.
-void CreateEffectFromPacket(const EffectRequest& request) {
-  NotePendingCall(EffectRequestText("CreateEffectFromPacket", request, false));
-}
-// Records the request; no effect is made yet.
-void CreateEffectFromHuedPacket(const EffectRequest& request) {
-  NotePendingCall(EffectRequestText("CreateEffectFromHuedPacket", request, true));
-}
-bool g_EffectSequenceRecording = false;
-CEffectSequence* g_RecordingSequence = nullptr;
-// Keeps the record; nothing is replayed yet.
-void CEffectSequence::Append(int32_t type, const void* data, size_t length) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  records.push_back({type, std::vector<uint8_t>(bytes, bytes + length)});
-}
-// Records the replay; with nothing to play the sequence ends at once.
-void CEffectSequence::Play(size_t index) {
-  NotePendingCall("CEffectSequence::Play:" + std::to_string(index) + ":" +
-                  std::to_string(repeatCount) + ":" + std::to_string(records.size()));
-  delete this;
-}
+

@@ -24,6 +24,7 @@
 #include "windows/paperdoll.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
+#include "world/effects.h"
 #include "world/multi.h"
 #include "world/player.h"
 #include "world/spells.h"
@@ -923,12 +924,14 @@ CMobile::CMobile(uint32_t s, uint16_t body, int8_t inc) : CContainerItem(s, body
 }
 
 CMobile::~CMobile() {
+  BeginMobileTeardown(this);
   EndDeathRemap(0, serial, true);
   UnlinkFromGrid();
   // Leaves the animating list; the death pairing ended above, so nothing
   // may release this mobile again.
   dying = 0;
   if (animating || listed == 1) EndMobileAnimation(this, true);
+  DestroyEffectsOfMobile(this);
   DestroyGump(tradeWindow.Get());
   if (g_PlayerObject && g_PlayerObject != this && g_PlayerObject->following &&
       g_PlayerObject->followedSerial == serial) {
@@ -949,6 +952,7 @@ CMobile::~CMobile() {
   mobileNext = mobilePrev = nullptr;
   ForgetHighlightedObject(this);
   --g_MobileCount;
+  EndMobileTeardown(this);
 }
 
 int32_t CMobile::GetArt() const {
