@@ -30,3 +30,12 @@ struct CapturedKeyPress {
   uint32_t keyData = 0;
 };
 extern CapturedKeyPress OptionsCapturedKey;
+
+// The wait for a target cursor that macros and the automatic spell
+// targeting share: 0 when nothing waits.
+extern int32_t MacroTargetWaitCounter;
+// Sets the wait counter to 1.
+void StartMacroTargetWait();
+// The CurrentTarget action: answers an open target cursor with the
+// current target.
+void TargetCurrentTarget();

@@ -57,3 +57,8 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
 CHouseDesignGump* CHouseDesignGump::Open() { return nullptr; }
 // Records the call until the designer window is built.
 void CHouseDesignGump::Refresh() { NotePendingCall("CHouseDesignGump::Refresh"); }
+int32_t MacroTargetWaitCounter = 0;
+// Sets the counter; no macro runner waits on it yet.
+void StartMacroTargetWait() { MacroTargetWaitCounter = 1; }
+// Records the call; the macro actions are not built yet.
+void TargetCurrentTarget() { NotePendingCall("TargetCurrentTarget"); }

@@ -314,3 +314,6 @@ void CEquipInfoGump::Show() {
   NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
   Link(nullptr);
 }
+#include "windows/status.h"
+// Plain storage until the status bars are built.
+uint32_t g_FollowedMobiles[20] = {};
