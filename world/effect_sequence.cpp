@@ -169,7 +169,8 @@ Played PlayRecord(CEffectSequence* sequence, const CEffectSequence::Record& reco
     CMobile* m = LiveMobile(in.U32());
     if (m == nullptr) return Played::Done;
     const uint16_t act = in.U16(), frames = in.U16(), delay = in.U16();
-    if (m->placed) m->UnlinkFromGrid();
+    const bool wasLinked = m->placed != 0;
+    if (wasLinked) m->UnlinkFromGrid();
     // Only the action and the two values after it are applied, as a live
     // start stores them; the rest stays as the last animation left it.
     m->action = act;
@@ -181,7 +182,7 @@ Played PlayRecord(CEffectSequence* sequence, const CEffectSequence::Record& reco
     m->animating = 1;
     m->effectSequence = sequence;
     AddToAnimatingList(m);
-    if (!m->placed && !m->parent && !m->notPlaced) m->LinkIntoGrid();
+    if (wasLinked) m->LinkIntoGrid();
     return Played::Waits;
   }
   if (type == 8) {
