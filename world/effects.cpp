@@ -547,22 +547,28 @@ CMobile* AsMobile(CWorldObject* o) {
   return o && o->IsMobile() ? static_cast<CMobile*>(o) : nullptr;
 }
 CMissileGump::Place PlaceOf(EffectPoint p) { return {p.x, p.y, p.z}; }
+// An end that is no mobile stands at its object's place.
+CMissileGump::Place PlaceOf(const CWorldObject* o) {
+  return o ? CMissileGump::Place{o->x, o->y, o->z} : CMissileGump::Place{};
+}
 }  // namespace
 
 
 void CreateDragEffectObjToObj(int32_t graphic, CWorldObject* source, CWorldObject* target,
                               int32_t speed, int32_t fixedDirection, int32_t explode) {
-  CMissileGump::Moving(uint16_t(graphic), AsMobile(source), {}, AsMobile(target), {},
-                       uint8_t(speed), fixedDirection != 0, explode != 0);
+  CMissileGump::Moving(uint16_t(graphic), AsMobile(source), PlaceOf(source), AsMobile(target),
+                       PlaceOf(target), uint8_t(speed), fixedDirection != 0, explode != 0);
 }
 void CreateDragEffectObjToLoc(int32_t graphic, CWorldObject* source, EffectPoint target,
                               int32_t speed, int32_t fixedDirection, int32_t explode) {
-  CMissileGump::Moving(uint16_t(graphic), AsMobile(source), {}, nullptr, PlaceOf(target),
+  CMissileGump::Moving(uint16_t(graphic), AsMobile(source), PlaceOf(source), nullptr,
+                       PlaceOf(target),
                        uint8_t(speed), fixedDirection != 0, explode != 0);
 }
 void CreateDragEffectLocToObj(int32_t graphic, EffectPoint source, CWorldObject* target,
                               int32_t speed, int32_t fixedDirection, int32_t explode) {
-  CMissileGump::Moving(uint16_t(graphic), nullptr, PlaceOf(source), AsMobile(target), {},
+  CMissileGump::Moving(uint16_t(graphic), nullptr, PlaceOf(source), AsMobile(target),
+                       PlaceOf(target),
                        uint8_t(speed), fixedDirection != 0, explode != 0);
 }
 void CreateDragEffectLocToLoc(int32_t graphic, EffectPoint source, EffectPoint target,

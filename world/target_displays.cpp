@@ -482,8 +482,8 @@ class CTargetStatusGump : public CGump {
     pressed = true;
     CItem* o = serial ? FindObjectBySerial(serial) : nullptr;
     GumpHandle self(this);
-    if (o && TargetingFlag && GetCursorKind() == 19) {
-      if (GetWorldViewGump()) ApplyTargetToObject(o);
+    if (o && TargetingFlag) {
+      ApplyTargetToObject(o);
       // Answering the cursor may close windows: this one among them.
       if (self.Get() == nullptr) return;
     }
@@ -637,4 +637,23 @@ CGump* FindTargetGumpForMobile(uint32_t serial) {
   for (CTargetGump* g : TargetGumps())
     if (g->serial == serial) return g;
   return nullptr;
+}
+
+bool GetTargetStatusState(TargetStatusState& out) {
+  if (!g_TargetStatus) return false;
+  out.serial = g_TargetStatus->serial;
+  out.hits = g_TargetStatus->hits;
+  out.hitsMax = g_TargetStatus->hitsMax;
+  out.name = g_TargetStatus->name.c_str();
+  return true;
+}
+
+bool GetTargetGumpHits(uint32_t serial, int32_t& hits, int32_t& hitsMax) {
+  for (CTargetGump* g : TargetGumps()) {
+    if (g->serial != serial) continue;
+    hits = g->hits;
+    hitsMax = g->hitsMax;
+    return true;
+  }
+  return false;
 }

@@ -118,3 +118,12 @@ void RefreshReticlesForMobile(CMobile* mobile);
 class CGump;
 // The target gump of the mobile, none when there is none.
 CGump* FindTargetGumpForMobile(uint32_t serial);
+// What the status window shows (false without a window), and the hits a
+// target gump of the serial holds (false without one).
+struct TargetStatusState {
+  uint32_t serial = 0;
+  int32_t hits = 0, hitsMax = 0;
+  const char* name = "";
+};
+bool GetTargetStatusState(TargetStatusState& out);
+bool GetTargetGumpHits(uint32_t serial, int32_t& hits, int32_t& hitsMax);

@@ -6,6 +6,8 @@
 // received and end with their own code on a mismatch.
 #include <gtest/gtest.h>
 
+#include "world/targeting.h"
+
 #include "windows/party.h"
 #include "frontend/login_screens.h"
 
@@ -356,8 +358,10 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
-    for (const char* reset : {"ClearTargetingState", "HideQuestPointer"})
-      EXPECT_TRUE(HasPendingCall(reset)) << reset;
+    EXPECT_TRUE(HasPendingCall("HideQuestPointer"));
+    EXPECT_FALSE(TargetStatusExists());
+    for (int32_t category = 0; category < kTargetCategories; ++category)
+      EXPECT_TRUE(TargetListEntries(category).empty());
     for (const CPartyTable::Member& m : CPartyTable::members) EXPECT_EQ(m.serial, 0u);
     EXPECT_TRUE(WorldWasReset());
   }

@@ -408,8 +408,10 @@ TEST_F(SpeechLine, PromptRepliesAndTheEscapeChain) {
   ASSERT_FALSE(wire.empty());
   EXPECT_EQ(wire[0], 0x6C);
   EXPECT_FALSE(TargetingFlag);
+  ShowTargetStatus(0x123);
+  ASSERT_TRUE(TargetStatusExists());
   HandleKeyCommand(27);
-  EXPECT_TRUE(HasPendingCall("CloseTargetDisplays"));
+  EXPECT_FALSE(TargetStatusExists());
 }
 
 }  // namespace
