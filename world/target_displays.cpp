@@ -97,15 +97,10 @@ void ScreenAnchor(const CWorldObject* o, int32_t& ax, int32_t& ay) {
   ay = o->screenRect.bottom - corner.y;
 }
 
-// Moves a reticle or target gump, kept inside the world view when asked.
+// Moves a reticle or target gump to (x, y). The option that keeps these
+// overlays inside the world view has no configuration key here yet, so no
+// clamping happens.
 void MoveTargetGumpClamped(CGump* g, int32_t x, int32_t y) {
-  if (GetBoolOption(u"KeepTargetGumpsInView")) {
-    CWorldViewGump* view = GetWorldViewGump();
-    if (view) {
-      x = std::clamp(x, view->x, view->x + GetScreenWidth());
-      y = std::clamp(y, view->y, view->y + GetScreenHeight());
-    }
-  }
   g->MoveBy(x - g->x, y - g->y, 1, nullptr, 0);
 }
 
@@ -397,6 +392,10 @@ class CTargetStatusGump : public CGump {
     if (g_TargetStatus == this) g_TargetStatus = nullptr;
   }
   bool IsTargetStatusGump() const override { return true; }
+  // The whole window takes clicks (its frame 0 is never drawn).
+  bool HitTest(int32_t px, int32_t py) override {
+    return visible && px >= 0 && py >= 0 && px < width && py < height;
+  }
 
   void RefreshName() {
     name.clear();

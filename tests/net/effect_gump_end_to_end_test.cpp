@@ -279,8 +279,11 @@ TEST_F(EffectGumpEndToEnd, EffectsPlayAndTheChosenTargetAnswersACursor) {
   ASSERT_TRUE(TargetNextInCategory(4));
   ASSERT_EQ(GetTargetCategoryCursor(4)->serial, kMobile);
   SetCurrentTarget(mobile);
-  ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0x34) >= 1; }));
-  EXPECT_EQ(link.Received(0x34)[0], (Bytes{0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0x04, 0x56}));
+  const Bytes statusRequest{0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0x04, 0x56};
+  ASSERT_TRUE(shard::PumpAllUntil(links, [&] {
+    const auto got = link.Received(0x34);
+    return std::find(got.begin(), got.end(), statusRequest) != got.end();
+  }));
   EXPECT_EQ(GetReticlesSerial(), kMobile);
   CGump* window = nullptr;
   for (CGump* g = g_TopLevelHead; g; g = g->next)

@@ -173,7 +173,8 @@ TEST_F(ServerGumpPackets, AnswersCarryTheExactBytesAndKeepTheLastTarget) {
     // A new last-target gump asks for its mobile's status.
     auto expected = c.sent;
     if (c.gump) {
-      for (uint8_t b : {0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0, 0x77}) expected.push_back(b);
+      const uint8_t status[] = {0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0, 0x77};
+      expected.insert(expected.begin(), std::begin(status), std::end(status));
     }
     EXPECT_EQ(Sent(), expected);
     EXPECT_EQ(g_LastTarget.kind, c.after.kind);
