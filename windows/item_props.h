@@ -9,3 +9,6 @@ void SetItemPropsMode(int32_t mode, bool save);
 extern int32_t ItemPropsMode;
 // Hides the item-properties popup.
 void HideItemProperties();
+// Asks the popup to show an object's properties: on hover, or at once for a
+// single click; `fullName` keeps an amount in the name line.
+void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName);

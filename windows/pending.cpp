@@ -53,6 +53,11 @@ void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
 }
 // No popup to hide.
 void HideItemProperties() {}
+// Records the request; the popup is not built yet.
+void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
+  NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
+                  ":" + std::to_string(fullName));
+}
 #include "windows/status.h"
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
