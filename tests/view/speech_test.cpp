@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "tests/support/message_writers.h"
 #include "tests/view/speech_fixture.h"
+#include "world/targeting.h"
 
 namespace {
 
