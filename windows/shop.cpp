@@ -26,6 +26,7 @@
 #include "ui/factory.h"
 #include "ui/gump_manager.h"
 #include "ui/html_gump.h"
+#include "ui/screen.h"
 #include "view/art_image.h"
 #include "view/blit.h"
 #include "view/cursor.h"
@@ -905,7 +906,29 @@ void CBillGump::HandleMouseOver(int32_t px, int32_t py) {
   HoverVendorRow(RowSerial(RowAt(px, py)));
 }
 
-void CBillGump::Draw(const GumpRect& rect) { CGump::Draw(rect); }
+// The thumb draws over the whole redraw area; every other child (the row
+// texts and row buttons) stays inside the list.
+void CBillGump::Draw(const GumpRect& rect) {
+  if (const GumpImage* image = FrameImage(0)) {
+    int32_t sx = 0, sy = 0;
+    LocalToScreen(sx, sy);
+    const GumpRect r{sx, sy, sx + image->width, sy + image->height};
+    if (RectsOverlapStrict(r, rect))
+      BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
+                   image->height, sx, sy, rect);
+  }
+  int32_t lx = kBillList.left, ly = kBillList.top;
+  LocalToScreen(lx, ly);
+  const GumpRect list{std::max(rect.left, lx), std::max(rect.top, ly),
+                      std::min(rect.right, lx + (kBillList.right - kBillList.left)),
+                      std::min(rect.bottom, ly + (kBillList.bottom - kBillList.top))};
+  for (CGump* c = lastChild; c && IsValidObject(c);) {
+    CGump* p = c->prev;
+    if (c == thumb) c->Draw(rect);
+    else if (list.left < list.right && list.top < list.bottom) c->Draw(list);
+    c = p;
+  }
+}
 
 void CBillGump::Redraw() {
   for (CHtmlGump* t : rowTexts) t->visible = 0;
