@@ -13,6 +13,7 @@
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/targeting.h"
+#include "world/terrain.h"
 #include "world/view_projection.h"
 #include "world/world_objects.h"
 
