@@ -206,6 +206,10 @@ class CGump {
   virtual CGump* ShopPartner() const { return nullptr; }
   // Effects move their screen points with a scrolling view; nothing here.
   virtual void ShiftMissileScreen(int32_t, int32_t) {}
+  // A window of a docked group answers the x of the group's left-most and
+  // right-most members and the y of its top-most and bottom-most ones (as
+  // left, right, top, bottom); false, the default, outside a group.
+  virtual bool DockedGroupExtremes(GumpRect&) const { return false; }
 
  private:
   void Unlink();

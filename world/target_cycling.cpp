@@ -21,6 +21,7 @@
 #include "world/world_objects.h"
 
 bool g_AutoTargetPending = false;
+uint32_t g_CurrentTargetSerial = 0;
 
 namespace {
 
@@ -61,7 +62,6 @@ struct TargetList {
 
 TargetList g_Lists[kTargetCategories];
 uint32_t g_Cursor[kTargetCategories] = {};
-uint32_t g_CurrentTarget = 0;
 uint32_t g_LostTarget = 0;
 std::vector<uint32_t> g_ListA, g_ListB;
 
@@ -128,7 +128,7 @@ void PurgeGoneEntries(int32_t category) {
 }
 
 void LoseCurrentTarget(uint32_t serial) {
-  g_CurrentTarget = 0;
+  g_CurrentTargetSerial = 0;
   DestroyTargetReticles();
   if (TargetStatusExists() && serial != 0) {
     g_LostTarget = serial;
@@ -137,8 +137,8 @@ void LoseCurrentTarget(uint32_t serial) {
 }
 
 bool IsCurrentTargetListed() {
-  if (g_CurrentTarget == 0) return false;
-  CItem* o = FindObjectBySerial(g_CurrentTarget);
+  if (g_CurrentTargetSerial == 0) return false;
+  CItem* o = FindObjectBySerial(g_CurrentTargetSerial);
   if (o == nullptr) return false;
   if (o == g_PlayerObject) return true;
   const int32_t c = GetTargetCategoryOf(o);
@@ -165,7 +165,7 @@ bool Considered(CWorldObject* object, int32_t& category, int32_t& distance) {
 }
 
 void AfterNewEntry(CWorldObject* object) {
-  if (object->serial != 0 && object->serial == g_LostTarget && g_CurrentTarget == 0)
+  if (object->serial != 0 && object->serial == g_LostTarget && g_CurrentTargetSerial == 0)
     SetCurrentTarget(object);
 }
 
@@ -228,7 +228,7 @@ void UpdateTargetLists(CWorldObject* object) {
 
 void RemoveFromTargetLists(uint32_t serial, int category) {
   if (!ValidCategory(category)) return;
-  if (serial == g_CurrentTarget && serial != 0) LoseCurrentTarget(serial);
+  if (serial == g_CurrentTargetSerial && serial != 0) LoseCurrentTarget(serial);
   if (g_Cursor[category] == serial && serial != 0) {
     if (!StepCursor(category, true) || g_Cursor[category] == serial) g_Cursor[category] = 0;
   }
@@ -263,8 +263,8 @@ void RebuildTargetLists() {
     }
   }
   for (CWorldObject* o : lost) AfterNewEntry(o);
-  if (g_CurrentTarget == 0 || IsCurrentTargetListed()) return;
-  const uint32_t was = g_CurrentTarget;
+  if (g_CurrentTargetSerial == 0 || IsCurrentTargetListed()) return;
+  const uint32_t was = g_CurrentTargetSerial;
   LoseCurrentTarget(was);
 }
 
@@ -315,7 +315,7 @@ std::vector<TargetEntry> TargetListEntries(int32_t category) {
   return {g_Lists[category].entries.begin(), g_Lists[category].entries.end()};
 }
 
-void SetCurrentTargetObject(CWorldObject* object) { g_CurrentTarget = object ? object->serial : 0; }
+void SetCurrentTargetObject(CWorldObject* object) { g_CurrentTargetSerial = object ? object->serial : 0; }
 
 void SetCurrentTarget(CWorldObject* object) {
   if (g_PlayerObject == nullptr || object == nullptr) return;
@@ -324,17 +324,17 @@ void SetCurrentTarget(CWorldObject* object) {
   if (object != g_PlayerObject && !g_Lists[c].Has(object->serial)) return;
   ShowTargetStatus(object->serial);
   ShowTargetReticles(object->serial);
-  g_CurrentTarget = object->serial;
+  g_CurrentTargetSerial = object->serial;
 }
 
-uint32_t GetCurrentTargetSerial() { return g_CurrentTarget; }
+uint32_t GetCurrentTargetSerial() { return g_CurrentTargetSerial; }
 uint32_t GetLostTargetSerial() { return g_LostTarget; }
 
 void ClearCurrentTarget(bool close, bool announce) {
   if (close) {
     DestroyTargetStatus();
     DestroyTargetReticles();
-    g_CurrentTarget = 0;
+    g_CurrentTargetSerial = 0;
   }
   if (announce) {
     CWideString text;
@@ -346,7 +346,7 @@ void ClearCurrentTarget(bool close, bool announce) {
 void CloseTargetDisplays() {
   DestroyTargetStatus();
   DestroyTargetReticles();
-  g_CurrentTarget = 0;
+  g_CurrentTargetSerial = 0;
 }
 
 void ClearTargetingState() {
@@ -376,7 +376,7 @@ void AnnounceTargetCategory(int32_t category) {
 
 void TickAutoTarget() {
   if (MacroTargetWaitCounter != 0) {
-    if (g_CurrentTarget == 0) {
+    if (g_CurrentTargetSerial == 0) {
       g_AutoTargetPending = false;
       return;
     }
@@ -384,6 +384,6 @@ void TickAutoTarget() {
     if (MacroTargetWaitCounter > 100 || TargetingFlag) MacroTargetWaitCounter = 0;
     return;
   }
-  if (g_CurrentTarget != 0) TargetCurrentTarget();
+  if (g_CurrentTargetSerial != 0) TargetCurrentTarget();
   g_AutoTargetPending = false;
 }

@@ -7,6 +7,8 @@
 // Set while a spell cast under "AutoCastSpellTarget" waits for its cursor.
 extern bool g_AutoTargetPending;
 void TickAutoTarget();
+// The serial of the current target that target cycling chose, 0 none.
+extern uint32_t g_CurrentTargetSerial;
 
 // With `clear` true closes the target status window and its reticles and
 // forgets the current target; `announce` tells the server.

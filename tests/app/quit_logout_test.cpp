@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "world/targeting.h"
-
+#include "windows/quest_pointer.h"
 #include "windows/party.h"
 #include "frontend/login_screens.h"
 
@@ -358,10 +358,11 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
-    EXPECT_TRUE(HasPendingCall("HideQuestPointer"));
     EXPECT_FALSE(TargetStatusExists());
     for (int32_t category = 0; category < kTargetCategories; ++category)
       EXPECT_TRUE(TargetListEntries(category).empty());
+    // The quest pointer outlives the sweeps but is hidden.
+    EXPECT_TRUE(GetQuestPointer() == nullptr || GetQuestPointer()->visible == 0);
     for (const CPartyTable::Member& m : CPartyTable::members) EXPECT_EQ(m.serial, 0u);
     EXPECT_TRUE(WorldWasReset());
   }
