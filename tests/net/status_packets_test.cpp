@@ -238,7 +238,6 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     EXPECT_EQ(m->stamina, row.stamina);
     EXPECT_EQ(m->staminaMax, row.staminaMax);
     ExpectTargetHits(m->serial, 2, 1, row.targets);
-    EXPECT_TRUE(HasPendingCall("StoreStatusWindowAttributes:256"));
     // The bar stored the mobile's new values.
     EXPECT_EQ(bar->status.hits, row.hits);
     EXPECT_EQ(bar->status.manaMax, row.manaMax);

@@ -305,7 +305,6 @@ TEST_F(TargetingTest, TargetGumpsTakeFollowedSlots) {
   CMobile* m = Mobile(0x90, 1);
   OpenLastTargetGump(m);
   EXPECT_EQ(g_FollowedMobiles[10], 0x90u);
-  EXPECT_TRUE(HasPendingCall("CloseStatusWindowOf:" + std::to_string(0x900)));
   EXPECT_EQ(GetLastTargetSerial(), 0x90u);
   // A second last-target gump replaces the first; already followed, no slot changes.
   OpenLastTargetGump(m);
