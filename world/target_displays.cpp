@@ -268,6 +268,7 @@ class CTargetGump : public CGump {
  public:
   CTargetGump(CMobile* m, int32_t gumpKind) : kind(gumpKind), serial(m->serial), mobile(m) {
     debugName = "target gump";
+    ownerSerial = serial;
     NewFrame(this, 0, 4200);
     Render();
     TargetGumps().push_back(this);
@@ -633,8 +634,8 @@ void CloseTargetGumpOfKind(int32_t kind) {
 }
 
 CGump* FindTargetGumpForMobile(uint32_t serial) {
-  for (CTargetGump* g : TargetGumps())
-    if (g->serial == serial) return g;
+  for (CGump* g = TopLevelHead(); g && IsValidObject(g); g = g->next)
+    if (g->IsTargetGump() && g->ownerSerial == serial) return g;
   return nullptr;
 }
 
