@@ -180,3 +180,6 @@ void CEquipInfoGump::Show() {
   NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
   Link(nullptr);
 }
+#include "windows/status.h"
+// Plain storage until the status bars keep their followed-mobile table.
+uint32_t g_FollowedMobiles[20] = {};

@@ -28,6 +28,7 @@
 #include "windows/paperdoll.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
+#include "world/effects.h"
 #include "world/multi.h"
 #include "world/player.h"
 #include "world/abilities.h"
@@ -958,12 +959,14 @@ CMobile::CMobile(uint32_t s, uint16_t body, int8_t inc) : CContainerItem(s, body
 }
 
 CMobile::~CMobile() {
+  BeginMobileTeardown(this);
   EndDeathRemap(0, serial, true);
   UnlinkFromGrid();
   // Leaves the animating list; the death pairing ended above, so nothing
   // may release this mobile again.
   dying = 0;
   if (animating || listed == 1) EndMobileAnimation(this, true);
+  DestroyEffectsOfMobile(this);
   DestroyGump(tradeWindow.Get());
   RemoveFromAbilityMobileList(serial);
   if (g_PlayerObject && g_PlayerObject != this && g_PlayerObject->following &&
@@ -985,6 +988,7 @@ CMobile::~CMobile() {
   mobileNext = mobilePrev = nullptr;
   ForgetHighlightedObject(this);
   --g_MobileCount;
+  EndMobileTeardown(this);
 }
 
 int32_t CMobile::GetArt() const {
