@@ -29,15 +29,6 @@ void OpenTipsWindow(std::span<const std::string> lines, bool isTip) {
   }
   NotePendingCall(call);
 }
-// No paperdoll is open.
-bool RaisePaperdoll(uint32_t) { return false; }
-// Records the paperdoll.
-void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool canLift,
-                   bool allowItemDrag) {
-  NotePendingCall("OpenPaperdoll:" + std::to_string(serial) + ":" + std::to_string(x) + ":" +
-                  std::to_string(y) + ":" + std::string(title) + ":" + (canLift ? "1" : "0") +
-                  (allowItemDrag ? "1" : "0"));
-}
 // Records the call; no window was open.
 bool CloseStatusWindowOf(uint32_t serial) {
   NotePendingCall("CloseStatusWindowOf:" + std::to_string(serial));
@@ -53,25 +44,19 @@ void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
 }
 // No popup to hide.
 void HideItemProperties() {}
+// Records the request.
+void ShowItemProperties(uint32_t serial, int32_t mode, int32_t hover) {
+  NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(mode) +
+                  ":" + std::to_string(hover));
+}
+// Records the request.
+void RequestProfile(uint32_t serial) { NotePendingCall("RequestProfile:" + std::to_string(serial)); }
+// Records the call; there is no party window yet.
+void OpenPartyGump() { NotePendingCall("OpenPartyGump"); }
 #include "windows/status.h"
 // Nothing to render yet.
 void CStatusGump::Redraw(int32_t) {}
 
-#include "windows/paperdoll.h"
-// Records the call.
-void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
-// No slots are laid out yet: no item under any point.
-CItem* CPaperdollGump::LayerAt(int32_t, int32_t, bool) { return nullptr; }
-// Keeps the layer; nothing is drawn yet.
-void CPaperdollGump::SetSlotHighlight(int32_t layer) { highlightedLayer = layer; }
-#include "windows/container.h"
-// No items are laid out yet: no item under any point.
-CItem* CContainerGump::ItemAt(int32_t, int32_t) { return nullptr; }
-// Records the drop and accepts it.
-bool CContainerGump::DropDraggedItem(int32_t x, int32_t y) {
-  NotePendingCall("CContainerGump::DropDraggedItem:" + std::to_string(x) + ":" + std::to_string(y));
-  return true;
-}
 // Records the call; there is no quest pointer yet.
 void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
 // Records the call; there is no quest pointer yet.
@@ -86,6 +71,17 @@ void ShowPartyLeaderButtons(bool shown) {
 // Records the call; the bar has no party buttons yet.
 void CStatusGump::AddPartyMemberButtons() {
   NotePendingCall("CStatusGump::AddPartyMemberButtons:" + std::to_string(ownerSerial));
+}
+#include "world/world_objects.h"
+// Records the mobile and binds an empty window to it; nothing is drawn yet.
+CStatusGump::CStatusGump(CMobile* mobile, int32_t barForm) : CGump(0, 0, 0, mobile, 1, 0, 0) {
+  debugName = "status gump";
+  ownerSerial = owner.Get() ? owner.Get()->serial : 0;
+  NotePendingCall("CStatusGump:" + std::to_string(ownerSerial) + ":" + std::to_string(barForm));
+}
+// Records the call; there are no docking groups yet.
+void CStatusGump::LeaveDockingGroup() {
+  NotePendingCall("CStatusGump::LeaveDockingGroup:" + std::to_string(ownerSerial));
 }
 // Records the call; there are no party bars yet.
 void CStatusGump::MoveToPartyBars() {
@@ -156,10 +152,6 @@ void RefreshSpellbookWindow(CGump*) { NotePendingCall("RefreshSpellbookWindow");
 // Records the call.
 void RedrawSpellbookWindowsOfType(int32_t bookType) {
   NotePendingCall("RedrawSpellbookWindowsOfType:" + std::to_string(bookType));
-}
-// Records the call.
-void RedrawContainerWindowItems(CGump* window) {
-  NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
 }
 #include "ui/draw.h"
 // Records the name.

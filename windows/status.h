@@ -5,8 +5,15 @@
 
 #include "ui/gump.h"
 
+class CMobile;
 class CStatusGump : public CGump {
  public:
+  CStatusGump() = default;
+  // The status window of a mobile: the full form (`barForm` 0) or the bar
+  // form (1); bound to the mobile.
+  CStatusGump(CMobile* mobile, int32_t barForm);
+  // Takes the bar out of the docking group it belongs to.
+  void LeaveDockingGroup();
   // Renders the parts named by the flags again.
   virtual void Redraw(int32_t parts);
   bool IsStatusGump() const override { return true; }

@@ -20,6 +20,7 @@
 #include "view/bark.h"
 #include "view/light.h"
 #include "view/world_view.h"
+#include "windows/container.h"
 #include "windows/game_windows.h"
 #include "windows/paperdoll.h"
 #include "world/animating.h"
@@ -788,6 +789,9 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
   }
+  if (CGump* window = container->openContainerGump;
+      window && IsValidObject(window) && window->IsContainerGump())
+    static_cast<CContainerGump*>(window)->ClampItemPosition(this);
   return true;
 }
 
