@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "audio/sound.h"
+#include "core/clock.h"
 #include "core/config.h"
 #include "core/features.h"
 #include "core/options.h"
@@ -48,7 +50,7 @@ constexpr int32_t kGoreArt = 24871;
 // not redraw the window that is going away.
 bool g_ReleasingContents = false;
 
-uint32_t Now() { return platform::SystemTickCount(); }
+uint32_t Now() { return ClockNow(); }
 bool PlayerDead() { return g_PlayerObject && g_PlayerObject->IsDead(); }
 bool ContextMenusOn() { return GetCharacterListFlags().bit3 || IsDirectServerMode(); }
 
@@ -109,6 +111,11 @@ void OnContainerMinimize(CGump* window) {
   if (window && IsValidObject(window)) window->Minimize();
 }
 
+std::unordered_set<const CGump*>& LiveContainerWindows() {
+  static std::unordered_set<const CGump*> windows;
+  return windows;
+}
+
 int32_t g_AnimationThreshold = 20;
 uint32_t g_AnimationSeed = 12345;
 int32_t NextAnimationRandom() {
@@ -133,13 +140,22 @@ int32_t GetContainerSound(int32_t art, bool opening) {
 
 // ---- construction ---------------------------------------------------------------------------
 
-CContainerGump::CContainerGump() { debugName = "container gump"; }
+CContainerGump* AsContainerWindow(CGump* window) {
+  if (!window || !IsValidObject(window) || !LiveContainerWindows().count(window)) return nullptr;
+  return static_cast<CContainerGump*>(window);
+}
+
+CContainerGump::CContainerGump() {
+  debugName = "container gump";
+  LiveContainerWindows().insert(this);
+}
 
 CContainerGump::CContainerGump(int32_t x_, int32_t y_, CGump* trade, CItem* container,
                                int32_t frames_, int32_t w, int32_t h, int32_t art,
                                bool wholeRectangle)
     : CGump(x_, y_, 0, container, std::max(frames_, 1), 0, 0) {
   debugName = "container gump";
+  LiveContainerWindows().insert(this);
   artId = art;
   tradeWindow = trade;
   wholeRectangleHit = wholeRectangle ? 1 : 0;
@@ -165,6 +181,7 @@ CContainerGump::CContainerGump(int32_t x_, int32_t y_, CGump* trade, CItem* cont
 }
 
 CContainerGump::~CContainerGump() {
+  LiveContainerWindows().erase(this);
   CItem* container = Container();
   if (container && container->IsContainer() && !container->IsCorpse()) {
     const bool saved = g_ReleasingContents;
@@ -438,7 +455,7 @@ void CContainerGump::PickUpActedItem() {
     SetHovered(nullptr);
     return;
   }
-  if (DragGump.Get() || g_PickedUpItem.serial != 0 || PlayerDead()) return;
+  if (DragGump.Get() || PlayerDead()) return;
   CItem* item = ActedItem();
   if (!item) return;
   GumpHandle self(this);
@@ -560,8 +577,8 @@ void CContainerGump::Update() {
 // ---- the factory's row and the contents packets' redraw --------------------------------------
 
 void RedrawContainerWindowItems(CGump* window) {
-  if (!window || !IsValidObject(window) || !window->IsContainerGump()) return;
-  auto* c = static_cast<CContainerGump*>(window);
+  CContainerGump* c = AsContainerWindow(window);
+  if (!c) return;
   c->RedrawItems(GumpRect{0, 0, c->width, c->height});
 }
 

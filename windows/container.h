@@ -77,6 +77,10 @@ class CContainerGump : public CGump {
   void SetHovered(CItem* item);
 };
 
+// The window as a container window when it is one (a live CContainerGump),
+// else null: kind queries alone do not make a window one.
+CContainerGump* AsContainerWindow(CGump* window);
+
 // The player's bank window, or null.
 extern GumpHandle BankWindowGump;
 

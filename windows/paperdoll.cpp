@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/config.h"
 #include "core/equip_conv.h"
 #include "core/features.h"
@@ -61,7 +62,7 @@ constexpr int32_t kSlotTops[5] = {75, 96, 117, 138, 159};
 
 bool GumpExists(int32_t id) { return id > 0 && GumpArtWidth(id) > 0; }
 
-uint32_t Now() { return platform::SystemTickCount(); }
+uint32_t Now() { return ClockNow(); }
 
 bool NewerFeaturesOn() { return GetCharacterListFlags().bit5 || IsDirectServerMode(); }
 bool ContextMenusOn() { return GetCharacterListFlags().bit3 || IsDirectServerMode(); }

@@ -789,9 +789,8 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
   }
-  if (CGump* window = container->openContainerGump;
-      window && IsValidObject(window) && window->IsContainerGump())
-    static_cast<CContainerGump*>(window)->ClampItemPosition(this);
+  if (CContainerGump* window = AsContainerWindow(container->openContainerGump))
+    window->ClampItemPosition(this);
   return true;
 }
 
