@@ -66,6 +66,8 @@ CButtonGump::CButtonGump(RectangleForm, int32_t left, int32_t top, int32_t right
   minimized = minimizedStateButton != 0 ? 1 : 0;
   minimizedWidth = width;
   minimizedHeight = height;
+  // No art to test: the whole rectangle is the hot area.
+  pixelExactHit = 0;
 }
 
 CButtonGump::~CButtonGump() = default;

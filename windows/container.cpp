@@ -547,7 +547,7 @@ void CContainerGump::HandleMouseOver(int32_t px, int32_t py) {
   CItem* item = minimized ? nullptr : ItemAt(px, py);
   if (item == HoveredItem()) return;
   SetHovered(item);
-  if (item) ShowItemProperties(item->serial, 0, 1);
+  if (item) ShowItemProperties(item->serial, false, 1);
   else HideItemProperties();
 }
 

@@ -51,6 +51,16 @@ void RedrawSpellbookWindowsOfType(int32_t bookType);
 void RedrawContainerWindowItems(CGump* window);
 // Every open shop window takes the player's gold and redraws its bill.
 void SetShopWindowsGold(uint32_t gold);
+class CItem;
+// A vendor's shop windows whose list is not on its way to the server keep
+// their shopping list in step with a changed, added or removed item of the
+// vendor's shop containers, and redraw.
+void NotifyShopWindowsOfVendorItem(CItem* item, const CWorldObject* vendor);
+// Shop and bill windows redraw (a property name arrived for a row).
+void RedrawShopWindows();
+// True when an open shop or bill window lists that serial: a pending
+// property request for it is kept.
+bool ShopWindowsList(uint32_t serial);
 // The gump factory makes the shop window of a vendor opened with art 48.
 void RegisterShopWindowCreator();
 struct GumpImage;

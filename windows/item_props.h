@@ -7,8 +7,8 @@
 // above give 0. With `save` the option "ItemPropsMode" is stored too.
 void SetItemPropsMode(int32_t mode, bool save);
 extern int32_t ItemPropsMode;
-// Shows the properties popup of an item (mode 3 is "Single Click"; `hover`
-// when the pointer rests on it).
-void ShowItemProperties(uint32_t serial, int32_t mode, int32_t hover);
 // Hides the item-properties popup.
 void HideItemProperties();
+// Asks the popup to show an object's properties: on hover, or at once for a
+// single click; `fullName` keeps an amount in the name line.
+void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName);

@@ -83,6 +83,8 @@ class CBillGump : public CGump {
   void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
   void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
+  void HandleMouseTick() override;
+  void HandleMouseOver(int32_t x, int32_t y) override;
   void Update() override;
 
   void Redraw();
@@ -97,6 +99,8 @@ class CBillGump : public CGump {
   void ChangeRow(uint32_t serial, bool raise);
   // The entry index of the row at a window point, -1 for none.
   int32_t RowAt(int32_t x, int32_t y) const;
+  // The serial of an entry index's item, 0 for none.
+  uint32_t RowSerial(int32_t row) const;
   // The signature's width in pixels for the current character's name.
   int32_t SignatureWidth() const;
 
@@ -141,6 +145,7 @@ class CShopGump : public CGump {
   void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
   void HandleMouseTick() override;
+  void HandleMouseOver(int32_t x, int32_t y) override;
   void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
 
   void Redraw();
@@ -169,6 +174,8 @@ class CShopGump : public CGump {
   std::vector<Row> Rows() const;
   // The row index at a window point, -1 for none.
   int32_t RowAt(int32_t x, int32_t y) const;
+  // The item serial of a row index, 0 for none.
+  uint32_t RowSerial(int32_t row) const;
   ShoppingEntry* FindShoppingEntry(uint32_t serial);
   bool BillSigning() const;
 

@@ -562,7 +562,7 @@ void CPaperdollGump::HandleMouseOver(int32_t px, int32_t py) {
   if (item) {
     if (shown != item->serial) {
       shown = item->serial;
-      ShowItemProperties(item->serial, 0, 1);
+      ShowItemProperties(item->serial, false, 1);
     }
   } else {
     shown = 0;

@@ -44,10 +44,10 @@ void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
 }
 // No popup to hide.
 void HideItemProperties() {}
-// Records the request.
-void ShowItemProperties(uint32_t serial, int32_t mode, int32_t hover) {
-  NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(mode) +
-                  ":" + std::to_string(hover));
+// Records the request; the popup is not built yet.
+void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
+  NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
+                  ":" + std::to_string(fullName));
 }
 // Records the request.
 void RequestProfile(uint32_t serial) { NotePendingCall("RequestProfile:" + std::to_string(serial)); }

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "core/cliloc.h"
+#include "core/clock.h"
 #include "core/language.h"
 #include "core/session.h"
 #include "core/wide_string.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
+#include "net/status_record.h"
+#include "net/target_request.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "ui/ascii_font.h"
@@ -23,12 +26,16 @@
 #include "ui/factory.h"
 #include "ui/gump_manager.h"
 #include "ui/html_gump.h"
+#include "ui/screen.h"
 #include "view/art_image.h"
 #include "view/blit.h"
+#include "view/cursor.h"
 #include "view/speech.h"
 #include "view/sprite.h"
 #include "windows/game_windows.h"
+#include "windows/item_props.h"
 #include "windows/object_windows.h"
+#include "world/player.h"
 #include "world/properties.h"
 #include "world/world_objects.h"
 
@@ -48,7 +55,7 @@ constexpr GumpRect kBillList{17, 66, 243, 156};
 constexpr GumpRect kBillRows{19, 68, 241, 154};
 constexpr int32_t kMaxSignature = 124;
 
-uint32_t DefaultClock() { return platform::SystemTickCount(); }
+uint32_t DefaultClock() { return ClockNow(); }
 bool DefaultShift() { return platform::GetDisplay().IsKeyDown(0x10); }
 
 std::u16string Widen(std::string_view text) {
@@ -184,6 +191,34 @@ void DrawNumberAt(GumpImage& image, int32_t x, int32_t top, int32_t hue, const s
   DrawAsciiText(x, top + ascent, 9, hue, text, image.pixels.data(), image.width, clip);
 }
 
+// The item's properties follow the pointer over a row and hide elsewhere.
+void HoverVendorRow(uint32_t serial) {
+  if (serial != 0) ShowItemProperties(serial, false, 1);
+  else HideItemProperties();
+}
+
+// A single click on a row answers a target cursor with the item, or pins
+// the item's properties. The target callback may close this window, so
+// nothing of it is touched afterwards.
+void SingleClickVendorRow(uint32_t serial) {
+  if (TargetingFlag) {
+    if (TargetCallback callback = GetPendingTargetCallback()) {
+      if (CWorldObject* o = FindObjectBySerial(serial)) callback(o);
+      return;
+    }
+  }
+  ShowItemProperties(serial, true, 1);
+}
+
+// The gold of the player's last full status: the status usually comes
+// before the shop opens, and the bill should not show 0 until the next one.
+uint32_t KnownPlayerGold() {
+  const CPlayerMobile* player = g_PlayerObject;
+  return player && g_StatusRecord.serial == player->serial && g_StatusRecord.form > 0
+             ? g_StatusRecord.gold
+             : 0;
+}
+
 CGump* CreateShopWindow(const GumpCreateRequest& request) {
   CWorldObject* o = request.object;
   if (!o || !o->IsMobile()) return nullptr;
@@ -226,6 +261,7 @@ CShopGump::CShopGump(int32_t x_, int32_t y_, CMobile* vendor_)
   debugName = "shop gump";
   artId = kBuyArt;
   vendorSerial = vendor_ ? vendor_->serial : 0;
+  gold = KnownPlayerGold();
   if (vendor_) {
     if (!vendor_->openGump || !IsValidObject(vendor_->openGump)) vendor_->openGump = this;
     else vendor_->boundWindow2 = LiveRef<CGump>(this);
@@ -556,7 +592,28 @@ void CShopGump::HandleLeftButtonUp(int32_t, int32_t) {
 void CShopGump::HandleMouseTick() {
   if (clickState != 1 || clock() - pressTime < platform::GetDisplay().DoubleClickTimeMs()) return;
   clickState = 0;
-  if (held) moved = true;
+  if (held) {
+    moved = true;
+    return;
+  }
+  const uint32_t serial = RowSerial(RowAt(pressX, pressY));
+  if (serial != 0) SingleClickVendorRow(serial);
+}
+
+uint32_t CShopGump::RowSerial(int32_t row) const {
+  if (row < 0) return 0;
+  const std::vector<Row> rows = Rows();
+  if (row >= static_cast<int32_t>(rows.size())) return 0;
+  const Row& r = rows[static_cast<size_t>(row)];
+  if (r.item) return r.item->serial;
+  return r.sellIndex >= 0 && r.sellIndex < static_cast<int32_t>(entries.size())
+             ? entries[static_cast<size_t>(r.sellIndex)].serial
+             : 0;
+}
+
+void CShopGump::HandleMouseOver(int32_t px, int32_t py) {
+  ResetCursorForKind(0);
+  HoverVendorRow(RowSerial(RowAt(px, py)));
 }
 
 void CShopGump::HandleRightButtonUp(int32_t, int32_t) { delete this; }
@@ -825,7 +882,53 @@ void CBillGump::HandleLeftButtonUp(int32_t, int32_t) {
 
 void CBillGump::HandleRightButtonUp(int32_t, int32_t) { delete this; }
 
-void CBillGump::Draw(const GumpRect& rect) { CGump::Draw(rect); }
+uint32_t CBillGump::RowSerial(int32_t row) const {
+  const CGump* g = shop.Get();
+  if (!g || row < 0) return 0;
+  const auto& list = static_cast<const CShopGump*>(g)->shoppingList;
+  return row < static_cast<int32_t>(list.size()) ? list[static_cast<size_t>(row)].serial : 0;
+}
+
+void CBillGump::HandleMouseTick() {
+  if (clickState != 1 || CShopGump::clock() - pressTime < platform::GetDisplay().DoubleClickTimeMs())
+    return;
+  clickState = 0;
+  if (held) {
+    moved = true;
+    return;
+  }
+  if (const uint32_t serial = RowSerial(RowAt(pressX, pressY)); serial != 0)
+    ShowItemProperties(serial, true, 1);
+}
+
+void CBillGump::HandleMouseOver(int32_t px, int32_t py) {
+  ResetCursorForKind(0);
+  HoverVendorRow(RowSerial(RowAt(px, py)));
+}
+
+// The thumb draws over the whole redraw area; every other child (the row
+// texts and row buttons) stays inside the list.
+void CBillGump::Draw(const GumpRect& rect) {
+  if (const GumpImage* image = FrameImage(0)) {
+    int32_t sx = 0, sy = 0;
+    LocalToScreen(sx, sy);
+    const GumpRect r{sx, sy, sx + image->width, sy + image->height};
+    if (RectsOverlapStrict(r, rect))
+      BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
+                   image->height, sx, sy, rect);
+  }
+  int32_t lx = kBillList.left, ly = kBillList.top;
+  LocalToScreen(lx, ly);
+  const GumpRect list{std::max(rect.left, lx), std::max(rect.top, ly),
+                      std::min(rect.right, lx + (kBillList.right - kBillList.left)),
+                      std::min(rect.bottom, ly + (kBillList.bottom - kBillList.top))};
+  for (CGump* c = lastChild; c && IsValidObject(c);) {
+    CGump* p = c->prev;
+    if (c == thumb) c->Draw(rect);
+    else if (list.left < list.right && list.top < list.bottom) c->Draw(list);
+    c = p;
+  }
+}
 
 void CBillGump::Redraw() {
   for (CHtmlGump* t : rowTexts) t->visible = 0;
@@ -914,15 +1017,49 @@ void SetShopWindowsGold(uint32_t gold) {
   }
 }
 
-void NotifyShopWindowsOfVendorItem(CItem* item) {
-  if (!item) return;
+namespace {
+
+std::vector<GumpHandle> OpenShops() {
   std::vector<GumpHandle> shops;
   for (CGump* g = TopLevelHead(); g; g = g->next) {
     if (!IsValidObject(g)) break;
     if (g->IsShopGump()) shops.emplace_back(g);
   }
-  for (GumpHandle& h : shops)
-    if (CGump* g = h.Get()) static_cast<CShopGump*>(g)->OnVendorItemChanged(item);
+  return shops;
+}
+
+}  // namespace
+
+void NotifyShopWindowsOfVendorItem(CItem* item, const CWorldObject* vendor) {
+  if (!item) return;
+  for (GumpHandle& h : OpenShops()) {
+    auto* shop = static_cast<CShopGump*>(h.Get());
+    if (!shop || shop->sent || (vendor && shop->vendor.Get() != vendor)) continue;
+    shop->OnVendorItemChanged(item);
+    if (h.Get()) shop->Redraw();
+  }
+}
+
+void NotifyShopWindowsOfVendorItem(CItem* item) { NotifyShopWindowsOfVendorItem(item, nullptr); }
+
+void RedrawShopWindows() {
+  for (GumpHandle& h : OpenShops()) {
+    auto* shop = static_cast<CShopGump*>(h.Get());
+    if (!shop) continue;
+    shop->Redraw();
+    if (CGump* b = shop->bill.Get()) static_cast<CBillGump*>(b)->Redraw();
+  }
+}
+
+bool ShopWindowsList(uint32_t serial) {
+  for (GumpHandle& h : OpenShops()) {
+    auto* shop = static_cast<CShopGump*>(h.Get());
+    if (!shop) continue;
+    if ((shop->FindEntryBySerial(serial) & 0xFFFF) != 0) return true;
+    if (CGump* b = shop->bill.Get(); b && (static_cast<CBillGump*>(b)->FindEntryBySerial(serial) & 0xFFFF) != 0)
+      return true;
+  }
+  return false;
 }
 
 void RegisterShopWindowCreator() { RegisterGumpCreator(GumpFactoryRow::kShop, &CreateShopWindow); }

@@ -10,6 +10,7 @@
 #include "net/packets.h"
 #include "platform/clock.h"
 #include "core/clock.h"
+#include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "world/player.h"
 #include "world/world_objects.h"
@@ -208,8 +209,9 @@ void QueueStalePropertyLists() {
 
 void DropPropertyRequest(uint32_t serial) {
   Pending().erase(serial);
-  // The popup, shop, bill and mahjong windows refresh themselves once they
-  // are built.
+  // The rows of the vendor windows show the name line that just arrived.
+  RedrawShopWindows();
+  // The popup and mahjong windows refresh themselves once they are built.
 }
 
 void TickPropertyRequests() {
@@ -221,7 +223,9 @@ void TickPropertyRequests() {
   const uint32_t player = PlayerSerial();
   for (auto it = pending.begin(); it != pending.end();) {
     const bool expired = it->second != 0 && TickDiff(now, it->second) > kRequestTimeoutMs;
-    const bool known = (player != 0 && it->first == player) || FindObjectBySerial(it->first);
+    // A vendor's stock is not in the world but its rows still want names.
+    const bool known = (player != 0 && it->first == player) || FindObjectBySerial(it->first) ||
+                       ShopWindowsList(it->first);
     if (expired || !known) {
       it = pending.erase(it);
       continue;

@@ -365,18 +365,39 @@ void AddItemToContainerFromServer(const ContainerItemRecord& r) {
   // container: replacing it would free what is about to be used.
   if (existing && (existing == g_PlayerObject || container->IsSelfOrHolder(existing))) return;
   CloseStatusWindowOf(serial);
-  if (existing) existing->Release();
+  // A stock item that moves away from its vendor leaves the shopping list.
+  const CMobile* formerVendor = existing ? VendorOfShopContainer(existing->parent) : nullptr;
+  // A newer copy of a stock item in the same container keeps the price and
+  // name its price list gave; the server sends them only with the list.
+  uint32_t stockPrice = 0;
+  std::string stockName;
+  const bool keepsStock = formerVendor && existing->parent == container;
+  if (keepsStock) {
+    stockPrice = existing->vendorPrice;
+    stockName = std::move(existing->vendorName);
+  }
+  if (existing) {
+    VendorNoticeHold hold;
+    existing->Release();
+  }
   const int32_t graphic = r.graphic & 0x3FFF;
   CItem* item = CreateItemOfKind(serial, graphic, static_cast<int8_t>(r.increment));
   if (!item || !IsValidObject(item)) return;
   item->hue = NormalizeHue(static_cast<uint16_t>(r.hue));
   item->displayHue = DisplayHueFor(item->graphic, item->hue);
   item->amount = static_cast<uint16_t>(r.amount);
+  if (keepsStock) {
+    item->vendorPrice = stockPrice;
+    item->vendorName = std::move(stockName);
+  }
   if (!item->AddToContainer(container, static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), 0)) {
     item->Release();
     return;
   }
   UpdateTargetLists(item);
+  const CMobile* vendor = VendorOfShopContainer(container);
+  if (vendor) NotifyShopWindowsOfVendorItem(item, vendor);
+  if (formerVendor && formerVendor != vendor) NotifyShopWindowsOfVendorItem(item, formerVendor);
 }
 
 // ---- the tick -------------------------------------------------------------------------------

@@ -637,8 +637,25 @@ void CItem::Release() {
   g_itemPool->Give(this);
 }
 
+namespace {
+// Set while an item is replaced by its newer copy: the vendor's windows hear
+// of the newer copy only, not of a removal.
+bool g_HoldVendorNotices = false;
+}  // namespace
+
+const CMobile* VendorOfShopContainer(const CItem* container) {
+  if (!container || container->heldAs != 2 || !container->parent || !container->parent->IsMobile())
+    return nullptr;
+  const auto* m = static_cast<const CMobile*>(container->parent);
+  return m->layers[26] == container || m->layers[27] == container ? m : nullptr;
+}
+
+VendorNoticeHold::VendorNoticeHold() : previous_(g_HoldVendorNotices) { g_HoldVendorNotices = true; }
+VendorNoticeHold::~VendorNoticeHold() { g_HoldVendorNotices = previous_; }
+
 void CItem::RemoveFromWorld() {
   CItem* p = parent;
+  const CMobile* vendor = p && heldAs == 1 && !g_HoldVendorNotices ? VendorOfShopContainer(p) : nullptr;
   if (p && p->IsMobile()) InvalidateObjectRect(p);
   if (!p && placed) UnlinkFromGrid();
   RemoveFromAnimatedList(this);
@@ -663,6 +680,7 @@ void CItem::RemoveFromWorld() {
     }
     parent = nullptr;
     heldAs = 0;
+    if (vendor) NotifyShopWindowsOfVendorItem(this, vendor);
   } else if (lightContribution != 0 && !notPlaced) {
     PersonalLightLevel = ClampLight(PersonalLightLevel - lightContribution);
     RedrawRadar();

@@ -641,6 +641,21 @@ struct ContainerItemRecord {
 };
 void CreateOrUpdateObjectFromServer(const ServerObjectRecord& record);
 void AddItemToContainerFromServer(const ContainerItemRecord& record);
+// The vendor wearing this container as its layer-26 or layer-27 shop
+// container, null otherwise.
+const CMobile* VendorOfShopContainer(const CItem* container);
+// While one lives, items leaving a vendor's shop containers are not passed
+// on to the vendor's shop windows (the item is about to be replaced).
+class VendorNoticeHold {
+ public:
+  VendorNoticeHold();
+  ~VendorNoticeHold();
+  VendorNoticeHold(const VendorNoticeHold&) = delete;
+  VendorNoticeHold& operator=(const VendorNoticeHold&) = delete;
+
+ private:
+  bool previous_;
+};
 void RefreshMultiPartsAndRange();
 void TurnTowardCombatant();
 void UseObject(CWorldObject* object);

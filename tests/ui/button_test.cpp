@@ -251,6 +251,10 @@ TEST_F(ButtonTest, HitTestingAndTheMinimisedLook) {
   EXPECT_EQ(area->width, 6);
   EXPECT_EQ(area->height, 10);
   EXPECT_EQ(area->x, 50);
+  // Without art it is a hot area over its whole rectangle.
+  EXPECT_TRUE(area->HitTest(0, 0));
+  EXPECT_TRUE(area->HitTest(5, 9));
+  EXPECT_FALSE(area->HitTest(6, 9));
   delete area;
 
   auto* minimisedOnly = new CButtonGump(60, 20, 0, CButtonGump::kPush, 0, Record, 101, 102, 1);

@@ -3,19 +3,27 @@
 // signing, and the two windows living and dying together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/hues.h"
 #include "core/session.h"
 #include "net/connection.h"
+#include "net/game_connection.h"
+#include "net/packet_handlers.h"
+#include "net/target_request.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
+#include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/shown_messages.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_manager.h"
+#include "view/cursor.h"
+#include "world/properties.h"
 #include "windows/game_windows.h"
 #include "windows/object_windows.h"
 
@@ -352,6 +360,230 @@ TEST_F(ShopTest, TheSellFormSendsSerialsAndQuantities) {
   const Bytes expected = {0x9F, 0, 21, 0, 0, 0, 0x30, 0, 2,
                           0x40, 0, 0, 7, 0, 1, 0x40, 0, 0, 8, 0, 1};
   EXPECT_EQ(Sent(), expected);
+}
+
+// The world model passes stock changes from the server to the vendor's shop:
+// a newer copy with a lower amount lowers the entry, a deleted item leaves
+// the list, an added item shows as a row, and nothing reaches a list that is
+// on its way to the server.
+TEST_F(ShopTest, ServerStockChangesReachTheVendorsShop) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CItem* b = Stock(stock, 2, 9, 3, "bread");
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, a->serial, 6);
+  shop->ChangeBuyQuantity(26, b->serial, 2);
+  testsupport::ClearShownMessages();
+
+  Body lower;
+  ContainerEntry(lower, a->serial, kPlainGraphic, 4, 10, 10, stock->serial, 0);
+  HandleContainerAddItemPacket(Packet(0x25, lower));
+  EXPECT_EQ(Quantity(shop, ItemSerial(1)), 4);
+  // The replaced copy does not count as a removal.
+  EXPECT_EQ(testsupport::ShownMessages(),
+            (std::vector<std::string>{"ShowSystemMessage:0:0:apple dropped to quantity (4)."}));
+
+  testsupport::ClearShownMessages();
+  HandleDeleteObjectPacket(Packet(0x1D, Body{}.u32(ItemSerial(2))));
+  EXPECT_EQ(Quantity(shop, ItemSerial(2)), 0);
+  EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:0:Item removed from shopping list."));
+  // The newer apple kept its price.
+  EXPECT_EQ(BillOf(shop)->total, 4u * 2);
+
+  Body added;
+  ContainerEntry(added, ItemSerial(3), kPlainGraphic, 5, 10, 10, stock->serial, 0);
+  HandleContainerAddItemPacket(Packet(0x25, added));
+  EXPECT_EQ(shop->Rows().size(), 2u);
+
+  shop->sent = true;
+  testsupport::ClearShownMessages();
+  HandleDeleteObjectPacket(Packet(0x1D, Body{}.u32(ItemSerial(1))));
+  EXPECT_EQ(Quantity(shop, ItemSerial(1)), 4);
+  EXPECT_TRUE(testsupport::ShownMessages().empty());
+}
+
+// A stock item the server moves out of the vendor's containers leaves the
+// shopping list too.
+TEST_F(ShopTest, StockMovedElsewhereLeavesTheList) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CContainerItem* pack = MakeContainer(ItemSerial(50));
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, a->serial, 3);
+  Body moved;
+  ContainerEntry(moved, a->serial, kPlainGraphic, 9, 10, 10, pack->serial, 0);
+  HandleContainerAddItemPacket(Packet(0x25, moved));
+  EXPECT_EQ(Quantity(shop, ItemSerial(1)), 0);
+  EXPECT_TRUE(shop->shoppingList.empty());
+}
+
+CWorldObject* g_Targeted = nullptr;
+void RecordTarget(CWorldObject* o) { g_Targeted = o; }
+uint32_t g_Now = 1000;
+uint32_t FakeNow() { return g_Now; }
+
+// Hovering a row shows its item's properties and leaving the rows hides
+// them; a single click waits for the double-click time and then either
+// answers the target cursor with the item or pins its properties.
+TEST_F(ShopTest, HoverAndSingleClickOnRows) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CShopGump* shop = OpenBuy();
+  const auto savedClock = CShopGump::clock;
+  CShopGump::clock = &FakeNow;
+  const uint32_t wait = platform::GetDisplay().DoubleClickTimeMs();
+  ClearPendingCalls();
+  shop->HandleMouseOver(100, 70);
+  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":0:1"));
+  shop->HandleMouseOver(5, 5);
+  EXPECT_EQ(shop->RowAt(5, 5), -1);
+
+  ClearPendingCalls();
+  g_Now = 1000;
+  shop->HandleLeftButtonDown(100, 70);
+  shop->HandleLeftButtonUp(100, 70);
+  shop->HandleMouseTick();
+  EXPECT_FALSE(HasPendingCall("ShowItemProperties"));
+  g_Now += wait;
+  shop->HandleMouseTick();
+  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":1:1"));
+
+  g_Targeted = nullptr;
+  SetPendingTargetCallback(&RecordTarget, 1);
+  TargetingFlag = true;
+  ClearPendingCalls();
+  shop->HandleLeftButtonDown(100, 70);
+  shop->HandleLeftButtonUp(100, 70);
+  g_Now += wait;
+  shop->HandleMouseTick();
+  EXPECT_EQ(g_Targeted, a);
+  EXPECT_FALSE(HasPendingCall("ShowItemProperties"));
+  TargetingFlag = false;
+  ClearPendingTargetCallback();
+
+  // The bill's rows pin the properties the same way.
+  shop->ChangeBuyQuantity(26, a->serial, 1);
+  CBillGump* bill = BillOf(shop);
+  ClearPendingCalls();
+  bill->HandleLeftButtonDown(60, 70);
+  bill->HandleLeftButtonUp(60, 70);
+  g_Now += wait;
+  bill->HandleMouseTick();
+  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":1:1"));
+  CShopGump::clock = savedClock;
+}
+
+uint32_t FakeRequestMs() { return 50000; }
+
+// A property request for a serial that is no world object survives the
+// request tick while a shop lists it, and goes once the shop is closed.
+TEST_F(ShopTest, ListedSerialsKeepTheirPropertyRequests) {
+  g_LoginConfirmed = true;
+  SetPropertyClock(&FakeRequestMs);
+  g_PropertyRequestProtocol = 1;
+  const uint32_t offeredSerial = ItemSerial(77);
+  const SellEntry offered[1] = {{offeredSerial, 1, 0, 3, 10, "cap"}};
+  auto* shop = new CShopGump(100, 0, vendor, 1, offered);
+  shop->Link(nullptr);
+  QueuePropertyRequest(offeredSerial);
+  TickPropertyRequests();
+  EXPECT_EQ(PendingPropertyRequests().count(offeredSerial), 1u);
+  delete shop;
+  TickPropertyRequests();
+  EXPECT_EQ(PendingPropertyRequests().count(offeredSerial), 0u);
+  SetPropertyClock(nullptr);
+  g_PropertyRequestProtocol = 0;
+  ClearPropertyCache();
+}
+
+// What the two windows draw: separators between the buy rows, the selected
+// row's amount in hue 33 and the others in 543, right-aligned to x 226, a
+// hued item tinted through its hue, the bill's totals at y 171 and the
+// signature's first columns at (74, 194).
+class ShopPixelTest : public ShopTest {
+ protected:
+  static constexpr uint16_t kBack = 0x0421, kArt = 0x4210;
+  void SetUp() override {
+    ShopTest::SetUp();
+    testdata::RegisterSolidGumpArt(2160, 256, 240, kBack);
+    testdata::RegisterSolidGumpArt(2161, 256, 230, kBack);
+    testdata::RegisterSolidGumpArt(57, 4, 2, 0x7C00);
+    testdata::RegisterSolidGumpArt(58, 4, 2, 0x03E0);
+    testdata::RegisterSolidGumpArt(59, 4, 2, 0x001F);
+    testdata::RegisterSolidStaticArt(kPlainGraphic, 20, 20, kArt);
+    std::memcpy(savedHues, HueTable, sizeof savedHues);
+    FillHue(32, 0x1111);   // hue 33
+    FillHue(542, 0x2222);  // hue 543
+    FillHue(901, 0x3333);  // hue 902
+    FillHue(4, 0x4444);    // an item of hue 5
+  }
+  void TearDown() override {
+    std::memcpy(HueTable, savedHues, sizeof savedHues);
+    testdata::ClearRegisteredArt();
+    ShopTest::TearDown();
+  }
+  static void FillHue(int32_t index, uint16_t colour) {
+    for (uint16_t& c : HueTable[index].colours) c = colour;
+  }
+  static uint16_t At(const CGump* g, int32_t x, int32_t y) { return g->FrameImage(0)->At(x, y); }
+  // The columns of a band of rows holding a colour.
+  static std::vector<int32_t> ColumnsOf(const CGump* g, int32_t top, int32_t bottom, uint16_t colour) {
+    std::vector<int32_t> columns;
+    const GumpImage* image = g->FrameImage(0);
+    for (int32_t x = 0; x < image->width; ++x)
+      for (int32_t y = top; y < bottom; ++y)
+        if (image->At(x, y) == colour) {
+          columns.push_back(x);
+          break;
+        }
+    return columns;
+  }
+  HueEntry savedHues[kHueCount];
+};
+
+TEST_F(ShopPixelTest, TheBuyListAndTheBill) {
+  CItem* tinted = Stock(stock, 1, 9, 2, "apple");
+  tinted->hue = 5;
+  Stock(stock, 2, 12, 3, "bread");  // the later arrival is the first row
+  CShopGump* shop = OpenBuy();
+  // Rows: bread at 66 (selected), the apples at 128, a separator at 110.
+  EXPECT_EQ(At(shop, 32, 110), 0x7C00);
+  EXPECT_EQ(At(shop, 40, 110), 0x03E0);
+  EXPECT_EQ(At(shop, 225, 110), 0x001F);
+  EXPECT_EQ(At(shop, 226, 110), kBack);
+  // Art centred in 44 pixels: plain for the bread, tinted for the apples.
+  EXPECT_EQ(At(shop, 33, 66 + 12), kArt);
+  EXPECT_EQ(At(shop, 33, 66 + 11), kBack);
+  EXPECT_EQ(At(shop, 33, 128 + 12), HueTable[4].colours[(kArt >> 10) & 31]);
+  // Amounts: the selected row in hue 33, the other in 543, both ending
+  // before x 226.
+  const std::vector<int32_t> selected = ColumnsOf(shop, 66, 110, 0x1111);
+  const std::vector<int32_t> other = ColumnsOf(shop, 128, 172, 0x2222);
+  ASSERT_FALSE(selected.empty());
+  ASSERT_FALSE(other.empty());
+  EXPECT_LT(selected.back(), 226);
+  EXPECT_GE(selected.back(), 220);
+  EXPECT_LT(other.back(), 226);
+  EXPECT_GE(other.back(), 220);
+  EXPECT_TRUE(ColumnsOf(shop, 128, 172, 0x1111).empty());
+
+  // The bill: the total at x 70 and the gold at x 188, in hue 902 from y 171.
+  shop->gold = 70000;
+  shop->ChangeBuyQuantity(26, tinted->serial, 2);
+  CBillGump* bill = BillOf(shop);
+  const std::vector<int32_t> totals = ColumnsOf(bill, 171, 171 + 12, 0x3333);
+  ASSERT_FALSE(totals.empty());
+  EXPECT_GE(totals.front(), 70);
+  EXPECT_LT(totals.front(), 80);
+  EXPECT_TRUE(std::any_of(totals.begin(), totals.end(), [](int32_t x) { return x >= 188 && x < 198; }));
+  EXPECT_TRUE(ColumnsOf(bill, 160, 171, 0x3333).empty());
+  // Signing reveals six columns a frame from (74, 194).
+  bill->Accept();
+  bill->Update();
+  const std::vector<int32_t> signed1 = ColumnsOf(bill, 194, 194 + 12, 0x3333);
+  ASSERT_FALSE(signed1.empty());
+  EXPECT_GE(signed1.front(), 74);
+  EXPECT_LT(signed1.back(), 74 + 6);
+  bill->Update();
+  EXPECT_LT(ColumnsOf(bill, 194, 194 + 12, 0x3333).back(), 74 + 12);
+  EXPECT_GE(ColumnsOf(bill, 194, 194 + 12, 0x3333).back(), 74 + 6);
 }
 
 }  // namespace

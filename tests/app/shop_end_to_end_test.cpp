@@ -1,0 +1,267 @@
+// End to end against a scripted shard in direct mode: the shard dresses a
+// vendor with its two shop containers, fills and prices them, tells the
+// player's gold and opens the shop; mouse messages posted to the headless
+// queue buy two rows, the bill is signed over frames, and the shard reads
+// the exact purchase. Then a sell list is answered the same way.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "core/options.h"
+#include "core/session.h"
+#include "frontend/front_end.h"
+#include "net/connection.h"
+#include "platform/display.h"
+#include "tests/support/art_writer.h"
+#include "tests/support/direct_shard.h"
+#include "tests/support/font_writer.h"
+#include "tests/support/login_reset.h"
+#include "tests/support/world_scene.h"
+#include "tests/world/world_fixture.h"
+#include "ui/ascii_font.h"
+#include "ui/gump_list.h"
+#include "ui/gump_manager.h"
+#include "ui/screen.h"
+#include "view/cursor.h"
+#include "view/world_view.h"
+#include "windows/object_windows.h"
+#include "world/player.h"
+
+namespace {
+
+using worldtest::Body;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int32_t kX = 1000, kY = 1000;
+constexpr uint32_t kPlayer = 0x00001234, kVendor = 0x00000500;
+constexpr uint32_t kStock = 0x40000010, kResale = 0x40000011;
+constexpr uint32_t kBread = 0x40000020, kApples = 0x40000021, kUsedSword = 0x40000022;
+constexpr uint16_t kContainer = 0x0E75, kGoods = 0x0EED;
+// Buy form at (150, 5) with its bill at +(170, 214); sell form at (100, 0).
+constexpr int32_t kShopX = 150, kShopY = 5, kBillX = 320, kBillY = 219;
+
+Bytes Wire(uint8_t id, const Body& body) {
+  Bytes p{id};
+  if (IsVariableLengthPacket(id)) {
+    const size_t n = body.b.size() + 3;
+    p.push_back(static_cast<uint8_t>(n >> 8));
+    p.push_back(static_cast<uint8_t>(n));
+  }
+  p.insert(p.end(), body.b.begin(), body.b.end());
+  return p;
+}
+
+Body& Entry(Body& b, uint32_t serial, uint16_t amount, uint32_t container) {
+  return b.u32(serial).u16(kGoods).u8(0).u16(amount).u16(10).u16(10).u32(container).u16(0);
+}
+Body& Price(Body& b, uint32_t price, const std::string& name) {
+  b.u32(price).u8(static_cast<uint8_t>(name.size() + 1));
+  for (char c : name) b.u8(static_cast<uint8_t>(c));
+  return b.u8(0);
+}
+
+CShopGump* OpenShop() {
+  for (CGump* g = g_TopLevelHead; g; g = g->next)
+    if (g->IsShopGump()) return static_cast<CShopGump*>(g);
+  return nullptr;
+}
+int OpenVendorWindows() {
+  int n = 0;
+  for (CGump* g = g_TopLevelHead; g; g = g->next) n += g->IsShopGump() || g->IsBillGump();
+  return n;
+}
+
+class ShopEndToEnd : public worldtest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    login_test::ResetLoginState();
+    platform::InitDisplay(true);
+    SetBoolOption(u"MouseThread$", false);
+    ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, 1));
+    SetBoolOption(u"DisableMenubar", true);
+    SetBoolOption(u"UseToolTips", false);
+    ViewportOffset = ViewportOffsetT{};
+    InitGumpSystem();
+    EnsureBackBuffer();
+    InitCursors();
+    ResetPointerState();
+    PopupHelpSettings.enabled = 0;
+    Drain();
+    std::vector<std::optional<testdata::AsciiFontGlyphs>> slots(10);
+    slots[0] = testdata::MakePixelAsciiFont(0x7FFF);
+    slots[5] = testdata::MakeBlockAsciiFont([](int) { return 10; }, 12, 2, 0x7FFF);
+    slots[9] = testdata::MakePixelAsciiFont(0x7FFF);
+    ASSERT_EQ(InstallAsciiFonts(testdata::EncodeAsciiFonts(slots)), 3);
+    scene = std::make_unique<testdata::WorldScene>();
+    testdata::StaticTileRecord container;
+    container.flags = 0x200000u;
+    scene->Tiles().SetStatic(kContainer, container);
+    scene->Tiles().SetStatic(kGoods, {});
+    scene->CommitTiles();
+    testdata::RegisterSolidStaticArt(kGoods, 20, 20, 0x001F);
+    // Opaque backgrounds, so that the windows take the clicks.
+    testdata::RegisterSolidGumpArt(2160, 256, 240, 0x4210);
+    testdata::RegisterSolidGumpArt(2161, 256, 230, 0x4210);
+    testdata::RegisterSolidGumpArt(2162, 256, 240, 0x4210);
+    testdata::RegisterSolidGumpArt(2163, 256, 230, 0x4210);
+    std::snprintf(g_CharacterName, sizeof g_CharacterName, "Ann");
+    link = std::make_unique<shard::DirectShardLink>();
+    ASSERT_TRUE(link->Connected());
+  }
+  void TearDown() override {
+    ShutdownGumpSystem();
+    ResetPointerState();
+    link.reset();
+    ShutdownAsciiFonts();
+    InWorldFlag = false;
+    PopupHelpSettings = PopupHelpSettingsT{};
+    WorldTest::TearDown();
+    scene.reset();
+    testdata::ClearRegisteredArt();
+    login_test::ResetLoginState();
+    SetBoolOption(u"UseToolTips", true);
+    SetBoolOption(u"MouseThread$", true);
+    platform::ResetDisplay();
+  }
+  static void Drain() {
+    platform::Message m;
+    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
+  }
+  static void Post(uint32_t kind, int32_t x, int32_t y) {
+    platform::Message m;
+    m.kind = kind;
+    m.x = x;
+    m.y = y;
+    platform::GetDisplay().PostMessage(m);
+  }
+  static void Click(int32_t x, int32_t y, int times) {
+    Post(platform::kMsgMouseMove, x, y);
+    for (int i = 0; i < times; ++i) {
+      Post(platform::kMsgLeftButtonDown, x, y);
+      Post(platform::kMsgLeftButtonUp, x, y);
+    }
+    Drain();
+    // Past the double-click time, so the next press starts a new click.
+    Advance(platform::GetDisplay().DoubleClickTimeMs() + 1);
+    UpdateMouseHover();
+  }
+  // Frames until the bill's signature is done and the list went out.
+  static bool SignBill(CShopGump* shop) {
+    GumpHandle s(shop);
+    for (int frame = 0; frame < 60; ++frame) {
+      UpdateGumpsPerFrame();
+      if (!s.Get() || shop->sent) return s.Get() != nullptr;
+    }
+    return false;
+  }
+  bool Send(uint8_t id, const Body& body, const std::function<bool()>& done = {}) {
+    return link->Deliver(Wire(id, body), done);
+  }
+  std::vector<Bytes> Sent(uint8_t id) {
+    link->Flush();
+    return link->Received(id);
+  }
+  std::unique_ptr<testdata::WorldScene> scene;
+  std::unique_ptr<shard::DirectShardLink> link;
+};
+
+TEST_F(ShopEndToEnd, BuyingAndSellingReachTheShardAsExactPackets) {
+  // 1. The player, a vendor wearing its two shop containers, their stock,
+  //    its prices, the player's gold and the shop itself.
+  ASSERT_TRUE(Send(0x1B,
+                   Body{}.u32(kPlayer).u32(0).u16(400).u16(kX).u16(kY).u16(0).u8(4).u8(0).u32(0)
+                       .u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0),
+                   [] { return g_PlayerObject != nullptr; }));
+  InWorldFlag = true;
+  Body vendor = Body{}.u32(kVendor).u16(400).u16(kX + 1).u16(kY).u8(0).u8(2).u16(0).u8(0).u8(1);
+  vendor.u32(kStock).u16(kContainer).u8(26).u32(kResale).u16(kContainer).u8(27).u32(0);
+  ASSERT_TRUE(Send(0x78, vendor, [] { return FindObjectBySerial(kResale) != nullptr; }));
+  Body stock = Body{}.u16(2);
+  Entry(stock, kBread, 20, kStock);
+  Entry(stock, kApples, 30, kStock);
+  ASSERT_TRUE(Send(0x3C, stock, [] { return FindObjectBySerial(kApples) != nullptr; }));
+  Body resale = Body{}.u16(1);
+  Entry(resale, kUsedSword, 1, kResale);
+  ASSERT_TRUE(Send(0x3C, resale, [] { return FindObjectBySerial(kUsedSword) != nullptr; }));
+  // The price list follows the container's order: the last arrival first.
+  Body prices = Body{}.u32(kStock).u8(2);
+  Price(prices, 7, "apple");
+  Price(prices, 3, "bread");
+  ASSERT_TRUE(Send(0x74, prices, [] { return FindObjectBySerial(kBread)->vendorPrice == 3; }));
+  Body swordPrice = Body{}.u32(kResale).u8(1);
+  Price(swordPrice, 90, "sword");
+  ASSERT_TRUE(Send(0x74, swordPrice, [] { return FindObjectBySerial(kUsedSword)->vendorPrice == 90; }));
+  Body status = Body{}.u32(kPlayer);
+  const std::string name = std::string("Ann") + std::string(27, '\0');
+  for (char c : name) status.u8(static_cast<uint8_t>(c));
+  status.u16(40).u16(50).u8(0).u8(1).u8(0).u16(10).u16(10).u16(10).u16(10).u16(10).u16(10).u16(10)
+      .u32(70000).u16(0).u16(0);
+  ASSERT_TRUE(Send(0x11, status));
+  ASSERT_TRUE(Send(0x24, Body{}.u32(kVendor).u16(48), [] { return OpenShop() != nullptr; }));
+
+  // 2. The shop at (150, 5) with its bill at (320, 219), holding the gold.
+  CShopGump* shop = OpenShop();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(shop->x, kShopX);
+  EXPECT_EQ(shop->y, kShopY);
+  auto* bill = static_cast<CBillGump*>(shop->bill.Get());
+  ASSERT_NE(bill, nullptr);
+  EXPECT_EQ(bill->x, kBillX);
+  EXPECT_EQ(bill->y, kBillY);
+  EXPECT_EQ(shop->gold, 70000u);
+  // Rows: apples (66..110), bread (128..172), then the used sword.
+  ASSERT_EQ(shop->Rows().size(), 3u);
+  ASSERT_EQ(shop->RowAt(100, 80), 0);
+  ASSERT_EQ(shop->RowAt(100, 140), 1);
+
+  // A double click on the apples adds one; with Shift, the bread's whole stack.
+  Click(kShopX + 100, kShopY + 80, 2);
+  platform::GetHeadlessDisplay()->SetKeyDown(platform::vk::kShift, true);
+  Click(kShopX + 100, kShopY + 140, 2);
+  platform::GetHeadlessDisplay()->SetKeyDown(platform::vk::kShift, false);
+  ASSERT_EQ(shop->shoppingList.size(), 2u);
+  EXPECT_EQ(bill->total, 1u * 7 + 20u * 3);
+
+  // 3. Accept signs the bill over frames, then the purchase goes out.
+  Click(kBillX + 44, kBillY + 207, 1);
+  EXPECT_TRUE(bill->signing);
+  ASSERT_TRUE(SignBill(shop));
+  const auto buys = Sent(0x3B);
+  ASSERT_EQ(buys.size(), 1u);
+  const Bytes expected = {0x3B, 0, 22, 0, 0, 0x05, 0x00, 2,
+                          26, 0x40, 0, 0, 0x21, 0, 1,
+                          26, 0x40, 0, 0, 0x20, 0, 20};
+  EXPECT_EQ(buys[0], expected);
+
+  // 4. The server's close takes both windows.
+  ASSERT_TRUE(Send(0x3B, Body{}.u32(kVendor).u8(0), [] { return OpenVendorWindows() == 0; }));
+
+  // 5. A sell list: one double click and accept send the sale.
+  link->ClearReceived();
+  Body offer = Body{}.u32(kVendor).u16(2);
+  offer.u32(0x40000030).u16(kGoods).u16(0).u16(4).u16(12).u16(3);
+  for (char c : std::string("cap")) offer.u8(static_cast<uint8_t>(c));
+  offer.u32(0x40000031).u16(kGoods).u16(0).u16(1).u16(50).u16(3);
+  for (char c : std::string("hat")) offer.u8(static_cast<uint8_t>(c));
+  ASSERT_TRUE(Send(0x9E, offer, [] { return OpenShop() != nullptr; }));
+  CShopGump* sell = OpenShop();
+  ASSERT_TRUE(sell->sellForm);
+  ASSERT_EQ(sell->x, 100);
+  Click(100 + 100, 0 + 140, 2);
+  ASSERT_EQ(sell->shoppingList.size(), 1u);
+  auto* sellBill = static_cast<CBillGump*>(sell->bill.Get());
+  Click(sellBill->x + 44, sellBill->y + 207, 1);
+  ASSERT_TRUE(SignBill(sell));
+  const auto sales = Sent(0x9F);
+  ASSERT_EQ(sales.size(), 1u);
+  const Bytes sale = {0x9F, 0, 15, 0, 0, 0x05, 0x00, 0, 1, 0x40, 0, 0, 0x31, 0, 1};
+  EXPECT_EQ(sales[0], sale);
+  EXPECT_FALSE(link->Shard().Broken());
+}
+
+}  // namespace
