@@ -417,6 +417,9 @@ void HandleMapGumpPacket(Packet packet) {
     if (!ReadUInt16BE(packet, pos, v)) return;
   CItem* item = FindObjectBySerial(serial);
   if (!item || !item->IsMapItem() || art < 5021) return;
+  // The area sizes the window and its count buffer: nothing opens for an
+  // empty one or one beyond the screen buffer.
+  if (!IsAcceptableCourseArea(values[4], values[5])) return;
   (new CCourseGump(0, 0, art, static_cast<CMapItem*>(item), values))->Link(nullptr);
 }
 

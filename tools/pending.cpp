@@ -1,10 +1,13 @@
 // Stand-ins for player-tool services that later work builds.
 #include "tools/desktop.h"
 #include "tools/macros.h"
+#include "windows/buff_icons.h"
 
 #include "net/pending_calls.h"
 
 int32_t ArmDisarmCooldown = 0;
+// Records the call; the macro engine's target wait is not built yet.
+void StartMacroTargetWait() { NotePendingCall("StartMacroTargetWait"); }
 // No macros run.
 void RunMacros() {}
 // Records the call; no macros are loaded.
@@ -15,8 +18,22 @@ bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
-// No buff window yet.
-void OpenBuffIconsGump() {}
+// Brings the open buff window to the front, or builds one, links it, keeps it
+// on the screen and has the repository add every stored buff.
+void OpenBuffIconsGump() {
+  if (g_BuffIconsGump && IsValidObject(g_BuffIconsGump)) {
+    g_BuffIconsGump->BringToFront(0);
+    return;
+  }
+  (new CBuffIconsGump())->Link(nullptr);
+  g_BuffIconsGump->ClampToScreen();
+  CDataRepository::RebuildBuffGump();
+}
+// Opens the buff window when none is open, else deletes it.
+void ToggleBuffIconsGump() {
+  if (g_BuffIconsGump && IsValidObject(g_BuffIconsGump)) delete g_BuffIconsGump;
+  else OpenBuffIconsGump();
+}
 MacroRecord* MacroListHead = nullptr;
 // No macro runner yet.
 void StartMacro(int32_t) {}
@@ -53,7 +70,3 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
 
-// No designer window yet.
-CHouseDesignGump* CHouseDesignGump::Open() { return nullptr; }
-// Records the call until the designer window is built.
-void CHouseDesignGump::Refresh() { NotePendingCall("CHouseDesignGump::Refresh"); }

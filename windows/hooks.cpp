@@ -12,6 +12,7 @@
 #include "windows/radar.h"
 #include "windows/stack.h"
 #include "windows/skills.h"
+#include "windows/status.h"
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
@@ -23,4 +24,5 @@ void RegisterWindowsHooks() {
   RegisterPaperdollWindow();
   RegisterContainerWindow();
   RegisterStackWindow();
+  RegisterStatusWindowCreator();
 }

@@ -285,17 +285,4 @@ class CBBMsgGump : public CGump {
 
 // ---- maps ----------------------------------------------------------------------------------
 
-class CCourseGump : public CGump {
- public:
-  // `values` are the world rectangle and the window size, in wire order.
-  CCourseGump(int32_t x, int32_t y, int32_t art, CMapItem* map, const uint16_t (&values)[6]);
-  ~CCourseGump() override;
-  bool IsCourseGump() const override { return true; }
-
-  uint16_t values[6] = {};
-  bool editMode = false;
-  void RenderMap();
-  // The edit button takes the art of the current mode and is centred
-  // again; the pin controls follow the mode.
-  void UpdateEditControls();
-};
+#include "windows/course_map.h"

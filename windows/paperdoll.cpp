@@ -710,7 +710,7 @@ void OnPaperdollStatusClicked(CGump* window) {
     status->ClampToScreen();
     status->ClampToScreen();
     status->BringToFront(0);
-    status->LeaveDockingGroup();
+    status->LeaveGroup();
   }
   PacketBuffer p;
   BuildStatusRequest(p, 4, mobile->serial);

@@ -27,6 +27,7 @@
 #include "world/cell_grid.h"
 #include "world/multi.h"
 #include "world/player.h"
+#include "world/abilities.h"
 #include "world/spells.h"
 #include "world/terrain.h"
 #include "world/walk.h"
@@ -951,6 +952,7 @@ CMobile::~CMobile() {
   dying = 0;
   if (animating || listed == 1) EndMobileAnimation(this, true);
   DestroyGump(tradeWindow.Get());
+  RemoveFromAbilityMobileList(serial);
   if (g_PlayerObject && g_PlayerObject != this && g_PlayerObject->following &&
       g_PlayerObject->followedSerial == serial) {
     g_PlayerObject->following = 0;

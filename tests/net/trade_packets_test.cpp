@@ -18,6 +18,7 @@
 #include "tests/support/shown_messages.h"
 #include "ui/controls.h"
 #include "ui/gump_manager.h"
+#include "ui/button.h"
 #include "windows/object_windows.h"
 
 namespace {
@@ -403,9 +404,13 @@ TEST_F(TradePackets, MapWindowsOpenFromArt5021AndPinsFollowTheServer) {
 
   HandleMapGumpPacket(MapGump(ItemSerial(60), 5021));
   ASSERT_EQ(Windows<CCourseGump>().size(), 1u);
-  EXPECT_EQ(PendingCalls().back(),
-            "CCourseGump:5021:" + std::to_string(ItemSerial(60)) + ":1:2:3:4:200:100");
   CCourseGump* course = Windows<CCourseGump>()[0];
+  EXPECT_EQ(course->artId, 5021);
+  EXPECT_EQ(course->Map(), map);
+  EXPECT_EQ((std::vector<uint16_t>(course->values, course->values + 6)),
+            (std::vector<uint16_t>{1, 2, 3, 4, 200, 100}));
+  EXPECT_EQ(course->width, 244);
+  EXPECT_EQ(course->height, 161);
 
   ClearPendingCalls();
   HandleMapPinPacket(Pin(ItemSerial(60), 1, 0, 10, 20));  // append
@@ -420,20 +425,22 @@ TEST_F(TradePackets, MapWindowsOpenFromArt5021AndPinsFollowTheServer) {
   EXPECT_EQ(map->PinAt(1).y, 36);
   HandleMapPinPacket(Pin(ItemSerial(60), 5, 0, 0, 0));  // remove all
   EXPECT_EQ(map->PinCount(), 0u);
-  EXPECT_EQ(CallsStartingWith("CCourseGump::RenderMap"), 6u);
 
   ClearPendingCalls();
   testsupport::PrepareShownMessages();
   HandleMapPinPacket(Pin(ItemSerial(60), 7, 1, 0, 0));
   EXPECT_TRUE(course->editMode);
+  EXPECT_EQ(course->clearButton->visible, 1);
+  EXPECT_EQ(course->editToggle->State(), 1);
   HandleMapPinPacket(Pin(ItemSerial(60), 7, 2, 0, 0));
   EXPECT_FALSE(course->editMode);
+  EXPECT_EQ(course->clearButton->visible, 0);
+  EXPECT_EQ(course->editToggle->State(), 0);
   HandleMapPinPacket(Pin(ItemSerial(60), 8, 0, 0, 0));
   HandleMapPinPacket(Pin(ItemSerial(60), 9, 0, 0, 0));
   HandleMapPinPacket(Fixed(0x56, Be32(ItemSerial(60)) + Bytes{1, 0}));  // short
-  EXPECT_EQ(testsupport::PendingCallsAndShownMessages(), (std::vector<std::string>{"CCourseGump::UpdateEditControls:1",
-                                                      "CCourseGump::UpdateEditControls:0",
-                                                      "ShowSystemMessage:0:3:Request to edit denied."}));
+  EXPECT_EQ(testsupport::PendingCallsAndShownMessages(),
+            (std::vector<std::string>{"ShowSystemMessage:0:3:Request to edit denied."}));
   EXPECT_EQ(map->PinCount(), 0u);
 }
 

@@ -344,6 +344,18 @@ void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
           BevelledFace(200, 100, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
 }
 
+// The weather's flake art 6000 and 6001 (3x3), and the context menu's frame
+// 2620..2628 with its expand button 5602 and 5606.
+void AddWeatherAndMenuArt(std::vector<IndexedRecord>& gumps) {
+  PutGump(gumps, 6000, 3, 3, std::vector<uint16_t>(9, Rgb555(250, 250, 250)));
+  PutGump(gumps, 6001, 3, 3, std::vector<uint16_t>(9, Rgb555(250, 250, 250)));
+  PutNinePieces(gumps, 2620, 6, Rgb555(40, 30, 20), Rgb555(90, 70, 50), Rgb555(150, 130, 100));
+  PutGump(gumps, 5602, 12, 10,
+          BevelledFace(12, 10, Rgb555(120, 120, 60), Rgb555(190, 190, 120), Rgb555(30, 30, 10)));
+  PutGump(gumps, 5606, 12, 10,
+          BevelledFace(12, 10, Rgb555(80, 80, 40), Rgb555(150, 150, 90), Rgb555(20, 20, 5)));
+}
+
 // The skills window: its column 2080..2083 (345 wide), the arrows 2084 and
 // 2085, the open and closed marks 2086 and 2087, the thumb 2088, the rules
 // 2091 and 2101, the title pieces 2100 and 2102, the minimise and resize
@@ -649,6 +661,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddSkillWindowArt(gumps);
   AddCreationArt(gumps);
   AddRadarAndHueArt(gumps);
+  AddWeatherAndMenuArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;

@@ -343,13 +343,16 @@ TEST_F(PaperdollTest, CommandButtons) {
   EXPECT_EQ(Sent(0x72), 1u) << "war mode";
 
   // The status button: a new bar, then one 0x34 type 4 each time.
-  ClearPendingCalls();
   press(233);
-  EXPECT_TRUE(HasPendingCall("CStatusGump:4660:0"));
+  CGump* bar = FindGumpForObject(player, false, false, TopLevelHead(), true);
+  ASSERT_NE(bar, nullptr);
   ASSERT_EQ(Sent(0x34), 2u);
   EXPECT_EQ(Got(0x34)[1][5], 4);
+  bar->Minimize();
+  doll->BringToFront(0);
   press(233);
-  EXPECT_TRUE(HasPendingCall("CStatusGump::LeaveDockingGroup:4660"));
+  EXPECT_EQ(FindGumpForObject(player, false, false, TopLevelHead(), true), bar) << "no second bar";
+  EXPECT_EQ(bar->minimized, 0) << "the player's minimised bar is restored";
   EXPECT_EQ(Sent(0x34), 3u);
 
   // Log-out saves the desktop before its prompt.
@@ -370,9 +373,8 @@ TEST_F(PaperdollTest, WarAndStatusButtonsOnAnotherMobile) {
   theirs->pressedButtonId = kPaperdollWar;
   OnPaperdollButton(theirs);
   EXPECT_EQ(Sent(0x72), 0u);
-  ClearPendingCalls();
   OnPaperdollStatusClicked(theirs);
-  EXPECT_TRUE(HasPendingCall("CStatusGump:1911:1")) << "the bar form for others";
+  EXPECT_NE(FindGumpForObject(other, false, false, TopLevelHead(), true), nullptr);
   EXPECT_EQ(Sent(0x34), 1u);
   other->Release();
   OnPaperdollStatusClicked(theirs);
