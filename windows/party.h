@@ -31,8 +31,6 @@ class CPartyTable {
   static void SetMemberName(int index, const char* name);
 };
 
-// Opens the party window, or raises the open one.
-void OpenPartyGump();
 // The party window shows (or hides) its kick and add-member buttons.
 void ShowPartyLeaderButtons(bool shown);
 

@@ -42,8 +42,6 @@ void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
 }
 // Records the request.
 void RequestProfile(uint32_t serial) { NotePendingCall("RequestProfile:" + std::to_string(serial)); }
-// Records the call; there is no party window yet.
-void OpenPartyGump() { NotePendingCall("OpenPartyGump"); }
 
 // No container windows yet.
 void CloseUnreachableContainerWindows(bool) {}
