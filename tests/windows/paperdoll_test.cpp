@@ -226,15 +226,14 @@ TEST_F(PaperdollTest, ClicksDragsAndTheWindowMove) {
   EXPECT_EQ(U32At(Got(0x09)[0], 1), 0x40000001u);
   // In direct mode context menus may be asked for: Shift matching the
   // option ("ShiftForContext" off, so no Shift) asks first.
-  EXPECT_TRUE(HasPendingCall("RequestContextMenu:1073741825"));
-  ClearPendingCalls();
+  EXPECT_EQ(Sent(0xBF), 1u) << "the context menu request";
   Key(platform::vk::kShift, true);
   Move(350, 60);
   OnLeftButtonDown(350, 60);
   OnLeftButtonUp(350, 60);
   Key(platform::vk::kShift, false);
   Tick(platform::GetDisplay().DoubleClickTimeMs() + 1);
-  EXPECT_EQ(worldtest::CallsStartingWith("RequestContextMenu"), 0u) << "Shift differs";
+  EXPECT_EQ(Sent(0xBF), 1u) << "Shift differs: no second request";
   EXPECT_EQ(Sent(0x09), 2u) << "the single click always";
   // 5 pixels drag the shirt off.
   Move(350, 60);
