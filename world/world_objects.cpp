@@ -23,6 +23,7 @@
 #include "view/bark.h"
 #include "view/light.h"
 #include "view/world_view.h"
+#include "windows/container.h"
 #include "windows/game_windows.h"
 #include "windows/object_windows.h"
 #include "windows/paperdoll.h"
@@ -818,6 +819,8 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
   }
+  if (CContainerGump* window = AsContainerWindow(container->openContainerGump))
+    window->ClampItemPosition(this);
   // An open board asks the server for the new message's summary.
   if (CGump* w = container->openContainerGump; w && IsValidObject(w) && w->IsBulletinBoardGump()) {
     PacketBuffer packet;

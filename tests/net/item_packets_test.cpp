@@ -2,8 +2,7 @@
 // windows through the factory's test creators and the recording stand-ins.
 #include <gtest/gtest.h>
 
-#include "ui/gump_manager.h"
-#include "world/effects.h"
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -13,6 +12,9 @@
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tools/desktop.h"
+#include "ui/gump_manager.h"
+#include "windows/container.h"
+#include "world/effects.h"
 
 namespace {
 
@@ -150,12 +152,13 @@ TEST_F(ItemPackets, ContentsCloseTheVendorsShopAndRedrawOnlyTheLastContainer) {
   vendor->openGump = shop;
   GumpHandle shopHandle(shop);
   CContainerItem* other = MakeContainer(0x40000052);
-  auto* stockWindow = new KindGump(KindGump::kContainer, stock);
+  // Windows of an art that draws nothing: a redraw clears their image.
+  auto* stockWindow = new CContainerGump(0, 0, nullptr, stock, 1, 8, 8, 9999, false);
   stockWindow->Link(nullptr);
-  stock->openContainerGump = stockWindow;
-  auto* otherWindow = new KindGump(KindGump::kContainer, other);
+  auto* otherWindow = new CContainerGump(0, 0, nullptr, other, 1, 8, 8, 9999, false);
   otherWindow->Link(nullptr);
-  other->openContainerGump = otherWindow;
+  for (CContainerGump* w : {stockWindow, otherWindow})
+    std::fill(w->FrameImage(0)->pixels.begin(), w->FrameImage(0)->pixels.end(), uint16_t(0x1234));
 
   Body b;
   b.u16(2);
@@ -163,8 +166,8 @@ TEST_F(ItemPackets, ContentsCloseTheVendorsShopAndRedrawOnlyTheLastContainer) {
   ContainerEntry(b, 0x40000201, kPlainGraphic, 1, 1, 1, other->serial, 0);
   HandleContainerContentsPacket(Packet(0x3C, b));
   EXPECT_EQ(shopHandle.Get(), nullptr);
-  EXPECT_EQ(CallsStartingWith("CContainerGump::RedrawItems"), 1u);
-  EXPECT_TRUE(HasPendingCall("CContainerGump::RedrawItems:1073741906"));
+  EXPECT_EQ(stockWindow->FrameImage(0)->At(0, 0), 0x1234) << "not redrawn";
+  EXPECT_EQ(otherWindow->FrameImage(0)->At(0, 0), 0) << "redrawn once at the end";
   EXPECT_EQ(CountContents(stock), 1);
   EXPECT_EQ(CountContents(other), 1);
 }
