@@ -61,7 +61,7 @@ const uint32_t kFacialHairItems[kFacialHairStyles] = {0,      0x2040, 0x203E, 0x
                                                       0x2041, 0x204B, 0x204C, 0x204D};
 const uint32_t kFacialHairArts[kFacialHairStyles] = {0, 1881, 1883, 1885, 1884, 1886, 1882, 1887};
 
-namespace {
+namespace creation_ui {
 
 CButtonGump* AddButton(CGump* parent, int32_t x, int32_t y, int32_t normal, int32_t pressed,
                        int32_t hover, int32_t tooltip, ButtonCallback callback) {
@@ -90,6 +90,14 @@ CInputFieldGump* AddStyleField(CGump* parent, int32_t x, int32_t y, int32_t font
   f->Link(parent);
   return f;
 }
+
+}  // namespace creation_ui
+
+namespace {
+
+using creation_ui::AddButton;
+using creation_ui::AddLabel;
+using creation_ui::AddStyleField;
 
 void SetShown(CGump* g, bool shown) {
   if (g) g->visible = shown ? 1 : 0;

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/memory.h"
+#include "ui/button.h"
 #include "ui/gump.h"
 
-class CButtonGump;
 class CHtmlGump;
 class CHueControlGump;
 class CInputControlGump;
@@ -142,3 +143,17 @@ extern LiveRef<CCityMapGump> CityMapScreen;
 void OnCityBack(CGump* screen);
 // Copies the choices into the create request and sends it.
 void OnCityChosen(CGump* screen);
+
+class CInputControlGump;
+class CInputFieldGump;
+// The controls the creation and race-change screens share.
+namespace creation_ui {
+// A push button with a hover art and a tooltip, linked to the parent.
+CButtonGump* AddButton(CGump* parent, int32_t x, int32_t y, int32_t normal, int32_t pressed,
+                       int32_t hover, int32_t tooltip, ButtonCallback callback);
+// A read-only text in ASCII font 9, hue 1153.
+CInputControlGump* AddLabel(CGump* parent, int32_t x, int32_t y, std::string_view text,
+                            int32_t tooltip);
+// A style selector field with its drop-down art.
+CInputFieldGump* AddStyleField(CGump* parent, int32_t x, int32_t y, int32_t font, int32_t tooltip);
+}  // namespace creation_ui

@@ -28,33 +28,9 @@ namespace {
 
 constexpr int32_t kWidth = 594, kHeight = 400;
 
-CButtonGump* AddLabelButton(CGump* parent, int32_t x, int32_t y, int32_t normal, int32_t pressed,
-                            int32_t hover, int32_t tooltip, ButtonCallback callback) {
-  auto* b = new CButtonGump(x, y, 0, CButtonGump::kPush, 0, callback, normal, pressed, 0);
-  b->hoverArt = hover;
-  b->toolTipNumber = tooltip;
-  b->Link(parent);
-  return b;
-}
-
-CInputControlGump* AddLabel(CGump* parent, int32_t x, int32_t y, std::string_view text,
-                            int32_t tooltip) {
-  auto* label =
-      new CInputControlGump(x, y, 0, 160, 30, text_edit::kTextMode, 127, 9, 1153, 0, 0, 0);
-  label->toolTipNumber = tooltip;
-  label->SetText(text);
-  label->Redraw();
-  label->Link(parent);
-  return label;
-}
-
-CInputFieldGump* AddStyleField(CGump* parent, int32_t x, int32_t y, int32_t font, int32_t tooltip) {
-  auto* f = new CInputFieldGump(x, y, 0, 121, 24, text_edit::kSelectorMode, 40, font, 902, 0, 1, 0);
-  f->rightArt = 253;
-  f->toolTipNumber = tooltip;
-  f->Link(parent);
-  return f;
-}
+using creation_ui::AddLabel;
+using creation_ui::AddStyleField;
+constexpr auto AddLabelButton = &creation_ui::AddButton;
 
 void DrawHued(GumpImage& image, int32_t art, int32_t x, int32_t y, int32_t hue) {
   if (art <= 0) return;
