@@ -218,10 +218,8 @@ void SourceExtent(uint8_t o, int16_t w, int16_t h, int32_t& W, int32_t& H) {
 
 CMahjongGame::CMahjongGame(uint32_t s) : serial(s) { ResetTiles(); }
 
-CMahjongGame::~CMahjongGame() {
-  tiles.clear();
-  if (CGump* drag = scoreDragWindow.Get()) (void)drag;
-}
+// The tiles go first: each deletes its window.
+CMahjongGame::~CMahjongGame() { tiles.clear(); }
 
 void CMahjongGame::ResetTiles() {
   tiles.clear();

@@ -690,7 +690,7 @@ void CMahjongBoardGump::DrawBoard() {
     DrawGumpRotated(SpanCopyTransparent, kChipArt, all, W - ch - 153, H - 236 - n * cw, px,
                     stride, kMahjongBoardSize, 1);
   }
-  LoadUnicodeFonts();
+  if (!AreUnicodeFontsLoaded()) LoadUnicodeFonts();
   if (!AreUnicodeFontsLoaded() || !model) return;
   const int32_t oldFont = GetUnicodeFontIndex();
   SelectUnicodeFont(2);

@@ -142,8 +142,9 @@ TEST_F(MahjongShardTest, OpenDragServerMovePanelAndClose) {
   MahjongTileRecord* t10 = g->FindTile(10);
   EXPECT_EQ(t10->position, (MahjongPosition{350, 340, 0}));
   EXPECT_EQ(t10->orientation, 3);
-  EXPECT_EQ(t10->window->x, 350);  // a first placement glides, so end it
+  // The first placement glides from the pile; end it.
   t10->window->PlaceAtTile();
+  EXPECT_EQ(t10->window->x, 350);
   EXPECT_EQ(g->dealer.position, (MahjongPosition{630, 650, 0}));
   EXPECT_EQ(g->dealer.orientation, 3);
   EXPECT_EQ(g->wallBreak.position, (MahjongPosition{545, 595, 0}));
