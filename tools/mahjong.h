@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/gump.h"
+#include "view/journal.h"
 
 void HandleMahjongPacket(std::span<const uint8_t> packet);
 
@@ -62,6 +63,7 @@ class CMahjongTileGump;
 class CMahjongDealerIndicatorGump;
 class CMahjongWallBreakIndicatorGump;
 class CMahjongBoardGump;
+class CMahjongJournalGump;
 
 struct MahjongTileRecord {
   MahjongTileRecord() = default;
@@ -299,8 +301,6 @@ class CMahjongScoreDragGump : public CMahjongPieceGump {
   void HandleRightButtonUp(int32_t x, int32_t y) override;
 };
 
-class CJournalViewGumpBase;
-class CMahjongJournalGump;
 class CMahjongPlayerPanelGump;
 class CToggleControlGump;
 
@@ -310,7 +310,7 @@ class CMahjongBoardGump : public CGump {
   ~CMahjongBoardGump() override;
 
   CMahjongGame* model = nullptr;
-  CGump* journal = nullptr;  // the journal view child
+  CMahjongJournalGump* journal = nullptr;
   CMahjongPlayerPanelGump* panel = nullptr;
   CMahjongDiceGump* dice = nullptr;
   CMahjongDealerIndicatorGump* dealerWindow = nullptr;
@@ -341,6 +341,26 @@ class CMahjongBoardGump : public CGump {
   bool HandleCommand(int32_t command, int32_t argument, int32_t index) override;
   void BringToFront(int32_t fromChild) override;
   bool IsMahjongBoardGump() const override { return true; }
+};
+
+// The game journal in the middle of the table. Unless pinned it follows
+// new lines to the end.
+class CMahjongJournalGump : public CGump, public JournalView {
+ public:
+  explicit CMahjongJournalGump(CMahjongBoardGump* board);
+  CMahjongBoardGump* board = nullptr;
+  bool pinned = false;
+  MahjongClick click;
+
+  void ScrollToEnd();
+  void OnJournalChanged() override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleMouseTick() override;
+  void HandleMouseOver(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  bool IsMahjongJournalGump() const override { return true; }
 };
 
 class CMahjongPlayerPanelGump : public CGump {

@@ -518,54 +518,53 @@ void CMahjongScoreDragGump::HandleRightButtonUp(int32_t, int32_t) {
 
 // ---- the journal view ----------------------------------------------------------------------
 
-class CMahjongJournalGump : public CGump, public JournalView {
- public:
-  explicit CMahjongJournalGump(CMahjongBoardGump* b) : board(b) {
-    debugName = "text gump";
-    x = 170;
-    y = 170;
-    width = 336;
-    height = 330;
-    rowStride = 336;
-    for (int32_t i = 0; i < 2; ++i)
-      if (GumpImage* image = SetFrameImage(i, 336, 330))
-        DrawGumpClipped(SpanCopy, 2080, {0, 0, 336, 330}, 0, 0, image->pixels.data(), 336, 330);
-    ScrollToEnd();
-  }
-  CMahjongBoardGump* board = nullptr;
-  bool pinned = false;
-  MahjongClick click;
+CMahjongJournalGump::CMahjongJournalGump(CMahjongBoardGump* b) : board(b) {
+  debugName = "text gump";
+  x = 170;
+  y = 170;
+  width = 336;
+  height = 330;
+  rowStride = 336;
+  for (int32_t i = 0; i < 2; ++i)
+    if (GumpImage* image = SetFrameImage(i, 336, 330))
+      DrawGumpClipped(SpanCopy, 2080, {0, 0, 336, 330}, 0, 0, image->pixels.data(), 336, 330);
+  ScrollToEnd();
+}
 
-  void ScrollToEnd() {
-    firstShown = JournalCount() == 0 ? -1 : int32_t(JournalCount()) - 1;
+void CMahjongJournalGump::ScrollToEnd() {
+  firstShown = JournalCount() == 0 ? -1 : int32_t(JournalCount()) - 1;
+}
+
+void CMahjongJournalGump::OnJournalChanged() {
+  if (!pinned) ScrollToEnd();
+}
+
+void CMahjongJournalGump::HandleLeftButtonDown(int32_t px, int32_t py) { click.Press(px, py); }
+
+void CMahjongJournalGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
+  SetCursorKind(0);
+  if (!click.pressed) return;
+  if (click.clickState == 1 &&
+      (std::abs(px - click.pressX) > 4 || std::abs(py - click.pressY) > 4)) {
+    click.dragging = 1;
+    click.clickState = 0;
   }
-  void OnJournalChanged() override {
-    if (!pinned) ScrollToEnd();
-  }
-  void HandleLeftButtonDown(int32_t px, int32_t py) override { click.Press(px, py); }
-  void HandleCapturedMouseMove(int32_t px, int32_t py) override {
-    SetCursorKind(0);
-    if (!click.pressed) return;
-    if (click.clickState == 1 &&
-        (std::abs(px - click.pressX) > 4 || std::abs(py - click.pressY) > 4)) {
-      click.dragging = 1;
-      click.clickState = 0;
-    }
-    if (board) board->MoveBy(px - click.pressX, py - click.pressY, 1, nullptr, 1);
-  }
-  void HandleLeftButtonUp(int32_t, int32_t) override {
-    const bool doubleClick = click.Release();
-    SetCapturedGump(nullptr);
-    if (doubleClick && minimized) Restore();
-  }
-  void HandleMouseTick() override { click.Tick(); }
-  void HandleMouseOver(int32_t, int32_t) override { TableCursorRule(); }
-  void HandleRightButtonUp(int32_t px, int32_t py) override {
-    SetCapturedGump(nullptr);
-    if (board) board->HandleRightButtonUp(px, py);
-  }
-  bool IsMahjongJournalGump() const override { return true; }
-};
+  if (board) board->MoveBy(px - click.pressX, py - click.pressY, 1, nullptr, 1);
+}
+
+void CMahjongJournalGump::HandleLeftButtonUp(int32_t, int32_t) {
+  const bool doubleClick = click.Release();
+  SetCapturedGump(nullptr);
+  if (doubleClick && minimized) Restore();
+}
+
+void CMahjongJournalGump::HandleMouseTick() { click.Tick(); }
+void CMahjongJournalGump::HandleMouseOver(int32_t, int32_t) { TableCursorRule(); }
+
+void CMahjongJournalGump::HandleRightButtonUp(int32_t px, int32_t py) {
+  SetCapturedGump(nullptr);
+  if (board) board->HandleRightButtonUp(px, py);
+}
 
 // ---- the board ------------------------------------------------------------------------------
 

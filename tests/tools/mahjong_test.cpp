@@ -680,6 +680,21 @@ TEST_F(MahjongTest, GlidesAndLocalDrops) {
   EXPECT_EQ(CMahjongDealerIndicatorGump::TooltipNumber(0), 1062713);
 }
 
+TEST_F(MahjongTest, JournalViewFollowsUnlessPinned) {
+  ResetJournal();
+  Open();
+  CMahjongJournalGump* view = GetMahjongBoard()->journal;
+  ASSERT_NE(view, nullptr);
+  AddJournalLine("one", 0);
+  AddJournalLine("two", 0);
+  EXPECT_EQ(view->firstShown, int32_t(JournalCount()) - 1);
+  view->pinned = true;
+  const int32_t kept = view->firstShown;
+  AddJournalLine("three", 0);
+  EXPECT_EQ(view->firstShown, kept);
+  ResetJournal();
+}
+
 TEST_F(MahjongTest, WorldRemovalAndJournal) {
   CItem* table = CreateItem(kGame, 0x0EED, 0);
   table->PlaceAt({int16_t(kCentreX), int16_t(kCentreY), 0});
