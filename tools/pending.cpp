@@ -30,12 +30,6 @@ CapturedKeyPress OptionsCapturedKey;
 void SaveDesktop() { NotePendingCall("SaveDesktop"); }
 
 #include "net/pending_calls.h"
-#include "tools/mahjong.h"
-
-// Records the packet until the handler is built.
-void HandleMahjongPacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleMahjongPacket", packet);
-}
 // Records the call; there is no GM chat window yet.
 void OpenGmChatWindow() { NotePendingCall("OpenGmChatWindow"); }
 #include <string>

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "core/clock.h"
 #include "windows/game_windows.h"
+#include "tools/mahjong.h"
 #include "windows/item_props.h"
 #include "world/player.h"
 #include "world/world_objects.h"
@@ -211,7 +212,9 @@ void DropPropertyRequest(uint32_t serial) {
   Pending().erase(serial);
   // The rows of the vendor windows show the name line that just arrived.
   RedrawShopWindows();
-  // The popup and mahjong windows refresh themselves once they are built.
+  // The popup refreshes itself once it is built; the mahjong table redraws
+  // when a seated player's list arrived.
+  NoteMahjongPropertiesArrived(serial);
 }
 
 void TickPropertyRequests() {

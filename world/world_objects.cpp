@@ -33,6 +33,7 @@
 #include "world/multi.h"
 #include "world/player.h"
 #include "world/abilities.h"
+#include "tools/mahjong.h"
 #include "world/spells.h"
 #include "world/terrain.h"
 #include "world/walk.h"
@@ -660,6 +661,8 @@ VendorNoticeHold::VendorNoticeHold() : previous_(g_HoldVendorNotices) { g_HoldVe
 VendorNoticeHold::~VendorNoticeHold() { g_HoldVendorNotices = previous_; }
 
 void CItem::RemoveFromWorld() {
+  // A mahjong table leaving the world takes its open game window along.
+  NoteMahjongObjectRemoved(serial);
   CItem* p = parent;
   const CMobile* vendor = p && heldAs == 1 && !g_HoldVendorNotices ? VendorOfShopContainer(p) : nullptr;
   if (p && p->IsMobile()) InvalidateObjectRect(p);

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
+#include "tools/mahjong.h"
 #include "ui/dialogs.h"
 #include "windows/game_windows.h"
 
@@ -35,7 +36,6 @@ const StandInRow kStandIns[] = {
     {0xB8, "HandleProfileReply"},
     {0xC3, "HandleGmQueueEntryMessage"},
     {0xCB, "HandleGmQueueCountMessage"},
-    {0xDA, "HandleMahjongPacket"},
 };
 
 struct OwnRow {
@@ -44,6 +44,7 @@ struct OwnRow {
 };
 const OwnRow kOwn[] = {
     {0x3B, &HandleBuyFinishedPacket},
+    {0xDA, &HandleMahjongPacket},
     {0x56, &HandleMapPinPacket},
     {0xDF, &PacketManager::HandlePacket},
     {0x66, &HandleBookPagesPacket},
