@@ -204,6 +204,9 @@ class CGump {
   // attached to, and a shop's partner window; null in the base.
   virtual CGump* AnchorGump() const { return nullptr; }
   virtual CGump* ShopPartner() const { return nullptr; }
+  // Commits the text being typed when the gump loses the keyboard focus;
+  // nothing in the base.
+  virtual void EndTextInput() {}
 
  private:
   void Unlink();

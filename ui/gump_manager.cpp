@@ -108,6 +108,7 @@ void ReleaseFocus() {
   FocusedGump.Reset();
   if (!gump || DeletingChildrenFlag) return;
   CommitFocusedInput(gump);
+  if (IsValidObject(gump)) gump->EndTextInput();
   // The caret comes back to the speech line.
   if (InWorldFlag && g_SpeechEntry) g_SpeechEntry->RefreshText();
 }

@@ -16,6 +16,7 @@
 #include "net/pending_calls.h"
 #include "net/shards.h"
 #include "services/chat.h"
+#include "services/page_queue.h"
 #include "platform/clock.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
@@ -33,8 +34,6 @@ struct StandInRow {
 const StandInRow kStandIns[] = {
     {0xB8, "HandleProfileReply"},
     {0xDF, "PacketManager::HandlePacket"},
-    {0xC3, "HandleGmQueueEntryMessage"},
-    {0xCB, "HandleGmQueueCountMessage"},
     {0xDA, "HandleMahjongPacket"},
 };
 
@@ -44,6 +43,8 @@ struct OwnRow {
 };
 const OwnRow kOwn[] = {
     {0x3B, &HandleBuyFinishedPacket},
+    {0xC3, &HandleGmQueueEntryMessage},
+    {0xCB, &HandleGmQueueCountMessage},
     {0x56, &HandleMapPinPacket},
     {0x66, &HandleBookPagesPacket},
     {0x6F, &HandleSecureTradePacket},

@@ -163,7 +163,7 @@ TEST_F(ExtendedCommandTest, ForwardedAndIgnoredSubCommands) {
       {0x04, Body().u32(5).u32(6), {"CloseGenericGumpById:5:6"}},
       {0x06, Body().u8(1), {"ShowPartyLeaderButtons:0"}},  // an empty member list
       {0x14, Body().u32(1), {"HandleContextMenuResponse:2"}},
-      {0x17, Body().u32(1), {"HandleHelpMessage:2"}},
+      {0x17, Body().u32(1), {}},  // help message kind 0: nothing
       {0x1B, Body().u16(1), {"SetSpellbookContent:2"}},
       {0x21, Body(), {"ClearActiveAbility"}},
       {0x22, Body().u8(1), {}},  // too short for a damage number
