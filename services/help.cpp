@@ -191,8 +191,9 @@ void LoadHelpIndex() {
   std::vector<uint8_t> bytes;
   uint8_t chunk[4096];
   size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
+  while ((got = FileManager::readFile(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  FileManager::closeFile(file);
   LoadHelpIndexFromBytes(bytes);
 }
 

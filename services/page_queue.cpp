@@ -42,11 +42,34 @@ namespace {
 
 constexpr int32_t kHue = 33, kFont = 3;
 
+// Bounded big-endian reads at absolute offsets of the whole packet; a read
+// that does not fit stores 0, leaves the position and fails.
+bool ReadU8(std::span<const uint8_t> p, size_t& pos, uint8_t& v) {
+  v = 0;
+  if (pos >= p.size()) return false;
+  v = p[pos++];
+  return true;
+}
+bool ReadU16(std::span<const uint8_t> p, size_t& pos, uint16_t& v) {
+  v = 0;
+  if (pos > p.size() || p.size() - pos < 2) return false;
+  v = uint16_t(p[pos] << 8 | p[pos + 1]);
+  pos += 2;
+  return true;
+}
+bool ReadU32(std::span<const uint8_t> p, size_t& pos, uint32_t& v) {
+  v = 0;
+  if (pos > p.size() || p.size() - pos < 4) return false;
+  v = uint32_t(p[pos]) << 24 | uint32_t(p[pos + 1]) << 16 | uint32_t(p[pos + 2]) << 8 | p[pos + 3];
+  pos += 4;
+  return true;
+}
+
 // A counted 8-bit text: the count is read, at most `room` bytes kept, and
 // the position always advances by the full count (clamped to the packet).
 bool ReadCountedText(std::span<const uint8_t> p, size_t& pos, size_t room, std::string& out) {
   uint8_t count = 0;
-  if (!ReadUInt8(p, pos, count)) return false;
+  if (!ReadU8(p, pos, count)) return false;
   const size_t have = std::min<size_t>(count, p.size() - pos);
   const size_t keep = std::min(have, room);
   out.assign(reinterpret_cast<const char*>(p.data()) + pos, keep);
@@ -116,7 +139,7 @@ void CheckShard(const PageQueueCallState& call) {
 void HandleGmQueueCountMessage(std::span<const uint8_t> packet) {
   size_t pos = 3;
   uint32_t count = 0;
-  if (!ReadUInt32BE(packet, pos, count)) return;
+  if (!ReadU32(packet, pos, count)) return;
   if (count == 1) {
     ShowSystemMessage(kHue, kFont, "There is currently 1 call in the global queue that you can answer.");
     return;
@@ -165,7 +188,7 @@ std::u16string BuildPageQueuePage(const PageQueueCallState& call) {
 void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
   PageQueueCallState call;
   size_t pos = 7;
-  if (!ReadUInt32BE(packet, pos, call.callId)) return;
+  if (!ReadU32(packet, pos, call.callId)) return;
   if (call.callId == 0xFFFFFFFFu) {
     ShowSystemMessage(kHue, kFont, "There is nothing in the queue available to you at this time.");
     return;
@@ -174,24 +197,24 @@ void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
   uint32_t z = 0, x = 0, y = 0;
   uint16_t facet = 0, count = 0;
   uint8_t check = 0;
-  bool ok = ReadUInt32BE(packet, pos, call.secondCustomer) &&
-            ReadUInt32BE(packet, pos, call.firstCustomer) && ReadUInt32BE(packet, pos, call.serial);
+  bool ok = ReadU32(packet, pos, call.secondCustomer) &&
+            ReadU32(packet, pos, call.firstCustomer) && ReadU32(packet, pos, call.serial);
   if (ok && call.callId == kGlobalQueueCallId) {
-    ok = ReadCountedText(packet, pos, 28, call.id) && ReadUInt8(packet, pos, show) &&
+    ok = ReadCountedText(packet, pos, 28, call.id) && ReadU8(packet, pos, show) &&
          ReadCountedText(packet, pos, 100, call.callType);
   }
-  ok = ok && ReadCountedText(packet, pos, 29, call.name) && ReadUInt16BE(packet, pos, call.value16) &&
-       ReadCountedText(packet, pos, 63, call.shardName) && ReadUInt32BE(packet, pos, call.age) &&
-       ReadUInt16BE(packet, pos, facet) && ReadUInt32BE(packet, pos, x) && ReadUInt32BE(packet, pos, y) &&
-       ReadUInt32BE(packet, pos, z) && ReadUInt32BE(packet, pos, call.volume) &&
-       ReadUInt32BE(packet, pos, call.rank) && ReadUInt32BE(packet, pos, call.value32) &&
-       ReadUInt32BE(packet, pos, call.typeCode) && ReadUInt8(packet, pos, check) &&
+  ok = ok && ReadCountedText(packet, pos, 29, call.name) && ReadU16(packet, pos, call.value16) &&
+       ReadCountedText(packet, pos, 63, call.shardName) && ReadU32(packet, pos, call.age) &&
+       ReadU16(packet, pos, facet) && ReadU32(packet, pos, x) && ReadU32(packet, pos, y) &&
+       ReadU32(packet, pos, z) && ReadU32(packet, pos, call.volume) &&
+       ReadU32(packet, pos, call.rank) && ReadU32(packet, pos, call.value32) &&
+       ReadU32(packet, pos, call.typeCode) && ReadU8(packet, pos, check) &&
        pos + 3 <= packet.size();
   if (!ok) return;
   call.language.assign(reinterpret_cast<const char*>(packet.data()) + pos, 3);
   if (const size_t nul = call.language.find('\0'); nul != std::string::npos) call.language.resize(nul);
   pos += 3;
-  if (!ReadUInt16BE(packet, pos, count)) return;
+  if (!ReadU16(packet, pos, count)) return;
   const size_t units = std::min<size_t>(count, (packet.size() - pos) / 2);
   for (size_t i = 0; i < units; ++i, pos += 2) {
     const char16_t unit = char16_t(packet[pos] | packet[pos + 1] << 8);

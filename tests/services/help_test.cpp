@@ -57,6 +57,7 @@ class HelpTest : public html_test::HtmlTest {
     UseDataRoot(dir_.Path());
     setenv("LANG", "en_US", 1);
     InitLanguages();
+    LoadClilocAndStringTables();
     ResetHelpState();
     for (int32_t a = 2600; a <= 2608; ++a) testdata::RegisterSolidGumpArt(a, 10, 10, 0x0123);
     testdata::RegisterSolidGumpArt(2445, 60, 20, 0x0222);
@@ -140,8 +141,7 @@ TEST_F(HelpTest, LongTitlesKeepTheirRowClosed) {
   const std::string line = "20\t3000020\t1\t1\n";
   LoadHelpIndexFromBytes({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
   testsupport::WriteBytes(dir_.File("cliloc.enu"), testsupport::ClilocFile({{3000020, std::string(600, 'x')}}));
-  FreeClilocTable();
-  InitLanguages();
+  LoadClilocAndStringTables();
   const std::u16string page = Page(BuildHelpIndexPage);
   EXPECT_EQ(page, u"   <A HREF=\"?20\">" + std::u16string(600, u'x') + u"</A><BR>");
 }
