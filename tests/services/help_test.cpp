@@ -42,8 +42,12 @@ class HelpTest : public html_test::HtmlTest {
     HtmlTest::SetUp();
     using namespace testsupport;
     WriteBytes(dir_.File("language/langcode.iff"), LanguageListIff({{"ENU", 101, "English", "US"}}));
-    WriteBytes(dir_.File("cliloc.enu"),
-               ClilocFile({{3000005, "Five"},        {3000105, "fifth summary"},
+    WriteBytes(dir_.File("helpindx.dat"), IndexFile());
+    UseDataRoot(dir_.Path());
+    setenv("LANG", "en_US", 1);
+    InitLanguages();
+    LoadClilocAndStringTables();
+    GetClilocTable()->LoadBytes(ClilocFile({{3000005, "Five"},        {3000105, "fifth summary"},
                            {3000205, "Body five"},   {3000007, "Seven Title"},
                            {3000107, "about the alpha"}, {3000207, "Body seven"},
                            {3000008, "Eight"},       {3000108, "hidden"},
@@ -53,11 +57,6 @@ class HelpTest : public html_test::HtmlTest {
                            {3010003, "Index"},       {3010004, "Recent"},
                            {3010005, "Search"},      {3010007, "Related"},
                            {3010011, "No results"}}));
-    WriteBytes(dir_.File("helpindx.dat"), IndexFile());
-    UseDataRoot(dir_.Path());
-    setenv("LANG", "en_US", 1);
-    InitLanguages();
-    LoadClilocAndStringTables();
     ResetHelpState();
     for (int32_t a = 2600; a <= 2608; ++a) testdata::RegisterSolidGumpArt(a, 10, 10, 0x0123);
     testdata::RegisterSolidGumpArt(2445, 60, 20, 0x0222);
@@ -140,8 +139,7 @@ TEST_F(HelpTest, PagesAsHtml) {
 TEST_F(HelpTest, LongTitlesKeepTheirRowClosed) {
   const std::string line = "20\t3000020\t1\t1\n";
   LoadHelpIndexFromBytes({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
-  testsupport::WriteBytes(dir_.File("cliloc.enu"), testsupport::ClilocFile({{3000020, std::string(600, 'x')}}));
-  LoadClilocAndStringTables();
+  GetClilocTable()->LoadBytes(testsupport::ClilocFile({{3000020, std::string(600, 'x')}}));
   const std::u16string page = Page(BuildHelpIndexPage);
   EXPECT_EQ(page, u"   <A HREF=\"?20\">" + std::u16string(600, u'x') + u"</A><BR>");
 }
