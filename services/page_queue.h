@@ -63,7 +63,8 @@ class CEscalateGump : public CGump {
 
   // 21 sends the note and closes, 20 closes.
   void SendEscalation(int32_t buttonId);
-  void EndTextInput() override;
+  void EndTextInput();
+  void HandleFocusReleased() override { EndTextInput(); }
 
   void Draw(const GumpRect& rect) override;
   bool HitTest(int32_t x, int32_t y) override;

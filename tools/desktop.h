@@ -7,6 +7,8 @@ void RequestNextPendingContainer();
 // Set by the buff-icon window's rotation button; the frame step reopens it.
 extern bool g_BuffGumpReopenRequested;
 void OpenBuffIconsGump();
+// Opens the buff window when none is open, else deletes it.
+void ToggleBuffIconsGump();
 // Writes the current character's desktop file.
 void SaveDesktop();
 // Opens the GM chat window at its remembered place, after the player

@@ -30,3 +30,7 @@ struct CapturedKeyPress {
   uint32_t keyData = 0;
 };
 extern CapturedKeyPress OptionsCapturedKey;
+
+// Sets the macro engine's wait-for-target counter to 1 (a spell cast that
+// arms the automatic targeting).
+void StartMacroTargetWait();

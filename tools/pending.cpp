@@ -5,6 +5,8 @@
 #include "net/pending_calls.h"
 
 int32_t ArmDisarmCooldown = 0;
+// Records the call; the macro engine's target wait is not built yet.
+void StartMacroTargetWait() { NotePendingCall("StartMacroTargetWait"); }
 // No macros run.
 void RunMacros() {}
 // Records the call; no macros are loaded.
@@ -15,8 +17,6 @@ bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
-// No buff window yet.
-void OpenBuffIconsGump() {}
 MacroRecord* MacroListHead = nullptr;
 // No macro runner yet.
 void StartMacro(int32_t) {}
@@ -53,7 +53,3 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
 
-// No designer window yet.
-CHouseDesignGump* CHouseDesignGump::Open() { return nullptr; }
-// Records the call until the designer window is built.
-void CHouseDesignGump::Refresh() { NotePendingCall("CHouseDesignGump::Refresh"); }

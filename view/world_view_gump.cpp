@@ -71,6 +71,13 @@ void Redraw(CWorldObject* object) {
 
 bool ContextMenusEnabled() { return GetCharacterListFlags().bit3 || IsDirectServerMode(); }
 
+// A press outside the open context menu closes it.
+void CloseContextMenuOutside(const CGump* view, int32_t px, int32_t py) {
+  if (!IsContextMenuOpen()) return;
+  view->LocalToScreen(px, py);
+  if (!ContextMenuHitTest(px, py)) CloseContextMenu();
+}
+
 // ---- the prompts' buttons ----
 void OnCriminalTargetYes(CGump* prompt) {
   auto* p = static_cast<CYesNoGump*>(prompt);
@@ -131,6 +138,7 @@ CWorldObject* CWorldViewGump::PickObjectAtPoint(int32_t px, int32_t py) {
 
 void CWorldViewGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   ReleaseFocus();
+  CloseContextMenuOutside(this, px, py);
   if (g_MultiPreview && g_MultiPreview->loaded && g_MultiPreview->End()) return;
   leftHeld = 1;
   if (leftClickState == 1) {
@@ -169,6 +177,7 @@ void CWorldViewGump::HandleLeftButtonUp(int32_t px, int32_t py) {
 }
 
 void CWorldViewGump::HandleRightButtonDown(int32_t px, int32_t py) {
+  CloseContextMenuOutside(this, px, py);
   rightHeld = 1;
   if (rightClickState == 1) {
     rightClickState = 2;

@@ -43,6 +43,14 @@ CGump* CreateSpellbookWindow(CWorldObject* book);
 void RefreshSpellbookWindow(CGump* window);
 // Every open spellbook window of that book type is redrawn.
 void RedrawSpellbookWindowsOfType(int32_t bookType);
+// A spellbook window turns to the last-cast spell when its book holds it.
+void OpenSpellbookAtLastSpell(CGump* window);
+// A spell icon window redraws its icon when it shows that spell.
+void RedrawSpellIconFor(CGump* icon, int32_t spellId);
+// The combat ability book draws its pages again; an ability icon redraws
+// its icon (both from the current weapon and the armed ability).
+void RefreshCombatAbilityBook(CGump* book);
+void RedrawAbilityIcon(CGump* icon);
 // A container window redraws its art and items over its whole area.
 void RedrawContainerWindowItems(CGump* window);
 // Every open shop window takes the player's gold and redraws its bill.

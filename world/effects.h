@@ -32,6 +32,8 @@ struct EffectRequest {
   uint32_t renderMode = 0;
 };
 void CreateEffectFromPacket(const EffectRequest& request);
+// A lightning strike at a tile (the weather's storms), linked at top level.
+void CreateLightningAtLocation(int32_t x, int32_t y, int32_t z);
 void CreateEffectFromHuedPacket(const EffectRequest& request);
 
 #include <cstddef>

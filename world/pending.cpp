@@ -23,36 +23,16 @@
 #include "world/world_objects.h"
 
 
-// The spell table stays empty.
-void BuildSpellTable() {}
-// The list is empty.
-void ClearAbilityMobileList() {}
-// No abilities to update.
-void UpdateWeaponAbilities() {}
-// No weather.
-void InitWeather() {}
-// Nothing to release.
-void ShutdownWeather() {}
-// No weather to advance.
-void TickWeather() {}
-
-// No view range to resend.
-void TickViewRange() {}
-// Records the call; the server's view range is not applied yet.
-void ApplyServerViewRange(int32_t range, int32_t fromServer) {
-  NotePendingCall("ApplyServerViewRange:" + std::to_string(range) + ":" +
-                  std::to_string(fromServer));
-}
 // Records the call; the target lists do not follow the party yet.
 void OnPartyChanged() { NotePendingCall("OnPartyChanged"); }
 bool g_AutoTargetPending = false;
+// Plain storage until target cycling chooses targets.
+uint32_t g_CurrentTargetSerial = 0;
 // Clears the pending flag: there is no cursor to answer yet.
 void TickAutoTarget() { g_AutoTargetPending = false; }
 
 // No target to forget.
 void ClearCurrentTarget(bool, bool) {}
-// No range display yet.
-void SetRangeDisplay(bool) {}
 #include <string>
 
 #include "net/connection.h"
@@ -106,20 +86,6 @@ int32_t GetTargetCategory(uint32_t) { return -1; }
 void CloseTargetGumpOfKind(int32_t kind) {
   NotePendingCall("CloseTargetGumpOfKind:" + std::to_string(kind));
 }
-// No spellbook table yet.
-int32_t GetSpellbookType(int32_t) { return 0; }
-// A plain container until spellbooks exist.
-CContainerItem* CreateSpellbook(uint32_t serial, int32_t graphic, int8_t increment) {
-  return new CContainerItem(serial, static_cast<uint16_t>(graphic), increment);
-}
-#include "world/weather.h"
-// No weather to end.
-void ClearWeather() {}
-
-
-
-// The view range stays as it is.
-void ResetViewRange() {}
 
 #include "world/world_state.h"
 // Records the call; no targeting state is kept yet.
@@ -172,29 +138,11 @@ void UpdateTargetGumpsHealth(uint32_t serial, int32_t hits, int32_t hitsMax) {
 }
 // Records the call.
 void CloseAllTargetGumps() { NotePendingCall("CloseAllTargetGumps"); }
-// No range display yet: never on.
-bool IsRangeDisplayOn() { return false; }
-// Records the request; there are no context menus yet.
-void RequestContextMenu(uint32_t serial) { NotePendingCall("RequestContextMenu:" + std::to_string(serial)); }
 
 #include <cstddef>
 #include <span>
 
 #include "world/context_menu.h"
-// Records the packet and position until context menus are built.
-void HandleContextMenuResponse(std::span<const uint8_t> packet, size_t position) {
-  NotePendingPacket("HandleContextMenuResponse:" + std::to_string(position), packet);
-}
-// Records the packet and position until spellbooks are built.
-void SetSpellbookContent(std::span<const uint8_t> packet, size_t position) {
-  NotePendingPacket("SetSpellbookContent:" + std::to_string(position), packet);
-}
-// Records the packet and position until spell toggles are built.
-void SetSpellToggleState(std::span<const uint8_t> packet, size_t position) {
-  NotePendingPacket("SetSpellToggleState:" + std::to_string(position), packet);
-}
-// Records the call until combat abilities are built.
-void ClearActiveAbility() { NotePendingCall("ClearActiveAbility"); }
 namespace {
 std::vector<uint32_t> g_TargetListAStandIn, g_TargetListBStandIn;
 }  // namespace
@@ -212,12 +160,6 @@ void OnTargetListBChanged() {
 }
 // Records the call; the target displays are not built yet.
 void CloseTargetDisplays() { NotePendingCall("CloseTargetDisplays"); }
-#include "world/weather.h"
-// Records the weather; none is drawn yet.
-void SetWeather(uint8_t type, uint8_t count, uint8_t temperature) {
-  NotePendingCall("SetWeather:" + std::to_string(type) + ":" + std::to_string(count) + ":" +
-                  std::to_string(temperature));
-}
 // Records the mobile; no target gump is made yet.
 void OpenLastTargetGump(CMobile* mobile) {
   NotePendingCall("OpenLastTargetGump:" + std::to_string(mobile ? mobile->serial : 0));
@@ -247,6 +189,11 @@ std::string EffectRequestText(const char* what, const EffectRequest& r, bool hue
 void CreateEffectFromPacket(const EffectRequest& request) {
   NotePendingCall(EffectRequestText("CreateEffectFromPacket", request, false));
 }
+// Records the strike; no effect is made yet.
+void CreateLightningAtLocation(int32_t x, int32_t y, int32_t z) {
+  NotePendingCall("CreateLightningAtLocation:" + std::to_string(x) + "," + std::to_string(y) + "," +
+                  std::to_string(z));
+}
 // Records the request; no effect is made yet.
 void CreateEffectFromHuedPacket(const EffectRequest& request) {
   NotePendingCall(EffectRequestText("CreateEffectFromHuedPacket", request, true));
@@ -263,4 +210,13 @@ void CEffectSequence::Play(size_t index) {
   NotePendingCall("CEffectSequence::Play:" + std::to_string(index) + ":" +
                   std::to_string(repeatCount) + ":" + std::to_string(records.size()));
   delete this;
+}
+#include "ui/gump.h"
+#include "ui/gump_list.h"
+// The first top-level gump that answers IsTargetGump for the serial; no
+// target gump class exists yet.
+CGump* FindTargetGumpForMobile(uint32_t serial) {
+  for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
+    if (g->IsTargetGump() && g->ownerSerial == serial) return g;
+  return nullptr;
 }

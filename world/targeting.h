@@ -6,6 +6,8 @@
 // Set while a spell cast under "AutoCastSpellTarget" waits for its cursor.
 extern bool g_AutoTargetPending;
 void TickAutoTarget();
+// The serial of the current target that target cycling chose, 0 none.
+extern uint32_t g_CurrentTargetSerial;
 
 // With `clear` true closes the target status window and its reticles and
 // forgets the current target; `announce` tells the server.
@@ -64,3 +66,7 @@ void OnTargetListBChanged();
 // Escape without a prompt, a target or a focused window closes the target
 // displays.
 void CloseTargetDisplays();
+
+class CGump;
+// The target gump bound to the mobile, or null.
+CGump* FindTargetGumpForMobile(uint32_t serial);

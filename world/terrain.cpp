@@ -2,6 +2,7 @@
 // heights with the wrap, the land tiles and map statics placed around the
 // world centre, wrapped distances, line of sight and the block digest check.
 #include "world/terrain.h"
+#include "world/view_range.h"
 
 #include <nettle/md5.h>
 
@@ -505,6 +506,7 @@ void MovePlayerBy(int32_t dx, int32_t dy, int32_t z) {
   g_WorldCentre.z = z;
   if (g_PlayerObject && !g_PlayerObject->notPlaced) RefreshTerrainAroundPlayer();
   else ScrollCellGrid();
+  FollowRangeDisplay();
 }
 
 void RefreshTerrainAroundPlayer() {

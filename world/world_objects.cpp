@@ -15,17 +15,22 @@
 #include "core/options.h"
 #include "core/remap.h"
 #include "core/wide_string.h"
+#include "net/builders.h"
+#include "net/connection.h"
+#include "net/packets.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
 #include "view/bark.h"
 #include "view/light.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
+#include "windows/object_windows.h"
 #include "windows/paperdoll.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
 #include "world/multi.h"
 #include "world/player.h"
+#include "world/abilities.h"
 #include "world/spells.h"
 #include "world/terrain.h"
 #include "world/walk.h"
@@ -687,6 +692,12 @@ void CItem::RemoveFromWorld() {
   }
   WorldListRemove(this);
   notPlaced = 1;
+  // A message leaves its board's list (a dying board ignores it).
+  if (CGump* line = boardLine.Get(); line && line->IsBBLineGump()) {
+    boardLine.Reset();
+    if (CGump* board = line->parent; board && IsValidObject(board) && board->IsBulletinBoardGump())
+      static_cast<CBulletinBoardGump*>(board)->RemoveMessageLine(static_cast<CBBLineGump*>(line));
+  }
   // A status bar stays open and keeps the others; anything else bound goes.
   if (openGump && IsValidObject(openGump)) {
     if (openGump->IsStatusGump()) return;
@@ -805,6 +816,12 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
   if (container->IsCorpse() && !container->parent && container->placed) {
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
+  }
+  // An open board asks the server for the new message's summary.
+  if (CGump* w = container->openContainerGump; w && IsValidObject(w) && w->IsBulletinBoardGump()) {
+    PacketBuffer packet;
+    BuildBulletinRequest(packet, 4, container->serial, serial);
+    SendToMainConnection(packet);
   }
   return true;
 }
@@ -948,6 +965,7 @@ CMobile::~CMobile() {
   dying = 0;
   if (animating || listed == 1) EndMobileAnimation(this, true);
   DestroyGump(tradeWindow.Get());
+  RemoveFromAbilityMobileList(serial);
   if (g_PlayerObject && g_PlayerObject != this && g_PlayerObject->following &&
       g_PlayerObject->followedSerial == serial) {
     g_PlayerObject->following = 0;

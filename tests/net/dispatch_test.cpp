@@ -21,6 +21,7 @@
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
 #include "ui/dialogs.h"
+#include "windows/game_windows.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xB8, "HandleProfileReply"},
-    {0xDF, "PacketManager::HandlePacket"},
     {0xDA, "HandleMahjongPacket"},
 };
 
@@ -46,6 +46,7 @@ const OwnRow kOwn[] = {
     {0xC3, &HandleGmQueueEntryMessage},
     {0xCB, &HandleGmQueueCountMessage},
     {0x56, &HandleMapPinPacket},
+    {0xDF, &PacketManager::HandlePacket},
     {0x66, &HandleBookPagesPacket},
     {0x6F, &HandleSecureTradePacket},
     {0x71, &HandleBulletinBoardPacket},

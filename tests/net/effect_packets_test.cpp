@@ -17,6 +17,7 @@
 #include "ui/simple_gumps.h"
 #include "view/world_view.h"
 #include "world/effects.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -198,9 +199,14 @@ TEST_F(EffectPackets, SequencesRecordAndReplay) {
 }
 
 TEST_F(EffectPackets, WeatherTakesItsThreeValues) {
+  InitWeather();
   HandleWeatherPacket(Packet(0x65, Body{}.u8(1).u8(40).u8(0xF6)));
   HandleWeatherPacket(Bytes{0x65, 1, 2});
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"SetWeather:1:40:246"});
+  EXPECT_EQ(GetWeatherView().kind, 0);
+  EXPECT_EQ(GetWeatherView().target, 40);
+  EXPECT_EQ(GetWeatherView().live, 40);
+  ShutdownWeather();
+  InitWeather();
 }
 
 // ---- the season ------------------------------------------------------------------------

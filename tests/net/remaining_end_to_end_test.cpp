@@ -136,7 +136,8 @@ TEST_F(RemainingEndToEnd, TheShardsPacketsReachTheirReceiversAndAreAnswered) {
   EXPECT_EQ(g_GameClock.hour, 10);
   EXPECT_EQ(g_GameClock.minute, 30);
   EXPECT_EQ(g_GameClock.seconds, 5);
-  EXPECT_TRUE(HasPendingCall("ApplyServerViewRange:12:1"));
+  ASSERT_NE(g_PlayerObject, nullptr);
+  EXPECT_EQ(g_PlayerObject->GetUpdateRange(), 12);
   EXPECT_EQ(CPartyTable::members[0].serial, kPlayer);
   EXPECT_EQ(CPartyTable::members[1].serial, kIgnored);
   EXPECT_TRUE(CPartyTable::playerLeads);
