@@ -311,9 +311,8 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
     RegisterDestroyer("FreeMobTypeTable", FreeMobTypeTable);
   }
   g_MobTypeTable->Load();
-  Step("LoadHelpIndex");
-  LoadHelpIndex();
-  PushHelpPage(0);
+  Step("InitHelp");
+  InitHelp();
 
   // 6. Single-instance checks.
   Step("CheckSingleInstance");

@@ -1,34 +1,8 @@
 // Stand-ins for online services that later work builds.
-#include "services/help.h"
-
-// No help index.
-void LoadHelpIndex() {}
-// No pages.
-void PushHelpPage(int) {}
-// An empty index page.
-void BuildCurrentHelpPage(std::u16string& out) { out = u"<html></html>"; }
-CContextHelpGump* g_ContextHelpGump = nullptr;
-// A window without art or buttons.
-CContextHelpGump::CContextHelpGump() = default;
-// Clears the record of the current window.
-CContextHelpGump::~CContextHelpGump() {
-  if (g_ContextHelpGump == this) g_ContextHelpGump = nullptr;
-}
-// Keeps the page text.
-void CContextHelpGump::SetPageHtml(const char16_t* html) { pageHtml = html ? html : u""; }
 #include <string>
 
 #include "net/pending_calls.h"
 #include "services/chat.h"
-
-// Records the packet until the handler is built.
-void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleGmQueueEntryMessage", packet);
-}
-// Records the packet until the handler is built.
-void HandleGmQueueCountMessage(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleGmQueueCountMessage", packet);
-}
 
 #include "services/messenger.h"
 #include "services/messenger_windows.h"
@@ -124,39 +98,4 @@ CMessengerNoticeGump::CMessengerNoticeGump(CGump* parent, int32_t x, int32_t y, 
                                            int32_t h, std::u16string_view text) {
   NotePendingCall("CMessengerNoticeGump:" + Place(x, y, w, h) + ":" + Utf8(text));
   PlaceAndLink(this, parent, x, y, w, h);
-}
-
-// Records the link (ASCII units only) until the help window follows links.
-void CContextHelpGump::FollowLink(std::u16string_view href) {
-  std::string text = "FollowLink:";
-  for (char16_t c : href) text.push_back(c < 0x80 ? char(c) : '?');
-  NotePendingCall(text);
-}
-// Records the topic until the help window is built.
-void ShowHelpTopic(int32_t topic, bool force) {
-  NotePendingCall("ShowHelpTopic:" + std::to_string(topic) + ":" + (force ? "1" : "0"));
-}
-
-#include "services/page_queue.h"
-
-// No page-queue entry handler yet: the state stays as tests set it.
-PageQueueCallState g_PageQueueCall;
-// No page-queue window is opened yet.
-GumpHandle g_PageQueueWindow;
-// Nothing is highlighted yet.
-int32_t g_PageQueueHighlightSerial = -1;
-// An empty dialog linked at top level; records its kind.
-CEscalateGump::CEscalateGump(int32_t kind_, CGump* owner_) : kind(kind_), ownerView(owner_) {
-  NotePendingCall("CEscalateGump:" + std::to_string(kind_));
-  Link(nullptr);
-}
-CEscalateGump::~CEscalateGump() = default;
-
-
-#include <string>
-
-#include "net/pending_calls.h"
-// Records the packet and position until the help message is built.
-void HandleHelpMessage(std::span<const uint8_t> packet, size_t position) {
-  NotePendingPacket("HandleHelpMessage:" + std::to_string(position), packet);
 }

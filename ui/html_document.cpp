@@ -477,3 +477,13 @@ void ParseHtmlBytes(std::span<const uint8_t> bytes, uint32_t flags) {
   std::vector<uint16_t> pixels(64 * 64);
   document.Render(pixels.data(), 64, 64, nullptr, 0, 1, 3, true);
 }
+
+std::u16string EscapeHtmlText(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u'<' || c == u'\\') out.push_back(u'\\');
+    out.push_back(c);
+  }
+  return out;
+}

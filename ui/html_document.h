@@ -154,3 +154,7 @@ inline bool HtmlStyleUnderline(uint32_t s) { return (s & (0x0020 | 0x0100 | 0x10
 
 // Parses outside bytes (UTF-16LE) as a document; for fuzzing and tests.
 void ParseHtmlBytes(std::span<const uint8_t> bytes, uint32_t flags);
+
+// Text shown as it stands in a view that parses markup: a backslash goes
+// before each "<" and each backslash.
+std::u16string EscapeHtmlText(std::u16string_view text);

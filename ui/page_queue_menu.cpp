@@ -75,7 +75,7 @@ void Speak(const char* format, Args... args) {
 }
 
 void CloseView(CHtmlGump* view) {
-  g_PageQueueWindow.Reset();
+  PageQueueView.Reset();
   delete view;
 }
 
@@ -84,9 +84,9 @@ void CloseView(CHtmlGump* view) {
 void BuildPageQueueClosePackets(int32_t category, PacketBuffer& visibility, PacketBuffer& close) {
   BuildTextCommand(visibility, 107, "vislist 0");
   const std::string number = std::to_string(category);
-  if (g_PageQueueCall.type == -16) {
+  if (PageQueueCall.callId == kGlobalQueueCallId) {
     const std::u16string text(number.begin(), number.end());
-    BuildPageQueueCommand(close, g_PageQueueCall.id, "CLOSE", text, u"No Details");
+    BuildPageQueueCommand(close, PageQueueCall.id, "CLOSE", text, u"No Details");
   } else {
     BuildTextCommand(close, 219, number);
   }
@@ -100,7 +100,7 @@ void RunPageQueueMenu(CHtmlGump* view) {
   const std::vector<PopupMenuItem> menu = BuildMenu();
   const int id = display.TrackPopupMenu(menu);
   display.ShowSystemCursor(cursorShown);
-  const PageQueueCallState& call = g_PageQueueCall;
+  const PageQueueCallState& call = PageQueueCall;
   const unsigned serial = call.serial, player = g_PlayerSerial;
   switch (id) {
     case 20: Speak("=go #%u", serial); return;
@@ -121,7 +121,7 @@ void RunPageQueueMenu(CHtmlGump* view) {
   }
   if (id == 14) {
     Speak("=fl #%u", player);
-    new CEscalateGump(14, view);
+    new CEscalateGump(int32_t(call.callId), view);
     return;
   }
   if (!IsCategory(id)) return;
@@ -129,8 +129,8 @@ void RunPageQueueMenu(CHtmlGump* view) {
   PacketBuffer visibility, close;
   BuildPageQueueClosePackets(id, visibility, close);
   SendToMainConnection(visibility);
-  if (g_PageQueueHighlightSerial != -1) {
-    g_PageQueueHighlightSerial = -1;
+  if (PageQueueCallerSerial != kNoPageQueueCaller) {
+    PageQueueCallerSerial = kNoPageQueueCaller;
     RequestFullViewRedraw();
   }
   SendToMainConnection(close);

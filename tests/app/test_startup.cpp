@@ -42,7 +42,7 @@ const std::vector<std::string> kExpectedSteps = {
     "OpenAllDataFiles", "InitWorldObjects", "LoadBodyConversions", "LoadEquipConversions",
     "LoadDefRemapTables", "InitGumpSystem", "InitCom", "InitClientSession",
     "InitSoundDefaults", "InitPathfinder", "ClearAbilityMobileList", "InitWeather",
-    "LoadAnimData", "LoadLightData", "CMobTypeTable::Load", "LoadHelpIndex",
+    "LoadAnimData", "LoadLightData", "CMobTypeTable::Load", "InitHelp",
     "CheckSingleInstance", "CheckColourDepth", "CreateMultiPreview", "LoadWordLists",
     "BuildCursorImages", "CreatePlayerObject", "LoadSkillNames", "CreateMainWindow",
     "InitSound", "CWinsockInit", "InitLanguages", "CreateMessengerSocket",

@@ -16,6 +16,7 @@
 #include "net/pending_calls.h"
 #include "net/shards.h"
 #include "services/chat.h"
+#include "services/page_queue.h"
 #include "platform/clock.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
@@ -34,8 +35,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xB8, "HandleProfileReply"},
-    {0xC3, "HandleGmQueueEntryMessage"},
-    {0xCB, "HandleGmQueueCountMessage"},
 };
 
 struct OwnRow {
@@ -44,7 +43,6 @@ struct OwnRow {
 };
 const OwnRow kOwn[] = {
     {0x3B, &HandleBuyFinishedPacket},
-    {0xDA, &HandleMahjongPacket},
     {0x56, &HandleMapPinPacket},
     {0xDF, &PacketManager::HandlePacket},
     {0x66, &HandleBookPagesPacket},

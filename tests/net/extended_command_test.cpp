@@ -156,7 +156,7 @@ TEST_F(ExtendedCommandTest, ForwardedAndIgnoredSubCommands) {
       {0x04, Body().u32(5).u32(6), {}},  // closes generic gumps of type 5
       {0x06, Body().u8(1), {}},  // an empty member list, no party window
       {0x14, Body().u32(1), {}},  // no menu was asked for
-      {0x17, Body().u32(1), {"HandleHelpMessage:2"}},
+      {0x17, Body().u32(1), {}},  // help message kind 0: nothing
       {0x1B, Body().u16(1), {}},  // no spellbook with that serial
       {0x21, Body(), {}},         // no ability was armed
       {0x22, Body().u8(1), {}},  // too short for a damage number

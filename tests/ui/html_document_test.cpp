@@ -183,13 +183,16 @@ TEST_F(HtmlTest, ActivateLinkAt) {
   ClearPendingCalls();
   EXPECT_EQ(click(2), -1);
   EXPECT_EQ(click(3), -1);
-  EXPECT_EQ(click(4), -1);  // no context-help window: nothing
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"ShowHelpTopic:7:0", "ShowHelpTopic:7:1"}));
-  auto* help = new CContextHelpGump;
-  g_ContextHelpGump = help;
-  EXPECT_EQ(click(4), -1);
-  EXPECT_TRUE(HasPendingCall("FollowLink:?Index"));
-  delete help;
+  // "?Topic7" only notes the topic; "?ForceTopic7" opens the help window.
+  ASSERT_NE(g_ContextHelpGump, nullptr);
+  ASSERT_FALSE(RecentHelpTopics.empty());
+  EXPECT_EQ(RecentHelpTopics.front(), 7);
+  EXPECT_EQ(RecentHelpTopics.size(), 1u);
+  EXPECT_EQ(HelpHistory.front().kind, 1);
+  EXPECT_EQ(click(4), -1);  // the window follows "?Index"
+  EXPECT_EQ(HelpHistory.front().kind, 0);
+  delete g_ContextHelpGump;
+  ResetHelpState();
   g_VisitedLinks.counter = 499;
   EXPECT_EQ(click(5), 0);
   EXPECT_EQ(href, u"http://example.test/a");

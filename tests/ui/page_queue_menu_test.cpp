@@ -11,6 +11,7 @@
 #include "net/pending_calls.h"
 #include "services/page_queue.h"
 #include "tests/ui/html_fixture.h"
+#include "ui/gump_list.h"
 #include "ui/html_gump.h"
 #include "world/player.h"
 
@@ -23,17 +24,17 @@ class PageQueueTest : public HtmlTest {
   void SetUp() override {
     HtmlTest::SetUp();
     g_PlayerSerial = 0x1234;
-    g_PageQueueCall = PageQueueCallState{};
-    g_PageQueueCall.serial = 77;
-    g_PageQueueCall.x = 100;
-    g_PageQueueCall.y = 200;
-    g_PageQueueCall.z = 5;
-    g_PageQueueCall.facet = 1;
-    g_PageQueueCall.id = "call-9";
+    PageQueueCall = PageQueueCallState{};
+    PageQueueCall.serial = 77;
+    PageQueueCall.x = 100;
+    PageQueueCall.y = 200;
+    PageQueueCall.z = 5;
+    PageQueueCall.facet = 1;
+    PageQueueCall.id = "call-9";
     view = new CHtmlGump(nullptr, 1, kHtmlReadOnly, 0, true);
     view->SetRect(0, 0, 100, 100);
     view->pageQueueMode = 1;
-    g_PageQueueWindow = view;
+    PageQueueView = view;
     ClearPendingCalls();
   }
   void TearDown() override {
@@ -87,35 +88,39 @@ TEST_F(PageQueueTest, ChosenCommandsAreSpoken) {
                                                       c.spoken})
         << c.id;
   }
-  g_PageQueueCall.serial = 0;  // Follow without a call follows the player
+  PageQueueCall.serial = 0;  // Follow without a call follows the player
   ClearPendingCalls();
   EXPECT_EQ(Choose(47), std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660"});
   EXPECT_TRUE(IsValidObject(view));
 }
 
 TEST_F(PageQueueTest, EscalateCategoriesAndClose) {
-  EXPECT_EQ(Choose(14), (std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660",
-                                                  "CEscalateGump:14"}));
+  PageQueueCall.callId = 14;
+  EXPECT_EQ(Choose(14), (std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660"}));
+  bool escalating = false;
+  for (CGump* g = g_TopLevelHead; g; g = g->next)
+    if (g->IsEscalateGump()) escalating = static_cast<CEscalateGump*>(g)->callId == 14;
+  EXPECT_TRUE(escalating);
   EXPECT_TRUE(IsValidObject(view));  // nothing more
   ClearPendingCalls();
   GumpHandle handle(view);
   EXPECT_EQ(Choose(24), std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660"});
   EXPECT_EQ(handle.Get(), nullptr);  // the view deleted itself
-  EXPECT_EQ(g_PageQueueWindow.Get(), nullptr);
+  EXPECT_EQ(PageQueueView.Get(), nullptr);
 
   view = new CHtmlGump(nullptr, 1, kHtmlReadOnly, 0, true);
   view->pageQueueMode = 1;
-  g_PageQueueWindow = view;
+  PageQueueView = view;
   handle = view;
   Choose(1);
   EXPECT_EQ(handle.Get(), nullptr);
-  EXPECT_EQ(g_PageQueueWindow.Get(), nullptr);
+  EXPECT_EQ(PageQueueView.Get(), nullptr);
   view = nullptr;
 }
 
 TEST_F(PageQueueTest, ClosePacketsByCallType) {
   for (int32_t type : {0, -16}) {
-    g_PageQueueCall.type = type;
+    PageQueueCall.callId = uint32_t(type);
     PacketBuffer visibility, close, expectedVisibility, expectedClose;
     BuildPageQueueClosePackets(24, visibility, close);
     BuildTextCommand(expectedVisibility, 107, "vislist 0");

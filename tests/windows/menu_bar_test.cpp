@@ -355,7 +355,7 @@ TEST_F(MenuBarTest, ContextHelpOpensOnceAndIsRaisedAfterwards) {
   Press(CMenuBarGump::kContextHelp);
   ASSERT_NE(g_ContextHelpGump, nullptr);
   CContextHelpGump* first = g_ContextHelpGump;
-  EXPECT_FALSE(first->pageHtml.empty());
+  EXPECT_NE(first->view, nullptr);
   Press(CMenuBarGump::kContextHelp);
   EXPECT_EQ(g_ContextHelpGump, first);
 }
