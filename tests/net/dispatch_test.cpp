@@ -42,6 +42,9 @@ struct OwnRow {
   PacketHandlerFn handler;
 };
 const OwnRow kOwn[] = {
+    {0xC3, &HandleGmQueueEntryMessage},
+    {0xCB, &HandleGmQueueCountMessage},
+    {0xDA, &HandleMahjongPacket},
     {0x3B, &HandleBuyFinishedPacket},
     {0x56, &HandleMapPinPacket},
     {0xDF, &PacketManager::HandlePacket},
