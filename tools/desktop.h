@@ -9,6 +9,12 @@ extern bool g_BuffGumpReopenRequested;
 void OpenBuffIconsGump();
 // Writes the current character's desktop file.
 void SaveDesktop();
+// Forgets the containers the desktop restore still meant to reopen.
+void ClearPendingContainerRestores();
+// Opens the buff-icon window, or closes it when open.
+void ToggleBuffIconsGump();
+// Opens the messenger's inbox window.
+void OpenMessengerInbox();
 // Opens the GM chat window at its remembered place, after the player
 // accepted a GM's request.
 void OpenGmChatWindow();

@@ -4,25 +4,18 @@
 
 #include "net/pending_calls.h"
 
-int32_t ArmDisarmCooldown = 0;
-// Records the call; the macro engine's target wait is not built yet.
-void StartMacroTargetWait() { NotePendingCall("StartMacroTargetWait"); }
-// No macros run.
-void RunMacros() {}
-// Records the call; no macros are loaded.
-void LoadMacros() { NotePendingCall("LoadMacros"); }
-// Nothing to free.
-void FreeMacros() {}
 bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
 // No buff window yet.
 void OpenBuffIconsGump() {}
-MacroRecord* MacroListHead = nullptr;
-// No macro runner yet.
-void StartMacro(int32_t) {}
-CapturedKeyPress OptionsCapturedKey;
+// Records the call; no containers wait to be reopened yet.
+void ClearPendingContainerRestores() { NotePendingCall("ClearPendingContainerRestores"); }
+// Records the call; there is no buff-icon window toggle yet.
+void ToggleBuffIconsGump() { NotePendingCall("ToggleBuffIconsGump"); }
+// Records the call; there is no messenger inbox yet.
+void OpenMessengerInbox() { NotePendingCall("OpenMessengerInbox"); }
 // Records the call; nothing is saved yet.
 void SaveDesktop() { NotePendingCall("SaveDesktop"); }
 

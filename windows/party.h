@@ -33,3 +33,7 @@ class CPartyTable {
 
 // The party window shows (or hides) its kick and add-member buttons.
 void ShowPartyLeaderButtons(bool shown);
+
+// Opens the party window and the party chat window.
+void OpenPartyGump();
+void OpenPartyChatGump();

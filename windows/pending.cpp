@@ -329,3 +329,9 @@ void CEquipInfoGump::Show() {
   NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
   Link(nullptr);
 }
+
+#include "windows/party.h"
+// Records the call until the party window opens from here.
+void OpenPartyGump() { NotePendingCall("OpenPartyGump"); }
+// Records the call until the party chat window opens from here.
+void OpenPartyChatGump() { NotePendingCall("OpenPartyChatGump"); }

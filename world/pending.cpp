@@ -211,3 +211,44 @@ void CEffectSequence::Play(size_t index) {
                   std::to_string(repeatCount) + ":" + std::to_string(records.size()));
   delete this;
 }
+
+// ---- target cycling (stand-ins until the cycling lists are built) ----
+// Records the call; no list holds anything to move to.
+bool TargetNextInCategory(int32_t category) {
+  NotePendingCall("TargetNextInCategory:" + std::to_string(category));
+  return false;
+}
+// Records the call; no list holds anything to move to.
+bool TargetPreviousInCategory(int32_t category) {
+  NotePendingCall("TargetPreviousInCategory:" + std::to_string(category));
+  return false;
+}
+// Records the call; no list holds anything.
+const TargetEntry* TargetNearestInCategory(int32_t category) {
+  NotePendingCall("TargetNearestInCategory:" + std::to_string(category));
+  return nullptr;
+}
+// No list: no position.
+const TargetEntry* GetTargetCategoryCursor(int32_t) { return nullptr; }
+// Stores the serial as the current target.
+void SetCurrentTargetObject(CWorldObject* object) {
+  g_CurrentTargetSerial = object ? dynamic_cast<CItem*>(object) ? static_cast<CItem*>(object)->serial : 0 : 0;
+}
+// Stores the serial as the current target.
+void SetCurrentTarget(CWorldObject* object) { SetCurrentTargetObject(object); }
+// Reads the plain storage.
+uint32_t GetCurrentTargetSerial() { return g_CurrentTargetSerial; }
+// Records the call.
+void AnnounceTargetCategory(int32_t category) {
+  NotePendingCall("AnnounceTargetCategory:" + std::to_string(category));
+}
+// Everything counts as on screen until the lists are built.
+bool IsTargetableOnScreen(CWorldObject* object, int32_t) { return object != nullptr; }
+// Records the call.
+void ShowTargetReticles(uint32_t serial) {
+  NotePendingCall("ShowTargetReticles:" + std::to_string(serial));
+}
+// Records the call.
+void ShowTargetStatus(uint32_t serial) {
+  NotePendingCall("ShowTargetStatus:" + std::to_string(serial));
+}

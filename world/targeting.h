@@ -66,3 +66,29 @@ void OnTargetListBChanged();
 // Escape without a prompt, a target or a focused window closes the target
 // displays.
 void CloseTargetDisplays();
+
+// ---- target cycling -------------------------------------------------------------
+
+// One listed object: resolved by serial whenever it is used, so an object
+// that went without a removal reads as gone.
+struct TargetEntry {
+  uint32_t serial = 0;
+  int32_t distance = -1;  // to the player, truncated; -1 without a player
+};
+inline constexpr int32_t kTargetCategories = 5;
+bool TargetNextInCategory(int32_t category);
+bool TargetPreviousInCategory(int32_t category);
+// The first entry with the smallest distance; the cursor does not move.
+const TargetEntry* TargetNearestInCategory(int32_t category);
+// The entry chosen last in the category, null for none.
+const TargetEntry* GetTargetCategoryCursor(int32_t category);
+void SetCurrentTargetObject(CWorldObject* object);
+// Makes a listed object (or the player) the current target and shows it.
+void SetCurrentTarget(CWorldObject* object);
+// The current target's serial, 0 for none.
+uint32_t GetCurrentTargetSerial();
+// The system message for an empty list.
+void AnnounceTargetCategory(int32_t category);
+bool IsTargetableOnScreen(CWorldObject* object, int32_t category);
+void ShowTargetReticles(uint32_t serial);
+void ShowTargetStatus(uint32_t serial);
