@@ -26,6 +26,7 @@ CapturedKeyPress OptionsCapturedKey;
 namespace {
 
 int32_t g_MacroCount = 0;
+uint32_t g_LoadCount = 0;
 std::array<std::unique_ptr<std::string>, kMacroKeyNames> g_KeyNames;
 
 // A file larger than this is not a macro file.
@@ -510,7 +511,10 @@ std::string FormatMacroFile() {
   return out;
 }
 
+uint32_t MacroLoadCount() { return g_LoadCount; }
+
 int32_t LoadMacros() {
+  ++g_LoadCount;
   if (SkillNameTable.count != 0) LoadSkillNames();
   if (auto keys = ReadSearchPathFile("keynames.txt", kMaxKeyNamesBytes))
     ReadKeyNames(std::span<const uint8_t>(*keys));

@@ -17,6 +17,8 @@ int32_t LoadMacros();
 void SaveMacros();
 // Frees the macro list and the key names.
 void FreeMacros();
+// How many times the macro list was (re)loaded since start.
+uint32_t MacroLoadCount();
 
 inline constexpr int32_t kMacroActionSlots = 10;
 inline constexpr int32_t kMacroActionCodes = 57;
