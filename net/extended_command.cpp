@@ -20,6 +20,7 @@
 #include "net/shards.h"
 #include "services/help.h"
 #include "services/messenger.h"
+#include "tools/house_design_gump.h"
 #include "tools/house_designer.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"

@@ -18,6 +18,7 @@
 #include "net/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
+#include "tools/house_design_gump.h"
 #include "tools/house_designer.h"
 #include "view/speech.h"
 #include "windows/item_props.h"

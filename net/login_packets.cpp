@@ -20,6 +20,7 @@
 #include "frontend/shard_list.h"
 #include "ui/choice_lists.h"
 #include "ui/gump_manager.h"
+#include "ui/server_gumps.h"
 #include "net/builders.h"
 #include "net/config_sync.h"
 #include "net/game_connection.h"
@@ -578,8 +579,11 @@ void HandleStringQueryPacket(Packet packet) {
   ReadUInt8(packet, pos, flag);
   ReadUInt32BE(packet, pos, maxLength);
   const std::string_view text2 = ReadLengthText(packet, pos);
-  ShowStringQueryGump(serial, parent, CleanServerText(text1, text1.size()), style, flag, maxLength,
-                      CleanServerText(text2, text2.size()));
+  // The first byte goes where the prompt takes its cancel flags, the second
+  // where it takes its style, in packet order.
+  (new CStringQueryGump(serial, parent, CleanServerText(text1, text1.size()), style, flag,
+                        maxLength, CleanServerText(text2, text2.size())))
+      ->Link(nullptr);
 }
 
 void HandleMobileDeathPacket(Packet packet) {

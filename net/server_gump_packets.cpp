@@ -157,9 +157,7 @@ void HandleListMenuPacket(Packet packet) {
     (new CObjPickerGump(0, 0, title, serial, menuId, items))->Link(nullptr);
     return;
   }
-  auto* menu = new CStringPickerGump(title, serial, menuId, items);
-  ModalGump = menu;
-  menu->Link(nullptr);
+  (new CStringPickerGump(title, serial, menuId, items))->Link(nullptr);
 }
 
 void HandleHuePickerPacket(Packet packet) {

@@ -119,7 +119,7 @@ void HandleStatusInfoPacket(Packet packet) {
     r.mana = U16(packet, pos);
     r.manaMax = U16(packet, pos);
     r.gold = U32(packet, pos);
-    r.valueA = U16(packet, pos);
+    r.physicalResist = U16(packet, pos);
     r.weight = U16(packet, pos);
     if (form >= 5) {
       r.weightMax = U16(packet, pos);
@@ -136,18 +136,19 @@ void HandleStatusInfoPacket(Packet packet) {
       r.followersMax = 5;
     }
     if (form >= 4) {
-      for (uint16_t& v : r.values) v = U16(packet, pos);
-      r.rangeLow = U16(packet, pos);
-      r.rangeHigh = U16(packet, pos);
-      r.value32 = U32(packet, pos);
+      for (uint16_t* v : {&r.fireResist, &r.coldResist, &r.poisonResist, &r.energyResist, &r.luck})
+        *v = U16(packet, pos);
+      r.damageMin = U16(packet, pos);
+      r.damageMax = U16(packet, pos);
+      r.tithing = U32(packet, pos);
       if (isPlayer) {
-        g_PlayerObject->statusValues[0] = static_cast<int32_t>(r.value32);
+        g_PlayerObject->statusValues[0] = static_cast<int32_t>(r.tithing);
         RedrawSpellbookWindowsOfType(3);
       }
     } else {
-      for (uint16_t& v : r.values) v = 0;
-      r.rangeLow = r.rangeHigh = 0;
-      r.value32 = 0;
+      r.fireResist = r.coldResist = r.poisonResist = r.energyResist = r.luck = 0;
+      r.damageMin = r.damageMax = 0;
+      r.tithing = 0;
     }
   }
 

@@ -15,12 +15,14 @@ struct StatusRecord {
   uint32_t gold = 0;
   uint16_t weight = 0;
   uint16_t weightMax = 0;  // form 0 keeps the previous value
-  uint16_t valueA = 0;
+  uint16_t physicalResist = 0;  // signed on the wire
   uint16_t statCap = 225;
   uint8_t followers = 0, followersMax = 5;
-  uint16_t values[5] = {};
-  uint16_t rangeLow = 0, rangeHigh = 0;
-  uint32_t value32 = 0;
+  // Signed on the wire, as is the luck.
+  uint16_t fireResist = 0, coldResist = 0, poisonResist = 0, energyResist = 0;
+  uint16_t luck = 0;
+  uint16_t damageMin = 0, damageMax = 0;
+  uint32_t tithing = 0;
   // Not part of what the windows show: how the record arrived.
   uint8_t nameChangeAllowed = 0;
   uint8_t form = 0;

@@ -7,12 +7,12 @@ void RequestNextPendingContainer();
 // Set by the buff-icon window's rotation button; the frame step reopens it.
 extern bool g_BuffGumpReopenRequested;
 void OpenBuffIconsGump();
+// Opens the buff window when none is open, else deletes it.
+void ToggleBuffIconsGump();
 // Writes the current character's desktop file.
 void SaveDesktop();
 // Forgets the containers the desktop restore still meant to reopen.
 void ClearPendingContainerRestores();
-// Opens the buff-icon window, or closes it when open.
-void ToggleBuffIconsGump();
 // Opens the messenger's inbox window.
 void OpenMessengerInbox();
 // Opens the GM chat window at its remembered place, after the player

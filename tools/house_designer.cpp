@@ -9,6 +9,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/target_request.h"
+#include "tools/house_design_gump.h"
 #include "tools/house_grid.h"
 #include "tools/house_preview.h"
 #include "view/cursor.h"
@@ -163,6 +164,11 @@ int32_t CHouseDesigner::GetTool() { return S().tool; }
 int32_t CHouseDesigner::GetSelection() { return S().selection; }
 void CHouseDesigner::SetSelection(int32_t selection) { S().selection = selection; }
 uint32_t CHouseDesigner::DesignedHouseSerial() { return S().house; }
+void CHouseDesigner::SetDesignedHouse(uint32_t serial) {
+  if (S().house == serial) return;
+  S().house = serial;
+  S().boundsCached = false;
+}
 CHouseDesignGrid* CHouseDesigner::GetGrid() { return S().grid.get(); }
 std::vector<HouseMarker>& CHouseDesigner::Markers() { return S().markers; }
 
@@ -223,21 +229,9 @@ int32_t CHouseDesigner::GetCurrentLevel() {
 }
 
 bool CHouseDesigner::GetHouseBoundsFor(uint32_t serial, HouseBounds* out) {
-  CItem* house = serial ? FindObjectBySerial(serial) : nullptr;
-  if (!house || !house->multiComponents) return false;
-  std::vector<MultiDataRecord> records;
-  if (!ReadMultiData(house->multiComponents->multiId, &records) || records.empty()) return false;
-  HouseBounds b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const MultiDataRecord& r : records) {
-    b.minX = std::min<int32_t>(b.minX, r.dx);
-    b.minY = std::min<int32_t>(b.minY, r.dy);
-    b.maxX = std::max<int32_t>(b.maxX, r.dx);
-    b.maxY = std::max<int32_t>(b.maxY, r.dy);
-  }
-  out->minX = b.minX + house->x;
-  out->maxX = b.maxX + house->x;
-  out->minY = b.minY + house->y;
-  out->maxY = b.maxY + house->y + 1;  // the front row
+  MultiBox b;
+  if (!GetMultiItemBox(serial ? FindObjectBySerial(serial) : nullptr, &b)) return false;
+  *out = HouseBounds{b.minX, b.minY, b.maxX, b.maxY};
   return true;
 }
 
@@ -361,6 +355,8 @@ void CHouseDesigner::SetMode(int32_t tool) {
 
 void CHouseDesigner::ReloadCategories(uint32_t serial) {
   DesignerState& s = S();
+  // A design already open is replaced, not ended: no end steps, no 12.
+  CHouseDesignGump::DiscardOpenWindow();
   LoadCategoryTables();
   s.house = serial;
   s.total = s.fixtures = 0;
@@ -376,11 +372,7 @@ void CHouseDesigner::ReloadCategories(uint32_t serial) {
                                                 b.minY, b.maxY, GetFloorCount());
   RecountComponents();
   if (s.grid) RebuildGrid(serial);
-  // What the window's construction sets; a window that is already open
-  // stays, so designing goes on without the end steps.
-  s.tool = 6;
-  s.selection = -1;
-  ResetFloorViews();
+  (new CHouseDesignGump(50, 50))->Link(nullptr);
   RebuildPreviewComponents();
   RequestFullViewRedraw();
 }
@@ -391,11 +383,8 @@ void CHouseDesigner::EndDesign() {
 }
 
 void CHouseDesigner::AbortDesign() {
-  if (S().tool != -1 || S().house != 0) {
-    // Closing the window runs the end steps of designing.
-    SetMode(-1);
-    EndDesign();
-  }
+  // Closing the window runs the end steps of designing.
+  if (CHouseDesignGump* window = CHouseDesignGump::Open()) delete window;
   ClearDesignState();
 }
 
@@ -664,6 +653,11 @@ void CHouseDesigner::BeginEraseTarget() {
   ArmTarget();
 }
 
+void CHouseDesigner::BeginEyedropperTarget() {
+  if (S().tool != 5) return;
+  ArmTarget();
+}
+
 void CHouseDesigner::SendDesignCommand(uint16_t subCommand, std::span<const int32_t> arguments) {
   std::vector<ObjectArg> args;
   for (int32_t value : arguments) {
@@ -702,6 +696,7 @@ void CHouseDesigner::RequestFloor(int32_t level) {
 }
 
 void CHouseDesigner::ResetForTests() {
+  CHouseDesignGump::DiscardOpenWindow();
   DeletePreviews();
   DesignerState& s = S();
   s.grid.reset();
@@ -1001,6 +996,16 @@ void HouseDesignTargetCallback(CWorldObject* picked) {
     case 1: CHouseDesigner::EraseTarget(picked); break;
     case 0: case 2: case 4: CHouseDesigner::PlacePieceAtCursor(); break;
     case 3: CHouseDesigner::PlaceStairsAtCursor(); break;
+    case 5: {
+      HousePieceLocation where;
+      if (!picked || !picked->IsGameObject() ||
+          !CHouseDesigner::FindPieceCategory(static_cast<const CStaticObject*>(picked)->graphic, &where))
+        break;
+      if (CHouseDesignGump* window = CHouseDesignGump::Open())
+        window->SelectPiece(static_cast<const CStaticObject*>(picked)->graphic, where.category, where.group,
+                            where.page, where.alternate);
+      break;
+    }
     default: break;
   }
 }

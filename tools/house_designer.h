@@ -94,6 +94,8 @@ class CHouseDesigner {
   static int32_t GetSelection();
   static void SetSelection(int32_t selection);
   static uint32_t DesignedHouseSerial();
+  // The house the window found under the player becomes the designed one.
+  static void SetDesignedHouse(uint32_t serial);
   static CHouseDesignGrid* GetGrid();
   static std::vector<HouseMarker>& Markers();
 
@@ -147,6 +149,8 @@ class CHouseDesigner {
   static void BeginPlacementTarget();
   static void BeginStairTarget();
   static void BeginEraseTarget();
+  // Tool 5: the next click in the world picks a piece of the house.
+  static void BeginEyedropperTarget();
   static void Backup();
   static void Restore();
   static void Synch();
@@ -173,11 +177,3 @@ class CHouseDesigner {
 // The target callback of the designer's tools.
 void HouseDesignTargetCallback(CWorldObject* picked);
 
-#include "ui/gump.h"
-// The designer's window.
-class CHouseDesignGump : public CGump {
- public:
-  // The open window, or null.
-  static CHouseDesignGump* Open();
-  void Refresh();
-};

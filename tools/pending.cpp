@@ -8,12 +8,8 @@ bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
-// No buff window yet.
-void OpenBuffIconsGump() {}
 // Records the call; no containers wait to be reopened yet.
 void ClearPendingContainerRestores() { NotePendingCall("ClearPendingContainerRestores"); }
-// Records the call; there is no buff-icon window toggle yet.
-void ToggleBuffIconsGump() { NotePendingCall("ToggleBuffIconsGump"); }
 // Records the call; there is no messenger inbox yet.
 void OpenMessengerInbox() { NotePendingCall("OpenMessengerInbox"); }
 // Records the call; nothing is saved yet.
@@ -48,7 +44,3 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
 
-// No designer window yet.
-CHouseDesignGump* CHouseDesignGump::Open() { return nullptr; }
-// Records the call until the designer window is built.
-void CHouseDesignGump::Refresh() { NotePendingCall("CHouseDesignGump::Refresh"); }

@@ -32,8 +32,6 @@ bool HasSignGumpFor(uint32_t serial);
 // A sign at (100, 100) showing the second text.
 void ShowSignGump(uint32_t serial, uint16_t art, std::string_view text1, std::string_view text2);
 
-void ShowStringQueryGump(uint32_t serial, uint16_t parentId, std::string_view text1,
-                         uint8_t style, uint8_t flag, uint32_t maxLength, std::string_view text2);
 // An input control waiting for a name reply takes it, commits and stops
 // waiting; false when none waits.
 bool DeliverNameToWaitingInput(std::string_view name);

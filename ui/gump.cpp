@@ -146,17 +146,26 @@ void CGump::MoveBy(int32_t dx, int32_t dy, int32_t apply, GumpRect* rectOut,
     return;
   }
   const int32_t oldX = x, oldY = y;
-  x += dx;
-  y += dy;
-  if (keepOnScreen) {
-    const int32_t w = minimized ? minimizedWidth : width;
-    const int32_t h = minimized ? minimizedHeight : height;
-    const int32_t sw = GetScreenWidth(), sh = GetScreenHeight();
-    // Docked groups of status bars clamp by their extreme members; until
-    // they exist every gump keeps part of itself on the screen.
-    const int32_t keepW = std::min(w, 50), keepH = std::min(h, 50);
-    x = std::clamp(x, keepW - w, std::max(keepW - w, sw - keepW));
-    y = std::clamp(y, keepH - h, std::max(keepH - h, sh - keepH));
+  const int32_t w = minimized ? minimizedWidth : width;
+  const int32_t h = minimized ? minimizedHeight : height;
+  const int32_t sw = GetScreenWidth(), sh = GetScreenHeight();
+  GumpRect group;
+  if (keepOnScreen && IsStatusGump() && DockedGroupExtremes(group)) {
+    // A docked group keeps its extreme members on the screen, so the whole
+    // block stops at an edge together.
+    dx = std::max(std::min(dx, sw - 51 - group.right), 50 - w - group.left);
+    dy = std::max(std::min(dy, sh - 51 - group.bottom), 50 - h - group.top);
+    x += dx;
+    y += dy;
+  } else {
+    x += dx;
+    y += dy;
+    if (keepOnScreen) {
+      // Every other gump keeps part of itself on the screen.
+      const int32_t keepW = std::min(w, 50), keepH = std::min(h, 50);
+      x = std::clamp(x, keepW - w, std::max(keepW - w, sw - keepW));
+      y = std::clamp(y, keepH - h, std::max(keepH - h, sh - keepH));
+    }
   }
   for (CGump* c = firstChild; c && IsValidObject(c); c = c->next) c->MoveBy(dx, dy, 0, nullptr, 0);
   const int32_t mx = x - oldX, my = y - oldY;

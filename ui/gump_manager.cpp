@@ -10,6 +10,7 @@
 #include "ui/unicode_input.h"
 #include "ui/gump_list.h"
 #include "ui/screen.h"
+#include "ui/server_gumps.h"
 #include "ui/text_window.h"
 #include "view/world_view.h"
 #include "frontend/front_end.h"
@@ -114,6 +115,10 @@ void ReleaseFocus() {
 
 namespace {
 void CommitFocusedInput(CGump* gump) {
+  if (gump->IsGenericGump()) {
+    static_cast<CGenericGump*>(gump)->ReleaseTextEntry();
+    return;
+  }
   if (gump->IsTextWindowPart()) {
     static_cast<CPanelGump*>(gump)->HandleFocusLost();
     return;
@@ -136,6 +141,8 @@ void CommitFocusedInput(CGump* gump) {
     static_cast<CEditListGump*>(gump)->Unselect();
   } else if (gump->IsUnicodeEditListGump()) {
     static_cast<CUnicodeEditListGump*>(gump)->Unselect();
+  } else {
+    gump->HandleFocusReleased();
   }
 }
 }  // namespace
@@ -252,13 +259,20 @@ void CloseDisposableGumpsReplying() {
     if (g->IsJournalGump() || g->IsSkillGump() || g->IsRadarGump() || g->IsPaperdollGump() ||
         g->IsStatusGump() || g->IsItemPropGump())
       return false;
-    // The chat window is minimised rather than closed; the generic gump's
-    // reply belongs to that class.
+    // The chat window is minimised rather than closed; a server's window
+    // is answered with button 0 before it goes.
     if (g->IsChatGump()) {
       g->minimized = 1;
       return false;
     }
+    if (g->IsGenericGump()) static_cast<CGenericGump*>(g)->SendReply(0);
     return true;
+  });
+}
+
+void CloseGenericGumpById(uint32_t typeId, uint32_t) {
+  Sweep([typeId](CGump* g) {
+    return g->IsGenericGump() && static_cast<CGenericGump*>(g)->gumpId == typeId;
   });
 }
 

@@ -1,8 +1,9 @@
 // Windows the server describes: the generic gump of a layout text and its
-// lines, and the two list menus.
+// lines, the two list menus and the text prompt.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,18 +11,207 @@
 
 #include "ui/gump.h"
 
+class CGenericGump;
+class CHtmlGump;
+class CInputControlGump;
+struct GumpImage;
+
+// Element kinds (the value of CGenericGumpElement::kind).
+enum GenericElementKind : int32_t {
+  kGenericGroup = 0,
+  kGenericGumpPic = 1,
+  kGenericTilePic = 2,
+  kGenericResizePic = 3,
+  kGenericText = 4,
+  kGenericButton = 5,
+  kGenericCheckbox = 6,
+  kGenericRadio = 7,
+  kGenericTextEntry = 8,
+  kGenericCroppedText = 9,
+  kGenericHtml = 10,
+  kGenericCheckerTrans = 11,
+  kGenericTiledGumpPic = 12,
+  kGenericButtonTileArt = 13,
+};
+
+// Bounds that keep a hostile layout cheap: the command and token buffers,
+// the group nesting, the entry text sent back and the image side.
+inline constexpr size_t kGenericCommandChars = 1023;
+inline constexpr size_t kGenericTokenChars = 63;
+inline constexpr int32_t kGenericMaxGroupDepth = 32;
+inline constexpr size_t kGenericEntryReplyUnits = 239;
+inline constexpr int32_t kGenericMaxImageSide = 4096;
+inline constexpr int32_t kGenericCoordinateLimit = 32767;
+
+// One node of a generic gump's element tree.
+class CGenericGumpElement {
+ public:
+  CGenericGumpElement() = default;
+  virtual ~CGenericGumpElement();
+  CGenericGumpElement(const CGenericGumpElement&) = delete;
+  CGenericGumpElement& operator=(const CGenericGumpElement&) = delete;
+
+  virtual void Draw(CGenericGump& gump, GumpImage& image);
+  // The element hit at the local point, or null.
+  virtual CGenericGumpElement* HitTest(int32_t x, int32_t y);
+  // (-1, -1): the mouse is not over the element.
+  void Hover(int32_t x, int32_t y);
+  // 0 stops the caller's walk over further elements.
+  virtual int32_t Press(int32_t x, int32_t y, CGenericGump& gump);
+  virtual int32_t Release(int32_t x, int32_t y, CGenericGump& gump);
+  virtual void OnMouseEnter(int32_t, int32_t) {}
+  virtual void OnMouseLeave() {}
+  virtual bool IsHtmlElement() const { return false; }
+  // Depth first through the children: the element whose group id is id.
+  CGenericGumpElement* FindById(int32_t id);
+  bool Contains(int32_t px, int32_t py) const;
+
+  CGenericGumpElement* parent = nullptr;
+  int32_t page = 0;
+  int32_t groupPage = 0;
+  int32_t groupId = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t art = 0;
+  int32_t secondArt = 0;
+  std::vector<std::unique_ptr<CGenericGumpElement>> children;
+  int32_t kind = kGenericGroup;
+  std::u16string text;
+  int32_t buttonFlags = 0;
+  int32_t replyId = 0;
+  int32_t parameter = 0;
+  int32_t tileArt = 0, tileHue = 0, tileX = 0, tileY = 0;
+  int32_t state = 0;
+  int32_t hue = 0;
+  int32_t lastHoverX = -1, lastHoverY = -1;
+  CGenericGump* gump = nullptr;
+  int32_t boxed = 0;
+  int32_t tooltip = -123;
+  // How deep the element lies (top level 0); groups deeper than the cap
+  // are not made.
+  int32_t depth = 0;
+};
+
+// An HTML view element: the view is a child gump of the generic gump,
+// created by the constructor after the parse.
+class CGenericHtmlElement : public CGenericGumpElement {
+ public:
+  ~CGenericHtmlElement() override;
+  CGenericGumpElement* HitTest(int32_t x, int32_t y) override;
+  bool IsHtmlElement() const override { return true; }
+  void Draw(CGenericGump&, GumpImage&) override {}
+
+  CHtmlGump* view = nullptr;
+  int32_t background = 0;
+  int32_t scrollbar = 0;
+  int32_t colour = 0;
+};
+
+// A gump picture of the virtue class: its hover shows a boxed description,
+// a quick second click sends the short virtue reply.
+class CVirtueGumpItem : public CGenericGumpElement {
+ public:
+  void OnMouseEnter(int32_t x, int32_t y) override;
+  void OnMouseLeave() override;
+  int32_t Press(int32_t x, int32_t y, CGenericGump& gump) override;
+  int32_t Release(int32_t, int32_t, CGenericGump&) override { return 0; }
+
+  CGenericGumpElement* description = nullptr;
+  uint32_t lastClick = 0;
+};
+
+// What a layout builds without touching the gump list, the focus or the
+// screen.
+struct GenericLayout {
+  std::vector<std::unique_ptr<CGenericGumpElement>> elements;
+  int32_t movable = 1;
+  int32_t disposable = 1;
+  int32_t closable = 1;
+  // The "mastergump" value, -1 when none was given.
+  int64_t masterId = -1;
+  // The first text entry, which takes the caret when the gump opens.
+  CGenericGumpElement* firstEntry = nullptr;
+};
+
+// `%N` style templates of localized messages: "~d..~" tokens take argument
+// d (1-based, 0 as 1); an argument "#n" is message n. A "~" at the end stays,
+// a non-digit after "~" takes no argument, an empty template gives "".
+std::u16string FormatLocalizedTemplate(std::u16string_view templ,
+                                       std::span<const std::u16string> arguments);
+
 class CGenericGump : public CGump {
  public:
-  // Builds itself from the layout and the lines and links itself at top
-  // level.
+  // Builds itself from the layout (ending at its length or its first NUL)
+  // and the lines, places itself and links itself at top level.
   CGenericGump(int32_t x, int32_t y, std::string_view layout,
                std::span<const std::u16string> lines, uint32_t serial, uint32_t gumpId);
+  ~CGenericGump() override;
+
+  // The pure parse; `owner` becomes the gump of the elements that need one
+  // (null in tests of the parse alone).
+  static GenericLayout ParseLayout(std::span<const uint8_t> layout,
+                                   std::span<const std::u16string> lines,
+                                   CGenericGump* owner = nullptr);
+
+  // Rebuilds the image from the elements on the current page.
+  void Render();
+  // Sends 0xB1 with the button, the checked switches and every entry.
+  void SendReply(int32_t button);
+  // The focus left the gump: the active entry loses its caret.
+  void ReleaseTextEntry();
+  // Deletes the gump when its type id is typeId (no reply). True when it did.
+  bool CloseIfType(uint32_t typeId);
+  // A top-level boxed text on page 0, appended (the virtue description).
+  CGenericGumpElement* AddCenteredText();
+  // Walks the tree as the reply does: children before their parent.
+  template <class F>
+  void ForEachElement(F&& f) const;
 
   std::string layout;
   std::vector<std::u16string> lines;
+  int32_t currentPage = 1;
+  int32_t buttonHeld = 0;
+  int32_t pressX = 0, pressY = 0;
+  int32_t movable = 1;
+  int32_t disposable = 1;
+  int32_t closable = 1;
   uint32_t serial = 0;
   uint32_t gumpId = 0;
+  std::vector<std::unique_ptr<CGenericGumpElement>> elements;
+  CGenericGumpElement* pressedElement = nullptr;
+  CGenericGumpElement* activeEntry = nullptr;
+
+  CGump* ChildAtPoint(int32_t x, int32_t y, CGump* exclude) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleMouseOver(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleKey(int32_t key) override;
+  CWideString& GetToolTipString(CWideString& result, int32_t x, int32_t y) override;
+  bool IsGenericGump() const override { return true; }
+  bool IsDisposable() const override { return disposable != 0; }
+
+ private:
+  void RenderList(const std::vector<std::unique_ptr<CGenericGumpElement>>& list, int32_t page,
+                  GumpImage& image);
+  void ShowHtml(const std::vector<std::unique_ptr<CGenericGumpElement>>& list, int32_t page,
+                bool shown);
 };
+
+template <class F>
+void CGenericGump::ForEachElement(F&& f) const {
+  struct Walk {
+    F& f;
+    void operator()(const std::vector<std::unique_ptr<CGenericGumpElement>>& list) {
+      for (const auto& e : list) {
+        (*this)(e->children);
+        f(*e);
+      }
+    }
+  };
+  Walk{f}(elements);
+}
 
 // One entry of a server list menu.
 struct ListMenuItem {
@@ -30,19 +220,55 @@ struct ListMenuItem {
   std::string name;
 };
 
-// The menu of item pictures.
+// The menu of item pictures: a scrolling strip chosen by double click. Its
+// destructor answers the server with 0x7D.
 class CObjPickerGump : public CGump {
  public:
   CObjPickerGump(int32_t x, int32_t y, std::string_view title, uint32_t menuSerial,
                  uint16_t menuId, std::span<const ListMenuItem> items);
+  ~CObjPickerGump() override;
 
   std::string title;
   uint32_t menuSerial = 0;
   uint16_t menuId = 0;
   std::vector<ListMenuItem> items;
+  uint16_t firstVisible = 0;
+  int32_t scrolling = 0;
+  int32_t scrollOffset = 0;
+  int32_t scrollStep = 0;
+  int32_t hovered = -1;
+  int32_t chosen = 0;
+  int32_t clickCount = 0;
+  uint32_t firstClickTime = 0;
+  int32_t heldLong = 0;
+  int32_t buttonDown = 0;
+  CInputControlGump* nameLabel = nullptr;
+
+  static constexpr GumpRect kStrip{40, 47, 257, 91};
+
+  // Redraws the background, the title and the strip.
+  void DrawItems();
+  // The entry at a strip x (1-based), 0 when none; `missingWidth` is the
+  // width of an entry without any art.
+  int32_t EntryAt(int32_t px, int32_t missingWidth) const;
+  // The width of an entry's art (or of art 0x4000), -1 when both are missing.
+  int32_t EntryWidth(size_t index) const;
+
+  void Update() override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleMouseOver(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleMouseTick() override;
 };
 
-// The menu of text lines; each entry's graphic is its id.
+// The arrow callbacks of the item menu.
+void ItemMenuScrollLeft(CGump* menu);
+void ItemMenuScrollRight(CGump* menu);
+
+// The menu of text lines, one radio row per entry; each entry's graphic is
+// its id.
 class CStringPickerGump : public CGump {
  public:
   CStringPickerGump(std::string_view title, uint32_t menuSerial, uint16_t menuId,
@@ -52,4 +278,39 @@ class CStringPickerGump : public CGump {
   uint32_t menuSerial = 0;
   uint16_t menuId = 0;
   std::vector<ListMenuItem> items;
+  std::vector<GumpHandle> rows;
+
+  void HandleChildChanged(CGump* child) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  int32_t dragging = 0;
 };
+
+void StringMenuAccept(CGump* menu);
+void StringMenuCancel(CGump* menu);
+
+// The server's text prompt (0xAB), answered with 0xAC.
+class CStringQueryGump : public CGump {
+ public:
+  CStringQueryGump(uint32_t serial, uint16_t id, std::string_view prompt, uint8_t cancelFlags,
+                   uint8_t style, uint32_t maximum, std::string_view description);
+  ~CStringQueryGump() override;
+
+  uint32_t serial = 0;
+  uint16_t id = 0;
+  uint8_t style = 0;
+  uint8_t cancelFlags = 0;
+  CInputControlGump* field = nullptr;
+
+  // The text the reply carries (a numeric field's number in decimal).
+  std::string ReplyText() const;
+  void HandleEnterKey() override;
+  void HandleEscapeKey() override;
+};
+
+// The prompt opened last, while it exists.
+extern GumpHandle CurrentStringQuery;
+void StringQueryOk(CGump* prompt);
+void StringQueryCancel(CGump* prompt);

@@ -15,6 +15,7 @@
 #include "net/shards.h"
 #include "net/target_request.h"
 #include "platform/display.h"
+#include "tools/house_design_gump.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
@@ -465,6 +466,9 @@ void HandleKeyCommand(int32_t command) {
   if (command == 27) {
     if (GetServerPrompt().active && g_SpeechEntry) {
       g_SpeechEntry->SendPromptReply(0, "");
+    } else if (CHouseDesignGump* designer = CHouseDesignGump::Open()) {
+      // The designer's own target cursor is not the server's to cancel.
+      designer->CancelTool();
     } else if (TargetingFlag) {
       SendTargetCancel();
     } else if (CGump* g = FocusedGump.Get()) {

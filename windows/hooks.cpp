@@ -9,6 +9,7 @@
 #include "windows/menu_bar.h"
 #include "windows/radar.h"
 #include "windows/skills.h"
+#include "windows/status.h"
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
@@ -17,4 +18,5 @@ void RegisterWindowsHooks() {
   RegisterGumpGlobalsInitializer(&LoadSkillGroups);
   RegisterRadarWindow();
   RegisterShopWindowCreator();
+  RegisterStatusWindowCreator();
 }

@@ -38,18 +38,9 @@ void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool c
                   std::to_string(y) + ":" + std::string(title) + ":" + (canLift ? "1" : "0") +
                   (allowItemDrag ? "1" : "0"));
 }
-// Records the call; no window was open.
-bool CloseStatusWindowOf(uint32_t serial) {
-  NotePendingCall("CloseStatusWindowOf:" + std::to_string(serial));
-  return false;
-}
 // Records the packet until the handler is built.
 void HandleProfileReply(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleProfileReply", packet);
-}
-// Records the packet until the handler is built.
-void PacketManager::HandlePacket(std::span<const uint8_t> packet) {
-  NotePendingPacket("PacketManager::HandlePacket", packet);
 }
 // No popup to hide.
 void HideItemProperties() {}
@@ -58,9 +49,6 @@ void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
   NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
                   ":" + std::to_string(fullName));
 }
-#include "windows/status.h"
-// Nothing to render yet.
-void CStatusGump::Redraw(int32_t) {}
 
 #include "windows/paperdoll.h"
 // Records the call.
@@ -77,74 +65,11 @@ bool CContainerGump::DropDraggedItem(int32_t x, int32_t y) {
   NotePendingCall("CContainerGump::DropDraggedItem:" + std::to_string(x) + ":" + std::to_string(y));
   return true;
 }
-// Records the call; there is no quest pointer yet.
-void HideQuestPointer() { NotePendingCall("HideQuestPointer"); }
-// Records the call; there is no quest pointer yet.
-void ShowQuestPointer(uint16_t x, uint16_t y, uint8_t show) {
-  NotePendingCall("ShowQuestPointer:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
-                  std::to_string(show));
-}
-// Records the call; there is no party window yet.
-void ShowPartyLeaderButtons(bool shown) {
-  NotePendingCall(std::string("ShowPartyLeaderButtons:") + (shown ? "1" : "0"));
-}
-// Records the call; the bar has no party buttons yet.
-void CStatusGump::AddPartyMemberButtons() {
-  NotePendingCall("CStatusGump::AddPartyMemberButtons:" + std::to_string(ownerSerial));
-}
-// Records the call; there are no party bars yet.
-void CStatusGump::MoveToPartyBars() {
-  NotePendingCall("CStatusGump::MoveToPartyBars:" + std::to_string(ownerSerial));
-}
 
 // No container windows yet.
 void CloseUnreachableContainerWindows(bool) {}
 // No status bars or paperdolls yet.
 void RefreshWarModeWindows(CPlayerMobile*, bool) {}
-
-#include <algorithm>
-
-#include "windows/buff_icons.h"
-#include "world/timers.h"
-
-CBuffIconsGump* g_BuffIconsGump = nullptr;
-// Keeps the icon in the list; nothing is drawn.
-void CBuffIconsGump::AddIcon(BuffIconEntry entry, int32_t fillTimerId) {
-  if (fillTimerId == 1 && entry.timerId == -1)
-    entry.timerId = g_TimerManager.FindTimerId(entry.masterId);
-  icons.push_back(entry);
-}
-// Drops the first icon with the entry's art.
-void CBuffIconsGump::RemoveIcon(BuffIconEntry entry) {
-  auto it = std::find_if(icons.begin(), icons.end(),
-                         [&](const BuffIconEntry& e) { return e.iconArt == entry.iconArt; });
-  if (it != icons.end()) icons.erase(it);
-}
-// True when an icon with the entry's art is kept.
-bool CBuffIconsGump::HasIcon(const BuffIconEntry& entry) const {
-  return std::any_of(icons.begin(), icons.end(),
-                     [&](const BuffIconEntry& e) { return e.iconArt == entry.iconArt; });
-}
-// Takes the texts into the kept icons with the same art and a timer.
-void CBuffIconsGump::UpdateIcon(BuffIconEntry entry) {
-  for (BuffIconEntry& e : icons)
-    if (e.iconArt == entry.iconArt && e.timerId != -1) {
-      e.titleCliloc = entry.titleCliloc;
-      e.descriptionCliloc = entry.descriptionCliloc;
-      std::copy_n(entry.titleArgs, 102, e.titleArgs);
-      std::copy_n(entry.descriptionArgs, 102, e.descriptionArgs);
-    }
-}
-// Empties the list.
-void CBuffIconsGump::ClearIcons() { icons.clear(); }
-// Sets the flag.
-void CBuffIconsGump::SuspendRedraw() { redrawSuspended = true; }
-// Clears the flag.
-void CBuffIconsGump::ResumeRedraw() { redrawSuspended = false; }
-// Counts the redraw; nothing is drawn.
-void CBuffIconsGump::Redraw() {
-  if (!redrawSuspended) ++redrawCount;
-}
 
 #include "ui/gump.h"
 #include "world/world_objects.h"
@@ -177,18 +102,6 @@ void RedrawContainerWindowItems(CGump* window) {
   NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
 }
 #include "ui/draw.h"
-// Records the name.
-void SetPartyMemberName(uint32_t serial, const char* name) {
-  NotePendingCall("SetPartyMemberName:" + std::to_string(serial) + ":" + (name ? name : ""));
-}
-// Records the call.
-void DeliverStatusRecord(uint32_t serial, bool beginRename) {
-  NotePendingCall("DeliverStatusRecord:" + std::to_string(serial) + (beginRename ? ":rename" : ""));
-}
-// Records the call.
-void StoreStatusWindowAttributes(uint32_t serial) {
-  NotePendingCall("StoreStatusWindowAttributes:" + std::to_string(serial));
-}
 #include "windows/skill_icon.h"
 // Records its place and skill and stays an invisible gump that takes no clicks.
 CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)
@@ -246,70 +159,8 @@ CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16s
 CBookGump::~CBookGump() {}
 // Records the call.
 void CBookGump::Redraw() { NotePendingCall("CBookGump::Redraw"); }
-// Keeps the name; no board is drawn yet.
-CBulletinBoardGump::CBulletinBoardGump(CItem* board, std::u16string_view n)
-    : CGump(0, 0, 0, board, 1, 0, 0), name(n.substr(0, kNameChars)) {
-  debugName = "bulletin board gump";
-  NotePendingCall("CBulletinBoardGump:" + std::to_string(board ? board->serial : 0) + ":" +
-                  Narrow(name));
-}
-CBulletinBoardGump::~CBulletinBoardGump() {}
-// Records the line.
-void CBulletinBoardGump::AddMessageLine(CItem* message, CItem* parent, std::u16string_view poster,
-                                        std::u16string_view subject, std::u16string_view time) {
-  NotePendingCall("CBulletinBoardGump::AddMessageLine:" +
-                  std::to_string(message ? message->serial : 0) + ":" +
-                  std::to_string(parent ? parent->serial : 0) + ":" + Narrow(poster) + ":" +
-                  Narrow(subject) + ":" + Narrow(time));
-}
-// Keeps the texts; no message window is drawn yet.
-CBBMsgGump::CBBMsgGump(CItem* message, std::string_view player, std::u16string_view p,
-                       std::u16string_view s, std::u16string_view t)
-    : CGump(0, 0, 0, message, 1, 0, 0), poster(p), subject(s), time(t) {
-  debugName = "bulletin message gump";
-  NotePendingCall("CBBMsgGump:" + std::to_string(message ? message->serial : 0) + ":" +
-                  std::string(player) + ":" + Narrow(p) + ":" + Narrow(s) + ":" + Narrow(t));
-}
-CBBMsgGump::~CBBMsgGump() {}
-// Keeps the line.
-void CBBMsgGump::AddBodyLine(std::u16string_view line) { bodyLines.emplace_back(line); }
-// Records the call.
-void CBBMsgGump::RenderText() {
-  NotePendingCall("CBBMsgGump::RenderText:" + std::to_string(bodyLines.size()));
-}
-// Keeps the values and binds the map; no map is drawn yet.
-CCourseGump::CCourseGump(int32_t x_, int32_t y_, int32_t art, CMapItem* map,
-                         const uint16_t (&v)[6])
-    : CGump(x_, y_, 0, map, 1, 0, 0) {
-  debugName = "course gump";
-  artId = art;
-  std::string call = "CCourseGump:" + std::to_string(art) + ":" +
-                     std::to_string(map ? map->serial : 0);
-  for (int i = 0; i < 6; ++i) {
-    values[i] = v[i];
-    call += ':';
-    call += std::to_string(v[i]);
-  }
-  if (map) map->mapWindow = LiveRef<CGump>(this);
-  NotePendingCall(call);
-}
-CCourseGump::~CCourseGump() {}
-// Records the call.
-void CCourseGump::RenderMap() { NotePendingCall("CCourseGump::RenderMap"); }
-// Records the mode.
-void CCourseGump::UpdateEditControls() {
-  NotePendingCall(std::string("CCourseGump::UpdateEditControls:") + (editMode ? "1" : "0"));
-}
 
 #include "windows/equip_info.h"
-#include "windows/status.h"
-// Records the lock values; there are no lock buttons yet.
-void CStatusGump::UpdateStatLockButtons() {
-  NotePendingCall("UpdateStatLockButtons:" + std::to_string(statLocks[0]) + ":" +
-                  std::to_string(statLocks[1]) + ":" + std::to_string(statLocks[2]));
-}
-// Records the call; there are no lock buttons yet.
-void CStatusGump::ShowStatLockButtons() { NotePendingCall("ShowStatLockButtons"); }
 // Records the title and the object; nothing is drawn yet.
 CEquipInfoGump::CEquipInfoGump(int32_t title, CGump* parentGump, CWorldObject* object)
     : CGump(0, 0, 0, object, 1, 0, 0) {
@@ -329,9 +180,3 @@ void CEquipInfoGump::Show() {
   NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
   Link(nullptr);
 }
-
-#include "windows/party.h"
-// Records the call until the party window opens from here.
-void OpenPartyGump() { NotePendingCall("OpenPartyGump"); }
-// Records the call until the party chat window opens from here.
-void OpenPartyChatGump() { NotePendingCall("OpenPartyChatGump"); }

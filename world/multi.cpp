@@ -1,5 +1,7 @@
 #include "world/multi.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "core/data_files.h"
@@ -261,4 +263,31 @@ void LoadMultiComponentsFor(CItem* item, int32_t multiId) {
 }
 void MoveMultiComponentsOf(CItem* item, int16_t x, int16_t y, int16_t z) {
   if (item) item->MoveMultiComponents({x, y, z});
+}
+
+bool GetMultiItemBox(const CItem* item, MultiBox* out) {
+  if (!item || !item->multiComponents || !out) return false;
+  std::vector<MultiDataRecord> records;
+  if (!ReadMultiData(item->multiComponents->multiId, &records) || records.empty()) return false;
+  MultiBox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const MultiDataRecord& r : records) {
+    b.minX = std::min<int32_t>(b.minX, r.dx);
+    b.minY = std::min<int32_t>(b.minY, r.dy);
+    b.maxX = std::max<int32_t>(b.maxX, r.dx);
+    b.maxY = std::max<int32_t>(b.maxY, r.dy);
+  }
+  out->minX = b.minX + item->x;
+  out->maxX = b.maxX + item->x;
+  out->minY = b.minY + item->y;
+  out->maxY = b.maxY + item->y + 1;
+  return true;
+}
+
+CItem* FindHouseAt(int32_t x, int32_t y) {
+  for (CItem* o = g_DynamicListHead; o; o = o->dynNext) {
+    if (!o->multiComponents) continue;
+    MultiBox b;
+    if (GetMultiItemBox(o, &b) && x >= b.minX && x <= b.maxX && y >= b.minY && y <= b.maxY) return o;
+  }
+  return nullptr;
 }

@@ -27,6 +27,16 @@ bool ReadMultiData(int32_t multiId, std::vector<MultiDataRecord>* out);
 // (little-endian file) order; a trailing partial record is copied unchanged.
 std::vector<uint8_t> ConvertNetworkMultiRecords(std::span<const uint8_t> bytes);
 
+// The box of a multi item's own records, moved by the item's position, with
+// the front row south of the foundation added (max y + 1).
+struct MultiBox {
+  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+// False when the item has no component list or its multi has no records.
+bool GetMultiItemBox(const CItem* item, MultiBox* out);
+// The first dynamic multi item whose box holds the position, or null.
+CItem* FindHouseAt(int32_t x, int32_t y);
+
 // One tile of a custom design.
 struct HouseDesignComponent {
   uint16_t graphic = 0;

@@ -252,3 +252,13 @@ void ShowTargetReticles(uint32_t serial) {
 void ShowTargetStatus(uint32_t serial) {
   NotePendingCall("ShowTargetStatus:" + std::to_string(serial));
 }
+
+#include "ui/gump.h"
+#include "ui/gump_list.h"
+// The first top-level gump that answers IsTargetGump for the serial; no
+// target gump class exists yet.
+CGump* FindTargetGumpForMobile(uint32_t serial) {
+  for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
+    if (g->IsTargetGump() && g->ownerSerial == serial) return g;
+  return nullptr;
+}

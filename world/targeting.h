@@ -92,3 +92,7 @@ void AnnounceTargetCategory(int32_t category);
 bool IsTargetableOnScreen(CWorldObject* object, int32_t category);
 void ShowTargetReticles(uint32_t serial);
 void ShowTargetStatus(uint32_t serial);
+
+class CGump;
+// The target gump bound to the mobile, or null.
+CGump* FindTargetGumpForMobile(uint32_t serial);

@@ -6,6 +6,7 @@
 // received and end with their own code on a mismatch.
 #include <gtest/gtest.h>
 
+#include "windows/quest_pointer.h"
 #include "windows/party.h"
 #include "frontend/login_screens.h"
 
@@ -356,8 +357,9 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
-    for (const char* reset : {"ClearTargetingState", "HideQuestPointer"})
-      EXPECT_TRUE(HasPendingCall(reset)) << reset;
+    EXPECT_TRUE(HasPendingCall("ClearTargetingState"));
+    // The quest pointer outlives the sweeps but is hidden.
+    EXPECT_TRUE(GetQuestPointer() == nullptr || GetQuestPointer()->visible == 0);
     for (const CPartyTable::Member& m : CPartyTable::members) EXPECT_EQ(m.serial, 0u);
     EXPECT_TRUE(WorldWasReset());
   }

@@ -20,6 +20,7 @@
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
 #include "ui/dialogs.h"
+#include "windows/game_windows.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ struct StandInRow {
 // Handlers that later work builds, reached through their recording stand-ins.
 const StandInRow kStandIns[] = {
     {0xB8, "HandleProfileReply"},
-    {0xDF, "PacketManager::HandlePacket"},
     {0xC3, "HandleGmQueueEntryMessage"},
     {0xCB, "HandleGmQueueCountMessage"},
     {0xDA, "HandleMahjongPacket"},
@@ -45,6 +45,7 @@ struct OwnRow {
 const OwnRow kOwn[] = {
     {0x3B, &HandleBuyFinishedPacket},
     {0x56, &HandleMapPinPacket},
+    {0xDF, &PacketManager::HandlePacket},
     {0x66, &HandleBookPagesPacket},
     {0x6F, &HandleSecureTradePacket},
     {0x71, &HandleBulletinBoardPacket},

@@ -162,8 +162,17 @@ TEST_F(EffectGumpEndToEnd, RequestsTakeEffectAndAnswersReachTheShard) {
   Body menu = Body{}.u32(0x40000300).u16(0x44).u8(3);
   for (char c : std::string("Hat")) menu.u8(static_cast<uint8_t>(c));
   menu.u8(1).u16(0).u16(0).u8(1).u8('a');
-  ASSERT_TRUE(send(Wire(0x7C, menu), [] { return HasPendingCall("CStringPickerGump"); }));
-  EXPECT_TRUE(HasPendingCall("CStringPickerGump:Hat:1073742592:68:1:0/a"));
+  auto findMenu = [] {
+    for (CGump* g = g_TopLevelHead; g; g = g->next)
+      if (auto* m = dynamic_cast<CStringPickerGump*>(g)) return m;
+    return static_cast<CStringPickerGump*>(nullptr);
+  };
+  ASSERT_TRUE(send(Wire(0x7C, menu), [&] { return findMenu() != nullptr; }));
+  EXPECT_EQ(findMenu()->title, "Hat");
+  EXPECT_EQ(findMenu()->menuSerial, 0x40000300u);
+  EXPECT_EQ(findMenu()->menuId, 0x44);
+  ASSERT_EQ(findMenu()->items.size(), 1u);
+  EXPECT_EQ(findMenu()->items[0].name, "a");
   EXPECT_FALSE(link.Shard().Broken());
 }
 

@@ -66,14 +66,7 @@ class KindWindow : public CGump {
 
 class TestStatusGump : public CStatusGump {
  public:
-  explicit TestStatusGump(CWorldObject* mobile) {
-    owner = LiveRef<CWorldObject>(mobile);
-    if (mobile) mobile->openGump = this;
-    Link(nullptr);
-  }
-  ~TestStatusGump() override {
-    if (CWorldObject* o = owner.Get(); o && o->openGump == this) o->openGump = nullptr;
-  }
+  explicit TestStatusGump(CMobile* mobile) : CStatusGump(mobile, 1) { Link(nullptr); }
 };
 
 class ExtendedCommandTest : public ItemPacketTest {
@@ -160,8 +153,8 @@ TEST_F(ExtendedCommandTest, ForwardedAndIgnoredSubCommands) {
     std::vector<std::string> calls;
   };
   const Row rows[] = {
-      {0x04, Body().u32(5).u32(6), {"CloseGenericGumpById:5:6"}},
-      {0x06, Body().u8(1), {"ShowPartyLeaderButtons:0"}},  // an empty member list
+      {0x04, Body().u32(5).u32(6), {}},  // closes generic gumps of type 5
+      {0x06, Body().u8(1), {}},  // an empty member list, no party window
       {0x14, Body().u32(1), {}},  // no menu was asked for
       {0x17, Body().u32(1), {"HandleHelpMessage:2"}},
       {0x1B, Body().u16(1), {}},  // no spellbook with that serial
@@ -342,7 +335,11 @@ TEST_F(ExtendedCommandTest, ExtendedStatus) {
   EXPECT_EQ(status->statLocks[0], 2);
   EXPECT_EQ(status->statLocks[1], 1);
   EXPECT_EQ(status->statLocks[2], 0);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"UpdateStatLockButtons:2:1:0", "ShowStatLockButtons"}));
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(status->lockButtons[0]->artId, 2092);
+  EXPECT_EQ(status->lockButtons[1]->artId, 2437);
+  EXPECT_EQ(status->lockButtons[2]->artId, 2435);
+  for (CButtonGump* b : status->lockButtons) EXPECT_EQ(b->visible, 1);
   // Any 3 leaves the locks; versions 3 and 4 carry bytes that are not used.
   for (uint8_t locks : {0x30, 0x0C, 0x03}) {
     ClearPendingCalls();
@@ -353,7 +350,7 @@ TEST_F(ExtendedCommandTest, ExtendedStatus) {
   }
   ClearPendingCalls();
   HandleExtendedCommandPacket(BF(0x19, Body().u8(3).u32(0x201).u8(0).u8(0x15).u8(0)));
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"UpdateStatLockButtons:1:1:1", "ShowStatLockButtons"}));
+  for (CButtonGump* b : status->lockButtons) EXPECT_EQ(b->artId, 2437);
   // An unknown serial changes nothing.
   ClearPendingCalls();
   HandleExtendedCommandPacket(BF(0x19, Body().u8(2).u32(0x202).u8(1).u8(0)));

@@ -31,6 +31,7 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/message_writers.h"
 #include "ui/gump_manager.h"
+#include "windows/quest_pointer.h"
 #include "windows/party.h"
 #include "windows/status.h"
 
@@ -267,7 +268,12 @@ TEST_F(RemainingPackets, ClockViewRangeAndPointerArrowFollowTheServer) {
   EXPECT_EQ(g_PlayerObject->GetUpdateRange(), 12);
   HandlePointerArrowPacket(Packet(0xBA, Body().u8(1).u16(1500).u16(1600)));
   HandlePointerArrowPacket(Packet(0xBA, Body().u8(0).u16(7)));  // short: dropped
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"ShowQuestPointer:1500:1600:1"}));
+  CPointerGump* pointer = GetQuestPointer();
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_EQ(pointer->targetX, 1500);
+  EXPECT_EQ(pointer->targetY, 1600);
+  EXPECT_EQ(pointer->visible, 1);
+  delete pointer;
 }
 
 // ---- popup help -----------------------------------------------------------------------------
@@ -331,10 +337,10 @@ TEST_F(RemainingPackets, IgnoredIdsAndDirectServerPacketsOutsideTheModeChangeNot
 TEST_F(RemainingPackets, AMemberListStoresTenAsksEachForItsStatusAndSetsTheLeaderFlag) {
   MakePlayer(0x1000);
   CMobile* friendly = MakeMobile(0x20);
-  auto* bar = new CStatusGump();
-  bar->owner = LiveRef<CWorldObject>(friendly);
-  bar->ownerSerial = 0x20;
+  ClearStatusBarSlots();
+  auto* bar = new CStatusGump(friendly, 1);
   bar->Link(nullptr);
+  EXPECT_EQ(StatusBarSlots()[10], 0x20u);
 
   for (bool playerFirst : {true, false}) {
     SCOPED_TRACE(playerFirst);
@@ -359,9 +365,11 @@ TEST_F(RemainingPackets, AMemberListStoresTenAsksEachForItsStatusAndSetsTheLeade
     EXPECT_STREQ(CPartyTable::members[2].name, "<Not Online>");
     EXPECT_EQ(CPartyTable::FindMember(0x100 + 11), -1);
     EXPECT_EQ(CPartyTable::playerLeads, playerFirst);
-    EXPECT_TRUE(HasPendingCall(std::string("ShowPartyLeaderButtons:") + (playerFirst ? "1" : "0")));
-    EXPECT_TRUE(HasPendingCall("CStatusGump::AddPartyMemberButtons:32"));
-    EXPECT_TRUE(HasPendingCall("CStatusGump::MoveToPartyBars:32"));
+    // The member's bar got its party buttons and a party slot.
+    EXPECT_NE(bar->partyButtons[0], nullptr);
+    EXPECT_NE(bar->partyButtons[1], nullptr);
+    EXPECT_EQ(StatusBarSlots()[0], 0x20u);
+    EXPECT_EQ(StatusBarSlots()[10], 0u);
     EXPECT_EQ(bar->partyBar, 1);
   }
 }
@@ -387,7 +395,7 @@ TEST_F(RemainingPackets, ARemovalKeepsThePartyOrEndsItForThePlayer) {
   EXPECT_EQ(CPartyTable::members[2].serial, 0u);
   EXPECT_FALSE(CPartyTable::playerLeads);
   EXPECT_EQ(Sent(), StatusRequest(0x40) + StatusRequest(0x1000));
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"CloseStatusWindowOf:65", "OnPartyChanged"}));
+  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"OnPartyChanged"}));
 
   // The player is removed: the party ends, the listed bars close.
   login_test::ResetLoginState();
@@ -397,16 +405,14 @@ TEST_F(RemainingPackets, ARemovalKeepsThePartyOrEndsItForThePlayer) {
   for (const CPartyTable::Member& m : CPartyTable::members) EXPECT_EQ(m.serial, 0u);
   EXPECT_TRUE(CPartyTable::playerLeads);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(PendingCalls(),
-            (std::vector<std::string>{"CloseStatusWindowOf:64", "CloseStatusWindowOf:66",
-                                      "ShowPartyLeaderButtons:1"}));
+  EXPECT_TRUE(PendingCalls().empty());
 
   // The leader leaves: the party ends as well.
   HandlePartyMessagePacket(Party(1, Bytes{2} + Be32(0x40) + Be32(0x1000)));
   ClearPendingCalls();
   HandlePartyMessagePacket(Party(2, Bytes{1} + Be32(0x40) + Be32(0x1000)));
   EXPECT_EQ(CPartyTable::members[0].serial, 0u);
-  EXPECT_TRUE(HasPendingCall("ShowPartyLeaderButtons:1"));
+  EXPECT_TRUE(CPartyTable::playerLeads);
 }
 
 TEST_F(RemainingPackets, PartyTextsNameTheSenderOrShowAnEmptyLine) {

@@ -303,27 +303,29 @@ TEST_F(ServerGumpPackets, ListMenusPickTheirKindFromTheFirstGraphic) {
   struct Case {
     const char* what;
     Bytes body;
-    const char* call;
-    bool modal;
+    bool pictures;
+    size_t items;
   };
   const Case cases[] = {
-      {"pictures", Menu(0x40000001, 7, "Pick", {{0x0EED, 0x21, "coins"}, {0, 0, "none"}}),
-       "CObjPickerGump:0:0:Pick:1073741825:7:2:3821/33/coins:0/0/none", false},
-      {"first graphic 0", Menu(0x40000001, 8, "Say", {{0, 0, "yes"}, {0x0EED, 0, "no"}}),
-       "CStringPickerGump:Say:1073741825:8:2:0/yes:3821/no", true},
-      {"no items", Menu(5, 9, "Empty", {}), "CStringPickerGump:Empty:5:9:0", true},
+      {"pictures", Menu(0x40000001, 7, "Pick", {{0x0EED, 0x21, "coins"}, {0, 0, "none"}}), true, 2},
+      {"first graphic 0", Menu(0x40000001, 8, "Say", {{0, 0, "yes"}, {0x0EED, 0, "no"}}), false, 2},
+      {"no items", Menu(5, 9, "Empty", {}), false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ClearPendingCalls();
-    ModalGump.Reset();
     const int before = TopLevelCount();
     HandleListMenuPacket(Packet(0x7C, Raw(c.body)));
-    EXPECT_EQ(PendingCalls(), std::vector<std::string>{c.call});
     EXPECT_EQ(TopLevelCount(), before + 1);
-    EXPECT_EQ(ModalGump.Get() != nullptr, c.modal);
-    if (c.modal) {
-      EXPECT_EQ(ModalGump.Get(), g_TopLevelHead);
+    if (c.pictures) {
+      auto* m = dynamic_cast<CObjPickerGump*>(g_TopLevelHead);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->items.size(), c.items);
+      EXPECT_EQ(m->items[0].hue, 0x21);
+    } else {
+      auto* m = dynamic_cast<CStringPickerGump*>(g_TopLevelHead);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->items.size(), c.items);
+      EXPECT_EQ(m->rows.size(), c.items);
     }
   }
   // Texts end at their length, and a NUL inside ends them early.

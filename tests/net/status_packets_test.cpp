@@ -64,6 +64,8 @@ Body StatusBody(uint32_t serial, uint8_t form, uint16_t str = 100, uint8_t renam
 
 TEST_F(StatusPackets, FullStatusByForm) {
   CMobile* m = MakeMobile(0x00000100);
+  auto* bar = new CStatusGump(m, 1);
+  bar->Link(nullptr);
   for (uint8_t form = 0; form <= 5; ++form) {
     SCOPED_TRACE(int(form));
     g_StatusRecord = StatusRecord{};
@@ -79,7 +81,9 @@ TEST_F(StatusPackets, FullStatusByForm) {
     EXPECT_EQ(r.hitsMax, 50);
     EXPECT_TRUE(HasPendingCall("UpdateTargetDisplaysHealth:256:40:50"));
     EXPECT_TRUE(HasPendingCall("UpdateTargetGumpsHealth:256:40:50"));
-    EXPECT_TRUE(HasPendingCall("DeliverStatusRecord:256"));
+    // The bar took the whole record.
+    EXPECT_EQ(bar->status.hits, 40);
+    EXPECT_STREQ(bar->status.name, "Ann");
     if (form == 0) {
       EXPECT_EQ(r.weightMax, 777);
       EXPECT_EQ(r.strength, 0);
@@ -96,18 +100,18 @@ TEST_F(StatusPackets, FullStatusByForm) {
     EXPECT_EQ(r.mana, 13);
     EXPECT_EQ(r.manaMax, 14);
     EXPECT_EQ(r.gold, 1000u);
-    EXPECT_EQ(r.valueA, 15);
+    EXPECT_EQ(r.physicalResist, 15);
     EXPECT_EQ(r.weight, 16);
     EXPECT_EQ(r.weightMax, form >= 5 ? 300 : 390);
     EXPECT_EQ(m->raceByte, form >= 5 ? 2 : 0);
     EXPECT_EQ(r.statCap, form >= 2 ? 250 : 225);
     EXPECT_EQ(r.followers, form >= 3 ? 1 : 0);
     EXPECT_EQ(r.followersMax, form >= 3 ? 4 : 5);
-    EXPECT_EQ(r.values[0], form >= 4 ? 21 : 0);
-    EXPECT_EQ(r.values[4], form >= 4 ? 25 : 0);
-    EXPECT_EQ(r.rangeLow, form >= 4 ? 26 : 0);
-    EXPECT_EQ(r.rangeHigh, form >= 4 ? 27 : 0);
-    EXPECT_EQ(r.value32, form >= 4 ? 28u : 0u);
+    EXPECT_EQ(r.fireResist, form >= 4 ? 21 : 0);
+    EXPECT_EQ(r.luck, form >= 4 ? 25 : 0);
+    EXPECT_EQ(r.damageMin, form >= 4 ? 26 : 0);
+    EXPECT_EQ(r.damageMax, form >= 4 ? 27 : 0);
+    EXPECT_EQ(r.tithing, form >= 4 ? 28u : 0u);
     EXPECT_EQ(m->hits, 40);
     EXPECT_EQ(m->hitsMax, 50);
     EXPECT_EQ(m->mana, 13);
@@ -151,7 +155,6 @@ TEST_F(StatusPackets, UnknownSerialStillFillsTheRecordAndClosesTargetGumps) {
   EXPECT_EQ(g_StatusRecord.strength, 100);
   EXPECT_TRUE(HasPendingCall("CloseAllTargetGumps"));
   EXPECT_FALSE(HasPendingCall("UpdateTargetGumpsHealth"));
-  EXPECT_TRUE(HasPendingCall("DeliverStatusRecord:819:rename"));
 }
 
 TEST_F(StatusPackets, CutStatusChangesNothing) {
@@ -178,6 +181,8 @@ TEST_F(StatusPackets, CutStatusChangesNothing) {
 
 TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
   CMobile* m = MakeMobile(0x00000100);
+  auto* bar = new CStatusGump(m, 1);
+  bar->Link(nullptr);
   struct Row {
     uint8_t id;
     void (*handler)(std::span<const uint8_t>);
@@ -207,7 +212,10 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     EXPECT_EQ(m->staminaMax, row.staminaMax);
     EXPECT_EQ(HasPendingCall("UpdateTargetDisplaysHealth:256:2:1"), row.targets);
     EXPECT_EQ(HasPendingCall("UpdateTargetGumpsHealth:256:2:1"), row.targets);
-    EXPECT_TRUE(HasPendingCall("StoreStatusWindowAttributes:256"));
+    // The bar stored the mobile's new values.
+    EXPECT_EQ(bar->status.hits, row.hits);
+    EXPECT_EQ(bar->status.manaMax, row.manaMax);
+    EXPECT_EQ(bar->status.staminaMax, row.staminaMax);
     // Unknown or cut: nothing.
     ClearPendingCalls();
   testsupport::ClearShownMessages();
@@ -223,7 +231,7 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
 // A status window that records the parts it is asked to redraw.
 class RecordingStatus : public CStatusGump {
  public:
-  explicit RecordingStatus(CWorldObject* o) { owner = LiveRef<CWorldObject>(o); }
+  explicit RecordingStatus(CMobile* m) : CStatusGump(m, 1) {}
   void Redraw(int32_t parts) override { redraws.push_back(parts); }
   std::vector<int32_t> redraws;
 };

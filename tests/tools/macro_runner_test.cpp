@@ -16,6 +16,7 @@
 #include "tools/macros.h"
 #include "ui/factory.h"
 #include "view/speech.h"
+#include "windows/party.h"
 #include "windows/skills.h"
 #include "world/spells.h"
 #include "world/targeting.h"
@@ -255,7 +256,7 @@ TEST_F(MacroRunnerTest, WindowKindsOpenCloseMinimizeAndMaximize) {
   Execute("Open Mail");
   Execute("Open PartyManifest");
   EXPECT_TRUE(HasPendingCall("OpenMessengerInbox"));
-  EXPECT_TRUE(HasPendingCall("OpenPartyGump"));
+  EXPECT_NE(PartyWindowGump.Get(), nullptr);
 
   // An options window stands in as any gump that answers the options query.
   struct Options : CGump {

@@ -1,0 +1,1132 @@
+// The generic gump: a server's layout text turned into an element tree,
+// drawn page by page, driven by the mouse and the keyboard, answered with
+// 0xB1.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include "core/cliloc.h"
+#include "core/clock.h"
+#include "core/hues.h"
+#include "core/remap.h"
+#include "core/report.h"
+#include "core/wide_string.h"
+#include "net/connection.h"
+#include "net/packets.h"
+#include "ui/draw.h"
+#include "ui/frames.h"
+#include "ui/gump_list.h"
+#include "ui/gump_manager.h"
+#include "ui/html_gump.h"
+#include "ui/input_control.h"
+#include "ui/screen.h"
+#include "ui/server_gumps.h"
+#include "ui/unicode_font.h"
+#include "view/art_image.h"
+#include "view/bark.h"
+#include "view/cursor.h"
+#include "view/sprite.h"
+#include "world/player.h"
+
+namespace {
+
+using ElementList = std::vector<std::unique_ptr<CGenericGumpElement>>;
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int32_t ClampPosition(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, -kGenericCoordinateLimit, kGenericCoordinateLimit));
+}
+int32_t ClampSize(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, kGenericCoordinateLimit)); }
+
+// Reads optionally signed decimal numbers one after the other, as a scan
+// with "%d %d ..." would, but saturating at the i32 range; once a value is
+// missing or not a number, it and every later one read as 0.
+class NumberReader {
+ public:
+  explicit NumberReader(std::string_view text) : text_(text) {}
+  int32_t Next() {
+    if (failed_) return 0;
+    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+    size_t p = pos_;
+    bool negative = false;
+    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) negative = text_[p++] == '-';
+    if (p >= text_.size() || text_[p] < '0' || text_[p] > '9') {
+      failed_ = true;
+      return 0;
+    }
+    int64_t value = 0;
+    for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p)
+      value = std::min<int64_t>(value * 10 + (text_[p] - '0'), int64_t{1} << 32);
+    pos_ = p;
+    if (negative) value = -value;
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+int32_t ReadNumber(std::string_view token) { return NumberReader(token).Next(); }
+
+std::vector<std::string_view> SplitBlanks(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+std::u16string Cliloc(int32_t number) {
+  CWideString s;
+  GetClilocString(s, number);
+  return s.CStr() ? std::u16string(s.CStr(), size_t(s.Length())) : std::u16string();
+}
+
+// The substitute of a static art id from the art table, with its hue.
+void SubstituteArt(int32_t& art, int32_t* hue) {
+  if (!g_ArtDefRemap) return;
+  const int32_t id = art + 0x4000;
+  if (id < 0 || id > 0xFFFF || !g_ArtDefRemap->Contains(id)) return;
+  const DefRemapEntry* entry = g_ArtDefRemap->FindEntry(id);
+  art = g_ArtDefRemap->Lookup(id, 0) - 0x4000;
+  if (hue && entry) *hue = entry->trailing;
+}
+
+const ArtRleImage* StaticArt(int32_t art) {
+  if (art < 0 || art > 0xFFFF - 0x4000) return nullptr;
+  return static_cast<const ArtRleImage*>(GetArtImage(art + 0x4000));
+}
+
+bool ValidHue(int32_t hue) { return hue >= 0 && hue < kHueCount; }
+
+// The parser's state over one layout.
+struct Parser {
+  GenericLayout& out;
+  std::span<const std::u16string> lines;
+  CGenericGump* owner;
+  int32_t page = 0;
+  int32_t group = 0;
+  CGenericGumpElement* last = nullptr;
+  std::unordered_map<int32_t, CGenericGumpElement*> groups;
+
+  std::u16string Line(int32_t index) const {
+    if (index < 0 || size_t(index) >= lines.size()) return {};
+    return lines[size_t(index)];
+  }
+
+  // Links a new element under the current group; null when the group is
+  // unknown or lies too deep.
+  template <class T = CGenericGumpElement>
+  T* Add(int32_t kind) {
+    CGenericGumpElement* parent = nullptr;
+    if (group != 0) {
+      const auto it = groups.find(group);
+      if (it == groups.end()) return nullptr;
+      parent = it->second;
+    }
+    const int32_t depth = parent ? parent->depth + 1 : 0;
+    if (kind == kGenericGroup && depth >= kGenericMaxGroupDepth) return nullptr;
+    auto element = std::make_unique<T>();
+    T* e = element.get();
+    e->parent = parent;
+    e->page = page;
+    e->groupPage = page;
+    e->groupId = group;
+    e->kind = kind;
+    e->depth = depth;
+    (parent ? parent->children : out.elements).push_back(std::move(element));
+    last = e;
+    return e;
+  }
+
+  static void Place(CGenericGumpElement& e, int32_t x, int32_t y, int64_t w, int64_t h) {
+    e.x = ClampPosition(x);
+    e.y = ClampPosition(y);
+    e.width = ClampSize(w);
+    e.height = ClampSize(h);
+  }
+
+  void AddText(int32_t kind, int32_t x, int32_t y, int64_t w, int64_t h, int32_t hue,
+               int32_t line) {
+    CGenericGumpElement* e = Add(kind);
+    if (!e) return;
+    e->text = Line(line);
+    e->art = hue;
+    if (kind == kGenericText) {
+      int32_t tw = 0, th = 0, third = 0;
+      MeasureUnicodeText(e->text, tw, th, third);
+      w = int64_t{tw} + 2;
+      h = int64_t{th} + 2;
+    } else {
+      w += 2;
+      h += 2;
+    }
+    Place(*e, x, y, w, h);
+  }
+
+  void AddArtSized(CGenericGumpElement& e, int32_t x, int32_t y, int32_t art) {
+    int32_t w = 0, h = 0;
+    GetGumpSize(art, w, h);
+    Place(e, x, y, w, h);
+  }
+
+  void AddTile(int32_t x, int32_t y, int32_t art, int32_t hue, bool hueGiven) {
+    CGenericGumpElement* e = Add(kGenericTilePic);
+    if (!e) return;
+    int32_t listedHue = hue;
+    SubstituteArt(art, hueGiven ? nullptr : &listedHue);
+    e->art = art;
+    e->hue = hueGiven ? hue : listedHue;
+    const ArtRleImage* image = StaticArt(art);
+    Place(*e, x, y, image ? image->width : 0, image ? image->height : 0);
+  }
+
+  void AddHtml(std::string_view rest, bool fromLine, bool withColour) {
+    NumberReader r(rest);
+    const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), what = r.Next();
+    const int32_t background = r.Next(), scrollbar = r.Next();
+    const int32_t colour = withColour ? r.Next() : 0;
+    auto* e = Add<CGenericHtmlElement>(kGenericHtml);
+    if (!e) return;
+    Place(*e, x, y, w, h);
+    e->text = fromLine ? Line(what) : Cliloc(what);
+    e->background = background;
+    e->scrollbar = scrollbar;
+    e->colour = colour;
+  }
+
+  // False ends the parse.
+  bool HtmlToken(std::string_view rest) {
+    const size_t at = rest.find('@');
+    const std::vector<std::string_view> tokens = SplitBlanks(rest.substr(0, at));
+    if (tokens.size() < 8) return false;
+    std::vector<std::u16string> arguments;
+    if (at != std::string_view::npos) {
+      std::string_view tail = rest.substr(at + 1);
+      while (!tail.empty()) {
+        const size_t next = tail.find('@');
+        const std::string_view piece = tail.substr(0, next);
+        if (!piece.empty()) arguments.emplace_back(piece.begin(), piece.end());
+        if (next == std::string_view::npos) break;
+        tail = tail.substr(next + 1);
+      }
+    }
+    int32_t v[8];
+    for (int i = 0; i < 8; ++i) v[i] = ReadNumber(tokens[size_t(i)]);
+    auto* e = Add<CGenericHtmlElement>(kGenericHtml);
+    if (!e) return true;
+    Place(*e, v[0], v[1], v[2], v[3]);
+    e->background = v[4];
+    e->scrollbar = v[5];
+    e->colour = v[6];
+    e->text = FormatLocalizedTemplate(Cliloc(v[7]), arguments);
+    return true;
+  }
+
+  void GumpPic(std::string_view rest) {
+    const std::vector<std::string_view> tokens = SplitBlanks(rest);
+    if (tokens.size() < 3) return;
+    int32_t hue = 0;
+    bool virtue = false;
+    for (size_t i = 3; i < tokens.size(); ++i) {
+      const size_t eq = tokens[i].find('=');
+      if (eq == std::string_view::npos) continue;
+      const std::string_view name = tokens[i].substr(0, eq), value = tokens[i].substr(eq + 1);
+      if (name == "hue") hue = ReadNumber(value);
+      if (name == "class") {
+        virtue = value.size() == 14;
+        for (size_t k = 0; virtue && k < value.size(); ++k)
+          virtue = std::tolower(static_cast<unsigned char>(value[k])) ==
+                   "virtuegumpitem"[k];
+      }
+    }
+    CGenericGumpElement* e =
+        virtue ? Add<CVirtueGumpItem>(kGenericGumpPic) : Add(kGenericGumpPic);
+    if (!e) return;
+    e->art = ReadNumber(tokens[2]);
+    e->hue = hue;
+    e->gump = owner;
+    AddArtSized(*e, ReadNumber(tokens[0]), ReadNumber(tokens[1]), e->art);
+  }
+
+  // False ends the parse.
+  bool Run(std::string_view keyword, std::string_view rest) {
+    NumberReader r(rest);
+    if (keyword == "page") {
+      page = r.Next();
+      group = 0;
+    } else if (keyword == "nodispose") {
+      out.disposable = 0;
+    } else if (keyword == "nomove") {
+      out.movable = 0;
+    } else if (keyword == "noclose") {
+      out.closable = 0;
+    } else if (keyword == "group") {
+      const int32_t id = r.Next();
+      if (CGenericGumpElement* e = Add(kGenericGroup)) {
+        e->groupId = id;
+        groups.emplace(id, e);
+      }
+      group = id;
+    } else if (keyword == "endgroup") {
+      group = 0;
+    } else if (keyword == "gumppic") {
+      GumpPic(rest);
+    } else if (keyword == "tilepic") {
+      const int32_t x = r.Next(), y = r.Next();
+      std::vector<std::string_view> tokens = SplitBlanks(rest);
+      std::string_view token = tokens.size() >= 3 ? tokens[2] : std::string_view();
+      token = token.substr(0, kGenericTokenChars);
+      const size_t comma = token.find(',');
+      const int32_t art = ReadNumber(token.substr(0, comma));
+      const bool hued = comma != std::string_view::npos;
+      AddTile(x, y, art, hued ? ReadNumber(token.substr(comma + 1)) : 0, hued);
+    } else if (keyword == "tilepichue") {
+      const int32_t x = r.Next(), y = r.Next(), art = r.Next(), hue = r.Next();
+      AddTile(x, y, art, hue, true);
+    } else if (keyword == "text") {
+      const int32_t x = r.Next(), y = r.Next(), hue = r.Next(), line = r.Next();
+      AddText(kGenericText, x, y, 0, 0, hue, line);
+    } else if (keyword == "croppedtext") {
+      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
+                    line = r.Next();
+      AddText(kGenericCroppedText, x, y, w, h, hue, line);
+    } else if (keyword == "textentry" || keyword == "textentrylimited") {
+      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
+                    id = r.Next(), line = r.Next();
+      const int32_t limit = keyword == "textentry" ? 1024 : std::max(0, r.Next());
+      const size_t before = last ? 1 : 0;
+      (void)before;
+      CGenericGumpElement* previous = last;
+      AddText(kGenericTextEntry, x, y, w, h, hue, line);
+      if (last != previous && last) {
+        last->replyId = id;
+        last->parameter = limit;
+        if (!out.firstEntry) out.firstEntry = last;
+      }
+    } else if (keyword == "radio" || keyword == "checkbox") {
+      const int32_t x = r.Next(), y = r.Next(), off = r.Next(), on = r.Next(), st = r.Next(),
+                    id = r.Next();
+      CGenericGumpElement* e = Add(keyword == "radio" ? kGenericRadio : kGenericCheckbox);
+      if (!e) return true;
+      e->art = off;
+      e->secondArt = on;
+      e->parameter = st;
+      e->state = st;
+      e->replyId = id;
+      AddArtSized(*e, x, y, off);
+    } else if (keyword == "button" || keyword == "buttontileart") {
+      const bool tile = keyword == "buttontileart";
+      const int32_t x = r.Next(), y = r.Next(), up = r.Next(), down = r.Next(), type = r.Next(),
+                    param = r.Next(), id = r.Next();
+      CGenericGumpElement* e = Add(tile ? kGenericButtonTileArt : kGenericButton);
+      if (!e) return true;
+      e->art = up;
+      e->secondArt = down;
+      e->buttonFlags = (type != 0 ? 1 : 0) | (param != 0 ? 2 : 0);
+      e->parameter = param;
+      e->replyId = id;
+      if (tile) {
+        e->tileArt = r.Next();
+        e->tileHue = r.Next();
+        e->tileX = ClampPosition(r.Next());
+        e->tileY = ClampPosition(r.Next());
+      }
+      AddArtSized(*e, x, y, up);
+    } else if (keyword == "resizepic") {
+      const int32_t x = r.Next(), y = r.Next(), art = r.Next(), w = r.Next(), h = r.Next();
+      if (CGenericGumpElement* e = Add(kGenericResizePic)) {
+        e->art = art;
+        Place(*e, x, y, w, h);
+      }
+    } else if (keyword == "htmlgump") {
+      AddHtml(rest, true, false);
+    } else if (keyword == "xmfhtmlgump") {
+      AddHtml(rest, false, false);
+    } else if (keyword == "xmfhtmlgumpcolor") {
+      AddHtml(rest, false, true);
+    } else if (keyword == "xmfhtmltok") {
+      return HtmlToken(rest);
+    } else if (keyword == "checkertrans") {
+      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next();
+      if (CGenericGumpElement* e = Add(kGenericCheckerTrans)) Place(*e, x, y, w, h);
+    } else if (keyword == "gumppictiled") {
+      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), art = r.Next();
+      if (CGenericGumpElement* e = Add(kGenericTiledGumpPic)) {
+        e->art = art;
+        Place(*e, x, y, w, h);
+      }
+    } else if (keyword == "tooltip") {
+      const int32_t number = r.Next();
+      if (last) last->tooltip = number;
+    } else if (keyword == "mastergump") {
+      out.masterId = uint32_t(r.Next());
+    }
+    return true;
+  }
+};
+
+// ---- drawing helpers ------------------------------------------------------------------
+
+// The part of an element's rectangle inside the image.
+struct Visible {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Visible VisiblePart(const CGenericGumpElement& e, const GumpImage& image) {
+  Visible v;
+  v.left = std::max(e.x, 0);
+  v.top = std::max(e.y, 0);
+  v.right = int32_t(std::min<int64_t>(int64_t{e.x} + e.width, image.width));
+  v.bottom = int32_t(std::min<int64_t>(int64_t{e.y} + e.height, image.height));
+  return v;
+}
+
+uint16_t ScreenPixel(uint16_t p) { return IsUse565() ? ConvertTo565(p) : p; }
+
+// Copies the non-zero pixels of a buffer covering `v` into the image.
+void CopyTransparent(const std::vector<uint16_t>& buffer, const Visible& v, GumpImage& image) {
+  const int32_t w = v.Width();
+  for (int32_t row = 0; row < v.Height(); ++row) {
+    const uint16_t* s = buffer.data() + size_t(row) * size_t(w);
+    uint16_t* d = image.Row(v.top + row) + v.left;
+    for (int32_t c = 0; c < w; ++c)
+      if (s[c]) d[c] = ScreenPixel(s[c]);
+  }
+}
+
+// Draws static art into a zeroed buffer covering `v`, the art's corner at
+// (ax, ay) in image coordinates.
+void DrawTileArt(int32_t art, int32_t hue, bool hueAboveMeansOne, std::vector<uint16_t>& buffer,
+                 const Visible& v, int32_t ax, int32_t ay, const GumpRect* clip) {
+  SubstituteArt(art, nullptr);
+  int32_t listed = 0;
+  {
+    int32_t probe = art;
+    SubstituteArt(probe, &listed);
+  }
+  if (listed != 0) hue = listed;
+  const ArtRleImage* image = StaticArt(art);
+  if (!image) return;
+  int32_t entry = -1;
+  if (hueAboveMeansOne && hue > 60000) entry = 1;
+  else if (hue != 0 && ValidHue(hue)) entry = hue - 1;
+  SetBlitTarget(buffer.data(), v.Width(), v.Height());
+  SpanOp op = SpanCopy;
+  if (entry >= 0) {
+    CurrentHueIndex = entry;
+    op = SpanHueByRed;
+  }
+  if (clip)
+    BlitRleImageClipped(op, image, *clip, ax - v.left, ay - v.top);
+  else
+    BlitRleImage(op, image, ax - v.left, ay - v.top);
+}
+
+void DrawTextElement(const CGenericGumpElement& e, std::u16string_view text, GumpImage& image) {
+  const Visible v = VisiblePart(e, image);
+  if (v.Empty()) return;
+  std::vector<uint16_t> buffer(size_t(v.Width()) * size_t(v.Height()), 0);
+  const int32_t hue = ValidHue(e.art) ? e.art : 0;
+  const uint16_t colour = HueTable[hue].colours[30];
+  const GumpRect clip{0, 0, v.Width(), v.Height()};
+  const int32_t tx = 1 + e.x - v.left, ty = 1 + e.y - v.top;
+  if (e.kind == kGenericCroppedText && MeasureUnicodeString(text) > e.width) {
+    const std::u16string_view dots = u"...";
+    const int32_t dotsWidth = MeasureUnicodeString(dots);
+    size_t keep = 0;
+    while (keep < text.size() &&
+           MeasureUnicodeStringPrefix(int32_t(keep + 1), text) + dotsWidth < e.width)
+      ++keep;
+    std::u16string cut(text.substr(0, keep));
+    cut += dots;
+    DrawUnicodeText(buffer.data(), v.Width(), cut, tx, ty, colour, clip);
+  } else {
+    DrawWrappedUnicodeText(buffer.data(), std::max(e.width, 1), v.Width(), text, tx, ty, colour,
+                           clip, false);
+  }
+  DrawTextOutline(buffer.data(), v.Width(), v.Height(), 1);
+  if (!e.boxed) {
+    CopyTransparent(buffer, v, image);
+    return;
+  }
+  const uint16_t border = ScreenPixel(0x7FC0);
+  const uint16_t half = PixelFormatConstants.halfMask;
+  for (int32_t row = v.top; row < v.bottom; ++row) {
+    uint16_t* d = image.Row(row);
+    const uint16_t* s = buffer.data() + size_t(row - v.top) * size_t(v.Width());
+    for (int32_t c = v.left; c < v.right; ++c) {
+      const bool edge = row == e.y || c == e.x || int64_t{row} == int64_t{e.y} + e.height - 1 ||
+                        int64_t{c} == int64_t{e.x} + e.width - 1;
+      if (edge)
+        d[c] = border;
+      else if (s[c - v.left])
+        d[c] = ScreenPixel(s[c - v.left]);
+      else
+        d[c] = uint16_t((d[c] & half) >> 1);
+    }
+  }
+}
+
+// A rectangle drawn with art repeating from (x, y), started at the last
+// repeat before the image so that off-image repeats cost nothing.
+void TiledInImage(const CGenericGumpElement& e, GumpImage& image) {
+  int32_t aw = 0, ah = 0;
+  GetGumpSize(e.art, aw, ah);
+  if (aw <= 0 || ah <= 0) return;
+  int64_t x = e.x, y = e.y, w = e.width, h = e.height;
+  if (x < 0) {
+    const int64_t skip = (-x / aw) * aw;
+    x += skip;
+    w -= skip;
+  }
+  if (y < 0) {
+    const int64_t skip = (-y / ah) * ah;
+    y += skip;
+    h -= skip;
+  }
+  w = std::min<int64_t>(w, int64_t{image.width} - x);
+  h = std::min<int64_t>(h, int64_t{image.height} - y);
+  if (w <= 0 || h <= 0) return;
+  TileGumpRect(int32_t(x), int32_t(y), int32_t(w), int32_t(h), e.art, image, 0);
+}
+
+// The nine-piece frame, its rectangle first trimmed to the image plus the
+// largest piece so that edges beyond the image are never walked.
+void FrameInImage(const CGenericGumpElement& e, GumpImage& image) {
+  int32_t margin = 0;
+  for (int32_t i = 0; i < 9; ++i) {
+    int32_t w = 0, h = 0;
+    GetGumpSize(e.art + i, w, h);
+    margin = std::max({margin, w, h});
+  }
+  const int64_t left = std::max<int64_t>(e.x, -int64_t{margin});
+  const int64_t top = std::max<int64_t>(e.y, -int64_t{margin});
+  const int64_t right = std::min<int64_t>(int64_t{e.x} + e.width, int64_t{image.width} + margin);
+  const int64_t bottom =
+      std::min<int64_t>(int64_t{e.y} + e.height, int64_t{image.height} + margin);
+  if (right <= left || bottom <= top) return;
+  DrawNineSliceBox(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top),
+                   e.art, image, 1);
+}
+
+}  // namespace
+
+// ---- templates ----------------------------------------------------------------------
+
+std::u16string FormatLocalizedTemplate(std::u16string_view templ,
+                                       std::span<const std::u16string> arguments) {
+  std::u16string out;
+  auto argument = [&](size_t index) -> std::u16string {
+    if (index >= arguments.size()) return {};
+    const std::u16string& a = arguments[index];
+    if (a.size() >= 2 && a[0] == u'#') {
+      std::string digits;
+      for (size_t i = 1; i < a.size(); ++i)
+        digits += a[i] < 0x80 ? char(a[i]) : '?';
+      return Cliloc(ReadNumber(digits));
+    }
+    return a;
+  };
+  size_t i = 0;
+  while (i < templ.size()) {
+    const char16_t c = templ[i];
+    if (c != u'~') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= templ.size()) {
+      out += c;  // a "~" at the end stays as text
+      break;
+    }
+    const char16_t d = templ[i + 1];
+    std::u16string value;
+    if (d >= u'0' && d <= u'9') value = argument(d == u'0' ? 0 : size_t(d - u'1'));
+    const size_t close = templ.find(u'~', i + 2);
+    out += value;
+    if (close == std::u16string_view::npos) {
+      out += templ.substr(i + 1);
+      break;
+    }
+    i = close + 1;
+  }
+  return out;
+}
+
+// ---- elements -------------------------------------------------------------------------
+
+CGenericGumpElement::~CGenericGumpElement() = default;
+
+bool CGenericGumpElement::Contains(int32_t px, int32_t py) const {
+  return px >= x && py >= y && int64_t{px} < int64_t{x} + width &&
+         int64_t{py} < int64_t{y} + height;
+}
+
+CGenericGumpElement* CGenericGumpElement::FindById(int32_t id) {
+  for (const auto& c : children) {
+    if (c->groupId == id) return c.get();
+    if (CGenericGumpElement* found = c->FindById(id)) return found;
+  }
+  return nullptr;
+}
+
+CGenericGumpElement* CGenericGumpElement::HitTest(int32_t px, int32_t py) {
+  CGenericGumpElement* hit = nullptr;
+  for (const auto& c : children)
+    if (c->page == 0 || c->page == groupPage)
+      if (CGenericGumpElement* h = c->HitTest(px, py)) hit = h;
+  if (hit) return hit;
+  if (kind != kGenericGroup && Contains(px, py)) return this;
+  return nullptr;
+}
+
+void CGenericGumpElement::Hover(int32_t px, int32_t py) {
+  const bool away = px == -1 && py == -1;
+  const bool wasAway = lastHoverX == -1 && lastHoverY == -1;
+  if (!away && wasAway) OnMouseEnter(px, py);
+  if (away && !wasAway) OnMouseLeave();
+  lastHoverX = px;
+  lastHoverY = py;
+}
+
+int32_t CGenericGumpElement::Press(int32_t, int32_t, CGenericGump& g) {
+  switch (kind) {
+    case kGenericButton:
+    case kGenericButtonTileArt:
+      state = 1;
+      g.pressedElement = this;
+      g.Render();
+      break;
+    case kGenericCheckbox:
+    case kGenericRadio:
+      g.pressedElement = this;
+      break;
+    case kGenericTextEntry:
+      ReleaseFocus();
+      SetFocusGump(&g);
+      state = 1;
+      g.activeEntry = this;
+      g.Render();
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int32_t CGenericGumpElement::Release(int32_t px, int32_t py, CGenericGump& g) {
+  g.pressedElement = nullptr;
+  const bool inside = Contains(px, py);
+  switch (kind) {
+    case kGenericButton:
+    case kGenericButtonTileArt:
+      if (inside && (buttonFlags & 1)) {
+        g.SendReply(replyId);
+        delete &g;
+        return 0;
+      }
+      if (inside && (buttonFlags & 2)) (parent ? parent->groupPage : g.currentPage) = parameter;
+      state = 0;
+      g.Render();
+      break;
+    case kGenericCheckbox:
+      if (inside) {
+        state = state ? 0 : 1;
+        g.Render();
+      }
+      break;
+    case kGenericRadio:
+      if (inside) {
+        if (state != 1) {
+          for (const auto& s : parent ? parent->children : g.elements)
+            if (s->kind == kGenericRadio) s->state = 0;
+          state = 1;
+        }
+        g.Render();
+      }
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void CGenericGumpElement::Draw(CGenericGump&, GumpImage& image) {
+  switch (kind) {
+    case kGenericGumpPic:
+    case kGenericButton:
+    case kGenericCheckbox:
+    case kGenericRadio:
+    case kGenericButtonTileArt: {
+      const int32_t shown = state == 1 ? secondArt : art;
+      SpanOp op = SpanCopyTransparent;
+      if (hue != 0 && ValidHue(hue)) {
+        CurrentHueIndex = hue;
+        op = SpanHueGump;
+      }
+      DrawGump(op, shown, x, y, image.pixels.data(), image.width, image.height);
+      if (kind == kGenericButtonTileArt) {
+        const Visible v = VisiblePart(*this, image);
+        if (v.Empty()) break;
+        std::vector<uint16_t> buffer(size_t(v.Width()) * size_t(v.Height()), 0);
+        const GumpRect clip{x - v.left, y - v.top, int32_t(std::min<int64_t>(int64_t{x} + width, v.right) - v.left),
+                            int32_t(std::min<int64_t>(int64_t{y} + height, v.bottom) - v.top)};
+        const GumpRect bounded{std::max(clip.left, 0), std::max(clip.top, 0), clip.right,
+                               clip.bottom};
+        DrawTileArt(tileArt, tileHue, true, buffer, v, ClampPosition(int64_t{x} + tileX),
+                    ClampPosition(int64_t{y} + tileY), &bounded);
+        CopyTransparent(buffer, v, image);
+      }
+      break;
+    }
+    case kGenericTilePic: {
+      const Visible v = VisiblePart(*this, image);
+      if (v.Empty()) break;
+      std::vector<uint16_t> buffer(size_t(v.Width()) * size_t(v.Height()), 0);
+      DrawTileArt(art, hue, false, buffer, v, x, y, nullptr);
+      CopyTransparent(buffer, v, image);
+      break;
+    }
+    case kGenericResizePic:
+      FrameInImage(*this, image);
+      break;
+    case kGenericTiledGumpPic:
+      TiledInImage(*this, image);
+      break;
+    case kGenericText:
+    case kGenericCroppedText:
+      DrawTextElement(*this, text, image);
+      break;
+    case kGenericTextEntry:
+      if (state == 1) {
+        if (text.size() > size_t(std::max(parameter, 0))) text.resize(size_t(parameter));
+        DrawTextElement(*this, text + u"_", image);
+      } else {
+        DrawTextElement(*this, text, image);
+      }
+      break;
+    case kGenericCheckerTrans: {
+      const Visible v = VisiblePart(*this, image);
+      for (int32_t row = v.top; row < v.bottom; ++row) {
+        uint16_t* d = image.Row(row);
+        for (int32_t c = v.left; c < v.right; ++c)
+          if (((int64_t{row} - y) + (int64_t{c} - x)) % 2 == 0) d[c] = 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+CGenericHtmlElement::~CGenericHtmlElement() {
+  if (view && IsValidObject(view)) delete view;
+}
+
+CGenericGumpElement* CGenericHtmlElement::HitTest(int32_t px, int32_t py) {
+  if (!Contains(px, py) || !view || !IsValidObject(view)) return nullptr;
+  return view->HitTest(px - x, py - y) ? this : nullptr;
+}
+
+// ---- the virtue item ------------------------------------------------------------------
+
+namespace {
+struct VirtueRow {
+  int32_t art, hue1, hue2, hue3;
+};
+constexpr VirtueRow kVirtues[] = {
+    {108, 1153, 2403, 2405}, {110, 1546, 1551, 42},  {105, 2212, 2215, 52},
+    {111, 2405, 2301, 1152}, {112, 234, 2117, 32},   {107, 17, 617, 317},
+    {109, 2209, 2211, 66},   {106, 1347, 1351, 97},
+};
+}  // namespace
+
+void CVirtueGumpItem::OnMouseEnter(int32_t, int32_t) {
+  if (!gump || !IsValidObject(gump)) return;
+  std::u16string textShown = u"INVALID";
+  for (size_t row = 0; row < std::size(kVirtues); ++row) {
+    const VirtueRow& v = kVirtues[row];
+    if (v.art != art) continue;
+    int32_t number = 1051000 + int32_t(row);
+    if (hue == v.hue1) number += 8;
+    if (hue == v.hue2) number += 16;
+    if (hue == v.hue3) number += 24;
+    textShown.assign(1, u' ');
+    textShown.append(Cliloc(number));
+    break;
+  }
+  if (!description) description = gump->AddCenteredText();
+  int32_t w = 0, h = 0, third = 0;
+  MeasureUnicodeText(textShown, w, h, third);
+  description->text = textShown;
+  description->x = 155 - (w + 8) / 2;
+  description->y = 165 - (h + 4) / 2;
+  description->width = ClampSize(int64_t{w} + 8);
+  description->height = ClampSize(int64_t{h} + 4);
+  description->art = hue;
+  gump->Render();
+}
+
+void CVirtueGumpItem::OnMouseLeave() {
+  if (!description || !gump || !IsValidObject(gump)) return;
+  description->text.clear();
+  description->width = description->height = 0;
+  gump->Render();
+}
+
+int32_t CVirtueGumpItem::Press(int32_t, int32_t, CGenericGump&) {
+  const uint32_t now = ClockNow();
+  if (TickDiff(now, lastClick) > GetDoubleClickTime()) {
+    lastClick = now;
+    return 0;
+  }
+  lastClick = 0;
+  PacketBuffer p;
+  BeginPacket(p, 0xB1);
+  WriteUInt32BE(p, g_PlayerSerial);
+  WriteUInt32BE(p, 461);
+  WriteUInt32BE(p, uint32_t(art));
+  SendToMainConnection(p);
+  return 0;
+}
+
+// ---- the gump -------------------------------------------------------------------------
+
+GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
+                                        std::span<const std::u16string> lines,
+                                        CGenericGump* owner) {
+  GenericLayout out;
+  const auto nul = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
+                              size_t(nul - bytes.begin()));
+  Parser parser{out, lines, owner, 0, 0, nullptr, {}};
+  char keyword[24];
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t open = text.find('{', pos);
+    if (open == std::string_view::npos) break;
+    pos = open + 1;
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    size_t close = text.find('}', pos);
+    if (close == std::string_view::npos) close = text.size();
+    // A longer command is cut; the rest up to its "}" is skipped.
+    std::string_view command = text.substr(pos, std::min(close - pos, kGenericCommandChars));
+    pos = close < text.size() ? close + 1 : close;
+    while (!command.empty() && IsSpace(command.back())) command.remove_suffix(1);
+    size_t k = 0;
+    while (k < command.size() && command[k] == ' ') ++k;
+    size_t length = 0;
+    bool fits = true;
+    for (; k < command.size() && command[k] != ' '; ++k) {
+      const char c = command[k];
+      if (length == sizeof keyword) {
+        fits = false;  // longer than any keyword
+        continue;
+      }
+      keyword[length++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    if (k < command.size()) ++k;
+    if (!fits) continue;
+    if (!parser.Run(std::string_view(keyword, length), command.substr(k))) break;
+  }
+  return out;
+}
+
+CGenericGump::CGenericGump(int32_t gx, int32_t gy, std::string_view text,
+                           std::span<const std::u16string> textLines, uint32_t s, uint32_t id)
+    : layout(text.substr(0, std::min(text.find('\0'), text.size()))),
+      lines(textLines.begin(), textLines.end()),
+      serial(s),
+      gumpId(id) {
+  debugName = "generic gump";
+  x = ClampPosition(gx);
+  y = ClampPosition(gy);
+  GenericLayout parsed = ParseLayout(
+      {reinterpret_cast<const uint8_t*>(layout.data()), layout.size()}, lines, this);
+  elements = std::move(parsed.elements);
+  movable = parsed.movable;
+  disposable = parsed.disposable;
+  closable = parsed.closable;
+  // The HTML views are child gumps.
+  struct MakeViews {
+    CGenericGump* self;
+    void operator()(ElementList& list) {
+      for (auto& e : list) {
+        (*this)(e->children);
+        if (!e->IsHtmlElement()) continue;
+        auto* html = static_cast<CGenericHtmlElement*>(e.get());
+        uint32_t flags = html->background ? 0x2002 : 0x2082;
+        if (!html->scrollbar) flags |= 0x0004;
+        const int32_t colour = html->colour != 0                         ? html->colour
+                               : (html->scrollbar && !html->background) ? 0x7BDE
+                                                                        : 1;
+        html->view = new CHtmlGump(self, 0, flags, 0, true);
+        html->view->SetRect(html->x, html->y, std::max(html->width, 1),
+                            std::max(html->height, 1));
+        html->view->SetText(html->text, colour);
+      }
+    }
+  };
+  MakeViews{this}(elements);
+  if (parsed.masterId >= 0) SetMasterGumpId(gumpId, uint32_t(parsed.masterId));
+  RememberedGumpPosition remembered;
+  GetRememberedGumpPosition(remembered, gumpId);
+  if (remembered.x != -1) {
+    x = remembered.x;
+    y = remembered.y;
+  }
+  if (parsed.firstEntry) {
+    ReleaseFocus();
+    SetFocusGump(this);
+    parsed.firstEntry->state = 1;
+    activeEntry = parsed.firstEntry;
+  }
+  Render();
+  Link(nullptr);
+}
+
+CGenericGump::~CGenericGump() {
+  pressedElement = nullptr;
+  activeEntry = nullptr;
+  elements.clear();
+}
+
+CGenericGumpElement* CGenericGump::AddCenteredText() {
+  auto e = std::make_unique<CGenericGumpElement>();
+  e->kind = kGenericText;
+  e->boxed = 1;
+  elements.push_back(std::move(e));
+  return elements.back().get();
+}
+
+void CGenericGump::ShowHtml(const ElementList& list, int32_t shownPage, bool shown) {
+  for (const auto& e : list) {
+    const bool on = shown && (e->page == 0 || e->page == shownPage);
+    if (e->IsHtmlElement()) {
+      auto* html = static_cast<CGenericHtmlElement*>(e.get());
+      if (html->view && IsValidObject(html->view)) html->view->visible = on ? 1 : 0;
+    }
+    ShowHtml(e->children, e->groupPage, on);
+  }
+}
+
+void CGenericGump::RenderList(const ElementList& list, int32_t shownPage, GumpImage& image) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    CGenericGumpElement& e = *list[i];
+    if (e.page != 0 && e.page != shownPage) continue;
+    if (e.kind != kGenericGroup && !e.IsHtmlElement()) e.Draw(*this, image);
+    RenderList(e.children, e.groupPage, image);
+  }
+}
+
+void CGenericGump::Render() {
+  // The image covers every drawn element on the shown pages: found first,
+  // so the image is made once.
+  int64_t right = 1, bottom = 1;
+  struct Bounds {
+    int64_t& right;
+    int64_t& bottom;
+    void operator()(const ElementList& list, int32_t shownPage) {
+      for (const auto& e : list) {
+        if (e->page != 0 && e->page != shownPage) continue;
+        if (e->kind != kGenericGroup && !e->IsHtmlElement()) {
+          right = std::max(right, int64_t{e->x} + e->width);
+          bottom = std::max(bottom, int64_t{e->y} + e->height);
+        }
+        (*this)(e->children, e->groupPage);
+      }
+    }
+  };
+  Bounds{right, bottom}(elements, currentPage);
+  const int32_t w = int32_t(std::min<int64_t>(right, kGenericMaxImageSide));
+  const int32_t h = int32_t(std::min<int64_t>(bottom, kGenericMaxImageSide));
+  GumpImage* image = SetFrameImage(0, w, h);
+  width = w;
+  height = h;
+  rowStride = w;
+  currentFrame = 0;
+  if (!image) return;
+  RenderList(elements, currentPage, *image);
+  ShowHtml(elements, currentPage, true);
+}
+
+void CGenericGump::SendReply(int32_t button) {
+  if (serial == 0 || !GetMainConnection()) return;
+  PacketBuffer p;
+  BeginPacket(p, 0xB1);
+  WriteUInt32BE(p, serial);
+  WriteUInt32BE(p, gumpId);
+  WriteUInt32BE(p, uint32_t(button));
+  uint32_t switches = 0, entries = 0;
+  ForEachElement([&](const CGenericGumpElement& e) {
+    if ((e.kind == kGenericCheckbox || e.kind == kGenericRadio) && e.state == 1) ++switches;
+    if (e.kind == kGenericTextEntry) ++entries;
+  });
+  WriteUInt32BE(p, switches);
+  ForEachElement([&](const CGenericGumpElement& e) {
+    if ((e.kind == kGenericCheckbox || e.kind == kGenericRadio) && e.state == 1)
+      WriteUInt32BE(p, uint32_t(e.replyId));
+  });
+  WriteUInt32BE(p, entries);
+  ForEachElement([&](const CGenericGumpElement& e) {
+    if (e.kind != kGenericTextEntry) return;
+    const size_t n = std::min(e.text.size(), kGenericEntryReplyUnits);
+    WriteUInt16BE(p, uint16_t(e.replyId));
+    WriteUInt16BE(p, uint16_t(n));
+    for (size_t i = 0; i < n; ++i) WriteUInt16BE(p, uint16_t(e.text[i]));
+  });
+  if (p.Failed()) {
+    static bool reported = false;
+    if (!reported) ReportError("A gump reply is too long to send; the gump closes without it.");
+    reported = true;
+    return;
+  }
+  SendToMainConnection(p);
+}
+
+void CGenericGump::ReleaseTextEntry() {
+  if (!activeEntry) return;
+  activeEntry->state = 0;
+  activeEntry = nullptr;
+  Render();
+}
+
+bool CGenericGump::CloseIfType(uint32_t typeId) {
+  if (gumpId != typeId) return false;
+  delete this;
+  return true;
+}
+
+CGump* CGenericGump::ChildAtPoint(int32_t px, int32_t py, CGump* exclude) {
+  for (CGump* c = firstChild; c; c = c->next) {
+    if (!IsValidObject(c)) return nullptr;
+    if (!c->visible || c == exclude) continue;
+    if (c->HitTest(px - c->x, py - c->y)) return c->ChildAtPoint(px - c->x, py - c->y, nullptr);
+  }
+  return HitTest(px, py) ? this : nullptr;
+}
+
+bool CGenericGump::HitTest(int32_t px, int32_t py) {
+  for (const auto& e : elements)
+    if ((e->page == 0 || e->page == currentPage) && e->HitTest(px, py)) return true;
+  return false;
+}
+
+void CGenericGump::HandleLeftButtonDown(int32_t px, int32_t py) {
+  // A click on the gump's own elements keeps its entry's caret: the text
+  // typed after ticking a box still goes to the entry.
+  BringToFront(FocusedGump.Get() == this ? 1 : 0);
+  buttonHeld = 1;
+  pressX = px;
+  pressY = py;
+  GumpHandle self(this);
+  const int32_t shown = currentPage;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    CGenericGumpElement& e = *elements[i];
+    if (e.page != 0 && e.page != shown) continue;
+    if (CGenericGumpElement* hit = e.HitTest(px, py)) {
+      if (!hit->Press(px, py, *this)) break;
+      if (!self) return;
+    }
+  }
+}
+
+void CGenericGump::HandleLeftButtonUp(int32_t px, int32_t py) {
+  buttonHeld = 0;
+  // The elements that get the release are fixed before any of them acts, so
+  // a page button cannot hand the release on to the next page.
+  std::vector<CGenericGumpElement*> hits;
+  for (const auto& e : elements)
+    if (e->page == 0 || e->page == currentPage)
+      if (CGenericGumpElement* hit = e->HitTest(pressX, pressY)) hits.push_back(hit);
+  GumpHandle self(this);
+  for (CGenericGumpElement* hit : hits) {
+    if (!hit->Release(px, py, *this) || !self) break;
+  }
+  if (self) pressedElement = nullptr;
+  SetCapturedGump(nullptr);
+}
+
+void CGenericGump::HandleRightButtonUp(int32_t, int32_t) {
+  SetCapturedGump(nullptr);
+  if (!closable) return;
+  SendReply(0);
+  delete this;
+}
+
+void CGenericGump::HandleMouseOver(int32_t px, int32_t py) {
+  static int32_t lastX = -1, lastY = -1;
+  if (px == lastX && py == lastY) return;
+  ResetCursorForKind(0);
+  lastX = px;
+  lastY = py;
+  GumpHandle self(this);
+  for (size_t i = 0; i < elements.size() && self; ++i) {
+    CGenericGumpElement* e = elements[i].get();
+    CGenericGumpElement* hit = nullptr;
+    if (e->page == 0 || e->page == currentPage) hit = e->HitTest(px, py);
+    if (hit)
+      hit->Hover(px, py);
+    else
+      e->Hover(-1, -1);
+  }
+}
+
+void CGenericGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
+  if (!buttonHeld || !movable || pressedElement) return;
+  MoveBy(px - pressX, py - pressY, 1, nullptr, 1);
+  RememberGumpPosition(gumpId, x, y);
+}
+
+void CGenericGump::HandleKey(int32_t key) {
+  if (!activeEntry) return;
+  std::u16string& text = activeEntry->text;
+  if (key == 27 || key == 13) {
+    ReleaseFocus();
+    return;
+  }
+  if (key == 8 || key == 0xE02E) {
+    if (!text.empty()) {
+      text.pop_back();
+      Render();
+    }
+    return;
+  }
+  if (key == 9 || (key >= 0xE023 && key <= 0xE028)) return;
+  if (key <= 0 || key > 0xFFFF) return;
+  const auto unit = char16_t(key);
+  if ((unit == u' ' || UnicodeFontHasGlyph(unit)) && text.size() < kGenericEntryReplyUnits) {
+    text += unit;
+    Render();
+  }
+}
+
+CWideString& CGenericGump::GetToolTipString(CWideString& result, int32_t sx, int32_t sy) {
+  int32_t lx = sx, ly = sy;
+  ScreenToLocal(lx, ly);
+  for (const auto& e : elements) {
+    if (e->page != 0 && e->page != currentPage) continue;
+    CGenericGumpElement* hit = e->HitTest(lx, ly);
+    if (hit && hit->tooltip != -123) {
+      CWideString text;
+      result = LookupGumpText(hit->tooltip, text) ? text : CWideString();
+      return result;
+    }
+  }
+  return CGump::GetToolTipString(result, sx, sy);
+}
