@@ -43,6 +43,7 @@
 #include "world/world_objects.h"
 
 int32_t ArmDisarmCooldown = 0;
+int32_t MacroTargetWaitCounter = 0;
 
 namespace {
 
@@ -61,7 +62,6 @@ struct RunnerState {
   bool delayActive = false;
   int32_t delayCounter = 0;
   int32_t delayTarget = 0;
-  int32_t targetWait = 0;
   uint32_t rememberedWeapon[3] = {};
   uint32_t targetNextSerial = 0;
 };
@@ -277,15 +277,16 @@ void SetMacroPasteHandler(void (*handler)()) { g_PasteHandler = handler; }
 
 bool IsMacroRunning() { return g_Runner.running; }
 int32_t MacroFailureCount() { return g_Runner.failures; }
-int32_t GetMacroTargetWait() { return g_Runner.targetWait; }
-void SetMacroTargetWait(int32_t value) { g_Runner.targetWait = value; }
-void StartMacroTargetWait() { g_Runner.targetWait = 1; }
+int32_t GetMacroTargetWait() { return MacroTargetWaitCounter; }
+void SetMacroTargetWait(int32_t value) { MacroTargetWaitCounter = value; }
+void StartMacroTargetWait() { MacroTargetWaitCounter = 1; }
 uint32_t GetRememberedWeapon(int32_t hand) {
   return hand == 1 || hand == 2 ? g_Runner.rememberedWeapon[hand] : 0;
 }
 
 void ResetMacroRunner() {
   g_Runner = RunnerState{};
+  MacroTargetWaitCounter = 0;
   ArmDisarmCooldown = 0;
 }
 
@@ -293,7 +294,7 @@ void StartMacro(int32_t position) {
   if (g_Runner.running) {
     g_Runner.delayActive = false;
     g_Runner.delayCounter = 0;
-    g_Runner.targetWait = 0;
+    MacroTargetWaitCounter = 0;
     return;
   }
   if (position < 0 || position >= MacroCount()) return;
@@ -316,9 +317,9 @@ void RunMacros() {
     return;
   }
   if (!r.running || !r.current) return;
-  if (r.targetWait != 0) {
-    if (++r.targetWait > kTargetWaitLimit) r.targetWait = 0;
-    if (TargetingFlag) r.targetWait = 0;
+  if (MacroTargetWaitCounter != 0) {
+    if (++MacroTargetWaitCounter > kTargetWaitLimit) MacroTargetWaitCounter = 0;
+    if (TargetingFlag) MacroTargetWaitCounter = 0;
     return;
   }
   if (ExecuteMacroAction(*r.current, r.nextAction) != 0) {
@@ -580,7 +581,7 @@ int32_t ExecuteMacroAction(const MacroRecord& macro, int32_t index) {
       if (inWorld && !HoldingItem()) ArmOrDisarmHand(kind);
       break;
     case 25:
-      g_Runner.targetWait = 1;
+      MacroTargetWaitCounter = 1;
       break;
     case 26:
       TargetNext();

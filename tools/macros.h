@@ -114,3 +114,7 @@ struct CapturedKeyPress {
   uint32_t keyData = 0;
 };
 extern CapturedKeyPress OptionsCapturedKey;
+
+// The wait for a target cursor that macros and the automatic spell
+// targeting share: 0 when nothing waits.
+extern int32_t MacroTargetWaitCounter;

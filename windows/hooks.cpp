@@ -7,7 +7,10 @@
 #include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
+#include "windows/container.h"
+#include "windows/paperdoll.h"
 #include "windows/radar.h"
+#include "windows/stack.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 
@@ -18,5 +21,8 @@ void RegisterWindowsHooks() {
   RegisterGumpGlobalsInitializer(&LoadSkillGroups);
   RegisterRadarWindow();
   RegisterShopWindowCreator();
+  RegisterPaperdollWindow();
+  RegisterContainerWindow();
+  RegisterStackWindow();
   RegisterStatusWindowCreator();
 }
