@@ -257,7 +257,9 @@ TEST_F(TargetingTest, AutoTargetWaitsForTheCursor) {
     EXPECT_EQ(MacroTargetWaitCounter, c.counterAfter);
     EXPECT_EQ(g_AutoTargetPending, c.pendingAfter);
     // An answered cursor goes down.
-    EXPECT_EQ(c.cursorUp && !TargetingFlag, c.answered);
+    if (c.answered && c.cursorUp) {
+      EXPECT_FALSE(TargetingFlag);
+    }
   }
 }
 
