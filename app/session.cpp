@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/frame_loop.h"
+#include "app/main_window.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/report.h"
@@ -49,6 +50,7 @@ void InitClientSession() {
   PlayerSpeechStyle.hue = 52;
 
   LoadCharData();
+  SetMacroPasteHandler(&PasteClipboard);
   LoadMacros();
   LoadSpeechKeywords();
 

@@ -2,6 +2,8 @@
 // world model, and the acknowledgement, rejection and forcing of steps.
 #include "net/world_packets.h"
 
+#include "tools/macros.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -289,6 +291,8 @@ void HandleLoginConfirmPacket(Packet packet) {
   InWorldFlag = true;
   ForgetStoredPassword();
   g_LoginConfirmed = true;
+  // The character is known now: its own macros replace the start-up ones.
+  LoadMacros();
 
   if (g_Config.showTips) {
     PacketBuffer p;

@@ -11,6 +11,10 @@ void OpenBuffIconsGump();
 void ToggleBuffIconsGump();
 // Writes the current character's desktop file.
 void SaveDesktop();
+// Forgets the containers the desktop restore still meant to reopen.
+void ClearPendingContainerRestores();
+// Opens the messenger's inbox window.
+void OpenMessengerInbox();
 // Opens the GM chat window at its remembered place, after the player
 // accepted a GM's request.
 void OpenGmChatWindow();

@@ -4,28 +4,14 @@
 
 #include "net/pending_calls.h"
 
-int32_t ArmDisarmCooldown = 0;
-// Records the call; the macro engine's target wait is not built yet.
-int32_t MacroTargetWaitCounter = 0;
-// Records the call and sets the counter; no macro runner waits on it yet.
-void StartMacroTargetWait() {
-  MacroTargetWaitCounter = 1;
-  NotePendingCall("StartMacroTargetWait");
-}
-// No macros run.
-void RunMacros() {}
-// Records the call; no macros are loaded.
-void LoadMacros() { NotePendingCall("LoadMacros"); }
-// Nothing to free.
-void FreeMacros() {}
 bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
-MacroRecord* MacroListHead = nullptr;
-// No macro runner yet.
-void StartMacro(int32_t) {}
-CapturedKeyPress OptionsCapturedKey;
+// Records the call; no containers wait to be reopened yet.
+void ClearPendingContainerRestores() { NotePendingCall("ClearPendingContainerRestores"); }
+// Records the call; there is no messenger inbox yet.
+void OpenMessengerInbox() { NotePendingCall("OpenMessengerInbox"); }
 // Records the call; nothing is saved yet.
 void SaveDesktop() { NotePendingCall("SaveDesktop"); }
 
@@ -52,5 +38,3 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
 
-// Records the call; the macro actions are not built yet.
-void TargetCurrentTarget() { NotePendingCall("TargetCurrentTarget"); }

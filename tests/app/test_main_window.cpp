@@ -301,8 +301,12 @@ TEST_F(MainWindowTest, F1OpensTheContextHelpOnceWithTheCurrentPage) {
 
 TEST_F(MainWindowTest, AltMacroDropsTheCharacterItsKeyMakes) {
   Create();
-  MacroRecord plain{'B', 0, 0, 0, nullptr};
-  MacroRecord withAlt{'A', 0, 1, 0, &plain};
+  MacroRecord plain;
+  plain.virtualKey = 'B';
+  MacroRecord withAlt;
+  withAlt.virtualKey = 'A';
+  withAlt.alt = 1;
+  withAlt.next = &plain;
   MacroListHead = &withAlt;
 
   display_->SetKeyDown(vk::kMenu, true);

@@ -3,6 +3,8 @@
 // logout answer.
 #include <gtest/gtest.h>
 
+#include "tools/macros.h"
+
 #include "frontend/login_screens.h"
 
 #include "frontend/front_end.h"
@@ -145,9 +147,10 @@ TEST_F(ConfigSyncFlow, FilesGoUpComeDownAndTheLogoutWaitsForTheAnswer) {
 
   // 3. The shard pushes new macros: the file is replaced and reloaded.
   ClearPendingCalls();
+  const uint32_t loads = MacroLoadCount();
   const Bytes macros = Text("new macros from the server\r\n");
   game.Send(shard::ConfigFilePush(11, macros));
-  ASSERT_TRUE(shard::PumpUntil(game, [] { return HasPendingCall("LoadMacros"); }));
+  ASSERT_TRUE(shard::PumpUntil(game, [&] { return MacroLoadCount() > loads; }));
   EXPECT_EQ(Read("Desktop/common/macros.txt"), macros);
 
   // 4. The next check sends nothing.

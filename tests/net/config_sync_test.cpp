@@ -2,6 +2,8 @@
 // with the server-files mode on and a character chosen.
 #include <gtest/gtest.h>
 
+#include "tools/macros.h"
+
 #include "tests/support/shown_messages.h"
 #include "frontend/login_screens.h"
 #include <unistd.h>
@@ -76,7 +78,7 @@ class ConfigSyncTest : public ::testing::Test {
     std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Hero");
     // Diagnostic messages show what is built.
     g_Config.runtimeDebugMsg = true;
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearCalls();  testsupport::ClearShownMessages();
   }
   void TearDown() override {
     CConfigSync::Reset();
@@ -109,11 +111,19 @@ class ConfigSyncTest : public ::testing::Test {
       if (c.rfind(prefix, 0) == 0) kinds.push_back(std::stoi(c.substr(prefix.size())));
     return kinds;
   }
+  // Calls noted by stand-ins; "LoadMacros" counts the macro reloads since
+  // the last ClearCalls.
   static size_t CallCount(const std::string& call) {
+    if (call == "LoadMacros") return MacroLoadCount() - loadsBase_;
     size_t n = 0;
     for (const std::string& c : testsupport::PendingCallsAndShownMessages()) n += c == call;
     return n;
   }
+  static void ClearCalls() {
+    ClearPendingCalls();
+    loadsBase_ = MacroLoadCount();
+  }
+  static inline uint32_t loadsBase_ = 0;
   static void Push(uint8_t kind, const Bytes& file) {
     HandleConfigFilePacket(shard::AsHandledPacket(shard::ConfigFilePush(kind, file)));
   }
@@ -141,7 +151,7 @@ TEST_F(ConfigSyncTest, MissingAndEmptyFilesSumZeroAndAnEmptyFileIsNoChange) {
   EXPECT_EQ(BuiltKinds(), std::vector<int>{0});
   EXPECT_EQ(CConfigSync::StoredSum(0), Adler(list));
   // Removed again: a change to sum 0, sent as an empty file.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearCalls();  testsupport::ClearShownMessages();
   platform::RemoveFile(Path("ignore.lst"));
   CConfigSync::Poll(1);
   EXPECT_EQ(BuiltKinds(), std::vector<int>{0});
@@ -190,13 +200,13 @@ TEST_F(ConfigSyncTest, UnforcedChecksAreDueAfterFiveMinutesAndReloadForcedOnesAt
   EXPECT_EQ(CConfigSync::LastCheckTick(), 1'300'001u);
 
   // Forced: at once, and nothing is reloaded.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearCalls();  testsupport::ClearShownMessages();
   Write("Desktop/common/macros.txt", Text("second"));
   CConfigSync::Poll(1);
   EXPECT_EQ(BuiltKinds(), std::vector<int>{11});
   EXPECT_EQ(CallCount("LoadMacros"), 0u);
   // Unchanged: nothing more.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearCalls();  testsupport::ClearShownMessages();
   CConfigSync::Poll(1);
   EXPECT_TRUE(BuiltKinds().empty());
 }
@@ -261,7 +271,7 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
                                 "ShowSystemMessage:33:3:Client WILL NOT use server config files!",
                             }));
   // "RuntimeDebugMsg" off: the same without a word.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearCalls();  testsupport::ClearShownMessages();
   g_Config.runtimeDebugMsg = false;
   SetUsesServerFiles(true);
   PacketBuffer quiet;
@@ -289,7 +299,7 @@ TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearCalls();  testsupport::ClearShownMessages();
     g_Config.runtimeDebugMsg = false;
     const Bytes file = Text("pushed " + std::to_string(c.kind));
     g_now += 10;
@@ -301,8 +311,8 @@ TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
     }
     EXPECT_EQ(Read(c.file), file);
     EXPECT_EQ(CConfigSync::StoredSum(c.kind), Adler(file));
-    if (*c.reload) EXPECT_EQ(PendingCalls(), std::vector<std::string>{c.reload});
-    else EXPECT_TRUE(PendingCalls().empty());
+    EXPECT_EQ(CallCount("LoadMacros"), *c.reload ? 1u : 0u);
+    EXPECT_TRUE(PendingCalls().empty());
   }
   // The skill groups were read back from the pushed file: its first word
   // is a count far above twelve, which the reader holds at twelve.
@@ -396,7 +406,7 @@ TEST_F(ConfigSyncTest, AFailedPushKeepsTheOldFileByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("Desktop/common/macros.txt", old);
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ClearCalls();  testsupport::ClearShownMessages();
     g_Config.runtimeDebugMsg = false;
     PushRaw(11, c.data);
     EXPECT_EQ(Read("Desktop/common/macros.txt"), old);
@@ -438,7 +448,7 @@ TEST_F(ConfigSyncTest, WithTheSyncChoiceSetAPushGoesStraightBack) {
   // A check clears the choice.
   CConfigSync::Poll(1);
   EXPECT_EQ(CConfigSync::GetSyncChoice(), 0);
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearCalls();  testsupport::ClearShownMessages();
   Push(9, Text("layout 2"));
   EXPECT_TRUE(BuiltKinds().empty());
 }
@@ -453,7 +463,7 @@ TEST_F(ConfigSyncTest, AnUploadPastTheServersLimitIsReportedOnceAndNotSentAgain)
   EXPECT_NE(std::string(LastReportText()).find("macros.txt"), std::string::npos);
 
   ReportPrint("marker");
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  ClearCalls();  testsupport::ClearShownMessages();
   CConfigSync::Poll(1);  // unchanged: not tried again
   EXPECT_TRUE(BuiltKinds().empty());
   Write("Desktop/common/macros.txt", Noise(8192, 2));

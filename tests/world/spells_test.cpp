@@ -182,19 +182,21 @@ TEST(CastSpellTest, AutomaticTargetingOnlyWithTheNewerProtocol) {
     SCOPED_TRACE(newer);
     SetCharacterListFlags(newer ? 0x20 : 0);
     ClearPendingCalls();
+    SetMacroTargetWait(0);
     g_AutoTargetPending = false;
     CastSpell(4, 0, true);
     EXPECT_EQ(g_AutoTargetPending, newer);
-    EXPECT_EQ(HasPendingCall("StartMacroTargetWait"), newer);
+    EXPECT_EQ(GetMacroTargetWait(), newer ? 1 : 0);
     EXPECT_EQ(g_LastCastSpell, 4);
   }
   // Without a current target, nothing is armed.
   g_CurrentTargetSerial = 0;
   g_AutoTargetPending = false;
   ClearPendingCalls();
+  SetMacroTargetWait(0);
   CastSpell(5, 0, false);
   EXPECT_FALSE(g_AutoTargetPending);
-  EXPECT_FALSE(HasPendingCall("StartMacroTargetWait"));
+  EXPECT_EQ(GetMacroTargetWait(), 0);
   EXPECT_EQ(g_LastCastSpell, 4);
   g_Config.autoCastSpellTarget = false;
   SetCharacterListFlags(0);

@@ -256,7 +256,10 @@ TEST_F(TargetingTest, AutoTargetWaitsForTheCursor) {
     TickAutoTarget();
     EXPECT_EQ(MacroTargetWaitCounter, c.counterAfter);
     EXPECT_EQ(g_AutoTargetPending, c.pendingAfter);
-    EXPECT_EQ(HasPendingCall("TargetCurrentTarget"), c.answered);
+    // An answered cursor goes down.
+    if (c.answered && c.cursorUp) {
+      EXPECT_FALSE(TargetingFlag);
+    }
   }
 }
 
