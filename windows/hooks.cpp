@@ -5,6 +5,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "windows/game_windows.h"
+#include "windows/journal_gump.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/radar.h"
@@ -19,4 +20,5 @@ void RegisterWindowsHooks() {
   RegisterRadarWindow();
   RegisterShopWindowCreator();
   RegisterStatusWindowCreator();
+  RegisterJournalWindowCreator();
 }

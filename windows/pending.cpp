@@ -65,7 +65,6 @@ bool CContainerGump::DropDraggedItem(int32_t x, int32_t y) {
   NotePendingCall("CContainerGump::DropDraggedItem:" + std::to_string(x) + ":" + std::to_string(y));
   return true;
 }
-}
 
 // No container windows yet.
 void CloseUnreachableContainerWindows(bool) {}
