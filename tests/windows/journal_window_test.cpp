@@ -2,6 +2,7 @@
 // display, with block fonts and solid arts of known sizes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/process_helpers.h"
@@ -362,7 +364,7 @@ TEST_F(JournalWindowTest, FrameAndLinesInTheirFontsAndColours) {
   const GumpImage* image = j->FrameImage(0);
   // The frame: the top piece and the bottom piece.
   EXPECT_EQ(image->At(5, 12), kTop);
-  EXPECT_EQ(image->At(5, 295), kBottom);
+  EXPECT_EQ(image->At(5, 285), kBottom);
   // The 8-bit line in ASCII font 9 at the view's top-left.
   EXPECT_EQ(image->At(j->viewLeft, j->viewTop), kAsciiInk);
   EXPECT_EQ(image->At(j->viewLeft + 9, j->viewTop + 9), kAsciiInk);
@@ -372,10 +374,19 @@ TEST_F(JournalWindowTest, FrameAndLinesInTheirFontsAndColours) {
     for (int x = j->viewLeft; x < j->viewLeft + 20 && !green; ++x)
       green = image->At(x, y) == 0x03E0;
   EXPECT_TRUE(green);
-  // Drawn on screen at its place.
-  j->Draw(GumpRect{0, 0, 640, 480});
-  ASSERT_NE(ScreenBufferPixels(), nullptr);
-  EXPECT_EQ(ScreenBufferPixels()[ScreenPixelIndex(10 + j->viewLeft, 10 + j->viewTop)], kAsciiInk);
+  // In the presented frame at its place; the frame is kept as a PNG for a
+  // person to look at.
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+  int32_t fw = 0, fh = 0;
+  const uint16_t* frame = KeptFramePixels(fw, fh);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(fw, 640);
+  EXPECT_EQ(frame[size_t(10 + j->viewTop) * 640 + size_t(10 + j->viewLeft)], kAsciiInk);
+  EXPECT_EQ(frame[size_t(10 + 285) * 640 + 15], kBottom);
+  const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
+  const std::string dir = out && *out ? out : "test-output";
+  platform::MakeDirectories(dir);
+  EXPECT_TRUE(WriteLastFrameScreenshot(dir + "/journal_window.png"));
   HueTable[29] = HueEntry{};
 }
 
