@@ -9,11 +9,14 @@
 #include "core/clock.h"
 #include "core/hues.h"
 #include "core/options.h"
+#include "net/cipher.h"
 #include "core/window_state.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
+#include "tests/support/in_world_shard.h"
+#include "tests/support/login_reset.h"
 #include "tests/support/process_helpers.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
@@ -27,6 +30,8 @@
 #include "ui/unicode_font.h"
 #include "view/journal.h"
 #include "windows/journal_gump.h"
+#include "world/player.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -388,6 +393,73 @@ TEST_F(JournalWindowTest, FrameAndLinesInTheirFontsAndColours) {
   platform::MakeDirectories(dir);
   EXPECT_TRUE(WriteLastFrameScreenshot(dir + "/journal_window.png"));
   HueTable[29] = HueEntry{};
+}
+
+// ---- against the scripted shard -------------------------------------------------------
+
+class JournalShardTest : public JournalWindowTest {
+ protected:
+  void SetUp() override {
+    savedSettings_ = g_CipherSettings;
+    login_test::ResetLoginState();
+    g_CipherSettings = shard::TestCipherSettings();
+    JournalWindowTest::SetUp();
+  }
+  void TearDown() override {
+    JournalWindowTest::TearDown();
+    ReleaseAllWorldObjects();
+    DeletePlayerObject();
+    login_test::ResetLoginState();
+    g_CipherSettings = savedSettings_;
+  }
+  CipherSettings savedSettings_;
+};
+
+TEST_F(JournalShardTest, ASpeechLineFromTheShardIsTheJournalWindowsLastLine) {
+  shard::GameShardLink link(true);
+  ASSERT_TRUE(link.Connected());
+  shard::EnterWorld(0x1234);
+  shard::GameShardLink* links[] = {&link};
+  auto* mobile = new CMobile(0x456, 0x190, 0);
+  mobile->screenRect = {200, 150, 240, 210};
+  RegisterJournalWindowCreator();
+  CGump* opened = OpenGumpByArtId(nullptr, 7, nullptr, 0, 0);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(opened->IsJournalGump());
+  auto* j = static_cast<CJournalGump*>(opened);
+  for (int i = 0; i < 20; ++i) AddJournalLine("earlier " + std::to_string(i), 0);
+
+  std::vector<uint8_t> b = {0x1C, 0, 0, 0, 0, 0x04, 0x56, 0x01, 0x90, 0, 0, 0, 0, 3};
+  const std::string name = "Ann";
+  for (size_t i = 0; i < 30; ++i) b.push_back(i < name.size() ? uint8_t(name[i]) : 0);
+  for (char c : std::string("hello there")) b.push_back(uint8_t(c));
+  b.push_back(0);
+  b[1] = uint8_t(b.size() >> 8);
+  b[2] = uint8_t(b.size());
+  shard::PumpAllUntil(links, [] { return false; }, 5);
+  link.Shard().Send(b);
+  ASSERT_TRUE(shard::PumpAllUntil(links, [] { return JournalCount() >= 21; }));
+  EXPECT_EQ(JournalEntries().back().text, "Ann: hello there");
+  // The window follows: the newest line is drawn last, at the view's bottom.
+  JournalViewState expected;
+  expected.viewLeft = j->viewLeft;
+  expected.viewRight = j->viewRight;
+  expected.viewTop = j->viewTop;
+  expected.viewBottom = j->viewBottom;
+  ScrollJournalViewToEnd(expected);
+  EXPECT_EQ(j->firstShown, expected.firstShown);
+  EXPECT_EQ(j->hiddenPixels, expected.hiddenPixels);
+  int32_t y = j->viewTop - j->hiddenPixels;
+  const std::vector<const JournalEntry*> entries = JournalEntryList();
+  for (size_t i = size_t(j->firstShown); i + 1 < entries.size(); ++i)
+    y += JournalEntryHeight(*entries[i], j->WrapWidth());
+  EXPECT_LE(y + JournalEntryHeight(*entries.back(), j->WrapWidth()) - 1, j->viewBottom);
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+  int32_t fw = 0, fh = 0;
+  const uint16_t* frame = KeptFramePixels(fw, fh);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame[size_t(j->y + y) * size_t(fw) + size_t(j->x + j->viewLeft)], kAsciiInk);
+  EXPECT_TRUE(link.Connected());
 }
 
 }  // namespace
