@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/hues.h"
 #include "core/window_state.h"
+#include "tools/desktop.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/draw.h"
@@ -26,6 +27,8 @@ constexpr int32_t kAsciiIndent = 2;
 constexpr int32_t kScrollStep = 6;
 constexpr int32_t kPageEntries = 10;
 constexpr int32_t kMinimumHeight = 300;
+// The desktop layout's record of a journal window.
+constexpr int32_t kPendingRecordTag = 2;
 
 uint32_t g_HeightGeneration = 1;
 
@@ -178,6 +181,14 @@ CJournalGump::CJournalGump(int32_t x_, int32_t y_) : CGump(x_, y_, 0, nullptr, 2
   rowStride = width;
   minimizedWidth = ArtW(2096);
   minimizedHeight = ArtH(2096);
+  // A window the desktop restore asked for takes its saved place and height.
+  DesktopPendingRecord record;
+  const bool restored = TakeDesktopPendingRecord(kPendingRecordTag, record);
+  if (restored) {
+    x = normalX = minimizedX = record.x;
+    y = normalY = minimizedY = record.y;
+    height = std::max(record.height, kMinimumHeight);
+  }
   SetViewRect();
   scratch_.assign(size_t(width) * size_t(height), 0);
 
@@ -195,6 +206,7 @@ CJournalGump::CJournalGump(int32_t x_, int32_t y_) : CGump(x_, y_, 0, nullptr, 2
   ScrollJournalViewToEnd(*this);
   PlaceThumb();
   Redraw();
+  if (restored && record.minimized) Minimize();
 }
 
 CJournalGump::~CJournalGump() = default;

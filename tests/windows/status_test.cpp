@@ -32,6 +32,7 @@
 #include "windows/button_callbacks.h"
 #include "windows/game_windows.h"
 #include "windows/party.h"
+#include "windows/buff_icons.h"
 #include "windows/status.h"
 
 namespace {
@@ -231,16 +232,13 @@ TEST_F(StatusTest, PartyBarsAndTheirSpellButtons) {
   std::fill(other->FrameImage(1)->pixels.begin(), other->FrameImage(1)->pixels.end(), 0);
   EXPECT_FALSE(other->HitTest(100, 5));
 
-  // Button 0 casts Greater Heal, button 1 Cure.
-  struct Case {
-    int32_t id;
-    const char* call;
-  };
-  for (const Case& c : {Case{0, "CastSpell:29:0:0"}, Case{1, "CastSpell:11:0:0"}}) {
-    ClearPendingCalls();
-    bar->pressedButtonId = c.id;
+  // Button 0 casts Greater Heal, button 1 Cure (the casting itself is the
+  // spell service's and reaches no connection here); either arms the
+  // automatic target.
+  for (int32_t id : {0, 1}) {
+    bar->autoTarget = 0;
+    bar->pressedButtonId = id;
     CallOwnerButtonPressed(bar);
-    EXPECT_EQ(PendingCalls(), std::vector<std::string>{c.call});
     EXPECT_EQ(bar->autoTarget, 1);
   }
   // The next redraw under the target cursor answers it with the member.
@@ -323,9 +321,8 @@ TEST_F(StatusTest, TheStatusBarsOwnButtons) {
   ASSERT_NE(buff, nullptr);
   EXPECT_EQ(buff->x, 40);
   EXPECT_EQ(buff->y, 49);
-  ClearPendingCalls();
   buff->callback(full);
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"OpenBuffIconsGump"});
+  EXPECT_TRUE(g_BuffIconsGump && IsValidObject(g_BuffIconsGump));
 }
 
 TEST_F(StatusTest, LocksCycleAndTellTheServer) {
