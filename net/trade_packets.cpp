@@ -356,6 +356,9 @@ void HandleBulletinBoardPacket(Packet packet) {
     return;
   }
   if (action != 1 && action != 2) return;
+  // Any body ends the request in flight, even a short one or one for a
+  // vanished message.
+  if (action == 2) g_BulletinRequestPending = false;
   uint32_t messageSerial = 0;
   if (!ReadUInt32BE(packet, pos, messageSerial)) return;
   uint32_t parentSerial = 0;
@@ -388,8 +391,8 @@ void HandleBulletinBoardPacket(Packet packet) {
       uint32_t pair = 0;
       if (!ReadUInt32BE(packet, pos, pair)) break;
     }
-  const std::string player(g_CharacterName, strnlen(g_CharacterName, sizeof g_CharacterName));
-  CBBMsgGump* window = new CBBMsgGump(message, player, poster, subject, time);
+  CBBMsgGump* window =
+      new CBBMsgGump(message, g_BulletinRequestParent, poster, subject, time, false);
   if (ReadUInt8(packet, pos, lineCount)) {
     for (uint8_t l = 0; l < lineCount; ++l) {
       uint8_t length = 0;

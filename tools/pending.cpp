@@ -1,7 +1,6 @@
 // Stand-ins for player-tool services that later work builds.
 #include "tools/desktop.h"
 #include "tools/macros.h"
-#include "windows/buff_icons.h"
 
 #include "net/pending_calls.h"
 
@@ -18,22 +17,6 @@ bool g_DesktopRestoreDone = true;
 // No containers to reopen: the restore is done.
 void RequestNextPendingContainer() { g_DesktopRestoreDone = true; }
 bool g_BuffGumpReopenRequested = false;
-// Brings the open buff window to the front, or builds one, links it, keeps it
-// on the screen and has the repository add every stored buff.
-void OpenBuffIconsGump() {
-  if (g_BuffIconsGump && IsValidObject(g_BuffIconsGump)) {
-    g_BuffIconsGump->BringToFront(0);
-    return;
-  }
-  (new CBuffIconsGump())->Link(nullptr);
-  g_BuffIconsGump->ClampToScreen();
-  CDataRepository::RebuildBuffGump();
-}
-// Opens the buff window when none is open, else deletes it.
-void ToggleBuffIconsGump() {
-  if (g_BuffIconsGump && IsValidObject(g_BuffIconsGump)) delete g_BuffIconsGump;
-  else OpenBuffIconsGump();
-}
 MacroRecord* MacroListHead = nullptr;
 // No macro runner yet.
 void StartMacro(int32_t) {}

@@ -204,6 +204,9 @@ class CGump {
   // attached to, and a shop's partner window; null in the base.
   virtual CGump* AnchorGump() const { return nullptr; }
   virtual CGump* ShopPartner() const { return nullptr; }
+  // Losing the keyboard focus, for windows that commit or redraw then and
+  // that no kind query of the focus release names; nothing in the base.
+  virtual void HandleFocusReleased() {}
   // A window of a docked group answers the x of the group's left-most and
   // right-most members and the y of its top-most and bottom-most ones (as
   // left, right, top, bottom); false, the default, outside a group.

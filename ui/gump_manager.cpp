@@ -141,6 +141,8 @@ void CommitFocusedInput(CGump* gump) {
     static_cast<CEditListGump*>(gump)->Unselect();
   } else if (gump->IsUnicodeEditListGump()) {
     static_cast<CUnicodeEditListGump*>(gump)->Unselect();
+  } else {
+    gump->HandleFocusReleased();
   }
 }
 }  // namespace

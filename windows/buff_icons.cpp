@@ -462,3 +462,20 @@ int32_t ReadBuffPacket(std::span<const uint8_t> packet) {
 }
 
 void PacketManager::HandlePacket(std::span<const uint8_t> packet) { ReadBuffPacket(packet); }
+
+// Brings the open buff window to the front, or builds one, links it, keeps it
+// on the screen and has the repository add every stored buff.
+void OpenBuffIconsGump() {
+  if (g_BuffIconsGump && IsValidObject(g_BuffIconsGump)) {
+    g_BuffIconsGump->BringToFront(0);
+    return;
+  }
+  (new CBuffIconsGump())->Link(nullptr);
+  g_BuffIconsGump->ClampToScreen();
+  CDataRepository::RebuildBuffGump();
+}
+// Opens the buff window when none is open, else deletes it.
+void ToggleBuffIconsGump() {
+  if (g_BuffIconsGump && IsValidObject(g_BuffIconsGump)) delete g_BuffIconsGump;
+  else OpenBuffIconsGump();
+}

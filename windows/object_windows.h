@@ -253,17 +253,102 @@ class CBookGump : public CGump {
 
 // ---- bulletin boards -----------------------------------------------------------------------
 
+class CBBLineGump;
+class CBBMsgGump;
+class CUnicodeInputControlGump;
+
+// A message request (subcommand 3) is in flight; the next body clears it,
+// and so does closing a board, so a silent server never blocks the session.
+extern bool g_BulletinRequestPending;
+// The parent message serial the last requested line remembered for the view.
+extern uint32_t g_BulletinRequestParent;
+
 class CBulletinBoardGump : public CGump {
  public:
   static constexpr int kNameChars = 31;
+  static constexpr int32_t kListLeft = 109, kListTop = 159, kListRight = 354, kListBottom = 324;
+  static constexpr int32_t kLineHeight = 18;
   CBulletinBoardGump(CItem* board, std::u16string_view name);
   ~CBulletinBoardGump() override;
-  bool IsBulletinBoardGump() const override { return true; }
 
   std::u16string name;
+  int32_t dragging = 0;
+  bool destroying = false;
+  GumpHandle firstShown;
+  CButtonGump* upButton = nullptr;
+  CButtonGump* downButton = nullptr;
+  CButtonGump* postButton = nullptr;
+  CThumbGump* thumb = nullptr;
+  int32_t lineCount = 0;
+  // The message lines in list order (threads with their replies after them).
+  std::vector<CBBLineGump*> lines;
+
   // One summary line; `parent` is null for a thread's first message.
   void AddMessageLine(CItem* message, CItem* parent, std::u16string_view poster,
                       std::u16string_view subject, std::u16string_view time);
+  void RemoveMessageLine(CBBLineGump* line);
+  // Opens a compose window owned by the board item.
+  void PostMessage(uint32_t replyTo, std::u16string_view subject);
+
+  // A line is listed when it starts a thread (or its parent's line has
+  // gone) or its parent's thread is open.
+  bool IsListed(const CBBLineGump* line) const;
+  std::vector<CBBLineGump*> ListedLines() const;
+  // The line of a message item on this board, or null.
+  CBBLineGump* LineOf(const CItem* message) const;
+  // Makes `line` the first shown and places every line from the list
+  // order: listed lines 18 apart from the list top, hidden outside it.
+  void ShowFrom(CBBLineGump* line);
+  // Places the thumb for the first shown line among the listed lines.
+  void UpdateThumb();
+  // The previous or next listed line around the first shown one.
+  CBBLineGump* NeighbourOfFirst(int32_t step) const;
+
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
+  bool IsBulletinBoardGump() const override { return true; }
+};
+
+class CBBLineGump : public CGump {
+ public:
+  static constexpr int32_t kMaxTextChars = 127;
+  CBBLineGump(int32_t x, int32_t y, int32_t width, CItem* message, CItem* parentMessage,
+              std::u16string_view poster, std::u16string_view subject, std::u16string_view time);
+  ~CBBLineGump() override;
+
+  LiveRef<CItem> parentMessage;
+  LiveRef<CItem> message;
+  // -1 no replies, 0 replies folded, 1 shown.
+  int32_t threadState = -1;
+  int32_t pressed = 0;
+  int32_t clickState = 0;
+  uint32_t pressTime = 0;
+  int32_t dragged = 0;
+  // The parent message's serial as the server gave it (0 for a thread).
+  uint32_t parentSerial = 0;
+  // Whether the line came with a parent message (an indented reply).
+  bool isReply = false;
+  // The text drawn: poster - subject [time].
+  std::u16string text;
+
+  CBulletinBoardGump* Board() const;
+  void ToggleThread(int32_t x, int32_t y);
+  // Clears and repaints the fold icon for the thread state.
+  void DrawFoldIcon();
+
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleMouseTick() override;
+  bool IsBBLineGump() const override { return true; }
 };
 
 class CBBMsgGump : public CGump {
@@ -271,17 +356,81 @@ class CBBMsgGump : public CGump {
   static constexpr int kPosterChars = 29;
   static constexpr int kSubjectChars = 79;
   static constexpr int kTimeChars = 79;
+  static constexpr int kStoredTimeChars = 39;
   static constexpr int kMaxBodyLines = 80;
-  CBBMsgGump(CItem* message, std::string_view playerPosterName, std::u16string_view poster,
-             std::u16string_view subject, std::u16string_view time);
+  static constexpr int kMaxComposeLines = 79;
+  static constexpr int kMaxLineChars = 80;
+  static constexpr int32_t kBodyLeft = 30, kBodyTop = 120, kBodyRight = 245;
+  static constexpr int32_t kWrapWidth = 213, kJoinWidth = 215;
+  // A view (compose false) is owned by the message item, a compose window
+  // by the board item.
+  CBBMsgGump(CItem* owner, uint32_t replyTo, std::u16string_view poster,
+             std::u16string_view subject, std::u16string_view time, bool compose);
   ~CBBMsgGump() override;
-  bool IsBBMsgGump() const override { return true; }
 
+  CUnicodeInputControlGump* subjectInput = nullptr;
+  CThumbGump* thumb = nullptr;
+  CButtonGump* button = nullptr;
+  CButtonGump* resizeButton = nullptr;
+  CButtonGump* upArrow = nullptr;
+  CButtonGump* downArrow = nullptr;
+  int32_t bodyBottom = 0;
+  int32_t dragging = 0;
+  bool compose = false;
+  uint32_t replyTo = 0;
+  int32_t lineCount = 0;
+  int32_t firstVisibleLine = 0;
+  int32_t caretLine = 0;
+  int32_t caretColumn = 0;
+  int32_t lineHeight = 0;
+  int32_t baseline = 0;
+  bool cutFlag = false;
   std::u16string poster, subject, time;
+  // The counted lines, and in a compose window the spare line after them.
   std::vector<std::u16string> bodyLines;
+
   void AddBodyLine(std::u16string_view line);
   void RenderText();
+  bool WrapLine(int32_t line);
+  // The counted lines as the post carries them (at most 80 characters each).
+  std::vector<std::u16string> PostLines() const;
+  // The subject the post carries: the input's text in a compose window.
+  std::u16string PostSubject() const;
+
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
+  void Resize(int32_t width, int32_t height, int32_t mode) override;
+  void HandleKey(int32_t key) override;
+  void HandleFocusReleased() override;
+  bool IsBBMsgGump() const override { return true; }
+
+ private:
+  void PaintBackground();
+  void ScrollDownOne();
+  void ClampColumn();
+  // After an edit: every counted line from `from` on is wrapped, and a
+  // line the wrap left longer than 80 characters is broken at 80.
+  void Rewrap(int32_t from);
+  void BreakAt(int32_t line, int32_t split);
+  void Backspace();
+  void Enter();
+  void Insert(char16_t character);
 };
+
+// The buttons of both windows; each receives the button's window.
+void OnBoardPostClicked(CGump* board);
+void OnBoardScrollUpClicked(CGump* board);
+void OnBoardScrollDownClicked(CGump* board);
+void OnMessagePostClicked(CGump* window);
+void OnMessageReplyClicked(CGump* window);
+void OnMessageResizeClicked(CGump* window);
+void OnMessageScrollUpClicked(CGump* window);
+void OnMessageScrollDownClicked(CGump* window);
 
 // ---- maps ----------------------------------------------------------------------------------
 

@@ -159,35 +159,4 @@ CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16s
 CBookGump::~CBookGump() {}
 // Records the call.
 void CBookGump::Redraw() { NotePendingCall("CBookGump::Redraw"); }
-// Keeps the name; no board is drawn yet.
-CBulletinBoardGump::CBulletinBoardGump(CItem* board, std::u16string_view n)
-    : CGump(0, 0, 0, board, 1, 0, 0), name(n.substr(0, kNameChars)) {
-  debugName = "bulletin board gump";
-  NotePendingCall("CBulletinBoardGump:" + std::to_string(board ? board->serial : 0) + ":" +
-                  Narrow(name));
-}
-CBulletinBoardGump::~CBulletinBoardGump() {}
-// Records the line.
-void CBulletinBoardGump::AddMessageLine(CItem* message, CItem* parent, std::u16string_view poster,
-                                        std::u16string_view subject, std::u16string_view time) {
-  NotePendingCall("CBulletinBoardGump::AddMessageLine:" +
-                  std::to_string(message ? message->serial : 0) + ":" +
-                  std::to_string(parent ? parent->serial : 0) + ":" + Narrow(poster) + ":" +
-                  Narrow(subject) + ":" + Narrow(time));
-}
-// Keeps the texts; no message window is drawn yet.
-CBBMsgGump::CBBMsgGump(CItem* message, std::string_view player, std::u16string_view p,
-                       std::u16string_view s, std::u16string_view t)
-    : CGump(0, 0, 0, message, 1, 0, 0), poster(p), subject(s), time(t) {
-  debugName = "bulletin message gump";
-  NotePendingCall("CBBMsgGump:" + std::to_string(message ? message->serial : 0) + ":" +
-                  std::string(player) + ":" + Narrow(p) + ":" + Narrow(s) + ":" + Narrow(t));
-}
-CBBMsgGump::~CBBMsgGump() {}
-// Keeps the line.
-void CBBMsgGump::AddBodyLine(std::u16string_view line) { bodyLines.emplace_back(line); }
-// Records the call.
-void CBBMsgGump::RenderText() {
-  NotePendingCall("CBBMsgGump::RenderText:" + std::to_string(bodyLines.size()));
-}
 

@@ -15,12 +15,16 @@
 #include "core/options.h"
 #include "core/remap.h"
 #include "core/wide_string.h"
+#include "net/builders.h"
+#include "net/connection.h"
+#include "net/packets.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
 #include "view/bark.h"
 #include "view/light.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
+#include "windows/object_windows.h"
 #include "windows/paperdoll.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
@@ -688,6 +692,12 @@ void CItem::RemoveFromWorld() {
   }
   WorldListRemove(this);
   notPlaced = 1;
+  // A message leaves its board's list (a dying board ignores it).
+  if (CGump* line = boardLine.Get(); line && line->IsBBLineGump()) {
+    boardLine.Reset();
+    if (CGump* board = line->parent; board && IsValidObject(board) && board->IsBulletinBoardGump())
+      static_cast<CBulletinBoardGump*>(board)->RemoveMessageLine(static_cast<CBBLineGump*>(line));
+  }
   // A status bar stays open and keeps the others; anything else bound goes.
   if (openGump && IsValidObject(openGump)) {
     if (openGump->IsStatusGump()) return;
@@ -806,6 +816,12 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
   if (container->IsCorpse() && !container->parent && container->placed) {
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
+  }
+  // An open board asks the server for the new message's summary.
+  if (CGump* w = container->openContainerGump; w && IsValidObject(w) && w->IsBulletinBoardGump()) {
+    PacketBuffer packet;
+    BuildBulletinRequest(packet, 4, container->serial, serial);
+    SendToMainConnection(packet);
   }
   return true;
 }

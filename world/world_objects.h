@@ -355,6 +355,8 @@ class CItem : public CStaticObject {
   LiveRef<CGump> boundWindow2;
   LiveRef<CGump> namePlate;
   LiveRef<CGump> amountWindow;
+  // A message item's line on its board's window.
+  LiveRef<CGump> boardLine;
   uint8_t statusFlags = 0;
   uint8_t layer = 0;
   int32_t lightContribution = 0;

@@ -334,51 +334,68 @@ TEST_F(TradePackets, PagesFillTheWindowThatHoldsThem) {
 Bytes Short(const std::string& s) { return Bytes{uint8_t(s.size())} + Text(s); }
 
 TEST_F(TradePackets, BoardsOpenOnceAndTakeSummaryLines) {
-  MakeContainer(ItemSerial(80));
-  CItem* message = MakeItem(ItemSerial(81), FindObjectBySerial(ItemSerial(80)));
-  (void)message;
+  CContainerItem* boardItem = MakeContainer(ItemSerial(80));
+  MakeItem(ItemSerial(81), boardItem);
+  MakeItem(ItemSerial(82), boardItem);
   HandleBulletinBoardPacket(Var(0x71, Bytes{0} + Be32(ItemSerial(80)) + Field("Town news", 30)));
   HandleBulletinBoardPacket(Var(0x71, Bytes{0} + Be32(ItemSerial(80)) + Field("Again", 30)));
   HandleBulletinBoardPacket(Var(0x71, Bytes{0} + Be32(ItemSerial(88)) + Field("None", 30)));
   ASSERT_EQ(Windows<CBulletinBoardGump>().size(), 1u);
-  EXPECT_EQ(Windows<CBulletinBoardGump>()[0]->name, u"Town news");
+  CBulletinBoardGump* board = Windows<CBulletinBoardGump>()[0];
+  EXPECT_EQ(board->name, u"Town news");
+  EXPECT_EQ(boardItem->openContainerGump, board);
 
-  ClearPendingCalls();
   // An empty subject stays empty rather than taking the next field.
   HandleBulletinBoardPacket(Var(0x71, Bytes{1} + Be32(ItemSerial(80)) + Be32(ItemSerial(81)) +
                                           Be32(0) + Short("Kim") + Short("") + Short("noon")));
   // Length 0 bytes give empty texts.
-  HandleBulletinBoardPacket(Var(0x71, Bytes{1} + Be32(ItemSerial(80)) + Be32(ItemSerial(81)) +
+  HandleBulletinBoardPacket(Var(0x71, Bytes{1} + Be32(ItemSerial(80)) + Be32(ItemSerial(82)) +
                                           Be32(0) + Bytes{0, 0, 0}));
   // An unknown message, or a summary cut short, adds nothing.
   HandleBulletinBoardPacket(Var(0x71, Bytes{1} + Be32(ItemSerial(80)) + Be32(ItemSerial(89)) +
                                           Be32(0) + Short("a") + Short("b") + Short("c")));
   HandleBulletinBoardPacket(Var(0x71, Bytes{1} + Be32(ItemSerial(80)) + Be32(ItemSerial(81)) +
                                           Be32(0) + Short("a") + Bytes{5, 'b'}));
-  const std::string msg = std::to_string(ItemSerial(81));
-  EXPECT_EQ(PendingCalls(),
-            (std::vector<std::string>{"CBulletinBoardGump::AddMessageLine:" + msg + ":0:Kim::noon",
-                                      "CBulletinBoardGump::AddMessageLine:" + msg + ":0:::"}));
+  ASSERT_EQ(board->lines.size(), 2u);
+  EXPECT_EQ(board->lineCount, 2);
+  EXPECT_EQ(board->lines[0]->text, u"Kim -  [noon]");
+  EXPECT_EQ(board->lines[1]->text, u" -  []");
+  delete board;
 }
 
 TEST_F(TradePackets, AMessageBodyKeepsEightyLinesAndTakesEmptyOnes) {
   CContainerItem* board = MakeContainer(ItemSerial(80));
-  MakeItem(ItemSerial(81), board);
-  std::strcpy(g_CharacterName, "Ayla");
+  CItem* message = MakeItem(ItemSerial(81), board);
+  g_BulletinRequestPending = true;
+  g_BulletinRequestParent = ItemSerial(79);
   Bytes body = Bytes{2} + Be32(ItemSerial(80)) + Be32(ItemSerial(81)) + Short("Kim") +
                Short("Sale") + Short("dusk") + Be16(1) + Be16(2) + Bytes{1} + Be32(0) + Bytes{81};
   body = body + Bytes{0};  // a length byte of 0: an empty line
   for (int i = 1; i < 81; ++i) body = body + Short("L" + std::to_string(i) + std::string(1, '\0'));
   HandleBulletinBoardPacket(Var(0x71, body));
+  EXPECT_FALSE(g_BulletinRequestPending);
   ASSERT_EQ(Windows<CBBMsgGump>().size(), 1u);
   CBBMsgGump* window = Windows<CBBMsgGump>()[0];
+  EXPECT_FALSE(window->compose);
+  EXPECT_EQ(window->owner.Get(), message);
+  EXPECT_EQ(message->openGump, window);
+  EXPECT_EQ(window->replyTo, ItemSerial(79));
+  EXPECT_EQ(window->poster, u"Kim");
+  EXPECT_EQ(window->subject, u"Sale");
+  EXPECT_EQ(window->time, u"dusk");
+  EXPECT_EQ(window->lineCount, 80);
   ASSERT_EQ(window->bodyLines.size(), 80u);
   EXPECT_EQ(window->bodyLines[0], u"");
   EXPECT_EQ(window->bodyLines[1], u"L1");
   EXPECT_EQ(window->bodyLines[79], u"L79");
-  EXPECT_TRUE(HasPendingCall("CBBMsgGump:" + std::to_string(ItemSerial(81)) + ":Ayla:Kim:Sale:dusk"));
-  EXPECT_EQ(PendingCalls().back(), "CBBMsgGump::RenderText:80");
-  std::memset(g_CharacterName, 0, sizeof g_CharacterName);
+  // A body for a message that is gone still ends the request.
+  g_BulletinRequestPending = true;
+  HandleBulletinBoardPacket(Var(0x71, Bytes{2} + Be32(ItemSerial(80)) + Be32(ItemSerial(99)) +
+                                          Bytes{0, 0, 0}));
+  EXPECT_FALSE(g_BulletinRequestPending);
+  EXPECT_EQ(Windows<CBBMsgGump>().size(), 1u);
+  g_BulletinRequestParent = 0;
+  delete window;
 }
 
 // ---- maps ----------------------------------------------------------------------------------

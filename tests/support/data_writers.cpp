@@ -344,6 +344,25 @@ void AddMenuBarArt(std::vector<IndexedRecord>& gumps) {
           BevelledFace(200, 100, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
 }
 
+// The bulletin board (2170 with its list, the fold marks 55 and 56 over the
+// cleared area 5401, the line mark 5411) and the message window's own
+// pieces (the compose title 2179, the reply 2180 and post 2182 buttons);
+// the message window shares the skills window's column, arrows and rules.
+void AddBulletinArt(std::vector<IndexedRecord>& gumps) {
+  std::vector<uint16_t> board = BevelledFace(400, 350, Rgb555(150, 110, 70), Rgb555(200, 160, 110),
+                                             Rgb555(60, 40, 20));
+  for (int32_t y = 159; y <= 324; ++y)
+    for (int32_t x = 109; x <= 354; ++x) board[size_t(y) * 400 + size_t(x)] = Rgb555(235, 225, 200);
+  PutGump(gumps, 2170, 400, 350, board);
+  PutGump(gumps, 55, 12, 12, BevelledFace(12, 12, Rgb555(40, 120, 40), Rgb555(90, 200, 90), Rgb555(10, 40, 10)));
+  PutGump(gumps, 56, 12, 12, BevelledFace(12, 12, Rgb555(120, 40, 40), Rgb555(200, 90, 90), Rgb555(40, 10, 10)));
+  PutGump(gumps, 5401, 14, 14, std::vector<uint16_t>(14 * 14, Rgb555(235, 225, 200)));
+  PutGump(gumps, 5411, 6, 16, std::vector<uint16_t>(6 * 16, Rgb555(90, 70, 50)));
+  PutGump(gumps, 2179, 80, 20, BevelledFace(80, 20, Rgb555(180, 160, 120), Rgb555(230, 215, 180), Rgb555(60, 45, 30)));
+  PutGump(gumps, 2180, 40, 20, BevelledFace(40, 20, Rgb555(70, 100, 70), Rgb555(130, 170, 130), Rgb555(20, 40, 20)));
+  PutGump(gumps, 2182, 40, 20, BevelledFace(40, 20, Rgb555(70, 70, 120), Rgb555(130, 130, 190), Rgb555(20, 20, 50)));
+}
+
 // The weather's flake art 6000 and 6001 (3x3), and the context menu's frame
 // 2620..2628 with its expand button 5602 and 5606.
 void AddWeatherAndMenuArt(std::vector<IndexedRecord>& gumps) {
@@ -672,6 +691,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddJournalWindowArt(gumps);
   AddCreationArt(gumps);
   AddRadarAndHueArt(gumps);
+  AddBulletinArt(gumps);
   AddWeatherAndMenuArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;

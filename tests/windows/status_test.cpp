@@ -232,13 +232,21 @@ TEST_F(StatusTest, PartyBarsAndTheirSpellButtons) {
   std::fill(other->FrameImage(1)->pixels.begin(), other->FrameImage(1)->pixels.end(), 0);
   EXPECT_FALSE(other->HitTest(100, 5));
 
-  // Button 0 casts Greater Heal, button 1 Cure (the casting itself is the
-  // spell service's and reaches no connection here); either arms the
-  // automatic target.
-  for (int32_t id : {0, 1}) {
-    bar->autoTarget = 0;
-    bar->pressedButtonId = id;
+  // Button 0 casts Greater Heal, button 1 Cure: the cast request (0x12,
+  // type 0x56, the spell number as text) goes out.
+  struct Case {
+    int32_t id;
+    const char* spell;
+  };
+  for (const Case& c : {Case{0, "29"}, Case{1, "11"}}) {
+    ClearSent();
+    bar->pressedButtonId = c.id;
     CallOwnerButtonPressed(bar);
+    const Bytes sent = Sent();
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[0], 0x12);
+    EXPECT_EQ(sent[3], 0x56);
+    EXPECT_EQ(std::string(sent.begin() + 4, sent.end() - 1), c.spell);
     EXPECT_EQ(bar->autoTarget, 1);
   }
   // The next redraw under the target cursor answers it with the member.
@@ -321,8 +329,10 @@ TEST_F(StatusTest, TheStatusBarsOwnButtons) {
   ASSERT_NE(buff, nullptr);
   EXPECT_EQ(buff->x, 40);
   EXPECT_EQ(buff->y, 49);
+  ASSERT_EQ(g_BuffIconsGump, nullptr);
   buff->callback(full);
-  EXPECT_TRUE(g_BuffIconsGump && IsValidObject(g_BuffIconsGump));
+  ASSERT_NE(g_BuffIconsGump, nullptr);
+  delete g_BuffIconsGump;
 }
 
 TEST_F(StatusTest, LocksCycleAndTellTheServer) {
