@@ -248,7 +248,17 @@ int32_t CJournalGump::EntryHeight(int32_t index) const {
 }
 
 void CJournalGump::PlaceThumb() {
-  if (thumb && IsValidObject(thumb)) thumb->PositionFromTextLines();
+  if (!thumb || !IsValidObject(thumb)) return;
+  // The thumb's own text-line placement, in one walk over the journal.
+  const int32_t wrap = WrapWidth();
+  int64_t above = 0, total = 0;
+  int32_t i = 0;
+  for (const JournalEntry& e : JournalEntries()) {
+    const int32_t h = JournalEntryHeight(e, wrap);
+    total += h;
+    if (i++ < firstShown) above += h;
+  }
+  thumb->SetPosition(int32_t(above + hiddenPixels), int32_t(total));
 }
 
 void CJournalGump::Redraw() {

@@ -186,6 +186,12 @@ TEST_F(JournalWindowTest, OpensAtTheEndWithItsViewAndChildren) {
   // 150 pixels of space over 10-pixel lines: the last 15 lines and one row.
   EXPECT_EQ(j->firstShown, 14);
   EXPECT_EQ(j->hiddenPixels, 9);
+  // The window places its thumb exactly as the thumb's own text-line rule.
+  j->firstShown = 6;
+  j->PlaceThumb();
+  const int32_t placed = j->thumb->y;
+  j->thumb->PositionFromTextLines();
+  EXPECT_EQ(j->thumb->y, placed);
 }
 
 TEST_F(JournalWindowTest, TheFactoryOpensItForArtSeven) {
