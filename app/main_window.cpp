@@ -323,6 +323,7 @@ void TypeUnits(const std::u16string& units, size_t limit, bool stopAtReturn) {
 
 bool CreateMainWindow(void*, char*, int) {
   platform::Display& display = Display();
+  MainWindowDestroyedFlag = false;
   int desktopW = 0, desktopH = 0;
   display.DesktopSize(desktopW, desktopH);
   int width = 640, height = 480;
@@ -385,6 +386,7 @@ int64_t MainWindowProc(const platform::Message& msg) {
       if (DisplaySwitchFlag) return 0;
       SaveDesktop();
       g_Quitting = true;
+      MainWindowDestroyedFlag = true;
       PostQuit(0);
       return 0;
     case platform::kMsgSize:

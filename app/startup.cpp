@@ -27,6 +27,7 @@
 #include "core/remap.h"
 #include "core/report.h"
 #include "app/session.h"
+#include "frontend/credits.h"
 #include "frontend/splash.h"
 #include "frontend/video.h"
 #include "net/connection.h"
@@ -167,6 +168,12 @@ void InstallApplicationHooks() {
   RegisterWindowsHooks();
   RegisterServicesHooks();
   SetToggleFullScreenHandler([] { PostFullScreenToggle(); });
+  // The credits' own message loop passes the cursor timer's polls on.
+  SetCreditsCursorPollHandler(kMsgCursorPoll, [] {
+    platform::Message poll;
+    poll.kind = kMsgCursorPoll;
+    MainWindowProc(poll);
+  });
 }
 
 void InitLanguageServices() {
@@ -414,11 +421,11 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
   return quitCode;
 }
 
-void OnSplashDone() {
+void OnSplashDone(int32_t) {
   const bool firstLaunch = g_Config.clientFirstLaunch;
   if (GetBoolOption(u"ShowIntroAnim") || firstLaunch) {
     // The video screen belongs to the gump list from here on.
-    new CVideoScreenGump("intro.bik", 0, 0);
+    new CVideoScreenGump("intro.bik", kNextScreenLogin, 1);
   } else {
     ShowMainMenuGump();
   }

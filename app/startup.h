@@ -7,7 +7,7 @@
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
 
-void OnSplashDone();
+void OnSplashDone(int32_t artId);
 
 // Registers every subsystem's handlers with the settings store and the data
 // readers below them, and the main window's display switch; start-up runs

@@ -225,6 +225,8 @@ void EnableMusic(bool on) {
   }
 }
 
+bool IsMusicEnabled() { return g_MusicEnabled; }
+
 void SetMusicVolume(int32_t volume) {
   g_MusicVolume = volume;
   SetOutputVolumes();

@@ -18,6 +18,7 @@ void MusicTick();
 
 // Music on or off.
 void EnableMusic(bool on);
+bool IsMusicEnabled();
 // MIDI and digital music volume 0..255.
 void SetMusicVolume(int32_t volume);
 

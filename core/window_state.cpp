@@ -10,6 +10,7 @@
 #include "platform/display.h"
 
 bool DisplaySwitchFlag = false;
+bool MainWindowDestroyedFlag = false;
 bool CtrlKeyDown = false;
 bool ShiftKeyDown = false;
 bool AltKeyDown = false;

@@ -9,6 +9,9 @@
 
 // Set while the display switches between windowed and full screen.
 extern bool DisplaySwitchFlag;
+// Set once the main window has been destroyed (shutdown): screens that
+// would open another screen as they go open none.
+extern bool MainWindowDestroyedFlag;
 // The Ctrl, Shift and Alt states read at the last key-down.
 extern bool CtrlKeyDown;
 extern bool ShiftKeyDown;

@@ -10,6 +10,7 @@ extern bool InWorldFlag;
 
 #include <cstdint>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The account password kept for a new login is wiped (the world was
@@ -44,11 +45,49 @@ uint8_t GetChosenProfession();
 
 #include "ui/gump.h"
 
-// The modal box shown while the configuration files are saved at quit or
-// logout: gump art 2070 centred on the game area with a localised message.
+// The modal box shown while the game-room state is saved at quit or logout:
+// gump art 2070 centred on the game area with a text, swallowing every
+// click. Callers delete it when the wait is over.
 class CIGRSaveGump : public CGump {
  public:
+  CIGRSaveGump(const char16_t* text, CGump* owner);
+  // The text of a localised message.
   explicit CIGRSaveGump(int32_t messageNumber);
   ~CIGRSaveGump() override;
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override { return (void)x, (void)y, true; }
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleEnterKey() override {}
+  void HandleEscapeKey() override {}
+  bool IsDisposable() const override { return false; }
+  int32_t dragging = 0;
+  GumpHandle ownerGump;
   int32_t messageNumber = 0;
+  std::u16string text;
+};
+
+class CHtmlGump;
+using ButtonCallback = void (*)(CGump*);
+
+// The 400x300 notice with an HTML text and one OK button.
+class CYesNoHtmlGump : public CGump {
+ public:
+  CYesNoHtmlGump(const char16_t* text, ButtonCallback callback, CGump* owner);
+  ~CYesNoHtmlGump() override;
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleEnterKey() override {}
+  void HandleEscapeKey() override {}
+  bool IsDisposable() const override { return false; }
+  int32_t dragging = 0;
+  GumpHandle ownerGump;
+  CHtmlGump* htmlView = nullptr;
+  CGump* okButton = nullptr;
 };

@@ -22,6 +22,9 @@ using SystemTimeFn = uint64_t (*)();
 using CalendarFn = int64_t (*)();
 void SetSystemTimeSource(SystemTimeFn fn);
 void SetCalendarSource(CalendarFn fn);
+// Tests replace SleepMs (to move a fake clock instead of waiting).
+using SleepFn = void (*)(uint32_t ms);
+void SetSleepSource(SleepFn fn);
 
 // A callback run every `intervalMs` on a thread of its own. Stop() (and the
 // destructor) joins the thread: the callback never runs after Stop returns.

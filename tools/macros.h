@@ -31,6 +31,11 @@ struct CapturedKeyPress {
 };
 extern CapturedKeyPress OptionsCapturedKey;
 
-// Sets the macro engine's wait-for-target counter to 1 (a spell cast that
-// arms the automatic targeting).
+// The wait for a target cursor that macros and the automatic spell
+// targeting share: 0 when nothing waits.
+extern int32_t MacroTargetWaitCounter;
+// Sets the wait counter to 1.
 void StartMacroTargetWait();
+// The CurrentTarget action: answers an open target cursor with the
+// current target.
+void TargetCurrentTarget();

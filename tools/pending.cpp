@@ -6,7 +6,12 @@
 
 int32_t ArmDisarmCooldown = 0;
 // Records the call; the macro engine's target wait is not built yet.
-void StartMacroTargetWait() { NotePendingCall("StartMacroTargetWait"); }
+int32_t MacroTargetWaitCounter = 0;
+// Records the call and sets the counter; no macro runner waits on it yet.
+void StartMacroTargetWait() {
+  MacroTargetWaitCounter = 1;
+  NotePendingCall("StartMacroTargetWait");
+}
 // No macros run.
 void RunMacros() {}
 // Records the call; no macros are loaded.
@@ -53,3 +58,5 @@ void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));
 }
 
+// Records the call; the macro actions are not built yet.
+void TargetCurrentTarget() { NotePendingCall("TargetCurrentTarget"); }

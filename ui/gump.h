@@ -207,6 +207,8 @@ class CGump {
   // Losing the keyboard focus, for windows that commit or redraw then and
   // that no kind query of the focus release names; nothing in the base.
   virtual void HandleFocusReleased() {}
+  // Effects move their screen points with a scrolling view; nothing here.
+  virtual void ShiftMissileScreen(int32_t, int32_t) {}
   // A window of a docked group answers the x of the group's left-most and
   // right-most members and the y of its top-most and bottom-most ones (as
   // left, right, top, bottom); false, the default, outside a group.

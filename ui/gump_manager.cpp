@@ -294,7 +294,24 @@ void CloseAllGumpsExceptView() {
 }
 
 void CloseMissileGumps() {
-  Sweep([](CGump* g) { return g->IsMissileGump(); });
+  // A closed effect may advance its sequence, whose next effect is linked at
+  // the head, behind the sweep: sweep again until none is left. Every sweep
+  // ends a record of each sequence, so this ends.
+  const auto anyLeft = [] {
+    for (CGump* g = g_TopLevelHead; g; g = g->next) {
+      if (!IsValidObject(g)) break;
+      if (g->IsMissileGump()) return true;
+    }
+    return false;
+  };
+  while (anyLeft()) Sweep([](CGump* g) { return g->IsMissileGump(); });
+}
+
+void ShiftMissileGumps(int32_t dx, int32_t dy) {
+  for (CGump* g = g_TopLevelHead; g; g = g->next) {
+    if (!IsValidObject(g)) break;
+    if (g->IsMissileGump()) g->ShiftMissileScreen(dx, dy);
+  }
 }
 
 void SetMasterGumpId(uint32_t gumpTypeId, uint32_t masterId) { g_MasterIds[gumpTypeId] = masterId; }

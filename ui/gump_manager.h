@@ -62,6 +62,8 @@ void CloseDisposableGumpsReplying();
 void CloseObjectGumps();
 void CloseAllGumpsExceptView();
 void CloseMissileGumps();
+// Moves every effect's screen points by the view's scroll.
+void ShiftMissileGumps(int32_t dx, int32_t dy);
 
 void SetMasterGumpId(uint32_t gumpTypeId, uint32_t masterId);
 void RememberGumpPosition(uint32_t gumpTypeId, int32_t x, int32_t y);

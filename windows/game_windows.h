@@ -10,8 +10,12 @@
 void OpenTipsWindow(std::span<const std::string> lines, bool isTip);
 // Brings an open paperdoll of the mobile to the front; false when none.
 bool RaisePaperdoll(uint32_t serial);
-void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool canLift,
+// Opens the paperdoll of a mobile at (x, y); `warFlag` is bit 0 of the
+// open-paperdoll packet's flags (the war button's art), `allowItemDrag` bit 1.
+void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool warFlag,
                    bool allowItemDrag);
+// Asks the server for a mobile's profile (0xB8, mode 0).
+void RequestProfile(uint32_t serial);
 // Closes the status window of an object; false when none is open.
 bool CloseStatusWindowOf(uint32_t serial);
 

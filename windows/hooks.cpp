@@ -8,7 +8,10 @@
 #include "windows/journal_gump.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
+#include "windows/container.h"
+#include "windows/paperdoll.h"
 #include "windows/radar.h"
+#include "windows/stack.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 
@@ -19,6 +22,9 @@ void RegisterWindowsHooks() {
   RegisterGumpGlobalsInitializer(&LoadSkillGroups);
   RegisterRadarWindow();
   RegisterShopWindowCreator();
+  RegisterPaperdollWindow();
+  RegisterContainerWindow();
+  RegisterStackWindow();
   RegisterStatusWindowCreator();
   RegisterJournalWindowCreator();
 }

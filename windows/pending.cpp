@@ -29,15 +29,6 @@ void OpenTipsWindow(std::span<const std::string> lines, bool isTip) {
   }
   NotePendingCall(call);
 }
-// No paperdoll is open.
-bool RaisePaperdoll(uint32_t) { return false; }
-// Records the paperdoll.
-void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool canLift,
-                   bool allowItemDrag) {
-  NotePendingCall("OpenPaperdoll:" + std::to_string(serial) + ":" + std::to_string(x) + ":" +
-                  std::to_string(y) + ":" + std::string(title) + ":" + (canLift ? "1" : "0") +
-                  (allowItemDrag ? "1" : "0"));
-}
 // Records the packet until the handler is built.
 void HandleProfileReply(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleProfileReply", packet);
@@ -49,22 +40,8 @@ void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
   NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
                   ":" + std::to_string(fullName));
 }
-
-#include "windows/paperdoll.h"
-// Records the call.
-void CPaperdollGump::MarkDirty() { NotePendingCall("CPaperdollGump::MarkDirty"); }
-// No slots are laid out yet: no item under any point.
-CItem* CPaperdollGump::LayerAt(int32_t, int32_t, bool) { return nullptr; }
-// Keeps the layer; nothing is drawn yet.
-void CPaperdollGump::SetSlotHighlight(int32_t layer) { highlightedLayer = layer; }
-#include "windows/container.h"
-// No items are laid out yet: no item under any point.
-CItem* CContainerGump::ItemAt(int32_t, int32_t) { return nullptr; }
-// Records the drop and accepts it.
-bool CContainerGump::DropDraggedItem(int32_t x, int32_t y) {
-  NotePendingCall("CContainerGump::DropDraggedItem:" + std::to_string(x) + ":" + std::to_string(y));
-  return true;
-}
+// Records the request.
+void RequestProfile(uint32_t serial) { NotePendingCall("RequestProfile:" + std::to_string(serial)); }
 
 // No container windows yet.
 void CloseUnreachableContainerWindows(bool) {}
@@ -97,10 +74,6 @@ void RedrawSpellIconFor(CGump*, int32_t spellId) {
 void RefreshCombatAbilityBook(CGump*) { NotePendingCall("RefreshCombatAbilityBook"); }
 // Records the call; no ability icon exists yet.
 void RedrawAbilityIcon(CGump*) { NotePendingCall("RedrawAbilityIcon"); }
-// Records the call.
-void RedrawContainerWindowItems(CGump* window) {
-  NotePendingCall("CContainerGump::RedrawItems:" + SerialOf(window ? window->owner.Get() : nullptr));
-}
 #include "ui/draw.h"
 #include "windows/skill_icon.h"
 // Records its place and skill and stays an invisible gump that takes no clicks.
@@ -160,3 +133,6 @@ CBookGump::~CBookGump() {}
 // Records the call.
 void CBookGump::Redraw() { NotePendingCall("CBookGump::Redraw"); }
 
+#include "windows/status.h"
+// Plain storage until the status bars keep their followed-mobile table.
+uint32_t g_FollowedMobiles[20] = {};

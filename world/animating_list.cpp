@@ -4,6 +4,7 @@
 
 #include "core/memory.h"
 #include "world/animating.h"
+#include "world/effects.h"
 #include "world/player.h"
 #include "world/world_objects.h"
 
@@ -39,10 +40,13 @@ bool EndMobileAnimation(CMobile* mobile, bool keep) {
   if (mobile == nullptr) return false;
   if (mobile->listed == 1) {
     Relink(mobile, [&] { mobile->animating = 0; });
-    // Sequences are not built yet: only the link is cleared.
+    auto* sequence = static_cast<CEffectSequence*>(mobile->effectSequence);
     mobile->effectSequence = nullptr;
     AnimatingList().erase(mobile);
     mobile->listed = -1;
+    // A replayed animation ended: its sequence goes on (a mobile being
+    // destroyed counts as gone to it).
+    if (sequence) sequence->Advance();
   }
   if (mobile->dying && !mobile->IsPlayer()) {
     mobile->dying = 0;

@@ -10,6 +10,7 @@
 #include "net/login_packets.h"
 #include "net/shards.h"
 #include "view/anim_blit.h"
+#include "view/art_image.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "view/blit.h"
@@ -22,6 +23,7 @@
 #include "world/view_projection.h"
 #include "world/walk.h"
 #include "world/world_draw.h"
+#include "world/effects.h"
 #include "view/sitting.h"
 
 bool g_SliceDrawing = false;
@@ -273,7 +275,28 @@ void UpdateMobileRect(CMobile* m, bool player) {
   }
 }
 
+void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player);
+
+// The effects attached to the mobile, in creation order, each centred on
+// the middle of its screen rectangle.
+void DrawAttachedEffects(const CMobile* m, const WorldRect& dirty) {
+  const int32_t cx = (m->screenRect.left + m->screenRect.right) >> 1;
+  const int32_t cy = (m->screenRect.top + m->screenRect.bottom) >> 1;
+  for (const CMissileGump* e = FirstAttachedEffect(m); e; e = e->nextAttached) {
+    const auto* art = static_cast<const ArtRleImage*>(GetArtImage(e->currentGraphic + 0x4000));
+    if (art == nullptr) continue;
+    const WorldRect dest{cx - art->width / 2, cy - art->height / 2,
+                         cx - art->width / 2 + art->width, cy - art->height / 2 + art->height};
+    DrawStaticArtCentered(e->currentGraphic, e->angle, dest, dirty, e->hue, e->renderMode);
+  }
+}
+
 void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
+  DrawMobileBody(m, dirty, player);
+  DrawAttachedEffects(m, dirty);
+}
+
+void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
   if (IsSittingOnChair(m)) {
     DrawSittingMobile(m, dirty);
     return;

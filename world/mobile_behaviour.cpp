@@ -15,6 +15,7 @@
 #include "windows/status.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
+#include "world/effects.h"
 #include "world/player.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
@@ -71,6 +72,12 @@ int32_t CMobile::GetActionFrame() const { return animating ? actionFrame : -1; }
 void CMobile::StartAnimation(int32_t act, int32_t frames, int32_t delay, int32_t repeat,
                              bool reverse, bool bounce) {
   if (parent) return;
+  if (g_EffectSequenceRecording && g_RecordingSequence) {
+    const uint16_t values[6] = {uint16_t(act),    uint16_t(frames),  uint16_t(delay),
+                                uint16_t(repeat), uint16_t(reverse), uint16_t(bounce)};
+    RecordMobileAnimation(this, values);
+    return;
+  }
   lastActivity = ClockNow();
   const bool wasLinked = placed != 0;
   if (wasLinked) UnlinkFromGrid();

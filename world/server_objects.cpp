@@ -19,6 +19,7 @@
 #include "net/packets.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "ui/factory.h"
 #include "ui/gump.h"
 #include "view/bark.h"
 #include "view/journal.h"
@@ -487,9 +488,11 @@ void UseObject(CWorldObject* object) {
 void PickUpItem(CItem* item, int32_t amount) {
   if (!item || !item->IsReachable()) return;
   if (amount == 0 && item->amount > 1 && (item->GetTileFlags() & 0x800u)) {
-    // Without Shift the amount window would ask; it does not exist yet, so
-    // nothing is taken.
-    if (!platform::GetDisplay().IsKeyDown(platform::vk::kShift)) return;
+    // Without Shift the amount selector asks how many.
+    if (!platform::GetDisplay().IsKeyDown(platform::vk::kShift)) {
+      OpenGumpByArtId(item, 49, nullptr, 0, 0);
+      return;
+    }
   }
   const int32_t taken = amount > 0 ? amount : item->amount;
   PickedUpItemState& s = g_PickedUpItem;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Set while a spell cast under "AutoCastSpellTarget" waits for its cursor.
 extern bool g_AutoTargetPending;
@@ -45,6 +46,7 @@ void CloseTargetGumpOfKind(int32_t kind);
 // the target forgotten, the cycling lists emptied.
 void ClearTargetingState();
 #include <cstdint>
+#include <vector>
 // The target status window, when it shows the serial, takes the name (null:
 // keeps its own) and the hits and is redrawn; the target reticles of the
 // serial take the hits.
@@ -57,6 +59,7 @@ void CloseAllTargetGumps();
 
 #include <cstdint>
 #include <vector>
+#include <vector>
 // Serial list A (0xDE) and serial list B (0x31), and what runs after the
 // server refills them.
 std::vector<uint32_t>& TargetSerialListA();
@@ -67,6 +70,62 @@ void OnTargetListBChanged();
 // displays.
 void CloseTargetDisplays();
 
+// ---- target cycling -------------------------------------------------------------
+
+// One listed object: resolved by serial whenever it is used, so an object
+// that went without a removal reads as gone.
+struct TargetEntry {
+  uint32_t serial = 0;
+  int32_t distance = -1;  // to the player, truncated; -1 without a player
+};
+inline constexpr int32_t kTargetCategories = 5;
+// -1..4 for an object (null: -1).
+int32_t GetTargetCategoryOf(CWorldObject* object);
+void RemoveFromTargetLists(uint32_t serial, int category);
+bool TargetNextInCategory(int32_t category);
+bool TargetPreviousInCategory(int32_t category);
+// The first entry with the smallest distance; the cursor does not move.
+const TargetEntry* TargetNearestInCategory(int32_t category);
+// The entry chosen last in the category, null for none.
+const TargetEntry* GetTargetCategoryCursor(int32_t category);
+// The entries of a category in list order.
+std::vector<TargetEntry> TargetListEntries(int32_t category);
+void SetCurrentTargetObject(CWorldObject* object);
+// Makes a listed object (or the player) the current target and shows it.
+void SetCurrentTarget(CWorldObject* object);
+// The current target's serial, 0 for none; the target lost while the status
+// window showed it, 0 for none.
+uint32_t GetCurrentTargetSerial();
+uint32_t GetLostTargetSerial();
+void CloseTargetStatusFor(uint32_t serial);
+// The system message for an empty list.
+void AnnounceTargetCategory(int32_t category);
+bool IsTargetableOnScreen(CWorldObject* object, int32_t category);
+int32_t DistanceToPlayer(CWorldObject* object);
+class CMobile;
+bool IsInTargetListB(const CMobile* mobile);
+
+// ---- the displays of the current target (reticles and status window) ----
+void ShowTargetReticles(uint32_t serial);
+void DestroyTargetReticles();
+// The serial the reticles show, 0 without reticles.
+uint32_t GetReticlesSerial();
+void ShowTargetStatus(uint32_t serial);
+void DestroyTargetStatus();
+// The window shows no target from now on and is redrawn.
+void SetTargetStatusToNone();
+bool TargetStatusExists();
+// Retargets the reticles when the mobile is the current target.
+void RefreshReticlesForMobile(CMobile* mobile);
 class CGump;
-// The target gump bound to the mobile, or null.
+// The target gump of the mobile, none when there is none.
 CGump* FindTargetGumpForMobile(uint32_t serial);
+// What the status window shows (false without a window), and the hits a
+// target gump of the serial holds (false without one).
+struct TargetStatusState {
+  uint32_t serial = 0;
+  int32_t hits = 0, hitsMax = 0;
+  const char* name = "";
+};
+bool GetTargetStatusState(TargetStatusState& out);
+bool GetTargetGumpHits(uint32_t serial, int32_t& hits, int32_t& hitsMax);

@@ -23,11 +23,13 @@
 #include "view/bark.h"
 #include "view/light.h"
 #include "view/world_view.h"
+#include "windows/container.h"
 #include "windows/game_windows.h"
 #include "windows/object_windows.h"
 #include "windows/paperdoll.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
+#include "world/effects.h"
 #include "world/multi.h"
 #include "world/player.h"
 #include "world/abilities.h"
@@ -817,6 +819,8 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
   }
+  if (CContainerGump* window = AsContainerWindow(container->openContainerGump))
+    window->ClampItemPosition(this);
   // An open board asks the server for the new message's summary.
   if (CGump* w = container->openContainerGump; w && IsValidObject(w) && w->IsBulletinBoardGump()) {
     PacketBuffer packet;
@@ -958,12 +962,14 @@ CMobile::CMobile(uint32_t s, uint16_t body, int8_t inc) : CContainerItem(s, body
 }
 
 CMobile::~CMobile() {
+  BeginMobileTeardown(this);
   EndDeathRemap(0, serial, true);
   UnlinkFromGrid();
   // Leaves the animating list; the death pairing ended above, so nothing
   // may release this mobile again.
   dying = 0;
   if (animating || listed == 1) EndMobileAnimation(this, true);
+  DestroyEffectsOfMobile(this);
   DestroyGump(tradeWindow.Get());
   RemoveFromAbilityMobileList(serial);
   if (g_PlayerObject && g_PlayerObject != this && g_PlayerObject->following &&
@@ -985,6 +991,7 @@ CMobile::~CMobile() {
   mobileNext = mobilePrev = nullptr;
   ForgetHighlightedObject(this);
   --g_MobileCount;
+  EndMobileTeardown(this);
 }
 
 int32_t CMobile::GetArt() const {

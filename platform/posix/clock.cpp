@@ -38,7 +38,11 @@ uint32_t SystemTickCount() {
 uint64_t SystemTime100ns() { return g_systemTime.load()(); }
 int64_t CalendarSeconds() { return g_calendar.load()(); }
 
-void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+static void RealSleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+static SleepFn g_sleep = &RealSleep;
+
+void SleepMs(uint32_t ms) { g_sleep(ms); }
+void SetSleepSource(SleepFn fn) { g_sleep = fn ? fn : &RealSleep; }
 
 void SetSystemTimeSource(SystemTimeFn fn) { g_systemTime = fn ? fn : &RealSystemTime; }
 void SetCalendarSource(CalendarFn fn) { g_calendar = fn ? fn : &RealCalendar; }

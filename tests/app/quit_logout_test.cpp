@@ -6,6 +6,7 @@
 // received and end with their own code on a mismatch.
 #include <gtest/gtest.h>
 
+#include "world/targeting.h"
 #include "windows/quest_pointer.h"
 #include "windows/party.h"
 #include "frontend/login_screens.h"
@@ -96,15 +97,17 @@ void PumpFor(std::span<GameShardLink* const> links, int passes) {
 // The save box: art 2070 centred on the 640 x 480 game area, in the frame.
 bool SaveBoxIsInTheFrame() {
   CGump* box = ModalGump.Get();
-  if (!box || std::string(box->GetDebugName()) != "IGR save gump") return false;
+  if (!box || std::string(box->GetDebugName()) != "IGRSave gump") return false;
   int32_t w = 0, h = 0;
   GetGumpSize(2070, w, h);
   if (w == 0 || box->x != 320 - w / 2 || box->y != 240 - h / 2) return false;
   RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
   const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  // The art shows outside the message's place (33, 30)-(w - 33, h - 30).
   for (int32_t y = 0; y < h; y += 7)
     for (int32_t x = 0; x < w; x += 5)
-      if (d->LastFrame()[size_t(box->y + y) * 640 + size_t(box->x + x)] !=
+      if (!(x >= 33 && x < w - 33 && y >= 30 && y < h - 30) &&
+          d->LastFrame()[size_t(box->y + y) * 640 + size_t(box->x + x)] !=
           GetGumpPixel(2070, x, y)) {
         WriteLastFrameScreenshot("test-output/save_box.actual.png");
         return false;
@@ -357,7 +360,9 @@ class LogoutTest : public QuitLogoutTest {
     EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
     EXPECT_STREQ(CurrentShardName(), "");
     EXPECT_STREQ(g_CharacterName, "");
-    EXPECT_TRUE(HasPendingCall("ClearTargetingState"));
+    EXPECT_FALSE(TargetStatusExists());
+    for (int32_t category = 0; category < kTargetCategories; ++category)
+      EXPECT_TRUE(TargetListEntries(category).empty());
     // The quest pointer outlives the sweeps but is hidden.
     EXPECT_TRUE(GetQuestPointer() == nullptr || GetQuestPointer()->visible == 0);
     for (const CPartyTable::Member& m : CPartyTable::members) EXPECT_EQ(m.serial, 0u);

@@ -17,6 +17,7 @@
 #include "ui/simple_gumps.h"
 #include "view/world_view.h"
 #include "world/effects.h"
+#include "ui/gump_manager.h"
 #include "world/weather.h"
 
 namespace {
@@ -127,6 +128,13 @@ TEST_F(EffectPackets, MobileAnimationsTakeTheirArgumentsInOrder) {
   EXPECT_EQ(m->animating, 0);
 }
 
+std::vector<CMissileGump*> MissileGumps() {
+  std::vector<CMissileGump*> out;
+  for (CGump* g = TopLevelHead(); g; g = g->next)
+    if (g->IsMissileGump()) out.push_back(static_cast<CMissileGump*>(g));
+  return out;
+}
+
 // The common 0x70 fields.
 Body EffectBody(uint8_t type, uint32_t source, uint32_t target, uint16_t graphic) {
   return Body{}.u8(type).u32(source).u32(target).u16(graphic).u16(10).u16(11).u8(0xFE).u16(20)
@@ -145,12 +153,35 @@ TEST_F(EffectPackets, EffectEndsAreObjectsOnlyForExistingMobiles) {
   Body particle = EffectBody(0, 0, 0x77, 0x375A);
   particle.u32(0x21).u32(2).u16(1).u16(2).u16(3).u32(4).u8(5).u8(6).u8(7);
   HandleParticleEffectPacket(Packet(0xC7, particle));
-  EXPECT_EQ(PendingCalls(),
-            (std::vector<std::string>{
-                "CreateEffectFromPacket:0:obj119:obj0:14036:10,11,-2:20,21,3:1:2:3:4:5:6",
-                "CreateEffectFromPacket:2:obj0:obj119:14037:10,11,-2:20,21,3:1:2:3:4:5:6",
-                "CreateEffectFromHuedPacket:3:obj119:obj0:14089:10,11,-2:20,21,3:1:2:3:4:5:6:1154:4",
-                "CreateEffectFromHuedPacket:0:obj0:obj119:14170:10,11,-2:20,21,3:1:2:3:4:5:6:33:2"}));
+  // Newest first: homing on the mobile, fixed on it, fixed at the source
+  // place (the unknown source ignored), flying from the mobile to the place
+  // of the item's end.
+  struct Made {
+    uint16_t graphic;
+    bool homing, stationary, attached;
+    int16_t destX;
+    uint32_t hue, mode;
+  };
+  std::vector<Made> made;
+  for (CMissileGump* e : MissileGumps())
+    made.push_back({e->graphic, !e->stationary && e->Target() != nullptr, e->stationary,
+                    e->worldPart == nullptr, e->destX, e->hue, e->renderMode});
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_EQ(made[0].graphic, 0x375A);
+  EXPECT_TRUE(made[0].homing);
+  EXPECT_EQ(made[0].hue, 0x21u);
+  EXPECT_EQ(made[0].mode, 2u);
+  EXPECT_EQ(made[1].graphic, 0x3709);
+  EXPECT_TRUE(made[1].attached);
+  EXPECT_EQ(made[1].hue, 0x482u);
+  EXPECT_EQ(made[2].graphic, 0x36D5);
+  EXPECT_TRUE(made[2].stationary && !made[2].attached);
+  EXPECT_EQ(made[2].destX, 10);
+  EXPECT_EQ(made[3].graphic, 0x36D4);
+  EXPECT_FALSE(made[3].homing || made[3].stationary);
+  EXPECT_EQ(made[3].destX, 20);
+  EXPECT_EQ(made[3].hue, 0u);
+  CloseMissileGumps();
   // Graphics 0 and 1 make no particle effect; short forms make nothing.
   ClearPendingCalls();
   for (uint16_t graphic : {0, 1}) {
@@ -163,7 +194,7 @@ TEST_F(EffectPackets, EffectEndsAreObjectsOnlyForExistingMobiles) {
   Bytes shortHued = whole;
   shortHued[0] = 0xC0;
   HandleHuedEffectPacket(shortHued);
-  EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_TRUE(MissileGumps().empty());
 }
 
 TEST_F(EffectPackets, SequencesRecordAndReplay) {
@@ -175,16 +206,20 @@ TEST_F(EffectPackets, SequencesRecordAndReplay) {
   HandleSequencePacket(start);
   EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"already sequencing!"});
   EXPECT_EQ(g_RecordingSequence, recording);
-  // The effect stand-in does not record; two records stand for the effects.
+  // Both effects are recorded, not shown.
   HandleEffectPacket(Packet(0x70, EffectBody(0, 0, 0, 5)));
   HandleEffectPacket(Packet(0x70, EffectBody(0, 0, 0, 6)));
-  recording->Append(3, "ab", 2);
-  recording->Append(3, "cd", 2);
-  ClearPendingCalls();
+  EXPECT_TRUE(MissileGumps().empty());
+  ASSERT_EQ(recording->records.size(), 2u);
+  EXPECT_EQ(recording->records[0].type, 3);
   HandleSequencePacket(Packet(0x7B, Body{}.u8(3)));
   EXPECT_FALSE(g_EffectSequenceRecording);
   EXPECT_EQ(g_RecordingSequence, nullptr);
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"CEffectSequence::Play:0:3:2"});
+  // The first record plays; the sequence goes on when it ends.
+  ASSERT_EQ(MissileGumps().size(), 1u);
+  EXPECT_EQ(MissileGumps()[0]->graphic, 5);
+  CloseMissileGumps();
+  EXPECT_TRUE(MissileGumps().empty());
 
   // Stopping while idle; starting and stopping an empty one deletes it.
   HandleSequencePacket(Packet(0x7B, Body{}.u8(3)));
@@ -195,7 +230,7 @@ TEST_F(EffectPackets, SequencesRecordAndReplay) {
   HandleSequencePacket(Packet(0x7B, Body{}.u8(1)));
   EXPECT_FALSE(g_EffectSequenceRecording);
   EXPECT_EQ(g_RecordingSequence, nullptr);
-  EXPECT_TRUE(PendingCalls().empty());
+  EXPECT_TRUE(MissileGumps().empty());
 }
 
 TEST_F(EffectPackets, WeatherTakesItsThreeValues) {

@@ -379,25 +379,24 @@ TEST_F(ExtendedCommandTest, MovementFlagsAndRaceScreen) {
 
   struct Case {
     uint8_t a, b;
-    std::vector<std::string> calls;
+    bool opens;
+    int32_t race;
   };
   const Case cases[] = {
-      {0, 1, {"CRaceChangeGump:1:0"}}, {1, 1, {"CRaceChangeGump:1:0"}},
-      {2, 0, {"CRaceChangeGump:0:1"}}, {0x80, 0, {}},
-      {5, 0, {}},                      {1, 2, {}},
+      {0, 1, true, 0}, {1, 1, true, 0}, {2, 0, true, 1}, {0x80, 0, false, 0},
+      {5, 0, false, 0}, {1, 2, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + ":" + std::to_string(c.b));
     HandleExtendedCommandPacket(BF(0x2A, Body().u8(1).u8(0)));  // an open screen first
     GumpHandle previous = g_RaceChangeGump.Get();
     ASSERT_NE(previous.Get(), nullptr);
-    ClearPendingCalls();
     HandleExtendedCommandPacket(BF(0x2A, Body().u8(c.a).u8(c.b)));
     EXPECT_EQ(previous.Get(), nullptr);  // the open one is deleted
-    EXPECT_EQ(Calls(), c.calls);
-    EXPECT_EQ(g_RaceChangeGump.Get() != nullptr, !c.calls.empty());
+    EXPECT_EQ(g_RaceChangeGump.Get() != nullptr, c.opens);
     if (auto* screen = static_cast<CRaceChangeGump*>(g_RaceChangeGump.Get())) {
-      EXPECT_EQ(screen->sex, c.b);
+      EXPECT_EQ(screen->female, c.b);
+      EXPECT_EQ(screen->race, c.race);
       EXPECT_TRUE(screen->IsRaceChangeGump());
     }
   }

@@ -206,7 +206,6 @@ TEST_F(HouseShardTest, DesignRevisionsPlanesAndReplies) {
   EXPECT_TRUE(PendingPropertyRequests().empty());
   EXPECT_EQ(entry->objectFlags, (std::set<uint32_t>{kSword}));
   EXPECT_EQ(TargetSerialListA(), (std::vector<uint32_t>{kSword, kHouse}));
-  EXPECT_TRUE(HasPendingCall("OnTargetListAChanged:2"));
 
   // 7. A cut design header and a cut 0xBF 0x10 change nothing; the
   // connection stays up.

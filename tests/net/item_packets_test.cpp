@@ -2,6 +2,8 @@
 // windows through the factory's test creators and the recording stand-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,9 @@
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tools/desktop.h"
+#include "ui/gump_manager.h"
+#include "windows/container.h"
+#include "world/effects.h"
 
 namespace {
 
@@ -147,12 +152,13 @@ TEST_F(ItemPackets, ContentsCloseTheVendorsShopAndRedrawOnlyTheLastContainer) {
   vendor->openGump = shop;
   GumpHandle shopHandle(shop);
   CContainerItem* other = MakeContainer(0x40000052);
-  auto* stockWindow = new KindGump(KindGump::kContainer, stock);
+  // Windows of an art that draws nothing: a redraw clears their image.
+  auto* stockWindow = new CContainerGump(0, 0, nullptr, stock, 1, 8, 8, 9999, false);
   stockWindow->Link(nullptr);
-  stock->openContainerGump = stockWindow;
-  auto* otherWindow = new KindGump(KindGump::kContainer, other);
+  auto* otherWindow = new CContainerGump(0, 0, nullptr, other, 1, 8, 8, 9999, false);
   otherWindow->Link(nullptr);
-  other->openContainerGump = otherWindow;
+  for (CContainerGump* w : {stockWindow, otherWindow})
+    std::fill(w->FrameImage(0)->pixels.begin(), w->FrameImage(0)->pixels.end(), uint16_t(0x1234));
 
   Body b;
   b.u16(2);
@@ -160,8 +166,8 @@ TEST_F(ItemPackets, ContentsCloseTheVendorsShopAndRedrawOnlyTheLastContainer) {
   ContainerEntry(b, 0x40000201, kPlainGraphic, 1, 1, 1, other->serial, 0);
   HandleContainerContentsPacket(Packet(0x3C, b));
   EXPECT_EQ(shopHandle.Get(), nullptr);
-  EXPECT_EQ(CallsStartingWith("CContainerGump::RedrawItems"), 1u);
-  EXPECT_TRUE(HasPendingCall("CContainerGump::RedrawItems:1073741906"));
+  EXPECT_EQ(stockWindow->FrameImage(0)->At(0, 0), 0x1234) << "not redrawn";
+  EXPECT_EQ(otherWindow->FrameImage(0)->At(0, 0), 0) << "redrawn once at the end";
   EXPECT_EQ(CountContents(stock), 1);
   EXPECT_EQ(CountContents(other), 1);
 }
@@ -340,21 +346,34 @@ TEST_F(ItemPackets, DragEffectFormsByWhichEndsAreMobiles) {
   item->PlaceAt({int16_t(kCentreX), int16_t(kCentreY + 3), 0});
   struct Row {
     uint32_t source, target;
-    std::string call;
+    bool homing;
+    int16_t startX, destX;
   };
+  // Mobile ends are followed; other ends use the packet's places.
   const std::vector<Row> rows = {
-      {a->serial, b->serial, "CreateDragEffectObjToObj:3825:obj144:obj145:5:1:0"},
-      {a->serial, item->serial, "CreateDragEffectObjToLoc:3825:obj144:30,40,-2:5:1:0"},
-      {0x40000999, b->serial, "CreateDragEffectLocToObj:3825:10,20,3:obj145:5:1:0"},
-      {item->serial, 0x40000999, "CreateDragEffectLocToLoc:3825:10,20,3:30,40,-2:5:1:0"},
+      {a->serial, b->serial, true, a->x, b->x},
+      {a->serial, item->serial, false, a->x, 30},
+      {0x40000999, b->serial, true, 10, b->x},
+      {item->serial, 0x40000999, false, 10, 30},
   };
   for (const Row& row : rows) {
-    ClearPendingCalls();  testsupport::ClearShownMessages();
     HandleDragEffectPacket(Packet(0x23, Body{}.u16(3820).u8(5).u16(0).u16(0).u32(row.source)
                                             .u16(10).u16(20).u8(3).u32(row.target).u16(30)
                                             .u16(40).u8(0xFE)));
-    ASSERT_EQ(PendingCalls().size(), 1u);
-    EXPECT_EQ(PendingCalls()[0], row.call);
+    std::vector<CMissileGump*> made;
+    for (CGump* g = TopLevelHead(); g; g = g->next)
+      if (g->IsMissileGump()) made.push_back(static_cast<CMissileGump*>(g));
+    ASSERT_EQ(made.size(), 1u);
+    CMissileGump* e = made[0];
+    EXPECT_EQ(e->graphic, 3825);
+    EXPECT_EQ(e->Target() != nullptr, row.homing);
+    EXPECT_EQ(e->angle, 0);  // fixed direction
+    EXPECT_FALSE(e->explode);
+    EXPECT_EQ(e->pixelSpeed, 16);
+    ASSERT_NE(e->worldPart, nullptr);
+    EXPECT_EQ(e->worldPart->x, row.startX);
+    EXPECT_EQ(e->destX, row.destX);
+    CloseMissileGumps();
   }
 }
 

@@ -3,6 +3,10 @@
 // counts and texts a hostile server may send.
 #include <gtest/gtest.h>
 
+#include "world/targeting.h"
+#include "world/view_projection.h"
+#include "world/world_objects.h"
+
 #include "tests/support/shown_messages.h"
 #include "core/features.h"
 #include "frontend/login_screens.h"
@@ -438,10 +442,17 @@ TEST_F(LoginPackets, RelaySetsTheSeedAndTheReconnectRequest) {
 }
 
 TEST_F(LoginPackets, DeathOfAnUnknownSerialStillClearsTheTargetLists) {
+  // A listed mobile that went without leaving the lists.
+  SetWorldViewCorner(0, 0);
+  auto* m = new CMobile(0x55, 400, 0);
+  m->screenRect = WorldRect{100, 100, 120, 140};
+  UpdateTargetLists(m);
+  ASSERT_EQ(TargetListEntries(4).size(), 1u);
+  m->Release();
   Deliver(0xAF, Body{}.u32(0x55).u32(0x66).u32(0));
   EXPECT_FALSE(HasPendingCall("StartMobileDeath"));
-  EXPECT_EQ(CallsStartingWith("RemoveFromTargetLists:85:"), 4u);
-  EXPECT_TRUE(HasPendingCall("CloseTargetStatusFor:85"));
+  EXPECT_TRUE(TargetListEntries(4).empty());
+  ClearTargetingState();
 }
 
 TEST_F(LoginPackets, PromptsRememberSerialAndId) {

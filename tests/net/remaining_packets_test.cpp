@@ -395,7 +395,7 @@ TEST_F(RemainingPackets, ARemovalKeepsThePartyOrEndsItForThePlayer) {
   EXPECT_EQ(CPartyTable::members[2].serial, 0u);
   EXPECT_FALSE(CPartyTable::playerLeads);
   EXPECT_EQ(Sent(), StatusRequest(0x40) + StatusRequest(0x1000));
-  EXPECT_EQ(PendingCalls(), (std::vector<std::string>{"OnPartyChanged"}));
+  EXPECT_TRUE(PendingCalls().empty());
 
   // The player is removed: the party ends, the listed bars close.
   login_test::ResetLoginState();

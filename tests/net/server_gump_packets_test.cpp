@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "world/targeting.h"
+
 #include <string>
 #include <vector>
 
@@ -162,12 +164,19 @@ TEST_F(ServerGumpPackets, AnswersCarryTheExactBytesAndKeepTheLastTarget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    CloseAllTargetGumps();
     ResetSent();
     ClearPendingCalls();
     g_LastTarget = c.before;
     Request(1, 0x01020304, 1);
     GetPendingTargetCallback()(c.picked);
-    EXPECT_EQ(Sent(), c.sent);
+    // A new last-target gump asks for its mobile's status.
+    auto expected = c.sent;
+    if (c.gump) {
+      const uint8_t status[] = {0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0, 0x77};
+      expected.insert(expected.begin(), std::begin(status), std::end(status));
+    }
+    EXPECT_EQ(Sent(), expected);
     EXPECT_EQ(g_LastTarget.kind, c.after.kind);
     EXPECT_EQ(g_LastTarget.serial, c.after.serial);
     if (c.after.kind != 1) {
@@ -176,7 +185,7 @@ TEST_F(ServerGumpPackets, AnswersCarryTheExactBytesAndKeepTheLastTarget) {
       EXPECT_EQ(g_LastTarget.z, c.after.z);
       EXPECT_EQ(g_LastTarget.graphic, c.after.graphic);
     }
-    EXPECT_EQ(HasPendingCall("OpenLastTargetGump:119"), c.gump);
+    EXPECT_EQ(FindTargetGumpForMobile(0x77) != nullptr, c.gump);
     EXPECT_FALSE(TargetingFlag);
     EXPECT_EQ(GetPendingTargetKind(), 0);
     EXPECT_EQ(GetPendingTargetCallback(), nullptr);

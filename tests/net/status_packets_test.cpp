@@ -2,6 +2,9 @@
 // skills, war mode, the death screen and the fight notices.
 #include <gtest/gtest.h>
 
+#include "world/targeting.h"
+#include "world/shard_state.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,8 +65,26 @@ Body StatusBody(uint32_t serial, uint8_t form, uint16_t str = 100, uint8_t renam
   return b;
 }
 
+// The hits the status window and the target gump of the serial hold.
+void ExpectTargetHits(uint32_t serial, int32_t hits, int32_t hitsMax, bool taken) {
+  TargetStatusState shown;
+  ASSERT_TRUE(GetTargetStatusState(shown));
+  EXPECT_EQ(shown.serial, serial);
+  int32_t gumpHits = 0, gumpMax = 0;
+  ASSERT_TRUE(GetTargetGumpHits(serial, gumpHits, gumpMax));
+  EXPECT_EQ(shown.hits == hits && shown.hitsMax == hitsMax, taken);
+  EXPECT_EQ(gumpHits == hits && gumpMax == hitsMax, taken);
+}
+// Both displays of the serial back to a value no packet here sends.
+void ResetTargetHits(uint32_t serial) {
+  UpdateTargetDisplaysHealth(serial, nullptr, -7, -7);
+  UpdateTargetGumpsHealth(serial, -7, -7);
+}
+
 TEST_F(StatusPackets, FullStatusByForm) {
   CMobile* m = MakeMobile(0x00000100);
+  ShowTargetStatus(m->serial);
+  OpenTargetGumpKind2(m->serial);
   auto* bar = new CStatusGump(m, 1);
   bar->Link(nullptr);
   for (uint8_t form = 0; form <= 5; ++form) {
@@ -79,8 +100,10 @@ TEST_F(StatusPackets, FullStatusByForm) {
     EXPECT_STREQ(r.name, "Ann");
     EXPECT_EQ(r.hits, 40);
     EXPECT_EQ(r.hitsMax, 50);
-    EXPECT_TRUE(HasPendingCall("UpdateTargetDisplaysHealth:256:40:50"));
-    EXPECT_TRUE(HasPendingCall("UpdateTargetGumpsHealth:256:40:50"));
+    ExpectTargetHits(m->serial, 40, 50, true);
+    TargetStatusState shown;
+    ASSERT_TRUE(GetTargetStatusState(shown));
+    EXPECT_STREQ(shown.name, "Ann");
     // The bar took the whole record.
     EXPECT_EQ(bar->status.hits, 40);
     EXPECT_STREQ(bar->status.name, "Ann");
@@ -150,11 +173,12 @@ TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
 }
 
 TEST_F(StatusPackets, UnknownSerialStillFillsTheRecordAndClosesTargetGumps) {
+  OpenTargetGumpKind2(MakeMobile(0x00000100)->serial);
   HandleStatusInfoPacket(Packet(0x11, StatusBody(0x00000333, 1, 100, 1)));
   EXPECT_EQ(g_StatusRecord.serial, 0x333u);
   EXPECT_EQ(g_StatusRecord.strength, 100);
-  EXPECT_TRUE(HasPendingCall("CloseAllTargetGumps"));
-  EXPECT_FALSE(HasPendingCall("UpdateTargetGumpsHealth"));
+  int32_t hits = 0, hitsMax = 0;
+  EXPECT_FALSE(GetTargetGumpHits(0x100, hits, hitsMax));
 }
 
 TEST_F(StatusPackets, CutStatusChangesNothing) {
@@ -181,6 +205,8 @@ TEST_F(StatusPackets, CutStatusChangesNothing) {
 
 TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
   CMobile* m = MakeMobile(0x00000100);
+  ShowTargetStatus(m->serial);
+  OpenTargetGumpKind2(m->serial);
   auto* bar = new CStatusGump(m, 1);
   bar->Link(nullptr);
   struct Row {
@@ -198,6 +224,7 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.id));
     m->hits = m->hitsMax = m->mana = m->manaMax = m->stamina = m->staminaMax = 0;
+    ResetTargetHits(m->serial);
     ClearPendingCalls();
   testsupport::ClearShownMessages();
     Body b;
@@ -210,8 +237,7 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     EXPECT_EQ(m->manaMax, row.manaMax);
     EXPECT_EQ(m->stamina, row.stamina);
     EXPECT_EQ(m->staminaMax, row.staminaMax);
-    EXPECT_EQ(HasPendingCall("UpdateTargetDisplaysHealth:256:2:1"), row.targets);
-    EXPECT_EQ(HasPendingCall("UpdateTargetGumpsHealth:256:2:1"), row.targets);
+    ExpectTargetHits(m->serial, 2, 1, row.targets);
     // The bar stored the mobile's new values.
     EXPECT_EQ(bar->status.hits, row.hits);
     EXPECT_EQ(bar->status.manaMax, row.manaMax);

@@ -148,8 +148,9 @@ TEST_F(MessengerTest, RefreshMarksPaperdollsAndLaysOutTheWindows) {
   new CMessengerInboxGump(0, 0, 400, 300);
   auto* paperdoll = new CPaperdollGump();
   paperdoll->Link(nullptr);
+  paperdoll->needsRedraw = 0;
   RefreshMessengerGumps();
-  EXPECT_TRUE(HasPendingCall("CPaperdollGump::MarkDirty"));
+  EXPECT_EQ(paperdoll->needsRedraw, 1);
 }
 
 // ---- dates -----------------------------------------------------------------------

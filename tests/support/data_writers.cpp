@@ -479,6 +479,17 @@ void AddLoginScreenArt(std::vector<IndexedRecord>& gumps) {
     for (int32_t x = 0; x < 640; ++x)
       if ((x / 80 + y / 80) % 2 == 0) picture[size_t(y) * 640 + size_t(x)] = Rgb555(50, 85, 140);
   PutGump(gumps, 5500, 640, 480, picture);
+  // The splash (271): a dark picture with a light band; the credits'
+  // background (1280): diagonal stripes.
+  std::vector<uint16_t> splash(size_t(640) * 480, Rgb555(15, 20, 35));
+  for (int32_t y = 200; y < 280; ++y)
+    for (int32_t x = 0; x < 640; ++x) splash[size_t(y) * 640 + size_t(x)] = Rgb555(210, 180, 90);
+  PutGump(gumps, 271, 640, 480, splash);
+  std::vector<uint16_t> credits(size_t(640) * 480, Rgb555(25, 25, 45));
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if ((x + y) % 96 < 8) credits[size_t(y) * 640 + size_t(x)] = Rgb555(45, 45, 80);
+  PutGump(gumps, 1280, 640, 480, credits);
   std::vector<uint16_t> panel(size_t(640) * 480, Rgb555(30, 60, 40));
   for (int32_t y = 0; y < 480; ++y)
     for (int32_t x = 0; x < 640; ++x)

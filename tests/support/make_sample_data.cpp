@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/mpeg_writers.h"
+#include "tests/support/video_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,6 +20,18 @@ int main(int argc, char** argv) {
   }
   if (!testsupport::WriteSampleDataDirectory(dir) || !testsupport::WriteSampleMusic(dir)) {
     std::fprintf(stderr, "cannot write the sample data in %s\n", dir.c_str());
+    return 1;
+  }
+  // A short intro: two seconds of colours fading from dark blue to gold,
+  // with a tone; the client plays it on its first launch or with the intro
+  // option.
+  testsupport::VideoClipSpec intro;
+  for (int i = 0; i < 30; ++i)
+    intro.colours.push_back(uint32_t(20 + i * 7) << 16 | uint32_t(20 + i * 5) << 8 |
+                            uint32_t(120 - i * 3));
+  intro.soundSeconds = 2;
+  if (!testsupport::WriteVideoClip(dir + "/music/intro.bik", intro)) {
+    std::fprintf(stderr, "cannot write the intro clip in %s\n", dir.c_str());
     return 1;
   }
   return 0;

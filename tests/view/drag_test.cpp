@@ -245,9 +245,14 @@ TEST_F(DragTest, OntoAMobileIntoASpellbookAndAContainerWindow) {
   auto* bagWindow = new DropTarget<CContainerGump>(20, 20, 100, 100);
   bagWindow->owner = LiveRef<CWorldObject>(bag);
   bagWindow->Link(nullptr);
-  ClearPendingCalls();
+  const size_t before = Drops().size();
   ReleaseAt(60, 70);
-  EXPECT_TRUE(HasPendingCall("CContainerGump::DropDraggedItem:40:50"));
+  // The 12 x 14 shirt centred on the pointer (local 40, 50) in the item area.
+  const auto into = Drops();
+  ASSERT_EQ(into.size(), before + 1);
+  EXPECT_EQ(U16At(into.back(), 5), 34);
+  EXPECT_EQ(U16At(into.back(), 7), 43);
+  EXPECT_EQ(U32At(into.back(), 10), bag->serial);
   EXPECT_EQ(DragGump.Get(), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "tests/support/message_writers.h"
 #include "tests/view/speech_fixture.h"
+#include "world/targeting.h"
 
 namespace {
 
@@ -408,8 +409,10 @@ TEST_F(SpeechLine, PromptRepliesAndTheEscapeChain) {
   ASSERT_FALSE(wire.empty());
   EXPECT_EQ(wire[0], 0x6C);
   EXPECT_FALSE(TargetingFlag);
+  ShowTargetStatus(0x123);
+  ASSERT_TRUE(TargetStatusExists());
   HandleKeyCommand(27);
-  EXPECT_TRUE(HasPendingCall("CloseTargetDisplays"));
+  EXPECT_FALSE(TargetStatusExists());
 }
 
 }  // namespace

@@ -156,14 +156,16 @@ TEST_F(Objects, PaperdollsOfTheMobileRefreshWhenItsLayersChange) {
   doll->owner = LiveRef<CWorldObject>(m);
   doll->Link(nullptr);
   CItem* hat = CreateItem(ItemSerial(1), 10, 0);
-  ClearPendingCalls();
+  doll->needsRedraw = 0;
   ASSERT_TRUE(hat->EquipOnMobile(m, 6));
-  EXPECT_EQ(CallsStartingWith("CPaperdollGump::MarkDirty"), 1u);
+  EXPECT_EQ(doll->needsRedraw, 1);
+  doll->needsRedraw = 0;
   hat->RemoveFromWorld();
-  EXPECT_EQ(CallsStartingWith("CPaperdollGump::MarkDirty"), 2u);
+  EXPECT_EQ(doll->needsRedraw, 1);
+  doll->needsRedraw = 0;
   CItem* inner = CreateItem(ItemSerial(2), 10, 0);
   ASSERT_TRUE(inner->EquipOnMobile(m, 0));  // layer 0 is no worn item
-  EXPECT_EQ(CallsStartingWith("CPaperdollGump::MarkDirty"), 2u);
+  EXPECT_EQ(doll->needsRedraw, 0);
   delete doll;
   m->Release();
   hat->Release();
