@@ -4,7 +4,9 @@
 // and is dropped, before anything changes, when one of them is missing.
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config.h"
@@ -173,26 +175,32 @@ void ChangeFacet(Packet p, size_t pos) {
 
 // ---- 0x10: object information -------------------------------------------------------
 
-void ReadEquipInfoList(Packet p, size_t& pos, CEquipInfoGump* popup) {
+struct EquipInfoList {
+  std::vector<std::pair<int32_t, uint16_t>> lines;
+  std::span<const uint8_t> crafter;
+  bool hasCrafter = false;
+  bool identified = true;
+};
+
+// The entries up to the end code; false when the packet ends first.
+bool ReadEquipInfoList(Packet p, size_t& pos, EquipInfoList& list) {
   for (;;) {
     uint32_t value = 0;
-    if (!ReadUInt32BE(p, pos, value) || value == 0xFFFFFFFFu) return;
+    if (!ReadUInt32BE(p, pos, value)) return false;
+    if (value == 0xFFFFFFFFu) return true;
     if (value == 0xFFFFFFFDu) {
       uint16_t length = 0;
       std::span<const uint8_t> name;
-      if (!ReadUInt16BE(p, pos, length) || !ReadBytesInPlace(p, pos, name, length)) return;
-      if (popup) {
-        std::string text(name.begin(), name.end());
-        text.resize(strnlen(text.c_str(), text.size()));
-        popup->SetCrafter(text);
-      }
+      if (!ReadUInt16BE(p, pos, length) || !ReadBytesInPlace(p, pos, name, length)) return false;
+      list.crafter = name;
+      list.hasCrafter = true;
     } else if (value == 0xFFFFFFFCu) {
-      if (popup) popup->openLayout = false;
-      return;
+      list.identified = false;
+      return true;
     } else {
       uint16_t amount = 0;
-      if (!ReadUInt16BE(p, pos, amount)) return;
-      if (popup) popup->AddLine(static_cast<int32_t>(value), amount);
+      if (!ReadUInt16BE(p, pos, amount)) return false;
+      list.lines.emplace_back(static_cast<int32_t>(value), amount);
     }
   }
 }
@@ -210,13 +218,19 @@ void ObjectInformation(Packet p, size_t pos) {
     return;
   }
   if (!ReadAll(p, pos, fields)) return;
-  CEquipInfoGump* popup = nullptr;
-  if (CItem* object = FindObjectBySerial(fields[0])) {
-    popup = new CEquipInfoGump(static_cast<int32_t>(fields[1]), FindGumpShowingParent(object),
-                               object);
-  }
-  ReadEquipInfoList(p, pos, popup);
-  if (popup) popup->Show();
+  // The whole list is read before anything changes: a cut packet shows
+  // nothing.
+  EquipInfoList list;
+  if (!ReadEquipInfoList(p, pos, list)) return;
+  CItem* object = FindObjectBySerial(fields[0]);
+  if (!object) return;
+  CEquipInfoGump* popup = CEquipInfoGump::Create(static_cast<int32_t>(fields[1]),
+                                                 FindGumpShowingParent(object), object);
+  if (!popup) return;
+  for (const auto& [cliloc, value] : list.lines) popup->AddLine(cliloc, value);
+  if (list.hasCrafter) popup->SetCrafterName(list.crafter);
+  popup->identified = list.identified;
+  popup->Render();
 }
 
 // ---- 0x11, 0x18: difference counts -------------------------------------------------

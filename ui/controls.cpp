@@ -73,16 +73,22 @@ void CThumbGump::SetPosition(int32_t position, int32_t range) {
   }
 }
 
+int32_t JournalTextView::EntryHeight(int32_t index) const {
+  int32_t widest = 0, h = 0, baseline = 0;
+  if (!MeasureWrappedAsciiText(0, EntryText(index), TextRight() - TextLeft() + 1, widest, h,
+                               baseline, 0))
+    return 0;
+  return h;
+}
+
 void CThumbGump::PositionFromTextLines() {
   if (!vertical || !parent) return;
   const auto* view = dynamic_cast<const JournalTextView*>(parent);
   if (!view) return;
-  const int32_t textWidth = view->TextRight() - view->TextLeft() + 1;
   const int32_t first = view->FirstShownEntry();
   int64_t above = 0, total = 0;
   for (int32_t i = 0; i < view->EntryCount(); ++i) {
-    int32_t widest = 0, h = 0, baseline = 0;
-    if (!MeasureWrappedAsciiText(0, view->EntryText(i), textWidth, widest, h, baseline, 0)) h = 0;
+    const int32_t h = view->EntryHeight(i);
     total += h;
     if (i < first) above += h;
   }

@@ -35,6 +35,10 @@ class JournalTextView {
   // The entries' texts, oldest first.
   virtual int32_t EntryCount() const = 0;
   virtual std::string_view EntryText(int32_t index) const = 0;
+  // The entry's drawn height at the text width; by default the text
+  // measured in ASCII font 0. Windows that draw their entries otherwise
+  // answer with the height they draw.
+  virtual int32_t EntryHeight(int32_t index) const;
   // The index of the first shown entry and the scroll offset in pixels.
   virtual int32_t FirstShownEntry() const = 0;
   virtual int32_t ScrollOffset() const = 0;

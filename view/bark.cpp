@@ -108,6 +108,13 @@ CBarkGump::CBarkGump(CStaticObject* o, const char16_t* t, const char* lang, int3
   Construct(true);
 }
 
+CBarkGump::CBarkGump(BareForm, CStaticObject* o)
+    : object(o), wide(true), language("enu") {
+  debugName = "bark gump";
+  owner = LiveRef<CWorldObject>(object);
+  inContainer = LiesInContainer(object);
+}
+
 CBarkGump* CBarkGump::ChainHead() {
   CBarkGump* head = this;
   while (head->newer) head = head->newer;

@@ -29,6 +29,13 @@ class CBarkGump : public CGump {
             int32_t font, int32_t ownerValue, bool pinned);
   ~CBarkGump() override;
 
+ protected:
+  // For kinds that lay themselves out and join a chain themselves: only
+  // binds the object; no journal line, no chain, not linked.
+  struct BareForm {};
+  CBarkGump(BareForm, CStaticObject* object);
+
+ public:
   void Draw(const GumpRect& rect) override;
   void HandleLeftButtonDown(int32_t x, int32_t y) override;
   void HandleLeftButtonUp(int32_t x, int32_t y) override;

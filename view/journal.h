@@ -18,6 +18,12 @@ struct JournalEntry {
   // windows colour their lines by them).
   int32_t font = 0;
   bool system = false;
+  // The journal windows' wrapped height, kept for the wrap width and font
+  // it was measured at (width -1: not measured).
+  mutable int32_t wrappedHeight = 0;
+  mutable int32_t wrappedWidth = -1;
+  mutable int32_t wrappedFont = -1;
+  mutable uint32_t wrappedGeneration = 0;
 };
 inline constexpr size_t kJournalLines = 100;
 

@@ -5,6 +5,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "windows/game_windows.h"
+#include "windows/journal_gump.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/container.h"
@@ -25,4 +26,5 @@ void RegisterWindowsHooks() {
   RegisterContainerWindow();
   RegisterStackWindow();
   RegisterStatusWindowCreator();
+  RegisterJournalWindowCreator();
 }

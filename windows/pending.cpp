@@ -133,26 +133,6 @@ CBookGump::~CBookGump() {}
 // Records the call.
 void CBookGump::Redraw() { NotePendingCall("CBookGump::Redraw"); }
 
-#include "windows/equip_info.h"
-// Records the title and the object; nothing is drawn yet.
-CEquipInfoGump::CEquipInfoGump(int32_t title, CGump* parentGump, CWorldObject* object)
-    : CGump(0, 0, 0, object, 1, 0, 0) {
-  NotePendingCall("CEquipInfoGump:" + std::to_string(title) + ":" +
-                  std::to_string(object ? object->serial : 0) + ":" + (parentGump ? "parent" : "-"));
-}
-// Records the line.
-void CEquipInfoGump::AddLine(int32_t cliloc, uint16_t amount) {
-  NotePendingCall("CEquipInfoGump::AddLine:" + std::to_string(cliloc) + ":" + std::to_string(amount));
-}
-// Records the name.
-void CEquipInfoGump::SetCrafter(std::string_view name) {
-  NotePendingCall("CEquipInfoGump::SetCrafter:" + std::string(name));
-}
-// Records the layout flag and links the popup at top level.
-void CEquipInfoGump::Show() {
-  NotePendingCall(std::string("CEquipInfoGump::Show:") + (openLayout ? "1" : "0"));
-  Link(nullptr);
-}
 #include "windows/status.h"
 // Plain storage until the status bars keep their followed-mobile table.
 uint32_t g_FollowedMobiles[20] = {};

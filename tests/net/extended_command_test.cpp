@@ -25,6 +25,8 @@
 #include "world/multicache.h"
 #include "world/properties.h"
 #include "world/terrain.h"
+#include "view/bark.h"
+#include "windows/equip_info.h"
 
 namespace {
 
@@ -248,42 +250,54 @@ TEST_F(ExtendedCommandTest, ObjectInformationNewerForm) {
 
 TEST_F(ExtendedCommandTest, ObjectInformationOlderForm) {
   const uint32_t ring = 0x40000020;
-  CreateItem(ring, 0x108A, 0)->PlaceAt({int16_t(kCentreX + 1), int16_t(kCentreY), 0});
-  const std::string title = "CEquipInfoGump:1041000:" + std::to_string(ring) + ":-";
+  CItem* item = CreateItem(ring, 0x108A, 0);
+  item->PlaceAt({int16_t(kCentreX + 1), int16_t(kCentreY), 0});
   struct Case {
     const char* name;
     uint32_t serial;
     Body list;
-    std::vector<std::string> calls;
+    bool shown;
+    std::vector<std::pair<int32_t, uint16_t>> lines;
+    std::string crafter;
+    bool identified;
   };
   const Case cases[] = {
       {"lines, a crafter and the end marker", ring,
        Body().u32(1060000).u16(3).u32(0xFFFFFFFDu).u16(4).u8('A').u8('n').u8('n').u8('a')
            .u32(1060001).u16(0).u32(0xFFFFFFFCu).u32(1060002).u16(9),
-       {title, "CEquipInfoGump::AddLine:1060000:3",
-        "CEquipInfoGump::SetCrafter:Anna", "CEquipInfoGump::AddLine:1060001:0",
-        "CEquipInfoGump::Show:0"}},
+       true, {{1060000, 3}, {1060001, 0}}, "Anna", false},
       {"-1 ends the list", ring, Body().u32(1060000).u16(3).u32(0xFFFFFFFFu).u32(1060001).u16(1),
-       {title, "CEquipInfoGump::AddLine:1060000:3",
-        "CEquipInfoGump::Show:1"}},
-      {"a list cut mid-value ends", ring, Body().u32(1060000).u16(3).u32(1060001).u8(0),
-       {title, "CEquipInfoGump::AddLine:1060000:3",
-        "CEquipInfoGump::Show:1"}},
-      {"a crafter name past the packet ends the list", ring,
-       Body().u32(0xFFFFFFFDu).u16(40).u8('A'),
-       {title, "CEquipInfoGump::Show:1"}},
+       true, {{1060000, 3}}, "", true},
+      {"control characters leave the name", ring,
+       Body().u32(0xFFFFFFFDu).u16(4).u8('A').u8(7).u8('b').u8(0).u32(0xFFFFFFFFu), true, {},
+       "Ab", true},
+      {"a list cut mid-value shows nothing", ring, Body().u32(1060000).u16(3).u32(1060001).u8(0),
+       false, {}, "", true},
+      {"a crafter name past the packet shows nothing", ring,
+       Body().u32(0xFFFFFFFDu).u16(40).u8('A'), false, {}, "", true},
       {"an unknown object's list is read and dropped", 0x40000021,
-       Body().u32(1060000).u16(3).u32(0xFFFFFFFFu), {}},
+       Body().u32(1060000).u16(3).u32(0xFFFFFFFFu), false, {}, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearPendingCalls();
+    while (item->overheadTexts) delete item->overheadTexts;
     Body fields;
     fields.u32(c.serial).u32(1041000);
     fields.b.insert(fields.b.end(), c.list.b.begin(), c.list.b.end());
     HandleExtendedCommandPacket(BF(0x10, fields));
-    EXPECT_EQ(Calls(), c.calls);
+    CBarkGump* b = item->overheadTexts;
+    ASSERT_EQ(b != nullptr, c.shown);
+    if (!b) continue;
+    ASSERT_TRUE(b->IsEquipInfoGump());
+    auto* popup = static_cast<CEquipInfoGump*>(b);
+    std::vector<std::pair<int32_t, uint16_t>> lines;
+    for (int32_t i = 0; i < popup->lineCount; ++i)
+      lines.emplace_back(popup->lines[i].cliloc, popup->lines[i].value);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(popup->crafter, c.crafter);
+    EXPECT_EQ(popup->identified, c.identified);
   }
+  while (item->overheadTexts) delete item->overheadTexts;
 }
 
 TEST_F(ExtendedCommandTest, ClosingWindowsByKind) {

@@ -409,6 +409,16 @@ void AddSkillWindowArt(std::vector<IndexedRecord>& gumps) {
   PutNinePieces(gumps, 5100, 10, dark, face, light);
 }
 
+// The journal window's pieces beside the skills window's: its title 2090,
+// its minimised form 2096 and the thumb 31 of its track.
+void AddJournalWindowArt(std::vector<IndexedRecord>& gumps) {
+  const uint16_t face = Rgb555(180, 160, 120), dark = Rgb555(60, 45, 30);
+  PutGump(gumps, 2090, 40, 12, std::vector<uint16_t>(size_t(40) * 12, dark));
+  PutFramedRect(gumps, 2096, 60, 40, dark, face);
+  if (gumps.size() <= 31 || gumps[31].data.empty())
+    PutGump(gumps, 31, 14, 16, std::vector<uint16_t>(size_t(14) * 16, dark));
+}
+
 // The text windows' pieces: scroll arrows 250..253 (up and down, normal and
 // pressed), the thumb 254 and 255, the track 256, the frame edges 2700 (top
 // and bottom) and 2701 (sides), and the resize grip 2703.
@@ -689,6 +699,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddMessengerArt(gumps);
   AddLoginScreenArt(gumps);
   AddSkillWindowArt(gumps);
+  AddJournalWindowArt(gumps);
   AddCreationArt(gumps);
   AddRadarAndHueArt(gumps);
   AddBulletinArt(gumps);
