@@ -28,10 +28,10 @@ constexpr int32_t kPitch = 640, kRows = 480;
 // doubling it into the back buffer at (0, 54).
 void BM_VideoFrameDecodeConvertDouble(benchmark::State& state) {
   testsupport::TempDir dir;
-  testsupport::VideoClipSpec spec;
-  for (int i = 0; i < 30; ++i) spec.colours.push_back(uint32_t(i * 0x081020) & 0xFFFFFF);
+  testsupport::VideoClipShape clip;
+  for (int i = 0; i < 30; ++i) clip.colours.push_back(uint32_t(i * 0x081020) & 0xFFFFFF);
   const std::string path = dir.File("intro.mkv");
-  if (!testsupport::WriteVideoClip(path, spec)) {
+  if (!testsupport::WriteVideoClip(path, clip)) {
     state.SkipWithError("cannot write the clip");
     return;
   }

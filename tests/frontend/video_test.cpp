@@ -69,11 +69,11 @@ class VideoTest : public creation_test::CreationTest {
   }
   std::string ClipPath() { return dir_.File("music/intro.bik"); }
   void WriteClip(const std::vector<uint32_t>& colours, int32_t w = 320, int32_t h = 160) {
-    testsupport::VideoClipSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colours = colours;
-    ASSERT_TRUE(testsupport::WriteVideoClip(ClipPath(), spec));
+    testsupport::VideoClipShape clip;
+    clip.width = w;
+    clip.height = h;
+    clip.colours = colours;
+    ASSERT_TRUE(testsupport::WriteVideoClip(ClipPath(), clip));
   }
   // One 33-ms step of the frame loop: the gump pass, then the whole screen
   // drawn and presented.

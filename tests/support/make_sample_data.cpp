@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   // A short intro: two seconds of colours fading from dark blue to gold,
   // with a tone; the client plays it on its first launch or with the intro
   // option.
-  testsupport::VideoClipSpec intro;
+  testsupport::VideoClipShape intro;
   for (int i = 0; i < 30; ++i)
     intro.colours.push_back(uint32_t(20 + i * 7) << 16 | uint32_t(20 + i * 5) << 8 |
                             uint32_t(120 - i * 3));

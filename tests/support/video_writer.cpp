@@ -30,8 +30,8 @@ bool Drain(AVFormatContext* out, Encoder& e, AVPacket* packet) {
 
 }  // namespace
 
-bool WriteVideoClip(const std::string& path, const VideoClipSpec& spec) {
-  if (spec.colours.empty() || spec.width <= 0 || spec.height <= 0 || spec.framesPerSecond <= 0)
+bool WriteVideoClip(const std::string& path, const VideoClipShape& clip) {
+  if (clip.colours.empty() || clip.width <= 0 || clip.height <= 0 || clip.framesPerSecond <= 0)
     return false;
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) < 0 || !out)
@@ -48,11 +48,11 @@ bool WriteVideoClip(const std::string& path, const VideoClipSpec& spec) {
     ok = video.ctx && video.stream;
   }
   if (ok) {
-    video.ctx->width = spec.width;
-    video.ctx->height = spec.height;
+    video.ctx->width = clip.width;
+    video.ctx->height = clip.height;
     video.ctx->pix_fmt = AV_PIX_FMT_0RGB32;
-    video.ctx->time_base = AVRational{1, spec.framesPerSecond};
-    video.ctx->framerate = AVRational{spec.framesPerSecond, 1};
+    video.ctx->time_base = AVRational{1, clip.framesPerSecond};
+    video.ctx->framerate = AVRational{clip.framesPerSecond, 1};
     video.ctx->thread_count = 1;
     if (out->oformat->flags & AVFMT_GLOBALHEADER) video.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     ok = avcodec_open2(video.ctx, ffv1, nullptr) == 0 &&
@@ -61,7 +61,7 @@ bool WriteVideoClip(const std::string& path, const VideoClipSpec& spec) {
     video.stream->avg_frame_rate = video.ctx->framerate;
   }
   const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
-  if (ok && spec.soundSeconds > 0) {
+  if (ok && clip.soundSeconds > 0) {
     audio.ctx = pcm ? avcodec_alloc_context3(pcm) : nullptr;
     audio.stream = avformat_new_stream(out, nullptr);
     ok = audio.ctx && audio.stream;
@@ -80,7 +80,7 @@ bool WriteVideoClip(const std::string& path, const VideoClipSpec& spec) {
   ok = ok && avformat_write_header(out, nullptr) >= 0;
   // The sound first: the clip's whole track in blocks of 1024 samples.
   if (ok && audio.ctx) {
-    const int64_t total = int64_t(spec.soundSeconds * 22050);
+    const int64_t total = int64_t(clip.soundSeconds * 22050);
     for (int64_t at = 0; ok && at < total; at += 1024) {
       av_frame_unref(frame);
       frame->format = AV_SAMPLE_FMT_S16;
@@ -99,16 +99,16 @@ bool WriteVideoClip(const std::string& path, const VideoClipSpec& spec) {
     }
     ok = ok && avcodec_send_frame(audio.ctx, nullptr) == 0 && Drain(out, audio, packet);
   }
-  for (size_t i = 0; ok && i < spec.colours.size(); ++i) {
+  for (size_t i = 0; ok && i < clip.colours.size(); ++i) {
     av_frame_unref(frame);
     frame->format = AV_PIX_FMT_0RGB32;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = clip.width;
+    frame->height = clip.height;
     ok = av_frame_get_buffer(frame, 0) >= 0;
     if (!ok) break;
-    for (int32_t row = 0; row < spec.height; ++row) {
+    for (int32_t row = 0; row < clip.height; ++row) {
       auto* p = reinterpret_cast<uint32_t*>(frame->data[0] + int64_t(row) * frame->linesize[0]);
-      for (int32_t col = 0; col < spec.width; ++col) p[col] = spec.colours[i] & 0xFFFFFF;
+      for (int32_t col = 0; col < clip.width; ++col) p[col] = clip.colours[i] & 0xFFFFFF;
     }
     frame->pts = int64_t(i);
     ok = avcodec_send_frame(video.ctx, frame) == 0 && Drain(out, video, packet);

@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-struct VideoClipSpec {
+struct VideoClipShape {
   int32_t width = 320;
   int32_t height = 160;
   int32_t framesPerSecond = 15;
@@ -19,6 +19,6 @@ struct VideoClipSpec {
   double soundSeconds = 0;
 };
 
-bool WriteVideoClip(const std::string& path, const VideoClipSpec& spec);
+bool WriteVideoClip(const std::string& path, const VideoClipShape& clip);
 
 }  // namespace testsupport
