@@ -374,6 +374,8 @@ CMissileGump* CMissileGump::LightningOn(CMobile* mobile, Look look) {
 
 CMissileGump* CMissileGump::LightningAt(Place at) { return MakeLightning(new CMissileGump(), at); }
 
+void CreateLightningAtLocation(int32_t x, int32_t y, int32_t z) { CMissileGump::LightningAt({x, y, z}); }
+
 CMissileGump::~CMissileGump() {
   delete worldPart;
   worldPart = nullptr;

@@ -61,10 +61,5 @@ void ForgetWalkGump(CGump*) {}
 #include <span>
 
 #include "world/context_menu.h"
-// Records the strike; no effect is made yet.
-void CreateLightningAtLocation(int32_t x, int32_t y, int32_t z) {
-  NotePendingCall("CreateLightningAtLocation:" + std::to_string(x) + "," + std::to_string(y) + "," +
-                  std::to_string(z));
-}
 #include "ui/gump.h"
 #include "ui/gump_list.h"

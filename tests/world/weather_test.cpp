@@ -12,6 +12,7 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/shown_messages.h"
 #include "ui/gump_manager.h"
+#include "world/effects.h"
 #include "world/weather.h"
 
 namespace {
@@ -95,6 +96,14 @@ TEST_F(WeatherTest, ALowerCountWhileRainingRemovesAtOnce) {
   EXPECT_EQ(snow, 2);
 }
 
+// The lightning effects standing at the top level.
+std::vector<const CMissileGump*> Strikes() {
+  std::vector<const CMissileGump*> out;
+  for (CGump* g = TopLevelHead(); g; g = g->next)
+    if (g->IsMissileGump()) out.push_back(static_cast<const CMissileGump*>(g));
+  return out;
+}
+
 TEST_F(WeatherTest, FilterWeatherIgnoresEveryPacket) {
   g_Config.filterWeather = true;
   SetWeather(0, 40, 0);
@@ -109,18 +118,17 @@ TEST_F(WeatherTest, BrewingStormWithAndWithoutWeather) {
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:A storm is brewing."));
   EXPECT_EQ(GetWeatherView().kind, kNoWeather);
   EXPECT_EQ(Live(), 0);
-  EXPECT_FALSE(HasPendingCall("CreateLightningAtLocation"));
+  EXPECT_TRUE(Strikes().empty());
   SetWeather(0, 30, 0);
   SetWeather(3, 5, 0);
   EXPECT_EQ(Live(), 23);
   EXPECT_EQ(GetWeatherView().target, 23);
-  ASSERT_EQ(PendingCalls().size(), 1u);
-  const std::string& strike = PendingCalls()[0];
-  ASSERT_EQ(strike.rfind("CreateLightningAtLocation:", 0), 0u);
-  const int x = std::stoi(strike.substr(strike.find(':') + 1));
-  EXPECT_GE(x, 22);
-  EXPECT_LE(x, 51);
-  EXPECT_EQ(strike.substr(strike.find(',')), ",103,4");
+  ASSERT_EQ(Strikes().size(), 1u);
+  const CMissileGump* strike = Strikes()[0];
+  EXPECT_GE(strike->destX, 22);
+  EXPECT_LE(strike->destX, 51);
+  EXPECT_EQ(strike->destY, 103);
+  EXPECT_EQ(strike->destZ, 4);
 }
 
 TEST_F(WeatherTest, Target23EndsAfter12DecaySteps) {
