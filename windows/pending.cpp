@@ -66,28 +66,8 @@ void RedrawSpellbookWindowsOfType(int32_t bookType) {
 }
 // Records the call; no spellbook window turns pages yet.
 void OpenSpellbookAtLastSpell(CGump*) { NotePendingCall("OpenSpellbookAtLastSpell"); }
-// Records the call; no spell icon window exists yet.
-void RedrawSpellIconFor(CGump*, int32_t spellId) {
-  NotePendingCall("RedrawSpellIconFor:" + std::to_string(spellId));
-}
 // Records the call; no combat ability book exists yet.
 void RefreshCombatAbilityBook(CGump*) { NotePendingCall("RefreshCombatAbilityBook"); }
-// Records the call; no ability icon exists yet.
-void RedrawAbilityIcon(CGump*) { NotePendingCall("RedrawAbilityIcon"); }
-#include "ui/draw.h"
-#include "windows/skill_icon.h"
-// Records its place and skill and stays an invisible gump that takes no clicks.
-CSkillIconGump::CSkillIconGump(int32_t x, int32_t y, int32_t skill_)
-    : CGump(x, y, 0, nullptr, 1, 0, 0) {
-  debugName = "skill icon gump";
-  skill = skill_;
-  visible = 0;
-  clickThrough = 1;
-  NotePendingCall("CSkillIconGump:" + std::to_string(x) + ":" + std::to_string(y) + ":" +
-                  std::to_string(skill_));
-}
-// As above.
-CSkillIconGump::~CSkillIconGump() = default;
 #include "windows/object_windows.h"
 #include "world/world_objects.h"
 namespace {
