@@ -70,18 +70,6 @@ void OpenSpellbookAtLastSpell(CGump*) { NotePendingCall("OpenSpellbookAtLastSpel
 void RefreshCombatAbilityBook(CGump*) { NotePendingCall("RefreshCombatAbilityBook"); }
 #include "windows/object_windows.h"
 #include "world/world_objects.h"
-namespace {
-std::string Narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-void CopyCut(char16_t* to, size_t chars, std::u16string_view from) {
-  const size_t n = std::min(chars, from.size());
-  for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  to[n] = 0;
-}
-}  // namespace
 // Keeps the trade's values and records them; no trade window is drawn yet.
 CTradeGump::CTradeGump(CMobile* partner, uint32_t first, uint32_t second, std::string_view name)
     : CGump(0, 0, 0, partner, 1, 0, 0), partnerSerial(partner ? partner->serial : 0),
@@ -92,26 +80,6 @@ CTradeGump::CTradeGump(CMobile* partner, uint32_t first, uint32_t second, std::s
 }
 // Records the call.
 CTradeGump::~CTradeGump() { NotePendingCall("~CTradeGump:" + std::to_string(firstContainer)); }
-// Keeps the header and empty pages; no book is drawn yet.
-CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16string_view t,
-                     std::u16string_view a, uint16_t count, bool canWrite, uint8_t second,
-                     int32_t form_)
-    : CGump(x_, y_, 0, book, 1, 0, 0), writable(canWrite), secondFlag(second), form(form_),
-      pageCount(count) {
-  debugName = "book gump";
-  artId = art;
-  CopyCut(title, kTitleChars, t);
-  CopyCut(author, kAuthorChars, a);
-  pages.resize(writable ? std::min<size_t>(count, kMaxPages) : 2);
-  NotePendingCall("CBookGump:" + std::to_string(x_) + ":" + std::to_string(y_) + ":" +
-                  std::to_string(art) + ":" + std::to_string(book ? book->serial : 0) + ":" +
-                  Narrow(t) + ":" + Narrow(a) + ":" + std::to_string(count) + ":" +
-                  (canWrite ? "1" : "0") + ":" + std::to_string(second) + ":" +
-                  std::to_string(form_));
-}
-CBookGump::~CBookGump() {}
-// Records the call.
-void CBookGump::Redraw() { NotePendingCall("CBookGump::Redraw"); }
 
 #include "windows/status.h"
 // Plain storage until the status bars keep their followed-mobile table.
