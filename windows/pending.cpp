@@ -50,22 +50,6 @@ void RefreshWarModeWindows(CPlayerMobile*, bool) {}
 
 #include "ui/gump.h"
 #include "world/world_objects.h"
-namespace {
-std::string SerialOf(const CWorldObject* o) { return std::to_string(o ? o->serial : 0); }
-}  // namespace
-// Records the call; no spellbook window is made yet.
-CGump* CreateSpellbookWindow(CWorldObject* book) {
-  NotePendingCall("CreateSpellbookWindow:" + SerialOf(book));
-  return nullptr;
-}
-// Records the call.
-void RefreshSpellbookWindow(CGump*) { NotePendingCall("RefreshSpellbookWindow"); }
-// Records the call.
-void RedrawSpellbookWindowsOfType(int32_t bookType) {
-  NotePendingCall("RedrawSpellbookWindowsOfType:" + std::to_string(bookType));
-}
-// Records the call; no spellbook window turns pages yet.
-void OpenSpellbookAtLastSpell(CGump*) { NotePendingCall("OpenSpellbookAtLastSpell"); }
 // Records the call; no combat ability book exists yet.
 void RefreshCombatAbilityBook(CGump*) { NotePendingCall("RefreshCombatAbilityBook"); }
 #include "windows/object_windows.h"
