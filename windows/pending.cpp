@@ -48,10 +48,6 @@ void CloseUnreachableContainerWindows(bool) {}
 // No status bars or paperdolls yet.
 void RefreshWarModeWindows(CPlayerMobile*, bool) {}
 
-#include "ui/gump.h"
-#include "world/world_objects.h"
-// Records the call; no combat ability book exists yet.
-void RefreshCombatAbilityBook(CGump*) { NotePendingCall("RefreshCombatAbilityBook"); }
 #include "windows/object_windows.h"
 #include "world/world_objects.h"
 // Keeps the trade's values and records them; no trade window is drawn yet.
