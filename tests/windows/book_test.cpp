@@ -466,6 +466,28 @@ TEST_F(BookTest, TitlesAreCutAtAWholeCharacter) {
   }
 }
 
+TEST_F(BookTest, PageLinesGoOutInAtMost239BytesCutAtAWholeCharacter) {
+  struct Case {
+    std::u16string line;
+    size_t bytes;  // the line's bytes on the wire, its NUL not counted
+  };
+  const Case cases[] = {
+      {std::u16string(240, u'a'), 239},
+      {std::u16string(239, u'a'), 239},
+      {std::u16string(237, u'a') + u"\u20AC", 237},
+      {std::u16string(236, u'a') + u"\u20AC", 239},
+  };
+  for (const Case& c : cases) {
+    const std::u16string_view line = c.line;
+    PacketBuffer p;
+    BuildBookPageText(p, kBook, 1, std::span<const std::u16string_view>(&line, 1));
+    const Bytes wire = Wire(p);
+    // id, length, serial, entry count, page, line count: 13 bytes, then the line and its NUL.
+    ASSERT_EQ(wire.size(), 13 + c.bytes + 1);
+    EXPECT_EQ(wire.back(), 0);
+  }
+}
+
 // ---- bad inputs ------------------------------------------------------------------------
 
 TEST_F(BookTest, AHugeBookAllocatesOnlyThePagesItUses) {
