@@ -261,12 +261,6 @@ constexpr uint16_t kTextHue = 2144;
 void ForwardPress(CGump* owner) {
   if (owner && IsValidObject(owner)) owner->HandleButtonPressed(owner->pressedButtonId);
 }
-void StartResize(CGump* owner) {
-  if (!owner || !IsValidObject(owner)) return;
-  const int32_t maxHeight = std::max(220, GetScreenHeight() - owner->y - 20);
-  new CResizeGump(owner->x, owner->y, owner->width, owner->height, owner->width, 220, owner->width,
-                  maxHeight, owner, 0);
-}
 }  // namespace
 
 CEscalateGump::CEscalateGump(int32_t callId_, CGump* owner_)
@@ -292,7 +286,7 @@ CEscalateGump::CEscalateGump(int32_t callId_, CGump* owner_)
   cancel->storeId = 1;
   cancel->Link(this);
   auto* grip = new CButtonGump(137, height - GumpArtHeight(kGripArt) - 3, 0, CButtonGump::kPush, 0,
-                               &StartResize, kGripArt, kGripArt, 0);
+                               &OnResizeHandlePressed, kGripArt, kGripArt, 0);
   grip->hoverArt = kGripArt + 1;
   grip->Link(this);
   if (GumpImage* art = SetFrameImage(1, std::max(1, GumpArtWidth(2516)), std::max(1, GumpArtHeight(2516))))
