@@ -162,7 +162,7 @@ TEST_F(GameWindowButtons, PaperdollAndCourseMapButtonsAgainstTheShard) {
   auto* bar = dynamic_cast<CStatusGump*>(
       FindGumpForObject(g_PlayerObject, false, false, TopLevelHead(), true));
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->artId, kStatusFullArt) << "the player's own status is the full form";
+  EXPECT_EQ(bar->minimized, 0) << "the player's own status is the full form";
   Settle();
   const uint16_t statusFace = GetGumpPixel(kStatusFullArt, 2, 2);
   ASSERT_NE(statusFace, 0) << "the sample data has the status window";
