@@ -29,6 +29,7 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "windows/button_callbacks.h"
 #include "windows/resize.h"
 #include "world/shard_state.h"
 #include "world/terrain.h"
@@ -258,9 +259,6 @@ constexpr int32_t kGripArt = 2094;
 constexpr int32_t kOk = 21, kCancel = 20;
 constexpr uint16_t kTextHue = 2144;
 
-void ForwardPress(CGump* owner) {
-  if (owner && IsValidObject(owner)) owner->HandleButtonPressed(owner->pressedButtonId);
-}
 }  // namespace
 
 CEscalateGump::CEscalateGump(int32_t callId_, CGump* owner_)
@@ -275,12 +273,14 @@ CEscalateGump::CEscalateGump(int32_t callId_, CGump* owner_)
   auto* thumbGump = new CThumbGump(256, 72, 1, trackEnd, this, 31);
   thumbGump->Link(this);
   thumb = thumbGump;
-  auto* ok = new CButtonGump(65, 240, 0, CButtonGump::kPush, 0, &ForwardPress, 2074, 2075, 0);
+  auto* ok =
+      new CButtonGump(65, 240, 0, CButtonGump::kPush, 0, &CallOwnerButtonPressed, 2074, 2075, 0);
   ok->hoverArt = 2076;
   ok->idValue = kOk;
   ok->storeId = 1;
   ok->Link(this);
-  auto* cancel = new CButtonGump(190, 240, 0, CButtonGump::kPush, 0, &ForwardPress, 2071, 2072, 0);
+  auto* cancel =
+      new CButtonGump(190, 240, 0, CButtonGump::kPush, 0, &CallOwnerButtonPressed, 2071, 2072, 0);
   cancel->hoverArt = 2073;
   cancel->idValue = kCancel;
   cancel->storeId = 1;
