@@ -2,12 +2,15 @@
 // escalation window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
 #include "core/session.h"
 #include "net/builders.h"
+#include "net/connection.h"
+#include "net/shards.h"
 #include "net/packets.h"
 #include "services/page_queue.h"
 #include "tests/support/shown_messages.h"
@@ -241,6 +244,37 @@ TEST_F(PageQueueEntryTest, ShardCheck) {
   HandleGmQueueEntryMessage(Entry(c));
   EXPECT_EQ(PageQueueCallerSerial, kNoPageQueueCaller);
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:33:3:You are not connected to Elsewhere!"));
+}
+
+TEST_F(PageQueueEntryTest, ACallOnAnotherConnectedShardSaysTheTeleportUnderASeededGenerator) {
+  auto* elsewhere = new ShardEntry();
+  elsewhere->name = "Elsewhere";
+  CConnection other;
+  elsewhere->connection = &other;
+  g_ShardList.push_back(elsewhere);
+  struct Case {
+    uint32_t seed;
+    const char* said;
+  };
+  // The client's own generator: seed 2026 draws 9 then 13, seed 7 draws 1 then 7.
+  for (const Case& k : {Case{2026, "=tp (6009 2013) f"}, Case{7, "=tp (6001 2007) f"}}) {
+    SCOPED_TRACE(k.seed);
+    Call c;
+    c.shardCheck = 0;
+    c.shard = "elsewhere";  // the connected shard, any case
+    speech_.Clear();
+    testsupport::ClearShownMessages();
+    PageQueueCallerSerial = 0x99;
+    SeedRandom(k.seed);
+    HandleGmQueueEntryMessage(Entry(c));
+    EXPECT_EQ(speech_.Spoken(), std::vector<std::string>{k.said});
+    EXPECT_EQ(PageQueueCallerSerial, 0x99u) << "the caller's mark keeps its value";
+    EXPECT_FALSE(testsupport::HasShownMessage(
+        "ShowSystemMessage:33:3:You are not connected to elsewhere!"));
+    EXPECT_NE(PageQueueView.Get(), nullptr) << "the call's page is shown all the same";
+  }
+  g_ShardList.erase(std::find(g_ShardList.begin(), g_ShardList.end(), elsewhere));
+  delete elsewhere;
 }
 
 // ---- the escalation window ----
