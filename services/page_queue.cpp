@@ -315,34 +315,34 @@ void CEscalateGump::Redraw() {
     const GumpRect clip{90, 60, std::max(90, width - 70), std::max(60, height - 70)};
     trackEnd = height - GumpArtHeight(kGripArt) - 56;
     int32_t promptWidth = 0, promptHeight = 0, third = 0;
-    MeasureWrappedUnicodeText(prompt, std::max(1, width - 160), promptWidth, promptHeight, third);
-    // The prompt, one wrapped line after another.
-    auto drawWrapped = [&](std::u16string_view text, int32_t wrap, int32_t tx, int32_t ty,
-                           const GumpRect& box) {
-      int32_t lineY = ty;
-      while (!text.empty()) {
-        const int32_t cut = FindUnicodeWrapPosition(text, std::max(1, wrap));
-        const size_t n = cut < 0 ? text.size() : std::min(text.size(), size_t(cut) + 1);
-        std::u16string_view line = text.substr(0, std::max<size_t>(n, 1));
-        const bool newline = !line.empty() && line.back() == u'\r';
-        if (newline) line.remove_suffix(1);
-        if (lineY + 16 > box.top && lineY < box.bottom)
-          DrawUnicodeText(image->pixels.data(), image->width, line, tx, lineY, colour, box);
-        text.remove_prefix(std::max<size_t>(n, 1));
-        lineY += 16;
-      }
-      return lineY;
-    };
-    drawWrapped(prompt, width - 160, 90, 61 - scroll, clip);
+    const int32_t promptWrap = std::max(1, width - 160);
+    MeasureWrappedUnicodeText(prompt, promptWrap, promptWidth, promptHeight, third);
+    DrawWrappedUnicodeText(image->pixels.data(), promptWrap, image->width, prompt, 90, 61 - scroll,
+                           colour, clip, false);
     const int32_t separatorY = promptHeight + 35 - scroll;
     if (separatorY >= 0 && separatorY < height)
-      DrawHorizontalStretchedArt(40, separatorY, 92, *image, GumpRect{40, 0, std::max(40, width - 45), height});
+      DrawHorizontalStretchedArt(40, separatorY, 92, *image,
+                                 GumpRect{40, 0, std::max(40, width - 45), height});
+    // The note below it, wrapped with the font's own line heights; the
+    // caret is drawn over the text at its character's place, so showing it
+    // never changes the wrapping.
     const int32_t noteY = separatorY + 50;
     const GumpRect noteClip{40, 60, std::max(40, width - 50), std::max(60, height - 70)};
+    const int32_t noteWrap = std::max(1, width - 90);
     int32_t bottom = noteY;
-    std::u16string shown = note;
-    if (focused) shown.insert(size_t(caret), u"_");
-    if (!shown.empty()) bottom = drawWrapped(shown, width - 90, 40, noteY, noteClip);
+    if (!note.empty()) {
+      DrawWrappedUnicodeText(image->pixels.data(), noteWrap, image->width, note, 40, noteY, colour,
+                             noteClip, false);
+      int32_t noteWidth = 0, noteHeight = 0, noteThird = 0;
+      MeasureWrappedUnicodeText(note, noteWrap, noteWidth, noteHeight, noteThird);
+      bottom = noteY + noteHeight;
+    }
+    if (focused) {
+      int32_t caretX = 0, caretY = 0;
+      MeasureWrappedUnicodeTextEx(caret, note, noteWrap, caretX, caretY);
+      DrawUnicodeText(image->pixels.data(), image->width, u"_", 40 + caretX, noteY + caretY, colour,
+                      noteClip);
+    }
     if (focused && bottom > noteClip.bottom && scrollToCaret && caret == int32_t(note.size())) {
       ThumbTo(trackEnd);
       scroll += bottom - noteClip.bottom;

@@ -18,6 +18,8 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/html_gump.h"
+#include "ui/unicode_font.h"
+#include "ui/unicode_input.h"
 
 namespace {
 
@@ -311,6 +313,48 @@ TEST_F(EscalateTest, NoteEditing) {
   EXPECT_EQ(w->width, width);
   EXPECT_EQ(w->height, 250);
   delete w;
+}
+
+TEST_F(EscalateTest, TheNoteIsWrappedWithTheFontsLinesAndTheCaretDrawnOverIt) {
+  testdata::RegisterSolidGumpArt(2080, 300, 40, 0x0421);
+  const HueEntry savedHue = HueTable[2143];
+  SetFlatHue(2144, 0x7FFF);
+  auto* w = new CEscalateGump(3, nullptr);
+  SelectUnicodeFont(1);
+  const uint16_t colour = UnicodeControlColourOfHue(2144 - 1);
+  int32_t pw = 0, ph = 0, third = 0;
+  MeasureWrappedUnicodeText(w->prompt, w->width - 160, pw, ph, third);
+  int32_t lw = 0, lineHeight = 0;
+  MeasureWrappedUnicodeText(u"ab", 200, lw, lineHeight, third);
+  ASSERT_GT(lineHeight, 0);
+  const int32_t noteY = ph + 35 + 50;
+  const GumpImage* image = w->FrameImage(0);
+  auto inked = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    int32_t n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x) n += image->At(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(inked(90, 61, 90 + pw, 61 + ph), 0) << "the prompt";
+  // Two lines: the second starts one font line below the first.
+  for (char16_t c : std::u16string(u"ab\rcd")) w->HandleKey(c);
+  ASSERT_EQ(w->note, u"ab\rcd");
+  const int32_t cd = MeasureUnicodeString(u"cd");
+  EXPECT_GT(inked(40, noteY, 40 + lw, noteY + lineHeight), 0);
+  EXPECT_GT(inked(40, noteY + lineHeight, 40 + cd, noteY + 2 * lineHeight), 0);
+  const int32_t caretLeft = 40 + cd, caretRight = caretLeft + MeasureUnicodeString(u"_") + 1;
+  EXPECT_EQ(inked(caretLeft, noteY + lineHeight, caretRight, noteY + 2 * lineHeight), 0)
+      << "no caret without the focus";
+  w->HandleLeftButtonDown(100, 150);
+  w->HandleLeftButtonUp(100, 150);
+  ASSERT_EQ(w->focused, 1);
+  ASSERT_EQ(w->caret, 5);
+  EXPECT_GT(inked(caretLeft, noteY + lineHeight, caretRight, noteY + 2 * lineHeight), 0)
+      << "the caret after the last character";
+  EXPECT_GT(inked(40, noteY + lineHeight, 40 + cd, noteY + 2 * lineHeight), 0)
+      << "the text keeps its place under the caret";
+  delete w;
+  HueTable[2143] = savedHue;
 }
 
 TEST_F(EscalateTest, CancelSendsNothingAndOkClosesTheCurrentView) {
