@@ -14,6 +14,7 @@
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "net/cipher.h"
+#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "tests/app/front_end_steps.h"
 #include "tests/support/data_writers.h"
@@ -251,12 +252,25 @@ TEST_F(GameWindowButtons, PaperdollAndCourseMapButtonsAgainstTheShard) {
 
   // 6. Log out through the prompt: the shard hears the notice and the frame
   // shows the login screen.
+  // No closes the prompt only; the desktop was saved before it asked.
   ASSERT_EQ(dollHandle.Get(), doll);
   doll->BringToFront(0);
+  ClearPendingCalls();
   press(doll, 98);
+  EXPECT_TRUE(HasPendingCall("SaveDesktop"));
   auto* prompt = dynamic_cast<CYesNoGump*>(ModalGump.Get());
   ASSERT_NE(prompt, nullptr);
   EXPECT_EQ(prompt->message, "Quit         Veltra Online?");
+  Click(prompt->x + 37 + 5, prompt->y + 75 + 5);
+  EXPECT_EQ(ModalGump.Get(), nullptr);
+  EXPECT_EQ(dollHandle.Get(), doll);
+  Settle();
+  EXPECT_EQ(link.Count(0x01), 0u);
+  EXPECT_TRUE(InWorldFlag);
+  // Yes logs out.
+  press(doll, 98);
+  prompt = dynamic_cast<CYesNoGump*>(ModalGump.Get());
+  ASSERT_NE(prompt, nullptr);
   Click(prompt->x + 100 + 5, prompt->y + 75 + 5);
   ASSERT_TRUE(Until([&] { return link.Count(0x01) == 1 && LoginScreen.Get() != nullptr; }));
 
