@@ -9,12 +9,16 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/target_request.h"
+#include "core/remap.h"
 #include "tools/house_design_gump.h"
 #include "tools/house_grid.h"
 #include "tools/house_preview.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "ui/screen.h"
+#include "world/world_draw.h"
+#include "world/multi_preview.h"
 #include "world/cell_grid.h"
 #include "world/multicache.h"
 #include "world/player.h"
@@ -348,6 +352,7 @@ void CHouseDesigner::SetMode(int32_t tool) {
   SetTargetCursorOff();
   ClearPendingTargetCallback();
   ClearMarkers();
+  if (g_MultiPreview) g_MultiPreview->End();
   s.baseZ = kUnknownZ;
   s.selection = -1;
   s.house = 0;
@@ -475,9 +480,15 @@ bool CHouseDesigner::CanPlaceAt(int32_t x, int32_t y) {
 
 // ---- tools and commands ----------------------------------------------------------------
 
+uint16_t CHousePreviewComponent::Art() {
+  int32_t art = kArt;
+  if (g_ArtDefRemap && g_ArtDefRemap->Contains(art)) art = g_ArtDefRemap->Lookup(art, 0) & 0x3FFF;
+  return static_cast<uint16_t>(art);
+}
+
 CHousePreviewComponent::CHousePreviewComponent(int16_t px, int16_t py, int16_t pz, uint16_t h) {
-  graphic = kArt;
-  displayGraphic = kArt;
+  graphic = Art();
+  displayGraphic = graphic;
   increment = 0;
   hue = displayHue = h;
   PlaceAt({px, py, pz});
@@ -624,6 +635,7 @@ void CHouseDesigner::CancelTarget() {
   SetTargetCursorOff();
   ClearPendingTargetCallback();
   ClearMarkers();
+  if (g_MultiPreview) g_MultiPreview->End();
 }
 
 namespace {
@@ -641,11 +653,19 @@ void CHouseDesigner::BeginPlacementTarget() {
   const int32_t tool = S().tool;
   if (S().selection == -1 || (tool != 0 && tool != 2 && tool != 4)) return;
   ArmTarget();
+  if (g_MultiPreview) {
+    const int32_t graphic = S().selection;
+    const int32_t z =
+        S().roofMode ? S().roofHeight - (IsLowRoofPiece(graphic) ? 3 : 0) : 0;
+    const uint32_t entry[5] = {static_cast<uint32_t>(graphic), 0, 0, 0, static_cast<uint32_t>(z)};
+    g_MultiPreview->LoadObjectList(1, entry, 0, 0, 0);
+  }
 }
 
 void CHouseDesigner::BeginStairTarget() {
   if (S().selection == -1 || S().tool != 3) return;
   ArmTarget();
+  if (g_MultiPreview) g_MultiPreview->LoadMulti(S().selection, 0, 0, 0);
 }
 
 void CHouseDesigner::BeginEraseTarget() {
@@ -851,6 +871,33 @@ void CHouseDesigner::PreviewPlacementAt(int32_t tx, int32_t ty, bool force) {
   } else {
     HighlightPreviewAt(tx, ty);
   }
+  if (g_MultiPreview && g_MultiPreview->List()) g_MultiPreview->SetHue(CanPlaceAt(tx, ty) ? 0 : 38);
+}
+
+void CHouseDesigner::UpdateCursorPreview(bool force) {
+  if (!HouseList()) return;
+  int32_t px = 0, py = 0;
+  GetMousePosition(px, py);
+  px -= ViewportOffset.x;
+  py -= ViewportOffset.y;
+  switch (S().tool) {
+    case 1:
+      PreviewEraseAt(PickWorldObjectAt(px, py, true, false), force);
+      break;
+    case 0: case 2: case 3: case 4: {
+      const CWorldObject* land = PickLandTileAt(px, py + GetViewLift());
+      PreviewPlacementAt(land ? land->x : -1, land ? land->y : -1, force);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool CHouseDesigner::PlacesOnPress() {
+  const int32_t tool = S().tool;
+  return S().house != 0 && (tool == 0 || tool == 2 || tool == 4) &&
+         GetPendingTargetCallback() == &HouseDesignTargetCallback;
 }
 
 void CHouseDesigner::PreviewEraseAt(CWorldObject* picked, bool force) {
@@ -948,6 +995,67 @@ void CHouseDesigner::AddStaircase(int32_t multiId, int32_t dx, int32_t dy, int32
               20);
 }
 
+void CHouseDesigner::RemoveComponentsAt(int32_t dx, int32_t dy, bool flatToo) {
+  CItem* house = House();
+  if (!house || !house->multiComponents) return;
+  int32_t low = 0, high = 0;
+  GetLevelZRange(-1, &low, &high);
+  // Each removal changes the list: the walk starts again from its head.
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (MultiComponentNode* n = house->multiComponents->head; n; n = n->next) {
+      const CStaticObject* o = n->object;
+      if (!o || n->dx != dx || n->dy != dy) continue;
+      const int32_t z = house->z + n->dz;
+      if (z < low || z > high || (IsFlat(o->graphic) && !flatToo)) continue;
+      RemoveComponent(S().house, {o->graphic, o->hue, n->dx, n->dy, n->dz});
+      removed = true;
+      break;
+    }
+  }
+}
+
+void CHouseDesigner::RemoveStaircase(const HouseDesignComponent& record) {
+  CItem* house = House();
+  int32_t role = FindStairPieceRole(record.graphic);
+  if (!house || !house->multiComponents || role < 0) return;
+  const int32_t x = house->x + record.dx, y = house->y + record.dy;
+  int32_t z = house->z + record.dz;
+  int32_t floorZ = 0, top = 0;
+  GetLevelZRange(-1, &floorZ, &top);
+  int32_t steps = (z - floorZ) / 5;
+  // A block piece: climb to the step that tells the run's direction.
+  while (role == 0 && steps < 3) {
+    z += 5;
+    ++steps;
+    const CStaticObject* above = nullptr;
+    for (MultiComponentNode* n = house->multiComponents->head; n && !above; n = n->next)
+      if (n->object && n->object->x == x && n->object->y == y && n->object->z == z &&
+          !IsFlat(n->object->graphic))
+        above = n->object;
+    if (!above || !IsStairPiece(above->graphic)) return;
+    role = FindStairPieceRole(above->graphic);
+  }
+  int32_t startX = record.dx, startY = record.dy, stepX = 0, stepY = 0;
+  switch (role) {
+    case 1: startY = record.dy + steps; stepY = -1; break;
+    case 3: startY = record.dy - steps; stepY = 1; break;
+    case 2: startX = record.dx - steps; stepX = 1; break;
+    case 4: startX = record.dx + steps; stepX = -1; break;
+    default: return;
+  }
+  const bool levelOne = GetCurrentLevel() == 1;
+  const int32_t baseDz = floorZ - house->z;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t dx = startX + stepX * i, dy = startY + stepY * i;
+    RemoveComponentsAt(dx, dy, false);
+    if (levelOne)
+      AddComponent(S().house, {12788, 0, static_cast<int16_t>(dx), static_cast<int16_t>(dy),
+                               static_cast<int16_t>(baseDz)});
+  }
+}
+
 void CHouseDesigner::PlaceStairsAtCursor() {
   DesignerState& s = S();
   BeginStairTarget();
@@ -980,7 +1088,15 @@ void CHouseDesigner::EraseTarget(CWorldObject* object) {
   const bool flat = IsFlat(o->graphic);
   const int32_t args[4] = {o->graphic, node->dx, node->dy, node->dz};
   SendDesignCommand(roof ? 20 : 5, args);
+  const bool stair = IsStairPiece(o->graphic);
+  const int32_t y = o->y;
   RemoveComponent(S().house, record);  // `o` and `node` are gone from here on
+  if (stair) {
+    // A step on the front row of the ground floors stands alone.
+    HouseBounds b;
+    const bool frontRow = GetHouseBounds(&b) && y == b.maxY;
+    if (!(GetCurrentLevel() <= 1 && frontRow)) RemoveStaircase(record);
+  }
   if (GetCurrentLevel() == 1 && flat && !roof)
     AddComponent(S().house, {12788, 0, record.dx, record.dy, record.dz});
 }
