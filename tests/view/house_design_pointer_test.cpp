@@ -39,10 +39,10 @@ class HouseDesignPointerTest : public WorldInputTest {
     ASSERT_TRUE(MapDataFile(kSlotMultiIdx, dir_.File("multi.idx").c_str()));
     ASSERT_TRUE(MapDataFile(kSlotMulti, dir_.File("multi.mul").c_str()));
     g_MultiPreview = new CMultiPreview();
-    // The house stands 7 below the player: the player works on level 1 and
-    // the pointer is lifted by 28 pixels.
+    // The house stands 17 below the player: the player works on level 1
+    // (floor z -10) and the pointer is lifted by 68 pixels.
     house_ = CreateItem(kHouse, kItemGraphic, 0);
-    house_->SetMulti({int16_t(kX), int16_t(kY), -7}, 0);
+    house_->SetMulti({int16_t(kX), int16_t(kY), -17}, 0);
     CHouseDesigner::ReloadCategories(kHouse);
   }
   void TearDown() override {
@@ -57,7 +57,7 @@ class HouseDesignPointerTest : public WorldInputTest {
   // The screen point whose lifted pointer lands on a tile.
   static void Aim(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
     LandPoint(x, y, sx, sy);
-    sy -= 28;
+    sy -= 68;
   }
   CItem* house_ = nullptr;
   testsupport::TempDir dir_;
@@ -78,7 +78,7 @@ Bytes PlaceCommand(uint16_t graphic, int32_t dx, int32_t dy) {
 
 TEST_F(HouseDesignPointerTest, PressAndDragPlaceOnEachTile) {
   ASSERT_TRUE(CHouseDesigner::IsActiveForPlayer());
-  EXPECT_EQ(CHouseDesigner::GetViewLift(), 28);
+  EXPECT_EQ(CHouseDesigner::GetViewLift(), 68);
   CHouseDesigner::SetMode(0);
   CHouseDesigner::SetSelection(kFloor);
   CHouseDesigner::BeginPlacementTarget();
@@ -96,6 +96,12 @@ TEST_F(HouseDesignPointerTest, PressAndDragPlaceOnEachTile) {
   Move(sx, sy);
   EXPECT_EQ(g_MultiPreview->List()->components[0].hue, 0);
   EXPECT_TRUE(SentPackets(0xD7).empty());
+  // The preview part stands on the floor of level 1, not on the land.
+  g_MultiPreview->PlaceParts(kX - 2, kY + 1);
+  ASSERT_EQ(PreviewParts().size(), 1u);
+  EXPECT_EQ(PreviewParts()[0]->z, -10);
+  EXPECT_EQ(PreviewParts()[0]->tag, 0);
+  g_MultiPreview->ClearParts();
 
   // The press places; the drag places on the two tiles crossed; the
   // release finds the piece already there.
