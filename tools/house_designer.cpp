@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "net/builders.h"
 #include "net/connection.h"
@@ -38,6 +39,14 @@ struct DesignerState {
   int32_t floorViews[4] = {};
   uint32_t house = 0;
   std::vector<HouseMarker> markers;
+  // Where each marker stands in `markers`, by MarkerKey.
+  std::unordered_map<uint64_t, size_t> markerIndex;
+  // The designed house's component objects, for the per-object questions
+  // of drawing; rebuilt when the list, an edit or the frame changes.
+  std::unordered_set<const CWorldObject*> componentSet;
+  const CMultiComponentList* componentSetList = nullptr;
+  uint32_t componentSetFrame = 0;
+  uint32_t edits = 0, componentSetEdits = ~0u;
   std::vector<CHousePreviewComponent*> previews;
   CHousePreviewComponent* highlighted = nullptr;
   uint16_t savedHue = 81;
@@ -55,6 +64,48 @@ struct DesignerState {
 DesignerState& S() {
   static DesignerState state;
   return state;
+}
+
+uint64_t MarkerKey(int32_t x, int32_t y, int32_t z, int32_t graphic) {
+  return uint64_t(uint16_t(x)) << 48 | uint64_t(uint16_t(y)) << 32 | uint64_t(uint16_t(z)) << 16 |
+         uint16_t(graphic);
+}
+
+// Drops the marker with the key; the last marker takes its place.
+bool EraseMarker(uint64_t key) {
+  DesignerState& s = S();
+  const auto it = s.markerIndex.find(key);
+  if (it == s.markerIndex.end()) return false;
+  const size_t at = it->second;
+  s.markerIndex.erase(it);
+  if (at + 1 != s.markers.size()) {
+    s.markers[at] = s.markers.back();
+    const HouseMarker& moved = s.markers[at];
+    s.markerIndex[MarkerKey(moved.x, moved.y, moved.z, moved.graphic)] = at;
+  }
+  s.markers.pop_back();
+  return true;
+}
+
+void ForgetMarkers() {
+  S().markers.clear();
+  S().markerIndex.clear();
+}
+
+// True when the object is one of the designed house's components.
+bool IsComponentOfHouse(const CWorldObject* object, const CMultiComponentList* list) {
+  DesignerState& s = S();
+  const uint32_t frame = WorldViewFrameNumber();
+  if (s.componentSetList != list || s.componentSetEdits != s.edits ||
+      s.componentSetFrame != frame) {
+    s.componentSet.clear();
+    for (const MultiComponentNode* n = list->head; n; n = n->next)
+      if (n->object) s.componentSet.insert(n->object);
+    s.componentSetList = list;
+    s.componentSetEdits = s.edits;
+    s.componentSetFrame = frame;
+  }
+  return s.componentSet.count(object) != 0;
 }
 
 int32_t TileHeight(int32_t graphic) {
@@ -174,7 +225,7 @@ void CHouseDesigner::SetDesignedHouse(uint32_t serial) {
   S().boundsCached = false;
 }
 CHouseDesignGrid* CHouseDesigner::GetGrid() { return S().grid.get(); }
-std::vector<HouseMarker>& CHouseDesigner::Markers() { return S().markers; }
+const std::vector<HouseMarker>& CHouseDesigner::Markers() { return S().markers; }
 
 // ---- questions of drawing, picking and walking -----------------------------------------
 
@@ -195,9 +246,11 @@ int32_t CHouseDesigner::GetMarkerHue(const CWorldObject* object) {
   if (S().tool == -1 || !object) return -1;
   const auto* statik = dynamic_cast<const CStaticObject*>(object);
   if (!statik) return -1;
-  for (const HouseMarker& m : S().markers)
-    if (m.x == object->x && m.y == object->y && m.z == object->z && m.graphic == statik->graphic)
-      return m.hue;
+  const DesignerState& s = S();
+  if (!s.markerIndex.empty()) {
+    const auto it = s.markerIndex.find(MarkerKey(object->x, object->y, object->z, statik->graphic));
+    if (it != s.markerIndex.end()) return s.markers[it->second].hue;
+  }
   if (S().grid && !S().grid->IsPieceLegal(statik->graphic, object->x, object->y, object->z))
     return 43;
   return -1;
@@ -205,11 +258,10 @@ int32_t CHouseDesigner::GetMarkerHue(const CWorldObject* object) {
 
 bool CHouseDesigner::IsHiddenAbovePlayer(const CWorldObject* object) {
   if (!object || object->IsPreviewPart() || !IsActiveForPlayer()) return false;
-  CMultiComponentList* list = HouseList();
-  if (!list || !g_PlayerObject) return false;
-  for (MultiComponentNode* n = list->head; n; n = n->next)
-    if (n->object == object) return false;
-  return object->z > g_PlayerObject->z + 5;
+  if (!g_PlayerObject || object->z <= g_PlayerObject->z + 5) return false;
+  const CMultiComponentList* list = HouseList();
+  if (!list) return false;
+  return !object->IsMultiComponent() || !IsComponentOfHouse(object, list);
 }
 
 int32_t CHouseDesigner::GetViewLift() {
@@ -545,6 +597,7 @@ void RemovePreviewComponentAt(int32_t x, int32_t y, int32_t z) {
 void CHouseDesigner::RebuildPreviewComponents() {
   CItem* house = House();
   if (!house || !house->multiComponents) return;
+  ++S().edits;  // a new design from the server may have replaced the components
   DeletePreviews();
   HouseBounds b;
   if (!GetHouseBounds(&b)) return;
@@ -590,6 +643,7 @@ void CHouseDesigner::AddComponent(uint32_t serial, const HouseDesignComponent& i
                     record.hue);
   house->multiComponents->radius = radius;
   CMulticache::AddComponent(serial, record);
+  ++S().edits;
   if (IsFlat(record.graphic))
     RemovePreviewComponentAt(house->x + record.dx, house->y + record.dy, house->z + record.dz);
   MoveHouseInPlace(house);
@@ -605,6 +659,11 @@ void CHouseDesigner::RemoveComponent(uint32_t serial, const HouseDesignComponent
   if (!house || !house->multiComponents) return;
   if (!house->multiComponents->RemoveMatching(record)) return;
   CMulticache::RemoveComponent(serial, record);
+  ++S().edits;
+  // A removed component keeps no marker.
+  if (serial == S().house)
+    EraseMarker(MarkerKey(house->x + record.dx, house->y + record.dy, house->z + record.dz,
+                          record.graphic));
   if (IsFlat(record.graphic) && serial == S().house)
     AddPreviewComponent(house->x + record.dx, house->y + record.dy, house->z + record.dz);
   MoveHouseInPlace(house);
@@ -623,7 +682,7 @@ void CHouseDesigner::ClearMarkers() {
         if (n->object && n->object->x == m.x && n->object->y == m.y && n->object->z == m.z &&
             n->object->graphic == m.graphic)
           InvalidateObjectRect(n->object);
-  S().markers.clear();
+  ForgetMarkers();
   if (CHousePreviewComponent* p = S().highlighted) {
     p->hue = p->displayHue = S().savedHue;
     InvalidateObjectRect(p);
@@ -725,7 +784,7 @@ void CHouseDesigner::ResetForTests() {
   s.baseZ = kUnknownZ;
   ResetFloorViews();
   s.house = 0;
-  s.markers.clear();
+  ForgetMarkers();
   s.savedHue = 81;
   s.total = s.fixtures = 0;
   s.shownTotal = s.shownFixtures = -1;
@@ -740,28 +799,21 @@ void CHouseDesigner::ResetForTests() {
 namespace {
 
 void SetMarker(const CStaticObject* o, uint16_t hue) {
-  for (HouseMarker& m : S().markers)
-    if (m.x == o->x && m.y == o->y && m.z == o->z && m.graphic == o->graphic) {
-      m.hue = hue;
-      return;
-    }
-  S().markers.push_back({o->graphic, hue, o->x, o->y, o->z});
+  DesignerState& s = S();
+  const auto [it, added] = s.markerIndex.try_emplace(MarkerKey(o->x, o->y, o->z, o->graphic),
+                                                     s.markers.size());
+  if (added) s.markers.push_back({o->graphic, hue, o->x, o->y, o->z});
+  else s.markers[it->second].hue = hue;
 }
 
 HouseMarker* FindMarker(const CStaticObject* o) {
-  for (HouseMarker& m : S().markers)
-    if (m.x == o->x && m.y == o->y && m.z == o->z && m.graphic == o->graphic) return &m;
-  return nullptr;
+  DesignerState& s = S();
+  const auto it = s.markerIndex.find(MarkerKey(o->x, o->y, o->z, o->graphic));
+  return it == s.markerIndex.end() ? nullptr : &s.markers[it->second];
 }
 
 bool DropMarker(const CStaticObject* o) {
-  auto& list = S().markers;
-  const auto it = std::find_if(list.begin(), list.end(), [&](const HouseMarker& m) {
-    return m.x == o->x && m.y == o->y && m.z == o->z && m.graphic == o->graphic;
-  });
-  if (it == list.end()) return false;
-  list.erase(it);
-  return true;
+  return EraseMarker(MarkerKey(o->x, o->y, o->z, o->graphic));
 }
 
 void EraseBand(int32_t* low, int32_t* high) {

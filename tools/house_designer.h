@@ -97,7 +97,7 @@ class CHouseDesigner {
   // The house the window found under the player becomes the designed one.
   static void SetDesignedHouse(uint32_t serial);
   static CHouseDesignGrid* GetGrid();
-  static std::vector<HouseMarker>& Markers();
+  static const std::vector<HouseMarker>& Markers();
 
   // ---- questions of drawing, picking and walking -------------------------
   static bool IsActiveForPlayer();

@@ -292,4 +292,30 @@ TEST_F(DesignerTest, PlaceholdersUseTheArtRemap) {
   g_ArtDefRemap = saved;
 }
 
+TEST_F(DesignerTest, HiddenAbovePlayerSparesTheHouseAndMarkersFollowEdits) {
+  CItem* house = Begin();  // the player at z 7
+  CHouseDesigner::AddComponent(kHouse, {kWall, 0, 1, 1, 27});
+  CStaticObject* upper = house->multiComponents->Find(1, 1, 27, kWall)->object;
+  CItem* high = CreateItem(ItemSerial(5), kWall, 0);
+  high->PlaceAt({int16_t(kCentreX), int16_t(kCentreY), 13});
+  CItem* low = CreateItem(ItemSerial(6), kWall, 0);
+  low->PlaceAt({int16_t(kCentreX), int16_t(kCentreY), 12});
+  EXPECT_FALSE(CHouseDesigner::IsHiddenAbovePlayer(upper));
+  EXPECT_TRUE(CHouseDesigner::IsHiddenAbovePlayer(high));
+  EXPECT_FALSE(CHouseDesigner::IsHiddenAbovePlayer(low));
+  // Three walls marked on one tile; dropping one keeps the others' hues.
+  for (int16_t z : {7, 12, 17}) CHouseDesigner::AddComponent(kHouse, {kWall, 0, 2, 2, z});
+  Aim(2, kDoor, kCentreX + 2, kCentreY + 2);
+  ASSERT_EQ(CHouseDesigner::Markers().size(), 3u);
+  CHouseDesigner::RemoveComponent(kHouse, {kWall, 0, 2, 2, 7});
+  Aim(2, kDoor, kCentreX + 2, kCentreY + 2);
+  ASSERT_EQ(CHouseDesigner::Markers().size(), 2u);
+  for (int16_t z : {12, 17})
+    EXPECT_EQ(CHouseDesigner::GetMarkerHue(house->multiComponents->Find(2, 2, z, kWall)->object), 52);
+  Aim(2, kDoor, kCentreX - 2, kCentreY - 2);
+  EXPECT_TRUE(CHouseDesigner::Markers().empty());
+  high->Release();
+  low->Release();
+}
+
 }  // namespace
