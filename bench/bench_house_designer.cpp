@@ -12,15 +12,22 @@
 #include <vector>
 
 #include "core/data_files.h"
+#include "core/options.h"
+#include "core/window_state.h"
+#include "platform/display.h"
+#include "tests/support/art_writer.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/tiledata_writer.h"
 #include "tools/house_designer.h"
+#include "ui/gump_manager.h"
+#include "ui/screen.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/multi.h"
 #include "world/player.h"
 #include "world/terrain.h"
+#include "world/view_projection.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -48,6 +55,13 @@ void AddPiece(CItem* house, int16_t dx, int16_t dy, int16_t dz, uint16_t graphic
 Scene& TheScene() {
   static Scene* scene = [] {
     auto* s = new Scene();
+    // An 800 x 600 view centred on the house, so that redraws are counted.
+    platform::InitDisplay(true);
+    SetBoolOption(u"DisableMenubar", true);
+    SetBoolOption(u"UseToolTips", false);
+    SetScreenResolution(800, 600);
+    InitGumpSystem();
+    EnsureBackBuffer();
     FreeTileData();
     InitTerrainModule();
     ClearCellGrid();
@@ -60,6 +74,9 @@ Scene& TheScene() {
     tiles.SetStatic(kBase, flat);
     for (uint16_t g = kWall; g < kWall + 12; ++g) tiles.SetStatic(g, tall);
     ParseTileData(tiles.Bytes());
+    testdata::RegisterSolidStaticArt(kFloor, 44, 44, 0x4210);
+    for (uint16_t g = kWall; g < kWall + 12; ++g) testdata::RegisterSolidStaticArt(g, 22, 60, 0x2108);
+    SetWorldViewCorner((kX - kY + FacetWidth()) * 22 - 22 - 400, (kX + kY) * 22 - 300);
     testsupport::WriteMultiFiles(s->dir.File("multi.idx"), s->dir.File("multi.mul"),
                                  {{{kBase, 0, 0, 0, 1}, {kBase, -15, -15, 0, 1},
                                    {kBase, 16, 15, 0, 1}}});
@@ -93,6 +110,8 @@ Scene& TheScene() {
     CHouseDesigner::SetMode(2);
     CHouseDesigner::SetSelection(kWall + 11);
     CHouseDesigner::PreviewPlacementAt(kX, kY, true);
+    RenderWorldView();  // the full redraw that beginning asked for
+    ClearDirtyRectangles();
     return s;
   }();
   return *scene;
