@@ -13,6 +13,7 @@
 #include "world/multi.h"
 #include "world/multi_preview.h"
 #include "world/multicache.h"
+#include "world/walk.h"
 
 namespace {
 
@@ -145,6 +146,39 @@ TEST_F(HouseDesignPointerTest, TallPieceMarksTheComponentUnderThePointer) {
   CHouseDesigner::CancelTarget();
   EXPECT_EQ(g_MultiPreview->List(), nullptr);
   EXPECT_FALSE(CHouseDesigner::PlacesOnPress());
+}
+
+// A placeholder of the house's level 2 at z 1, one above the player's land.
+TEST_F(HouseDesignPointerTest, AStepUpShowsThePlaceholdersItReaches) {
+  CHouseDesigner::ResetForTests();
+  house_->SetMulti({int16_t(kX), int16_t(kY), -26}, 0);
+  CHouseDesigner::ReloadCategories(kHouse);
+  // The land east of the player rises to z 1.
+  for (CWorldObject* o : worldtest::CellList(kX + 1, kY))
+    if (o->IsLand()) {
+      auto* land = static_cast<CLandTile*>(o);
+      land->UnlinkFromGrid();
+      land->Init(3, int16_t(kX + 1), int16_t(kY), 1);
+      land->LinkIntoGrid();
+    }
+  auto placeholderAt = [](int32_t x, int32_t y) {
+    for (CWorldObject* o : worldtest::CellList(x, y))
+      if (!o->IsLand() && o->z == 1 && static_cast<CStaticObject*>(o)->graphic == 1174) return true;
+    return false;
+  };
+  ASSERT_TRUE(CHouseDesigner::IsActiveForPlayer());
+  EXPECT_FALSE(placeholderAt(kX + 1, kY));  // above the player: hidden
+  // East: a turn first, then the step.
+  for (int step = 0; step < 2 && player->x == kX; ++step) {
+    RequestMove(3, 0, 1);
+    ASSERT_EQ(WalkQueueCount(), 1);
+    HandleWalkAck(WalkQueueAt(0).sequence);
+    for (int i = 0; i < 100 && WalkQueueCount() > 0; ++i) UpdatePlayerWalk();
+  }
+  ASSERT_EQ(player->x, kX + 1);
+  ASSERT_EQ(player->z, 1);
+  EXPECT_TRUE(placeholderAt(kX + 1, kY));
+  EXPECT_TRUE(placeholderAt(kX - 1, kY - 1));
 }
 
 }  // namespace
