@@ -6,6 +6,7 @@
 // the headless frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -23,9 +24,11 @@
 #include "frontend/front_end.h"
 #include "net/connection.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/direct_shard.h"
 #include "tests/support/font_writer.h"
+#include "tests/support/image_check.h"
 #include "tests/support/house_writers.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/multi_writers.h"
@@ -323,6 +326,16 @@ TEST_F(HouseDesignShardTest, ADesignSessionAgainstTheShard) {
   EXPECT_EQ(CHouseDesigner::GetCost(), 1500);
   RedrawAll();
   EXPECT_TRUE(BandHas(kWinX, kWinX + 120, kWinY + 150, kWinY + 172, kCounterColour));
+  {
+    const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+    GumpImage frame(uint16_t(d->LastFrameWidth()),
+                    uint16_t(d->LastFrame().size() / size_t(d->LastFrameWidth())));
+    frame.pixels = d->LastFrame();
+    const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
+    const std::string dir = out ? out : "test-output";
+    platform::MakeDirectories(dir);
+    EXPECT_TRUE(testdata::WritePng555(dir + "/house_design.png", frame));
+  }
 
   // The floors' second page needs a feature this client lacks: its icon is
   // drawn in hue 995.
