@@ -109,7 +109,8 @@ void CreateItemPropGumpIfMissing() {
 
 CItemPropGump::CItemPropGump(int32_t px, int32_t py) : CGump(px, py, 0, nullptr, 2, 270, 120) {
   debugName = "new item Prop gump";
-  GetGumpSize(kMinimisedArt, minimizedWidth, minimizedHeight);
+  // Minimised it is as large as the art it shows in this mode.
+  GetGumpSize(MinimisedArt(), minimizedWidth, minimizedHeight);
   SetFrameImage(0, width, height);
   SetFrameImage(1, std::max(minimizedWidth, 1), std::max(minimizedHeight, 1));
   minimized = 1;
@@ -156,7 +157,7 @@ CItemPropertiesIconGump* CItemPropGump::Icon() const {
 uint16_t CItemPropGump::TitleColour(uint32_t serial) {
   CItem* object = FindObjectBySerial(serial);
   if (!object || !object->IsMobile()) return 0x7FE0;
-  switch (GetNotorietyHue(static_cast<const CMobile*>(static_cast<CWorldObject*>(object)))) {
+  switch (GetNotorietyHue(static_cast<const CMobile*>(object))) {
     case 89: return 0x03FF;
     case 63: return 0x03E0;
     case 946: return 0x5AD6;
@@ -388,7 +389,8 @@ void RefreshItemProperties(bool contentOnly) {
   GetPropertyNameLine(serial, plainName, false, full);
   popup->titleText = Text(name);
   std::u16string titleMeasure = Text(plainName);
-  if (popup->titleText.empty()) popup->titleText = titleMeasure = u"...";
+  // The centred form is never empty: its markup stays.
+  if (titleMeasure.empty()) popup->titleText = titleMeasure = u"...";
   std::u16string bodyMeasure;
   if (!object) {
     popup->bodyText = bodyMeasure = u"No Data";
@@ -398,7 +400,7 @@ void RefreshItemProperties(bool contentOnly) {
     BuildPropertyTooltip(serial, plainBody, false, compact);
     popup->bodyText = Text(body);
     bodyMeasure = Text(plainBody);
-    popup->hasBody = !popup->bodyText.empty();
+    popup->hasBody = !bodyMeasure.empty();
   }
   int32_t tw = 0, th = 0, bw = 0, bh = 0;
   MeasureHtml(titleMeasure, tw, th);

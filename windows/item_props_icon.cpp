@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
-#include "ui/button.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
 
 CItemPropertiesIconGump::CItemPropertiesIconGump(CItemPropGump* owner, int32_t px, int32_t py)
-    : CGump(px, py, 0, nullptr, 1, 0, 0), popup(owner) {
+    : CIconGump(px, py), popup(owner) {
   debugName = "ItemPropertiesIcon gump";
   const int32_t art =
       ItemPropsMode == 2 ? CItemPropGump::kFollowArt : CItemPropGump::kClickArt;
-  GetGumpSize(art, width, height);
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  if (GumpImage* image = SetFrameImage(0, width, height)) {
-    rowStride = image->width;
-    DrawGumpClipped(SpanCopy, art, GumpRect{0, 0, width, height}, 0, 0, image->pixels.data(),
-                    image->width, image->height);
-  }
+  int32_t w = 0, h = 0;
+  GetGumpSize(art, w, h);
+  if (GumpImage* image = ResetIconImage(std::max(w, 1), std::max(h, 1)))
+    DrawGumpClipped(SpanCopy, art, GumpRect{0, 0, image->width, image->height}, 0, 0,
+                    image->pixels.data(), image->width, image->height);
 }
 
 CItemPropertiesIconGump::~CItemPropertiesIconGump() {
@@ -53,11 +49,6 @@ void CItemPropertiesIconGump::HandleLeftButtonUp(int32_t px, int32_t py) {
   Activate(px, py);
   // The mode change deletes this window: nothing more is touched then.
   if (!self.Get()) return;
-}
-
-void CItemPropertiesIconGump::HandleRightButtonUp(int32_t, int32_t) {
-  SetCapturedGump(nullptr);
-  DeleteGump(this);
 }
 
 void CItemPropertiesIconGump::Activate(int32_t, int32_t) { SetItemPropsMode(ItemPropsMode + 1, true); }
