@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/config.h"
 #include "ui/dialogs.h"
 #include "tests/view/world_input_fixture.h"
 #include "ui/button.h"
@@ -43,6 +44,9 @@ TEST_F(ClickMachineTest, ClicksDoubleClicksHoldsAndDragsByTheTable) {
   int32_t sx = 0, sy = 0;
   ItemPoint(kX + 1, kY, sx, sy);
   uint32_t serial = kItem;
+  // The look request is the form without the property feature, which the
+  // direct server turns on (then the properties popup answers instead).
+  g_Config.hasEditServer = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CItem* item = Item(++serial, kX + 1, kY);
@@ -70,6 +74,16 @@ TEST_F(ClickMachineTest, ClicksDoubleClicksHoldsAndDragsByTheTable) {
     view->leftHeld = view->dragging = view->swallowRelease = 0;
     Tick(1000);
   }
+  g_Config.hasEditServer = true;
+  CItem* item = Item(++serial, kX + 1, kY);
+  ASSERT_EQ(PickGameObjectAt(sx, sy, false), item);
+  link->ClearReceived();
+  Move(sx, sy);
+  OnLeftButtonDown(sx, sy);
+  OnLeftButtonUp(sx, sy);
+  Tick(501);
+  Tick(600);
+  EXPECT_EQ(Sent(0x09), 0u) << "with the property feature a click sends no look request";
 }
 
 TEST_F(ClickMachineTest, UnderTheTargetCursorAClickActsAtOnce) {
@@ -117,13 +131,16 @@ TEST_F(ClickMachineTest, AltClickFollowsAndAltClickOnOneselfStops) {
   GetFollowOffsets(dx, dy);
   EXPECT_EQ(dx, -2);
   EXPECT_EQ(dy, -1);
-  // With Ctrl as well it is a plain click.
+  // With Ctrl as well it is a plain click (the look request without the
+  // property feature).
+  g_Config.hasEditServer = false;
   link->ClearReceived();
   Key(platform::vk::kControl, true);
   player->DestroyAllOverheadTexts();
   view->ClickObject(mobile);
   EXPECT_TRUE(OverheadTexts(player).empty());
   EXPECT_EQ(Sent(0x09), 1u);
+  g_Config.hasEditServer = true;
 }
 
 TEST_F(ClickMachineTest, TheRightButtonHeldWalksEveryTickRunningOutsideTheEllipse) {

@@ -369,6 +369,25 @@ TEST_F(ItemPropsTest, WithoutTheFeatureNothingShows) {
   g_Config.hasEditServer = false;
 }
 
+TEST_F(ItemPropsTest, WithoutTheIconOptionTheFollowingModesHideTheMinimisedPopup) {
+  SetBoolOption(u"ItemPropsIcon", false);
+  CItemPropGump* p = Popup();
+  Advance(1);
+  EXPECT_FALSE(p->visible) << "mode 2, minimised";
+  OnMouseMove(300, 200);
+  ShowItemProperties(kRing, false, 1);
+  Advance(400);
+  EXPECT_TRUE(p->visible);
+  EXPECT_EQ(p->Icon(), nullptr) << "no icon window either";
+  HideItemProperties();
+  Advance(1);
+  EXPECT_FALSE(p->visible);
+  SetItemPropsMode(0, false);
+  Advance(1);
+  EXPECT_TRUE(p->visible) << "At Icon keeps the icon";
+  SetBoolOption(u"ItemPropsIcon", true);
+}
+
 TEST_F(ItemPropsTest, ModesOutsideTheRangeGiveAtIcon) {
   for (int32_t mode : {7, -1, 4, 1 << 30}) {
     SetItemPropsMode(mode, false);
