@@ -16,6 +16,7 @@
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/message_writers.h"
@@ -447,6 +448,10 @@ TEST_F(ItemPropsTest, FramesOfTheTwoForms) {
   CGump* icon = p->Icon();
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(shown(icon->x + 3, icon->y + 3), kFollowColour) << "the icon at the old place";
+  const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
+  const std::string dir = out && *out ? out : "test-output";
+  platform::MakeDirectories(dir);
+  EXPECT_TRUE(WriteLastFrameScreenshot(dir + "/item_properties_popup.png"));
 }
 
 TEST_F(ItemPropsTest, ANewListRefreshesTheShownObject) {
