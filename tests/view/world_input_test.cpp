@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "tests/view/world_input_fixture.h"
 #include "ui/button.h"
+#include "windows/item_props.h"
 #include "world/view_projection.h"
 #include "world/walk.h"
 
@@ -84,6 +85,31 @@ TEST_F(ClickMachineTest, ClicksDoubleClicksHoldsAndDragsByTheTable) {
   Tick(501);
   Tick(600);
   EXPECT_EQ(Sent(0x09), 0u) << "with the property feature a click sends no look request";
+}
+
+// Hovering an object with a property list asks the properties popup for
+// it (Follow Mouse: after 400 ms); leaving it for the bare ground hides it.
+TEST_F(ClickMachineTest, HoverShowsTheObjectsPropertiesAndTheGroundHidesThem) {
+  ASSERT_TRUE(ItemPropertiesEnabled()) << "a direct server";
+  SetItemPropsMode(2, false);
+  CItem* item = Item(kItem, kX + 1, kY);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  Move(sx, sy);
+  Tick(399);
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
+  Tick(1);
+  EXPECT_EQ(ItemPropertiesSerial(), item->serial);
+  CItemPropGump* popup = FindItemPropGump();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->minimized);
+  EXPECT_FALSE(popup->HitTest(2, 2)) << "the pointer passes through to the world";
+  int32_t lx = 0, ly = 0;
+  LandPoint(kX - 2, kY + 2, lx, ly);
+  Move(lx, ly);
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
+  EXPECT_TRUE(popup->minimized);
+  delete popup;
 }
 
 TEST_F(ClickMachineTest, UnderTheTargetCursorAClickActsAtOnce) {
