@@ -28,5 +28,6 @@ void RegisterWindowsHooks() {
   RegisterStackWindow();
   RegisterStatusWindowCreator();
   RegisterJournalWindowCreator();
+  RegisterGumpFrameTick(&TickItemProperties);
   RegisterCombatAbilityBook();
 }
