@@ -19,20 +19,6 @@ void SetItemPropsMode(int32_t mode, bool) {
 #include "net/pending_calls.h"
 #include "windows/game_windows.h"
 
-// Records the line count, the kind and the lines ('|' between them).
-void OpenTipsWindow(std::span<const std::string> lines, bool isTip) {
-  std::string call =
-      "OpenTipsWindow:" + std::to_string(lines.size()) + (isTip ? ":tip:" : ":notice:");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) call += '|';
-    call += lines[i];
-  }
-  NotePendingCall(call);
-}
-// Records the packet until the handler is built.
-void HandleProfileReply(std::span<const uint8_t> packet) {
-  NotePendingPacket("HandleProfileReply", packet);
-}
 // No popup to hide.
 void HideItemProperties() {}
 // Records the request; the popup is not built yet.
@@ -40,8 +26,6 @@ void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
   NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
                   ":" + std::to_string(fullName));
 }
-// Records the request.
-void RequestProfile(uint32_t serial) { NotePendingCall("RequestProfile:" + std::to_string(serial)); }
 
 // No container windows yet.
 void CloseUnreachableContainerWindows(bool) {}
@@ -102,16 +86,6 @@ void CopyCut(char16_t* to, size_t chars, std::u16string_view from) {
   to[n] = 0;
 }
 }  // namespace
-// Keeps the trade's values and records them; no trade window is drawn yet.
-CTradeGump::CTradeGump(CMobile* partner, uint32_t first, uint32_t second, std::string_view name)
-    : CGump(0, 0, 0, partner, 1, 0, 0), partnerSerial(partner ? partner->serial : 0),
-      firstContainer(first), secondContainer(second), partnerName(name) {
-  debugName = "trade gump";
-  NotePendingCall("CTradeGump:" + std::to_string(partnerSerial) + ":" + std::to_string(first) +
-                  ":" + std::to_string(second) + ":" + partnerName);
-}
-// Records the call.
-CTradeGump::~CTradeGump() { NotePendingCall("~CTradeGump:" + std::to_string(firstContainer)); }
 // Keeps the header and empty pages; no book is drawn yet.
 CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16string_view t,
                      std::u16string_view a, uint16_t count, bool canWrite, uint8_t second,
