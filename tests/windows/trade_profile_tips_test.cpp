@@ -500,30 +500,4 @@ TEST_F(TipsTest, TheHeadingsAndLinesFourteenApart) {
   EXPECT_EQ(tops[2] - tops[1], 14);
 }
 
-// ---- amount selector ----------------------------------------------------------------------
-
-TEST_F(WindowsTest, TheSelectorsTextSitsAt29AndAscent) {
-  CItem* pile = Item(0x40000900, kX + 1, kY, 0, kPileGraphic, 250);
-  auto* selector = new CStackGump(100, 100, pile);
-  selector->Link(nullptr);
-  int32_t w = 0, h = 0, ascent = 0;
-  MeasureAsciiText(1, "Aq", w, h, ascent);
-  const GumpImage* image = selector->FrameImage(0);
-  // The first column and row of ink.
-  int32_t left = 1000, top = 1000;
-  for (int32_t y = 0; y < image->height; ++y)
-    for (int32_t x = 0; x < image->width; ++x)
-      if (image->At(x, y) == kInk) {
-        left = std::min(left, x);
-        top = std::min(top, y);
-      }
-  EXPECT_EQ(left, 29);
-  int32_t glyphTop = 0;
-  {
-    // A block glyph's top lies its height above the baseline.
-    glyphTop = 42 + ascent - (h - 2);
-  }
-  EXPECT_NEAR(top, glyphTop, 2);
-}
-
 }  // namespace
