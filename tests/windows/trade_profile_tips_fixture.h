@@ -96,6 +96,18 @@ class WindowsTest : public InventoryTest {
         if (image->At(x, y) == colour) return true;
     return false;
   }
+  // The headless display's last frame after a full redraw.
+  static void RedrawAll() {
+    RedrawScreenRect(ScreenRect{0, 0, GetScreenWidth(), GetScreenHeight()}, 1);
+  }
+  static uint16_t Shown(int32_t x, int32_t y) {
+    const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+    return d->LastFrame()[size_t(y) * size_t(d->LastFrameWidth()) + size_t(x)];
+  }
+  // Whether the window's image pixel shows at its place in the frame.
+  static bool ShownAsImage(const CGump* g, int32_t x, int32_t y) {
+    return Shown(g->x + x, g->y + y) == g->FrameImage(0)->At(x, y);
+  }
   std::unique_ptr<login_test::ConfigSandbox> sandbox_;
   std::vector<uint8_t> unicodeFont_;
 };

@@ -343,6 +343,14 @@ TEST_F(ProfileTest, TheImageShowsFrameBarsTextAndCaret) {
   profile->HandleLeftButtonUp(10, 10);
   image = profile->FrameImage(0);
   EXPECT_TRUE(caretColumn());
+  // The frame shows the image at the window's place: frame, bar, caret.
+  RedrawAll();
+  EXPECT_EQ(Shown(170 + 5, 90 + 20), kFrameTop);
+  EXPECT_EQ(Shown(170 + 5, 90 + 300 - 15), kFrameBottom);
+  for (int32_t y = 92; y < 108; ++y) EXPECT_TRUE(ShownAsImage(profile, 40 + w + 1, y)) << y;
+  bool bar = false;
+  for (int32_t y = 60; y < 80; ++y) bar = bar || Shown(170 + 60, 90 + y) == kBar[1];
+  EXPECT_TRUE(bar);
   // An empty static text has no second bar.
   CProfileGump* other = Open(kPartner, u"Hi", u"");
   for (int i = 3; i < 6; ++i) EXPECT_FALSE(Has(other, kBar[i], 0, 0, 280, 300)) << 92 + i;
@@ -485,6 +493,10 @@ TEST_F(TipsTest, TheHeadingsAndLinesFourteenApart) {
   EXPECT_EQ(tip->FrameImage(0)->At(127 + 1, 12 + 9 + 1), kTipHeading);
   EXPECT_EQ(notice->FrameImage(0)->At(112 + 1, 12 + 11 + 1), kNoticeHeading);
   EXPECT_FALSE(Has(notice, kTipHeading, 0, 0, 280, 300));
+  // In the frame: the notice at (20, 20) over the tip at (200, 100).
+  RedrawAll();
+  EXPECT_EQ(Shown(20 + 112 + 1, 20 + 12 + 11 + 1), kNoticeHeading);
+  EXPECT_EQ(Shown(200 + 127 + 30, 100 + 12 + 9 + 1), kTipHeading);
   // The first ink row of each line.
   std::vector<int32_t> tops;
   const GumpImage* image = tip->FrameImage(0);
