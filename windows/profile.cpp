@@ -31,7 +31,8 @@ constexpr int32_t kWheelStep = 10;
 int32_t ArtH(int32_t art) { return GumpArtHeight(art); }
 
 CProfileGump* AsProfile(CGump* g) {
-  return g && IsValidObject(g) && g->IsProfileGump() ? static_cast<CProfileGump*>(g) : nullptr;
+  // The kind query alone does not make a window a profile.
+  return g && IsValidObject(g) && g->IsProfileGump() ? dynamic_cast<CProfileGump*>(g) : nullptr;
 }
 
 void OnMinimize(CGump* w) {

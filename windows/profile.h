@@ -37,7 +37,7 @@ class CProfileGump : public CGump {
                std::u16string_view biography, bool editable, uint32_t serial);
   ~CProfileGump() override;
 
-  // Stops editing and redraws; the focus release calls it.
+  // Stops editing and redraws; the focus release (ReleaseFocus) calls it.
   void EndTextEntry();
   void Redraw();
 
@@ -63,7 +63,6 @@ class CProfileGump : public CGump {
   void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
   void Resize(int32_t width, int32_t height, int32_t mode) override;
   void HandleKey(int32_t key) override;
-  void HandleFocusReleased() override { EndTextEntry(); }
   bool IsProfileGump() const override { return true; }
 
  private:
