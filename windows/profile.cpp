@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "core/clock.h"
-#include "core/window_state.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
@@ -37,14 +36,6 @@ CProfileGump* AsProfile(CGump* g) {
 
 void OnMinimize(CGump* w) {
   if (CProfileGump* p = AsProfile(w)) p->Minimize();
-}
-void OnResizeButton(CGump* w) {
-  CProfileGump* p = AsProfile(w);
-  if (!p) return;
-  auto* frame = new CResizeGump(
-      p->x, p->y, p->width, p->height, p->width, CProfileGump::kMinimumHeight, p->width,
-      std::max(GetScreenHeight() - p->y - 20, CProfileGump::kMinimumHeight), p, 0);
-  frame->Link(nullptr);
 }
 
 // Selects the profile's font for a scope and restores the previous one.
@@ -121,8 +112,8 @@ CProfileGump::CProfileGump(std::u16string_view title_, std::u16string_view stati
   thumb->Link(this, false);
   auto* minimise = new CButtonGump(137, 0, 0, CButtonGump::kPush, 0, OnMinimize, 2093, 2093, 0);
   minimise->Link(this, false);
-  auto* resize =
-      new CButtonGump(137, height - h - 3, 0, CButtonGump::kPush, 0, OnResizeButton, 2094, 2095, 0);
+  auto* resize = new CButtonGump(137, height - h - 3, 0, CButtonGump::kPush, 0,
+                                 OnResizeHandlePressed, 2094, 2095, 0);
   resize->Link(this, false);
   Resize(width, height, 0);
   Link(nullptr);

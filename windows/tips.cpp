@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "core/clock.h"
-#include "core/window_state.h"
 #include "core/config.h"
 #include "net/builders.h"
 #include "net/connection.h"
@@ -40,14 +39,6 @@ CTipsGump* AsTips(CGump* g) {
 
 void OnMinimize(CGump* w) {
   if (CTipsGump* t = AsTips(w)) t->Minimize();
-}
-void OnResizeButton(CGump* w) {
-  CTipsGump* t = AsTips(w);
-  if (!t) return;
-  auto* frame = new CResizeGump(
-      t->x, t->y, t->width, t->height, t->width, CTipsGump::kMinimumHeight, t->width,
-      std::max(GetScreenHeight() - t->y - 20, CTipsGump::kMinimumHeight), t, 0);
-  frame->Link(nullptr);
 }
 // The arrows of the list scroll nothing; the thumb and the track do.
 void OnArrow(CGump*) {}
@@ -82,7 +73,7 @@ CTipsGump::CTipsGump(int32_t x_, int32_t y_, std::span<const std::string> given,
   thumb = new CThumbGump(256, 72, 1, height - h - 56, this, 31);
   thumb->Link(this, false);
   AddButton(this, 137, 0, CButtonGump::kPush, OnMinimize, 2093, 2093);
-  AddButton(this, 137, height - h - 3, CButtonGump::kPush, OnResizeButton, 2094, 2095);
+  AddButton(this, 137, height - h - 3, CButtonGump::kPush, OnResizeHandlePressed, 2094, 2095);
   AddButton(this, 249, 56, CButtonGump::kAutoRepeat, OnArrow, 2084, 2084);
   AddButton(this, 249, height - h - 52, CButtonGump::kAutoRepeat, OnArrow, 2085, 2085);
   if (isTip) {

@@ -485,6 +485,21 @@ TEST_F(TipsTest, AResizeKeepsTheWidth) {
   EXPECT_EQ(tip->textBottom, 400 - 78);
   tip->Resize(w, 100, 0);
   EXPECT_EQ(tip->height, 300);
+  // The handle opens the shared frame; its release resizes, width held.
+  tip->MoveTo(10, 10, 1, nullptr, 0);
+  CButtonGump* handle = nullptr;
+  for (CGump* c = tip->firstChild; c; c = c->next)
+    if (auto* b = dynamic_cast<CButtonGump*>(c); b && b->artId == 2094) handle = b;
+  ASSERT_NE(handle, nullptr);
+  int32_t hx = 2, hy = 2;
+  handle->LocalToScreen(hx, hy);
+  // The frame's height is the pointer's place below the window's top.
+  const int32_t wanted = handle->y + 2 + 60;
+  Click(hx, hy);
+  Move(hx + 50, hy + 60);
+  OnLeftButtonUp(hx + 50, hy + 60);
+  EXPECT_EQ(tip->width, w);
+  EXPECT_EQ(tip->height, wanted);
 }
 
 TEST_F(TipsTest, TheHeadingsAndLinesFourteenApart) {
