@@ -1,31 +1,12 @@
 // Stand-ins for game-window services that later work builds.
-#include "windows/item_props.h"
 #include "windows/skills.h"
-#include "world/properties.h"
 
 #include "net/pending_calls.h"
-
-int32_t ItemPropsMode = 0;
-// Stores the mode and holds back or re-queues the property requests; the
-// popup is not built yet.
-void SetItemPropsMode(int32_t mode, bool) {
-  ItemPropsMode = mode >= 4 || mode < 0 ? 0 : mode;
-  if (ItemPropsMode == 3) StalePendingPropertyRequests();
-  else QueueStalePropertyLists();
-}
 
 #include <string>
 
 #include "net/pending_calls.h"
 #include "windows/game_windows.h"
-
-// No popup to hide.
-void HideItemProperties() {}
-// Records the request; the popup is not built yet.
-void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
-  NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
-                  ":" + std::to_string(fullName));
-}
 
 // No container windows yet.
 void CloseUnreachableContainerWindows(bool) {}
