@@ -391,6 +391,22 @@ void BuildTipRequest(PacketBuffer& p, uint16_t tip, uint8_t direction) {
   WriteUInt8(p, direction);
 }
 
+void RequestProfile(PacketBuffer& p, uint32_t serial) {
+  BeginPacket(p, 0xB8);
+  WriteUInt8(p, 0);
+  WriteUInt32BE(p, serial);
+}
+
+void BuildProfileUpdate(PacketBuffer& p, uint32_t serial, std::u16string_view biography) {
+  const std::u16string_view text = biography.substr(0, std::min<size_t>(biography.size(), 0xFFFF));
+  BeginPacket(p, 0xB8);
+  WriteUInt8(p, 1);
+  WriteUInt32BE(p, serial);
+  WriteUInt16BE(p, 1);
+  WriteUInt16BE(p, static_cast<uint16_t>(text.size()));
+  WriteWideBE(p, text);
+}
+
 void BuildGumpTextEntryReply(PacketBuffer& p, uint32_t serial, uint16_t id, uint8_t button,
                              std::string_view text) {
   BeginPacket(p, 0xAC);

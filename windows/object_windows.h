@@ -21,18 +21,38 @@ class CToggleControlGump;
 
 class CTradeGump : public CGump {
  public:
-  // The trade with a partner over the two trade containers.
+  // The trade with a partner over the two trade containers: the player's
+  // (first) on the left, the partner's on the right. The caller links it.
   CTradeGump(CMobile* partner, uint32_t firstContainer, uint32_t secondContainer,
              std::string_view partnerName);
   ~CTradeGump() override;
   bool IsTradeGump() const override { return true; }
+  // The close-all sweeps leave a trade open: only the server ends it.
+  bool IsDisposable() const override { return false; }
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleChildChanged(CGump* child) override;
+
+  // Draws the art and the two names into the window image.
+  void Redraw();
+  // The player's container item while both it and its window live, else null.
+  CContainerItem* PlayerContainer() const;
 
   uint32_t partnerSerial = 0;
   uint32_t firstContainer = 0;
   uint32_t secondContainer = 0;
   std::string partnerName;
+  // Weak: the partner may leave the world before the window closes.
+  LiveRef<CWorldObject> partner;
+  // The player's and the partner's container windows (weak, as children).
+  GumpHandle containerWindows[2];
   // The player's and the partner's acceptance boxes.
   CToggleControlGump* checkBoxes[2] = {};
+  int32_t held = 0;
 };
 
 // ---- buying and selling --------------------------------------------------------------------

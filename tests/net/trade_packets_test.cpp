@@ -109,8 +109,11 @@ TEST_F(TradePackets, ATradeOpensOnlyForAKnownMobile) {
   HandleSecureTradePacket(
       Trade(0, 0x21, ItemSerial(1), ItemSerial(2), Bytes{1} + Field("Eve\x01x", 30)));
   ASSERT_EQ(Windows<CTradeGump>().size(), 1u);
-  EXPECT_EQ(PendingCalls().back(), "CTradeGump:33:" + std::to_string(ItemSerial(1)) + ":" +
-                                       std::to_string(ItemSerial(2)) + ":Evex");
+  const CTradeGump* trade = Windows<CTradeGump>()[0];
+  EXPECT_EQ(trade->partnerSerial, 0x21u);
+  EXPECT_EQ(trade->firstContainer, ItemSerial(1));
+  EXPECT_EQ(trade->secondContainer, ItemSerial(2));
+  EXPECT_EQ(trade->partnerName, "Evex");
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -120,10 +123,6 @@ TEST_F(TradePackets, UpdatesCheckTheBoxesAndACloseDeletesTheWindow) {
   MakeContainer(ItemSerial(2));
   auto* trade = new CTradeGump(partner, ItemSerial(1), ItemSerial(2), "Eve");
   trade->Link(nullptr);
-  for (CToggleControlGump*& box : trade->checkBoxes) {
-    box = new CToggleControlGump(0, 0, 0, 0, 0, 0, 0, "", 0, 0, 0);
-    box->Link(trade);
-  }
   struct Case {
     uint32_t first, second;
     uint8_t mine, theirs;
