@@ -428,11 +428,22 @@ void COptionsGump::HandleMacroButton(int32_t id) {
 }
 
 void COptionsGump::HandleChildChanged(CGump* child) {
+  if (!child) return;
+  // The main window hands every key-down of a focused child to this window;
+  // a text field other than the key field still takes its navigation keys.
+  const CapturedKeyPress key = OptionsCapturedKey;
+  OptionsCapturedKey = CapturedKeyPress{};
+  if (child != keyField && child == FocusedGump.Get() && child->IsInputControl()) {
+    const bool navigation = (key.virtualKey >= 0x21 && key.virtualKey <= 0x28) ||
+                            key.virtualKey == 0x2D || key.virtualKey == 0x2E;
+    if (navigation) child->HandleKey(int32_t(0xE000 + key.virtualKey));
+    return;
+  }
   MacroRecord* m = CurrentMacro();
-  if (!m || !child) return;
+  if (!m) return;
   if (child == keyField) {
-    m->virtualKey = OptionsCapturedKey.virtualKey;
-    m->keyCode = OptionsCapturedKey.keyData & 0x00FF0000u;
+    m->virtualKey = key.virtualKey;
+    m->keyCode = key.keyData & 0x00FF0000u;
     ShowCurrentMacro();
   } else if (child == shiftToggle) {
     m->shift = shiftToggle->checked ? 1 : 0;
