@@ -431,8 +431,16 @@ TEST_F(OptionsGumpTest, TheFilterPage) {
   EXPECT_NE(ModalGump.Get(), nullptr);
   DeleteModalBox();
   if (CGump* m = ModalGump.Get()) delete m;
-  // The field draws masked.
-  EXPECT_EQ(w->passwordField->edit.Shown(), "****");
+  // A key-down handed over for the focused field still moves its caret.
+  w->passwordField->SetText("ab");
+  SetFocusGump(w->passwordField);
+  w->passwordField->edit.caret = 2;
+  OptionsCapturedKey = CapturedKeyPress{0x25, 0x004B0001u};  // Left
+  w->HandleChildChanged(w->passwordField);
+  EXPECT_EQ(w->passwordField->edit.caret, 1);
+  EXPECT_EQ(w->macroCopy[0].virtualKey, 0u);
+  ReleaseFocus();
+  EXPECT_EQ(w->passwordField->edit.Shown(), "**");  // drawn masked
   w->passwordField->SetText("abc");
   w->HandleButtonPressed(6);
   EXPECT_TRUE(w->obscenityFilterOn);
