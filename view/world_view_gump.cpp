@@ -24,6 +24,7 @@
 #include "windows/menu_bar.h"
 #include "windows/party.h"
 #include "windows/item_props.h"
+#include "world/properties.h"
 #include "windows/status.h"
 #include "world/cell_grid.h"
 #include "world/context_menu.h"
@@ -234,6 +235,17 @@ void CWorldViewGump::HandleMouseOver(int32_t px, int32_t py) {
   if (object && object->IsDynamic() && object->IsItem() &&
       static_cast<CItem*>(object)->IsLiftable())
     candidate = object;
+  // Objects that carry a property list show it in the properties popup.
+  if (object && (candidate || object->IsMobile() || object->IsCorpse() ||
+                 AlwaysHasProperties(object))) {
+    if (object->serial != ItemPropertiesSerial()) {
+      GumpHandle self(this);
+      ShowItemProperties(object->serial, false, 1);
+      if (!self.Get()) return;
+    }
+  } else {
+    HideItemProperties();
+  }
   CWorldObject* oldItem = hoveredItem.Get();
   if (candidate != oldItem) {
     Redraw(oldItem);

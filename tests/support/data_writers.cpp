@@ -532,6 +532,17 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
 }
 
+// The item-properties popup: its minimised looks 227 (at its icon or always
+// up), 225 (following the pointer) and 236 (single click), and the strips
+// 9203 (sides) and 9204 (top and bottom) of its framed form.
+void AddItemPropertiesArt(std::vector<IndexedRecord>& gumps) {
+  PutFramedRect(gumps, 227, 20, 20, Rgb555(40, 30, 20), Rgb555(200, 170, 90));
+  PutFramedRect(gumps, 225, 20, 20, Rgb555(40, 30, 20), Rgb555(90, 170, 200));
+  PutFramedRect(gumps, 236, 20, 20, Rgb555(40, 30, 20), Rgb555(170, 200, 90));
+  PutGump(gumps, 9203, 4, 8, std::vector<uint16_t>(32, Rgb555(120, 100, 70)));
+  PutGump(gumps, 9204, 8, 4, std::vector<uint16_t>(32, Rgb555(150, 130, 90)));
+}
+
 // The login screens' art: plain shapes, each family in a colour of its own.
 void AddLoginScreenArt(std::vector<IndexedRecord>& gumps) {
   // The tiled backdrop, the picture, the strip over it and the panel's picture.
@@ -758,6 +769,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddTextFieldArt(gumps);
   AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
+  AddItemPropertiesArt(gumps);
   AddMessengerArt(gumps);
   AddLoginScreenArt(gumps);
   AddSkillWindowArt(gumps);
