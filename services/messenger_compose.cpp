@@ -102,7 +102,6 @@ int32_t RememberedAddress::Current() {
       return index;
     }
   }
-  Clear();
   return -1;
 }
 

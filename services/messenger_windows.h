@@ -49,8 +49,8 @@ struct RememberedAddress {
   void Set(int32_t entry);
   void Clear() { *this = RememberedAddress{}; }
   // The entry's index in the store as it stands: the remembered index when
-  // it still holds this entry, else where the entry now is, else -1 (which
-  // also forgets it).
+  // it still holds this entry, else where the entry now is, else -1 (the
+  // entry is still remembered, and found again when a list brings it back).
   int32_t Current();
 };
 
