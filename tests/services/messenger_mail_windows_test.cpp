@@ -827,3 +827,34 @@ TEST_F(MailWindows, InboxReadReplyDeleteAndAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MailWindows, CloseSweepsTakeEveryMailWindowOnce) {
+  Connect();
+  Deliver(kBook);
+  Deliver(kList);
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto* inbox = new CMessengerInboxGump(0, 0, 400, 300);
+    new CMessengerAddressBookGump(inbox, 0, 0, 400, 400);
+    auto* read = new CMessengerReadGump(inbox, 0, 0, 400, 300, 0);
+    new CMessengerConfirmGump(read, 5, 5, 260, 190, 8, u"Q?", 0);
+    auto* compose = new CMessengerComposeGump(read, 0, 0, 450, 300, -1, -1, -1);
+    compose->HandleButtonPressed(kPickRecipientAction);
+    ASSERT_NE(g_MessengerRecipientGump, nullptr);
+    if (round == 0) {
+      CloseAllGumpsExceptView();
+    } else {
+      delete inbox;  // it takes the windows it opened with it
+    }
+    EXPECT_EQ(g_MessengerInboxGump, nullptr);
+    EXPECT_EQ(g_MessengerReadGump, nullptr);
+    EXPECT_EQ(g_MessengerComposeGump, nullptr);
+    EXPECT_EQ(g_MessengerAddressBookGump, nullptr);
+    EXPECT_EQ(g_MessengerRecipientGump, nullptr);
+    EXPECT_TRUE(OpenWindows().empty());
+  }
+}
+
+}  // namespace
