@@ -12,3 +12,5 @@ void HideItemProperties();
 // Asks the popup to show an object's properties: on hover, or at once for a
 // single click; `fullName` keeps an amount in the name line.
 void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName);
+// Where the item-properties window opens next; (2000, 2000) until set.
+void SetItemPropertiesWindowPosition(int32_t x, int32_t y);
