@@ -536,6 +536,11 @@ void SaveDesktop() {
 namespace {
 
 bool g_ReadBuffPlace = false;
+// Icon windows one file may open: a server-sent file cannot flood the
+// screen with them.
+constexpr int32_t kMaxIconWindows = 100;
+int32_t g_IconWindowsMade = 0;
+bool MayMakeIcon() { return g_IconWindowsMade++ < kMaxIconWindows; }
 
 void ReadMainWindowPlacement(Reader& r, bool withZoom) {
   const int32_t ax = r.I32(), ay = r.I32(), wx = r.I32(), wy = r.I32();
@@ -599,9 +604,13 @@ void HandleRecord(int32_t tag, Reader& r) {
       const int32_t x = r.I32(), y = r.I32();
       const uint8_t min = r.U8();
       if (!g_PlayerObject) break;
-      auto* status = new CStatusGump(g_PlayerObject, min == 1 ? 1 : 0);
+      // A second record moves the window the first one made.
+      CStatusGump* status = FindStatusGump(g_PlayerObject->serial);
+      if (!status) {
+        status = new CStatusGump(g_PlayerObject, min == 1 ? 1 : 0);
+        status->Link(nullptr);
+      }
       PlaceOnScreen(status, x, y);
-      status->Link(nullptr);
       SendPlayerStatusRequest(4);
       break;
     }
@@ -669,7 +678,7 @@ void HandleRecord(int32_t tag, Reader& r) {
     case 24: {
       const int32_t x = r.I32(), y = r.I32();
       const int32_t spell = tag == 8 ? int32_t(r.U8()) + 1 : r.I32();
-      if (!IsKnownSpell(spell)) break;
+      if (!IsKnownSpell(spell) || !MayMakeIcon()) break;
       if (CGump* icon = CreateSpellIconGump(x, y, spell)) {
         icon->ClampToScreen();
         icon->Link(nullptr);
@@ -742,7 +751,7 @@ void HandleRecord(int32_t tag, Reader& r) {
     case 20: {
       const int32_t x = r.I32(), y = r.I32();
       const int32_t skill = r.U8();
-      if (skill >= kSkillCount) break;
+      if (skill >= kSkillCount || !MayMakeIcon()) break;
       auto* icon = new CSkillIconGump(x, y, skill);
       icon->ClampToScreen();
       icon->Link(nullptr);
@@ -751,7 +760,7 @@ void HandleRecord(int32_t tag, Reader& r) {
     case 21: {
       const int32_t x = r.I32(), y = r.I32();
       const int32_t ability = r.U8();
-      if (ability < 1 || ability > kAbilityCount) break;
+      if (ability < 1 || ability > kAbilityCount || !MayMakeIcon()) break;
       if (CGump* icon = CreateAbilityIconGump(x, y, ability)) {
         icon->ClampToScreen();
         icon->Link(nullptr);
@@ -816,6 +825,7 @@ void ReadDesktopRecords(std::span<const uint8_t> bytes) {
   g_Restoring = true;
   g_PendingCount = 0;
   g_ReadBuffPlace = false;
+  g_IconWindowsMade = 0;
   if (r.Left() >= 4) {
     r.U32();  // the player's serial, not checked
     while (r.Left() >= 1) {

@@ -580,6 +580,21 @@ TEST_F(DesktopTest, UnknownSpellSkillAndAbilityIdsOpenNoIcon) {
   EXPECT_EQ(g_TranslatedTextWindowX, 66) << "the dropped records were still read";
 }
 
+TEST_F(DesktopTest, AFileOpensAtMostAHundredIconsAndOneStatusWindow) {
+  DesktopWriter w(kPlayer);
+  for (int i = 0; i < 150; ++i) w.Tag(20).Place(i, i).U8(1);
+  w.Tag(1).Place(10, 10).U8(0).Tag(1).Place(30, 30).U8(0);
+  ReadDesktopRecords(w.Data());
+  int icons = 0, bars = 0;
+  for (CGump* g = g_TopLevelHead; g; g = g->next) {
+    icons += g->IsSkillIconGump() ? 1 : 0;
+    bars += g->IsStatusGump() ? 1 : 0;
+  }
+  EXPECT_EQ(icons, 100);
+  EXPECT_EQ(bars, 1);
+  EXPECT_EQ(FindTop([](CGump* g) { return g->IsStatusGump(); })->x, 30);
+}
+
 TEST_F(DesktopTest, OversizedWidthsAreCutToTheScreenAndRaisedToTheMinimum) {
   DesktopWriter w(kPlayer);
   w.Tag(2).Place(0, 0).U8(0).U16(60000).U16(60000);
