@@ -11,6 +11,7 @@
 #include "core/file_manager.h"
 #include "core/wide_string.h"
 #include "core/window_state.h"
+#include "net/packets.h"
 #include "ui/button.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
@@ -335,25 +336,23 @@ void ShowHelpTopic(int32_t topic, bool create) {
 }
 
 void HandleHelpMessage(std::span<const uint8_t> packet, size_t position) {
-  if (position >= packet.size()) return;
-  const uint8_t kind = packet[position];
-  const std::span<const uint8_t> rest = packet.subspan(position + 1);
+  uint8_t kind = 0;
+  if (!ReadUInt8(packet, position, kind)) return;
   CContextHelpGump* window =
       g_ContextHelpGump && IsValidObject(g_ContextHelpGump) ? g_ContextHelpGump : nullptr;
+  uint8_t value = 0;
   switch (kind) {
     case 1: {
-      if (rest.size() < 5) return;
-      const int32_t topic =
-          int32_t(uint32_t(rest[0]) << 24 | uint32_t(rest[1]) << 16 | uint32_t(rest[2]) << 8 | rest[3]);
-      ShowHelpTopic(topic, rest[4] != 0);
+      uint32_t topic = 0;
+      if (!ReadUInt32BE(packet, position, topic) || !ReadUInt8(packet, position, value)) return;
+      ShowHelpTopic(int32_t(topic), value != 0);
       return;
     }
     case 2: StopHelpButtonBlink(); return;
     case 3: {
-      if (rest.empty() || !window) return;
-      const int32_t where = rest[0];
-      if (where >= 1 && where <= 9) {
-        const int32_t column = (where - 1) % 3, row = (where - 1) / 3;
+      if (!window || !ReadUInt8(packet, position, value)) return;
+      if (value >= 1 && value <= 9) {
+        const int32_t column = (value - 1) % 3, row = (value - 1) / 3;
         const int32_t sw = GetScreenWidth(), sh = GetScreenHeight();
         const int32_t xs[3] = {0, (sw - 400) / 2, sw - 400};
         const int32_t ys[3] = {0, (sh - 300) / 2, sh - 300};
@@ -364,12 +363,12 @@ void HandleHelpMessage(std::span<const uint8_t> packet, size_t position) {
       return;
     }
     case 4:
-      if (rest.empty() || !window) return;
-      window->movable = rest[0] ? 0 : 1;
+      if (!window || !ReadUInt8(packet, position, value)) return;
+      window->movable = value ? 0 : 1;
       return;
     case 5:
-      if (rest.empty() || !window) return;
-      window->keepOnRightClick = rest[0] ? 1 : 0;
+      if (!window || !ReadUInt8(packet, position, value)) return;
+      window->keepOnRightClick = value ? 1 : 0;
       return;
     default: return;
   }

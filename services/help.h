@@ -102,5 +102,6 @@ extern CContextHelpGump* g_ContextHelpGump;
 void ShowHelpTopic(int32_t topic, bool force);
 
 // The server's help message (0xBF 0x17), read from `position` (after the
-// sub-command).
+// sub-command, counted from the end of the packet's header as the packet
+// readers count it).
 void HandleHelpMessage(std::span<const uint8_t> packet, size_t position);

@@ -29,6 +29,7 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "windows/button_callbacks.h"
 #include "windows/resize.h"
 #include "world/shard_state.h"
 #include "world/terrain.h"
@@ -258,15 +259,6 @@ constexpr int32_t kGripArt = 2094;
 constexpr int32_t kOk = 21, kCancel = 20;
 constexpr uint16_t kTextHue = 2144;
 
-void ForwardPress(CGump* owner) {
-  if (owner && IsValidObject(owner)) owner->HandleButtonPressed(owner->pressedButtonId);
-}
-void StartResize(CGump* owner) {
-  if (!owner || !IsValidObject(owner)) return;
-  const int32_t maxHeight = std::max(220, GetScreenHeight() - owner->y - 20);
-  new CResizeGump(owner->x, owner->y, owner->width, owner->height, owner->width, 220, owner->width,
-                  maxHeight, owner, 0);
-}
 }  // namespace
 
 CEscalateGump::CEscalateGump(int32_t callId_, CGump* owner_)
@@ -281,18 +273,20 @@ CEscalateGump::CEscalateGump(int32_t callId_, CGump* owner_)
   auto* thumbGump = new CThumbGump(256, 72, 1, trackEnd, this, 31);
   thumbGump->Link(this);
   thumb = thumbGump;
-  auto* ok = new CButtonGump(65, 240, 0, CButtonGump::kPush, 0, &ForwardPress, 2074, 2075, 0);
+  auto* ok =
+      new CButtonGump(65, 240, 0, CButtonGump::kPush, 0, &CallOwnerButtonPressed, 2074, 2075, 0);
   ok->hoverArt = 2076;
   ok->idValue = kOk;
   ok->storeId = 1;
   ok->Link(this);
-  auto* cancel = new CButtonGump(190, 240, 0, CButtonGump::kPush, 0, &ForwardPress, 2071, 2072, 0);
+  auto* cancel =
+      new CButtonGump(190, 240, 0, CButtonGump::kPush, 0, &CallOwnerButtonPressed, 2071, 2072, 0);
   cancel->hoverArt = 2073;
   cancel->idValue = kCancel;
   cancel->storeId = 1;
   cancel->Link(this);
   auto* grip = new CButtonGump(137, height - GumpArtHeight(kGripArt) - 3, 0, CButtonGump::kPush, 0,
-                               &StartResize, kGripArt, kGripArt, 0);
+                               &OnResizeHandlePressed, kGripArt, kGripArt, 0);
   grip->hoverArt = kGripArt + 1;
   grip->Link(this);
   if (GumpImage* art = SetFrameImage(1, std::max(1, GumpArtWidth(2516)), std::max(1, GumpArtHeight(2516))))
@@ -321,34 +315,34 @@ void CEscalateGump::Redraw() {
     const GumpRect clip{90, 60, std::max(90, width - 70), std::max(60, height - 70)};
     trackEnd = height - GumpArtHeight(kGripArt) - 56;
     int32_t promptWidth = 0, promptHeight = 0, third = 0;
-    MeasureWrappedUnicodeText(prompt, std::max(1, width - 160), promptWidth, promptHeight, third);
-    // The prompt, one wrapped line after another.
-    auto drawWrapped = [&](std::u16string_view text, int32_t wrap, int32_t tx, int32_t ty,
-                           const GumpRect& box) {
-      int32_t lineY = ty;
-      while (!text.empty()) {
-        const int32_t cut = FindUnicodeWrapPosition(text, std::max(1, wrap));
-        const size_t n = cut < 0 ? text.size() : std::min(text.size(), size_t(cut) + 1);
-        std::u16string_view line = text.substr(0, std::max<size_t>(n, 1));
-        const bool newline = !line.empty() && line.back() == u'\r';
-        if (newline) line.remove_suffix(1);
-        if (lineY + 16 > box.top && lineY < box.bottom)
-          DrawUnicodeText(image->pixels.data(), image->width, line, tx, lineY, colour, box);
-        text.remove_prefix(std::max<size_t>(n, 1));
-        lineY += 16;
-      }
-      return lineY;
-    };
-    drawWrapped(prompt, width - 160, 90, 61 - scroll, clip);
+    const int32_t promptWrap = std::max(1, width - 160);
+    MeasureWrappedUnicodeText(prompt, promptWrap, promptWidth, promptHeight, third);
+    DrawWrappedUnicodeText(image->pixels.data(), promptWrap, image->width, prompt, 90, 61 - scroll,
+                           colour, clip, false);
     const int32_t separatorY = promptHeight + 35 - scroll;
     if (separatorY >= 0 && separatorY < height)
-      DrawHorizontalStretchedArt(40, separatorY, 92, *image, GumpRect{40, 0, std::max(40, width - 45), height});
+      DrawHorizontalStretchedArt(40, separatorY, 92, *image,
+                                 GumpRect{40, 0, std::max(40, width - 45), height});
+    // The note below it, wrapped with the font's own line heights; the
+    // caret is drawn over the text at its character's place, so showing it
+    // never changes the wrapping.
     const int32_t noteY = separatorY + 50;
     const GumpRect noteClip{40, 60, std::max(40, width - 50), std::max(60, height - 70)};
+    const int32_t noteWrap = std::max(1, width - 90);
     int32_t bottom = noteY;
-    std::u16string shown = note;
-    if (focused) shown.insert(size_t(caret), u"_");
-    if (!shown.empty()) bottom = drawWrapped(shown, width - 90, 40, noteY, noteClip);
+    if (!note.empty()) {
+      DrawWrappedUnicodeText(image->pixels.data(), noteWrap, image->width, note, 40, noteY, colour,
+                             noteClip, false);
+      int32_t noteWidth = 0, noteHeight = 0, noteThird = 0;
+      MeasureWrappedUnicodeText(note, noteWrap, noteWidth, noteHeight, noteThird);
+      bottom = noteY + noteHeight;
+    }
+    if (focused) {
+      int32_t caretX = 0, caretY = 0;
+      MeasureWrappedUnicodeTextEx(caret, note, noteWrap, caretX, caretY);
+      DrawUnicodeText(image->pixels.data(), image->width, u"_", 40 + caretX, noteY + caretY, colour,
+                      noteClip);
+    }
     if (focused && bottom > noteClip.bottom && scrollToCaret && caret == int32_t(note.size())) {
       ThumbTo(trackEnd);
       scroll += bottom - noteClip.bottom;

@@ -489,14 +489,7 @@ void OnMessageReplyClicked(CGump* window) {
 }
 
 void OnMessageResizeClicked(CGump* window) {
-  CBBMsgGump* w = AsMessageWindow(window);
-  if (!w) return;
-  // A window near the screen's bottom can still be given its minimum height.
-  const int32_t maximum = std::max(GetScreenHeight() - w->y - 20, kMinimumHeight);
-  auto* frame = new CResizeGump(w->x, w->y, w->width, w->height, w->width, kMinimumHeight,
-                                w->width, maximum, w, 0);
-  frame->SetFrameImage(0, w->width, w->height);
-  frame->Link(nullptr);
+  if (CBBMsgGump* w = AsMessageWindow(window)) OpenResizeFrame(w, kMinimumHeight);
 }
 
 void OnMessageScrollUpClicked(CGump* window) {

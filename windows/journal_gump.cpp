@@ -56,15 +56,6 @@ void OnScrollDown(CGump* w) {
 void OnEnd(CGump* w) {
   if (CJournalGump* j = AsJournal(w)) j->EndButtonChanged();
 }
-void OnResizeButton(CGump* w) {
-  CJournalGump* j = AsJournal(w);
-  if (!j) return;
-  auto* frame = new CResizeGump(j->x, j->y, j->width, j->height, j->width, kMinimumHeight,
-                                j->width, std::max(GetScreenHeight() - j->y - 20, kMinimumHeight),
-                                j, 0);
-  frame->Link(nullptr);
-}
-
 CButtonGump* AddButton(CGump* parent, int32_t x, int32_t y, int32_t kind, ButtonCallback callback,
                        int32_t art, int32_t pressedArt) {
   auto* b = new CButtonGump(x, y, 0, kind, 0, callback, art, pressedArt, 0);
@@ -196,7 +187,7 @@ CJournalGump::CJournalGump(int32_t x_, int32_t y_) : CGump(x_, y_, 0, nullptr, 2
   thumb = new CThumbGump(256, 72, 1, height - h - 56, this, 31);
   thumb->Link(this, false);
   AddButton(this, 137, 0, CButtonGump::kPush, OnMinimize, 2093, 2093);
-  AddButton(this, 137, height - h - 3, CButtonGump::kPush, OnResizeButton, 2094, 2095);
+  AddButton(this, 137, height - h - 3, CButtonGump::kPush, OnResizeHandlePressed, 2094, 2095);
   endButton = AddButton(this, 233, height - h - 52, CButtonGump::kToggle, OnEnd, 0, 2092);
   AddButton(this, 249, 56, CButtonGump::kAutoRepeat, OnScrollUp, 2084, 2084);
   AddButton(this, 249, height - h - 52, CButtonGump::kAutoRepeat, OnScrollDown, 2085, 2085);

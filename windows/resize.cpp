@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/window_state.h"
 #include "ui/draw.h"
 #include "ui/simple_gumps.h"
 #include "view/cursor.h"
@@ -89,3 +90,14 @@ void CResizeGump::HandleLeftButtonUp(int32_t, int32_t) {
   }
   delete this;
 }
+
+void OpenResizeFrame(CGump* window, int32_t minimumHeight) {
+  if (!window || !IsValidObject(window)) return;
+  const int32_t maximumHeight = std::max(GetScreenHeight() - window->y - 20, minimumHeight);
+  auto* frame = new CResizeGump(window->x, window->y, window->width, window->height, window->width,
+                                minimumHeight, window->width, maximumHeight, window, 0);
+  frame->SetFrameImage(0, window->width, window->height);
+  frame->Link(nullptr);
+}
+
+void OnResizeHandlePressed(CGump* window) { OpenResizeFrame(window, 220); }

@@ -41,3 +41,13 @@ class CResizeGump : public CGump {
  private:
   CDumbGump* edges_[4] = {};
 };
+
+// The resize handle of the fixed-width windows (call escalation, profile,
+// journal, tips): a resize frame over `window`, at its place and size, with
+// the width held, a minimum height of 220 and a maximum that leaves 20
+// pixels below the window; linked at top level. Nothing for a dead window.
+void OnResizeHandlePressed(CGump* window);
+// The same frame with the given minimum height. A window that sits so low
+// that the room below it is under the minimum gets the minimum as its
+// maximum, so the range is never inverted.
+void OpenResizeFrame(CGump* window, int32_t minimumHeight);

@@ -268,7 +268,8 @@ TEST_F(HelpTest, HelpMessageTable) {
   auto message = [](std::vector<uint8_t> fields) {
     std::vector<uint8_t> p = {0xBF, 0, 0, 0, 0x17};
     p.insert(p.end(), fields.begin(), fields.end());
-    HandleHelpMessage(p, 5);
+    p[2] = uint8_t(p.size());
+    HandleHelpMessage(p, 2);
   };
   message({1, 0, 0, 0, 7});  // short: nothing
   EXPECT_EQ(HelpHistory.size(), 1u);

@@ -2,12 +2,15 @@
 // escalation window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
 #include "core/session.h"
 #include "net/builders.h"
+#include "net/connection.h"
+#include "net/shards.h"
 #include "net/packets.h"
 #include "services/page_queue.h"
 #include "tests/support/shown_messages.h"
@@ -15,6 +18,8 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/html_gump.h"
+#include "ui/unicode_font.h"
+#include "ui/unicode_input.h"
 
 namespace {
 
@@ -243,6 +248,37 @@ TEST_F(PageQueueEntryTest, ShardCheck) {
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:33:3:You are not connected to Elsewhere!"));
 }
 
+TEST_F(PageQueueEntryTest, ACallOnAnotherConnectedShardSaysTheTeleportUnderASeededGenerator) {
+  auto* elsewhere = new ShardEntry();
+  elsewhere->name = "Elsewhere";
+  CConnection other;
+  elsewhere->connection = &other;
+  g_ShardList.push_back(elsewhere);
+  struct Case {
+    uint32_t seed;
+    const char* said;
+  };
+  // The client's own generator: seed 2026 draws 9 then 13, seed 7 draws 1 then 7.
+  for (const Case& k : {Case{2026, "=tp (6009 2013) f"}, Case{7, "=tp (6001 2007) f"}}) {
+    SCOPED_TRACE(k.seed);
+    Call c;
+    c.shardCheck = 0;
+    c.shard = "elsewhere";  // the connected shard, any case
+    speech_.Clear();
+    testsupport::ClearShownMessages();
+    PageQueueCallerSerial = 0x99;
+    SeedRandom(k.seed);
+    HandleGmQueueEntryMessage(Entry(c));
+    EXPECT_EQ(speech_.Spoken(), std::vector<std::string>{k.said});
+    EXPECT_EQ(PageQueueCallerSerial, 0x99u) << "the caller's mark keeps its value";
+    EXPECT_FALSE(testsupport::HasShownMessage(
+        "ShowSystemMessage:33:3:You are not connected to elsewhere!"));
+    EXPECT_NE(PageQueueView.Get(), nullptr) << "the call's page is shown all the same";
+  }
+  g_ShardList.erase(std::find(g_ShardList.begin(), g_ShardList.end(), elsewhere));
+  delete elsewhere;
+}
+
 // ---- the escalation window ----
 
 class EscalateTest : public PageQueueEntryTest {};
@@ -277,6 +313,48 @@ TEST_F(EscalateTest, NoteEditing) {
   EXPECT_EQ(w->width, width);
   EXPECT_EQ(w->height, 250);
   delete w;
+}
+
+TEST_F(EscalateTest, TheNoteIsWrappedWithTheFontsLinesAndTheCaretDrawnOverIt) {
+  testdata::RegisterSolidGumpArt(2080, 300, 40, 0x0421);
+  const HueEntry savedHue = HueTable[2143];
+  SetFlatHue(2144, 0x7FFF);
+  auto* w = new CEscalateGump(3, nullptr);
+  SelectUnicodeFont(1);
+  const uint16_t colour = UnicodeControlColourOfHue(2144 - 1);
+  int32_t pw = 0, ph = 0, third = 0;
+  MeasureWrappedUnicodeText(w->prompt, w->width - 160, pw, ph, third);
+  int32_t lw = 0, lineHeight = 0;
+  MeasureWrappedUnicodeText(u"ab", 200, lw, lineHeight, third);
+  ASSERT_GT(lineHeight, 0);
+  const int32_t noteY = ph + 35 + 50;
+  const GumpImage* image = w->FrameImage(0);
+  auto inked = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    int32_t n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x) n += image->At(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(inked(90, 61, 90 + pw, 61 + ph), 0) << "the prompt";
+  // Two lines: the second starts one font line below the first.
+  for (char16_t c : std::u16string(u"ab\rcd")) w->HandleKey(c);
+  ASSERT_EQ(w->note, u"ab\rcd");
+  const int32_t cd = MeasureUnicodeString(u"cd");
+  EXPECT_GT(inked(40, noteY, 40 + lw, noteY + lineHeight), 0);
+  EXPECT_GT(inked(40, noteY + lineHeight, 40 + cd, noteY + 2 * lineHeight), 0);
+  const int32_t caretLeft = 40 + cd, caretRight = caretLeft + MeasureUnicodeString(u"_") + 1;
+  EXPECT_EQ(inked(caretLeft, noteY + lineHeight, caretRight, noteY + 2 * lineHeight), 0)
+      << "no caret without the focus";
+  w->HandleLeftButtonDown(100, 150);
+  w->HandleLeftButtonUp(100, 150);
+  ASSERT_EQ(w->focused, 1);
+  ASSERT_EQ(w->caret, 5);
+  EXPECT_GT(inked(caretLeft, noteY + lineHeight, caretRight, noteY + 2 * lineHeight), 0)
+      << "the caret after the last character";
+  EXPECT_GT(inked(40, noteY + lineHeight, 40 + cd, noteY + 2 * lineHeight), 0)
+      << "the text keeps its place under the caret";
+  delete w;
+  HueTable[2143] = savedHue;
 }
 
 TEST_F(EscalateTest, CancelSendsNothingAndOkClosesTheCurrentView) {

@@ -363,6 +363,36 @@ void AddBulletinArt(std::vector<IndexedRecord>& gumps) {
   PutGump(gumps, 2182, 40, 20, BevelledFace(40, 20, Rgb555(70, 70, 120), Rgb555(130, 130, 190), Rgb555(20, 20, 50)));
 }
 
+// The game windows with buttons: the paperdoll's panels 10, 11, 2000 and
+// 2001 with its minimised form 2030 and command buttons, the full status
+// window 10860 and the bars 2051 and 2052, the course map's fill 5170..5178,
+// plot toggle 5016 and 5017, clear button 5018 and pin 5020, and the
+// prompt's no and yes buttons 2071 and 2074.
+void AddGameWindowArt(std::vector<IndexedRecord>& gumps) {
+  for (int32_t id : {10, 11, 2000, 2001})
+    PutGump(gumps, id, 230, 290,
+            BevelledFace(230, 290, Rgb555(110, 90, 60), Rgb555(170, 150, 110), Rgb555(40, 30, 20)));
+  PutGump(gumps, 2030, 80, 20,
+          BevelledFace(80, 20, Rgb555(110, 90, 60), Rgb555(170, 150, 110), Rgb555(40, 30, 20)));
+  for (int32_t id : {2006, 2009, 2015, 2021, 2024, 2027, 2031, 22450, 22453})
+    PutGump(gumps, id, 20, 20,
+            BevelledFace(20, 20, Rgb555(60, 90, 130), Rgb555(120, 150, 200), Rgb555(20, 30, 50)));
+  PutGump(gumps, 10860, 180, 120,
+          BevelledFace(180, 120, Rgb555(70, 70, 80), Rgb555(130, 130, 150), Rgb555(20, 20, 30)));
+  for (int32_t id : {2051, 2052})
+    PutGump(gumps, id, 110, 50,
+            BevelledFace(110, 50, Rgb555(70, 70, 80), Rgb555(130, 130, 150), Rgb555(20, 20, 30)));
+  PutNinePieces(gumps, 5170, 8, Rgb555(90, 70, 40), Rgb555(160, 130, 80), Rgb555(220, 200, 150));
+  PutGump(gumps, 5016, 20, 10, std::vector<uint16_t>(200, Rgb555(0, 0, 200)));
+  PutGump(gumps, 5017, 24, 10, std::vector<uint16_t>(240, Rgb555(0, 0, 240)));
+  PutGump(gumps, 5018, 30, 10, std::vector<uint16_t>(300, Rgb555(0, 0, 220)));
+  PutGump(gumps, 5020, 6, 6, std::vector<uint16_t>(36, Rgb555(250, 0, 250)));
+  PutGump(gumps, 2071, 30, 20,
+          BevelledFace(30, 20, Rgb555(120, 40, 40), Rgb555(200, 90, 90), Rgb555(40, 10, 10)));
+  PutGump(gumps, 2074, 30, 20,
+          BevelledFace(30, 20, Rgb555(40, 120, 40), Rgb555(90, 200, 90), Rgb555(10, 40, 10)));
+}
+
 // The weather's flake art 6000 and 6001 (3x3), and the context menu's frame
 // 2620..2628 with its expand button 5602 and 5606.
 void AddWeatherAndMenuArt(std::vector<IndexedRecord>& gumps) {
@@ -704,6 +734,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddRadarAndHueArt(gumps);
   AddBulletinArt(gumps);
   AddWeatherAndMenuArt(gumps);
+  AddGameWindowArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;

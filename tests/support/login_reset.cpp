@@ -73,6 +73,7 @@ void ResetLoginState() {
   InWorldFlag = false;
   GetServerPrompt() = ServerPrompt{};
   ForgetAccountPassword();
+  ForgetAccountName();
   DeleteModalBox();
   DeleteCharacterScreen();
   g_Config.loginServerCount = 0;

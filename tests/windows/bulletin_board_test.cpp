@@ -135,6 +135,15 @@ TEST_F(BoardTest, ArrowsOfAnEmptyBoardLeaveTheThumb) {
   EXPECT_EQ(b->firstShown.Get(), nullptr);
 }
 
+TEST_F(BoardTest, ThePostButtonOpensAnEmptyComposeWindow) {
+  CBulletinBoardGump* b = Open();
+  b->postButton->callback(b);
+  auto* compose = static_cast<CBBMsgGump*>(boardItem->openGump);
+  ASSERT_TRUE(compose && compose->compose);
+  EXPECT_EQ(compose->replyTo, 0u);
+  EXPECT_EQ(compose->subject, u"");
+}
+
 TEST_F(BoardTest, SingleClicksToggleOnTheIconAndDoubleClicksAskOnce) {
   CBulletinBoardGump* b = Open();
   CItem* a = Post(1);

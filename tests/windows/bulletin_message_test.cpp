@@ -189,6 +189,20 @@ TEST_F(MessageTest, AClickOnAScrolledLinePlacesTheCaret) {
   EXPECT_EQ(w->firstVisibleLine, 1);
 }
 
+TEST_F(MessageTest, TheScrollArrowsStopAtTheFirstAndTheLastLine) {
+  CBBMsgGump* w = Compose();
+  SetFocusGump(w);
+  for (const char16_t* t : {u"l0", u"l1", u"l2"}) {
+    Type(w, t);
+    w->HandleKey(13);
+  }
+  ASSERT_GT(w->lineCount, 1);
+  for (int i = 0; i < w->lineCount + 3; ++i) OnMessageScrollDownClicked(w);
+  EXPECT_EQ(w->firstVisibleLine, w->lineCount - 1);
+  for (int i = 0; i < w->lineCount + 3; ++i) OnMessageScrollUpClicked(w);
+  EXPECT_EQ(w->firstVisibleLine, 0);
+}
+
 TEST_F(MessageTest, PostsCarryTheExactBytes) {
   CBBMsgGump* reply = Compose(ItemSerial(81), u"RE: Hi");
   SetFocusGump(reply);
