@@ -32,6 +32,7 @@
 #include "ui/unicode_font.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "windows/item_props.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/properties.h"
@@ -340,6 +341,7 @@ void CompleteLogin() {
   RestoreDesktop();
   if (g_PlayerObject) g_PlayerObject->mobileDrawZ = g_PlayerObject->GetDrawZ();
   RequestFullViewRedraw();
+  CreateItemPropGumpIfMissing();
 }
 
 void HandleLoginCompletePacket(Packet) {

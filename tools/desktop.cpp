@@ -786,7 +786,7 @@ void HandleRecord(int32_t tag, Reader& r) {
       for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
         if (g->IsItemPropGump()) popup = g;
       if (popup) PlaceOnScreen(popup, x, y);
-      else SetItemPropertiesWindowPosition(x, y);
+      else SetItemPropsRememberedPosition(x, y);
       break;
     }
     case 25: {

@@ -4,17 +4,22 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/target_request.h"
+#include "core/remap.h"
 #include "tools/house_design_gump.h"
 #include "tools/house_grid.h"
 #include "tools/house_preview.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "ui/screen.h"
+#include "world/world_draw.h"
+#include "world/multi_preview.h"
 #include "world/cell_grid.h"
 #include "world/multicache.h"
 #include "world/player.h"
@@ -34,6 +39,14 @@ struct DesignerState {
   int32_t floorViews[4] = {};
   uint32_t house = 0;
   std::vector<HouseMarker> markers;
+  // Where each marker stands in `markers`, by MarkerKey.
+  std::unordered_map<uint64_t, size_t> markerIndex;
+  // The designed house's component objects, for the per-object questions
+  // of drawing; rebuilt when the list, an edit or the frame changes.
+  std::unordered_set<const CWorldObject*> componentSet;
+  const CMultiComponentList* componentSetList = nullptr;
+  uint32_t componentSetFrame = 0;
+  uint32_t edits = 0, componentSetEdits = ~0u;
   std::vector<CHousePreviewComponent*> previews;
   CHousePreviewComponent* highlighted = nullptr;
   uint16_t savedHue = 81;
@@ -51,6 +64,48 @@ struct DesignerState {
 DesignerState& S() {
   static DesignerState state;
   return state;
+}
+
+uint64_t MarkerKey(int32_t x, int32_t y, int32_t z, int32_t graphic) {
+  return uint64_t(uint16_t(x)) << 48 | uint64_t(uint16_t(y)) << 32 | uint64_t(uint16_t(z)) << 16 |
+         uint16_t(graphic);
+}
+
+// Drops the marker with the key; the last marker takes its place.
+bool EraseMarker(uint64_t key) {
+  DesignerState& s = S();
+  const auto it = s.markerIndex.find(key);
+  if (it == s.markerIndex.end()) return false;
+  const size_t at = it->second;
+  s.markerIndex.erase(it);
+  if (at + 1 != s.markers.size()) {
+    s.markers[at] = s.markers.back();
+    const HouseMarker& moved = s.markers[at];
+    s.markerIndex[MarkerKey(moved.x, moved.y, moved.z, moved.graphic)] = at;
+  }
+  s.markers.pop_back();
+  return true;
+}
+
+void ForgetMarkers() {
+  S().markers.clear();
+  S().markerIndex.clear();
+}
+
+// True when the object is one of the designed house's components.
+bool IsComponentOfHouse(const CWorldObject* object, const CMultiComponentList* list) {
+  DesignerState& s = S();
+  const uint32_t frame = WorldViewFrameNumber();
+  if (s.componentSetList != list || s.componentSetEdits != s.edits ||
+      s.componentSetFrame != frame) {
+    s.componentSet.clear();
+    for (const MultiComponentNode* n = list->head; n; n = n->next)
+      if (n->object) s.componentSet.insert(n->object);
+    s.componentSetList = list;
+    s.componentSetEdits = s.edits;
+    s.componentSetFrame = frame;
+  }
+  return s.componentSet.count(object) != 0;
 }
 
 int32_t TileHeight(int32_t graphic) {
@@ -170,7 +225,7 @@ void CHouseDesigner::SetDesignedHouse(uint32_t serial) {
   S().boundsCached = false;
 }
 CHouseDesignGrid* CHouseDesigner::GetGrid() { return S().grid.get(); }
-std::vector<HouseMarker>& CHouseDesigner::Markers() { return S().markers; }
+const std::vector<HouseMarker>& CHouseDesigner::Markers() { return S().markers; }
 
 // ---- questions of drawing, picking and walking -----------------------------------------
 
@@ -191,9 +246,11 @@ int32_t CHouseDesigner::GetMarkerHue(const CWorldObject* object) {
   if (S().tool == -1 || !object) return -1;
   const auto* statik = dynamic_cast<const CStaticObject*>(object);
   if (!statik) return -1;
-  for (const HouseMarker& m : S().markers)
-    if (m.x == object->x && m.y == object->y && m.z == object->z && m.graphic == statik->graphic)
-      return m.hue;
+  const DesignerState& s = S();
+  if (!s.markerIndex.empty()) {
+    const auto it = s.markerIndex.find(MarkerKey(object->x, object->y, object->z, statik->graphic));
+    if (it != s.markerIndex.end()) return s.markers[it->second].hue;
+  }
   if (S().grid && !S().grid->IsPieceLegal(statik->graphic, object->x, object->y, object->z))
     return 43;
   return -1;
@@ -201,11 +258,10 @@ int32_t CHouseDesigner::GetMarkerHue(const CWorldObject* object) {
 
 bool CHouseDesigner::IsHiddenAbovePlayer(const CWorldObject* object) {
   if (!object || object->IsPreviewPart() || !IsActiveForPlayer()) return false;
-  CMultiComponentList* list = HouseList();
-  if (!list || !g_PlayerObject) return false;
-  for (MultiComponentNode* n = list->head; n; n = n->next)
-    if (n->object == object) return false;
-  return object->z > g_PlayerObject->z + 5;
+  if (!g_PlayerObject || object->z <= g_PlayerObject->z + 5) return false;
+  const CMultiComponentList* list = HouseList();
+  if (!list) return false;
+  return !object->IsMultiComponent() || !IsComponentOfHouse(object, list);
 }
 
 int32_t CHouseDesigner::GetViewLift() {
@@ -348,6 +404,7 @@ void CHouseDesigner::SetMode(int32_t tool) {
   SetTargetCursorOff();
   ClearPendingTargetCallback();
   ClearMarkers();
+  if (g_MultiPreview) g_MultiPreview->End();
   s.baseZ = kUnknownZ;
   s.selection = -1;
   s.house = 0;
@@ -475,9 +532,15 @@ bool CHouseDesigner::CanPlaceAt(int32_t x, int32_t y) {
 
 // ---- tools and commands ----------------------------------------------------------------
 
+uint16_t CHousePreviewComponent::Art() {
+  int32_t art = kArt;
+  if (g_ArtDefRemap && g_ArtDefRemap->Contains(art)) art = g_ArtDefRemap->Lookup(art, 0) & 0x3FFF;
+  return static_cast<uint16_t>(art);
+}
+
 CHousePreviewComponent::CHousePreviewComponent(int16_t px, int16_t py, int16_t pz, uint16_t h) {
-  graphic = kArt;
-  displayGraphic = kArt;
+  graphic = Art();
+  displayGraphic = graphic;
   increment = 0;
   hue = displayHue = h;
   PlaceAt({px, py, pz});
@@ -534,6 +597,7 @@ void RemovePreviewComponentAt(int32_t x, int32_t y, int32_t z) {
 void CHouseDesigner::RebuildPreviewComponents() {
   CItem* house = House();
   if (!house || !house->multiComponents) return;
+  ++S().edits;  // a new design from the server may have replaced the components
   DeletePreviews();
   HouseBounds b;
   if (!GetHouseBounds(&b)) return;
@@ -579,6 +643,7 @@ void CHouseDesigner::AddComponent(uint32_t serial, const HouseDesignComponent& i
                     record.hue);
   house->multiComponents->radius = radius;
   CMulticache::AddComponent(serial, record);
+  ++S().edits;
   if (IsFlat(record.graphic))
     RemovePreviewComponentAt(house->x + record.dx, house->y + record.dy, house->z + record.dz);
   MoveHouseInPlace(house);
@@ -594,6 +659,11 @@ void CHouseDesigner::RemoveComponent(uint32_t serial, const HouseDesignComponent
   if (!house || !house->multiComponents) return;
   if (!house->multiComponents->RemoveMatching(record)) return;
   CMulticache::RemoveComponent(serial, record);
+  ++S().edits;
+  // A removed component keeps no marker.
+  if (serial == S().house)
+    EraseMarker(MarkerKey(house->x + record.dx, house->y + record.dy, house->z + record.dz,
+                          record.graphic));
   if (IsFlat(record.graphic) && serial == S().house)
     AddPreviewComponent(house->x + record.dx, house->y + record.dy, house->z + record.dz);
   MoveHouseInPlace(house);
@@ -612,7 +682,7 @@ void CHouseDesigner::ClearMarkers() {
         if (n->object && n->object->x == m.x && n->object->y == m.y && n->object->z == m.z &&
             n->object->graphic == m.graphic)
           InvalidateObjectRect(n->object);
-  S().markers.clear();
+  ForgetMarkers();
   if (CHousePreviewComponent* p = S().highlighted) {
     p->hue = p->displayHue = S().savedHue;
     InvalidateObjectRect(p);
@@ -624,6 +694,7 @@ void CHouseDesigner::CancelTarget() {
   SetTargetCursorOff();
   ClearPendingTargetCallback();
   ClearMarkers();
+  if (g_MultiPreview) g_MultiPreview->End();
 }
 
 namespace {
@@ -641,11 +712,19 @@ void CHouseDesigner::BeginPlacementTarget() {
   const int32_t tool = S().tool;
   if (S().selection == -1 || (tool != 0 && tool != 2 && tool != 4)) return;
   ArmTarget();
+  if (g_MultiPreview) {
+    const int32_t graphic = S().selection;
+    const int32_t z =
+        S().roofMode ? S().roofHeight - (IsLowRoofPiece(graphic) ? 3 : 0) : 0;
+    const uint32_t entry[5] = {static_cast<uint32_t>(graphic), 0, 0, 0, static_cast<uint32_t>(z)};
+    g_MultiPreview->LoadObjectList(1, entry, 0, 0, 0);
+  }
 }
 
 void CHouseDesigner::BeginStairTarget() {
   if (S().selection == -1 || S().tool != 3) return;
   ArmTarget();
+  if (g_MultiPreview) g_MultiPreview->LoadMulti(S().selection, 0, 0, 0);
 }
 
 void CHouseDesigner::BeginEraseTarget() {
@@ -705,7 +784,7 @@ void CHouseDesigner::ResetForTests() {
   s.baseZ = kUnknownZ;
   ResetFloorViews();
   s.house = 0;
-  s.markers.clear();
+  ForgetMarkers();
   s.savedHue = 81;
   s.total = s.fixtures = 0;
   s.shownTotal = s.shownFixtures = -1;
@@ -720,28 +799,21 @@ void CHouseDesigner::ResetForTests() {
 namespace {
 
 void SetMarker(const CStaticObject* o, uint16_t hue) {
-  for (HouseMarker& m : S().markers)
-    if (m.x == o->x && m.y == o->y && m.z == o->z && m.graphic == o->graphic) {
-      m.hue = hue;
-      return;
-    }
-  S().markers.push_back({o->graphic, hue, o->x, o->y, o->z});
+  DesignerState& s = S();
+  const auto [it, added] = s.markerIndex.try_emplace(MarkerKey(o->x, o->y, o->z, o->graphic),
+                                                     s.markers.size());
+  if (added) s.markers.push_back({o->graphic, hue, o->x, o->y, o->z});
+  else s.markers[it->second].hue = hue;
 }
 
 HouseMarker* FindMarker(const CStaticObject* o) {
-  for (HouseMarker& m : S().markers)
-    if (m.x == o->x && m.y == o->y && m.z == o->z && m.graphic == o->graphic) return &m;
-  return nullptr;
+  DesignerState& s = S();
+  const auto it = s.markerIndex.find(MarkerKey(o->x, o->y, o->z, o->graphic));
+  return it == s.markerIndex.end() ? nullptr : &s.markers[it->second];
 }
 
 bool DropMarker(const CStaticObject* o) {
-  auto& list = S().markers;
-  const auto it = std::find_if(list.begin(), list.end(), [&](const HouseMarker& m) {
-    return m.x == o->x && m.y == o->y && m.z == o->z && m.graphic == o->graphic;
-  });
-  if (it == list.end()) return false;
-  list.erase(it);
-  return true;
+  return EraseMarker(MarkerKey(o->x, o->y, o->z, o->graphic));
 }
 
 void EraseBand(int32_t* low, int32_t* high) {
@@ -851,6 +923,33 @@ void CHouseDesigner::PreviewPlacementAt(int32_t tx, int32_t ty, bool force) {
   } else {
     HighlightPreviewAt(tx, ty);
   }
+  if (g_MultiPreview && g_MultiPreview->List()) g_MultiPreview->SetHue(CanPlaceAt(tx, ty) ? 0 : 38);
+}
+
+void CHouseDesigner::UpdateCursorPreview(bool force) {
+  if (!HouseList()) return;
+  int32_t px = 0, py = 0;
+  GetMousePosition(px, py);
+  px -= ViewportOffset.x;
+  py -= ViewportOffset.y;
+  switch (S().tool) {
+    case 1:
+      PreviewEraseAt(PickWorldObjectAt(px, py, true, false), force);
+      break;
+    case 0: case 2: case 3: case 4: {
+      const CWorldObject* land = PickLandTileAt(px, py + GetViewLift());
+      PreviewPlacementAt(land ? land->x : -1, land ? land->y : -1, force);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool CHouseDesigner::PlacesOnPress() {
+  const int32_t tool = S().tool;
+  return S().house != 0 && (tool == 0 || tool == 2 || tool == 4) &&
+         GetPendingTargetCallback() == &HouseDesignTargetCallback;
 }
 
 void CHouseDesigner::PreviewEraseAt(CWorldObject* picked, bool force) {
@@ -948,6 +1047,67 @@ void CHouseDesigner::AddStaircase(int32_t multiId, int32_t dx, int32_t dy, int32
               20);
 }
 
+void CHouseDesigner::RemoveComponentsAt(int32_t dx, int32_t dy, bool flatToo) {
+  CItem* house = House();
+  if (!house || !house->multiComponents) return;
+  int32_t low = 0, high = 0;
+  GetLevelZRange(-1, &low, &high);
+  // Each removal changes the list: the walk starts again from its head.
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (MultiComponentNode* n = house->multiComponents->head; n; n = n->next) {
+      const CStaticObject* o = n->object;
+      if (!o || n->dx != dx || n->dy != dy) continue;
+      const int32_t z = house->z + n->dz;
+      if (z < low || z > high || (IsFlat(o->graphic) && !flatToo)) continue;
+      RemoveComponent(S().house, {o->graphic, o->hue, n->dx, n->dy, n->dz});
+      removed = true;
+      break;
+    }
+  }
+}
+
+void CHouseDesigner::RemoveStaircase(const HouseDesignComponent& record) {
+  CItem* house = House();
+  int32_t role = FindStairPieceRole(record.graphic);
+  if (!house || !house->multiComponents || role < 0) return;
+  const int32_t x = house->x + record.dx, y = house->y + record.dy;
+  int32_t z = house->z + record.dz;
+  int32_t floorZ = 0, top = 0;
+  GetLevelZRange(-1, &floorZ, &top);
+  int32_t steps = (z - floorZ) / 5;
+  // A block piece: climb to the step that tells the run's direction.
+  while (role == 0 && steps < 3) {
+    z += 5;
+    ++steps;
+    const CStaticObject* above = nullptr;
+    for (MultiComponentNode* n = house->multiComponents->head; n && !above; n = n->next)
+      if (n->object && n->object->x == x && n->object->y == y && n->object->z == z &&
+          !IsFlat(n->object->graphic))
+        above = n->object;
+    if (!above || !IsStairPiece(above->graphic)) return;
+    role = FindStairPieceRole(above->graphic);
+  }
+  int32_t startX = record.dx, startY = record.dy, stepX = 0, stepY = 0;
+  switch (role) {
+    case 1: startY = record.dy + steps; stepY = -1; break;
+    case 3: startY = record.dy - steps; stepY = 1; break;
+    case 2: startX = record.dx - steps; stepX = 1; break;
+    case 4: startX = record.dx + steps; stepX = -1; break;
+    default: return;
+  }
+  const bool levelOne = GetCurrentLevel() == 1;
+  const int32_t baseDz = floorZ - house->z;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t dx = startX + stepX * i, dy = startY + stepY * i;
+    RemoveComponentsAt(dx, dy, false);
+    if (levelOne)
+      AddComponent(S().house, {12788, 0, static_cast<int16_t>(dx), static_cast<int16_t>(dy),
+                               static_cast<int16_t>(baseDz)});
+  }
+}
+
 void CHouseDesigner::PlaceStairsAtCursor() {
   DesignerState& s = S();
   BeginStairTarget();
@@ -980,7 +1140,15 @@ void CHouseDesigner::EraseTarget(CWorldObject* object) {
   const bool flat = IsFlat(o->graphic);
   const int32_t args[4] = {o->graphic, node->dx, node->dy, node->dz};
   SendDesignCommand(roof ? 20 : 5, args);
+  const bool stair = IsStairPiece(o->graphic);
+  const int32_t y = o->y;
   RemoveComponent(S().house, record);  // `o` and `node` are gone from here on
+  if (stair) {
+    // A step on the front row of the ground floors stands alone.
+    HouseBounds b;
+    const bool frontRow = GetHouseBounds(&b) && y == b.maxY;
+    if (!(GetCurrentLevel() <= 1 && frontRow)) RemoveStaircase(record);
+  }
   if (GetCurrentLevel() == 1 && flat && !roof)
     AddComponent(S().house, {12788, 0, record.dx, record.dy, record.dz});
 }

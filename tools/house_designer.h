@@ -97,7 +97,7 @@ class CHouseDesigner {
   // The house the window found under the player becomes the designed one.
   static void SetDesignedHouse(uint32_t serial);
   static CHouseDesignGrid* GetGrid();
-  static std::vector<HouseMarker>& Markers();
+  static const std::vector<HouseMarker>& Markers();
 
   // ---- questions of drawing, picking and walking -------------------------
   static bool IsActiveForPlayer();
@@ -162,11 +162,22 @@ class CHouseDesigner {
   // which the world view hands to the preview.
   static void PreviewPlacementAt(int32_t tx, int32_t ty, bool force);
   static void PreviewEraseAt(CWorldObject* picked, bool force);
+  // The pointer moved over the world (or left it): the preview of the
+  // current tool follows the tile or object under the pointer.
+  static void UpdateCursorPreview(bool force);
+  // True while the designer's placement tools (0, 2, 4) hold the target
+  // cursor: the world view places on the press and on each dragged tile.
+  static bool PlacesOnPress();
   static void PlacePieceAtCursor();
   static void PlaceStairsAtCursor();
   static void EraseTarget(CWorldObject* object);
   static void ReplaceAt(const HouseDesignComponent& at, int32_t height);
   static void AddStaircase(int32_t multiId, int32_t dx, int32_t dy, int32_t dz);
+  // Erasing one step of a staircase takes the whole run of four steps.
+  static void RemoveStaircase(const HouseDesignComponent& record);
+  // Removes the tall components (and the flat ones when asked) at an
+  // offset whose z lies in the current level's band.
+  static void RemoveComponentsAt(int32_t dx, int32_t dy, bool flatToo);
   // Sends one 0xD7 sub-command with its arguments.
   static void SendDesignCommand(uint16_t subCommand, std::span<const int32_t> arguments);
 

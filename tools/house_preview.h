@@ -8,6 +8,9 @@
 class CHousePreviewComponent : public CStaticObject {
  public:
   static constexpr uint16_t kArt = 1174;
+  // The art the placeholders show: kArt, or the art remap table's
+  // substitute for it.
+  static uint16_t Art();
   CHousePreviewComponent(int16_t x, int16_t y, int16_t z, uint16_t hue);
   // Always drawn translucent.
   void Draw(const WorldRect& dirty) override;

@@ -247,14 +247,10 @@ void RenderWorldView() {
     GetMousePosition(px, py);
     CGump* under = FindGumpAtPoint(px, py, nullptr, false);
     if (under != nullptr && under->IsWorldViewGump()) {
+      // The tile finder takes screen points: only the designer's lift is
+      // added here.
       const int32_t mode = CHouseDesigner::GetTool();
-      if (mode == 0 || mode == 2 || mode == 3 || mode == 4) {
-        px -= ViewportOffset.x;
-        py -= ViewportOffset.y;
-        int32_t floorZ = 0, floorTop = 0;
-        CHouseDesigner::GetLevelZRange(-1, &floorZ, &floorTop);
-        if (g_PlayerObject) py += 4 * (g_PlayerObject->z - floorZ);
-      }
+      if (mode == 0 || mode == 2 || mode == 3 || mode == 4) py += CHouseDesigner::GetViewLift();
       int32_t tx = -1, ty = -1;
       GetTileAtScreenPoint(px, py, tx, ty);
       if (tx >= 0 && ty >= 0) preview->PlaceParts(tx, ty);

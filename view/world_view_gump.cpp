@@ -16,6 +16,7 @@
 #include "net/packets.h"
 #include "net/target_request.h"
 #include "platform/display.h"
+#include "tools/house_designer.h"
 #include "ui/button.h"
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
@@ -23,6 +24,7 @@
 #include "windows/menu_bar.h"
 #include "windows/party.h"
 #include "windows/item_props.h"
+#include "world/properties.h"
 #include "windows/status.h"
 #include "world/cell_grid.h"
 #include "world/context_menu.h"
@@ -151,6 +153,11 @@ void CWorldViewGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   pressY = py;
   lastX = px;
   lastY = py;
+  // The designer's placement tools place on the press itself.
+  if (!dragging && CHouseDesigner::PlacesOnPress()) {
+    CHouseDesigner::UpdateCursorPreview(false);
+    HouseDesignTargetCallback(nullptr);
+  }
 }
 
 void CWorldViewGump::HandleLeftButtonUp(int32_t px, int32_t py) {
@@ -228,12 +235,24 @@ void CWorldViewGump::HandleMouseOver(int32_t px, int32_t py) {
   if (object && object->IsDynamic() && object->IsItem() &&
       static_cast<CItem*>(object)->IsLiftable())
     candidate = object;
+  // Objects that carry a property list show it in the properties popup.
+  if (object && (candidate || object->IsMobile() || object->IsCorpse() ||
+                 AlwaysHasProperties(object))) {
+    if (object->serial != ItemPropertiesSerial()) {
+      GumpHandle self(this);
+      ShowItemProperties(object->serial, false, 1);
+      if (!self.Get()) return;
+    }
+  } else {
+    HideItemProperties();
+  }
   CWorldObject* oldItem = hoveredItem.Get();
   if (candidate != oldItem) {
     Redraw(oldItem);
     hoveredItem = LiveRef<CWorldObject>(candidate);
     Redraw(candidate);
   }
+  CHouseDesigner::UpdateCursorPreview(false);
 }
 
 void CWorldViewGump::HandleMouseLeave() {
@@ -243,6 +262,7 @@ void CWorldViewGump::HandleMouseLeave() {
   highlightedMobile.Reset();
   hoveredItem.Reset();
   HideItemProperties();
+  CHouseDesigner::UpdateCursorPreview(false);
   if (leftClickState == 1) {
     leftClickState = 0;
     if (leftHeld) StartDrag();
@@ -253,6 +273,15 @@ void CWorldViewGump::HandleMouseLeave() {
 void CWorldViewGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
   if (rightClickState != 0 && (std::abs(px - rightPressX) > 4 || std::abs(py - rightPressY) > 4))
     rightClickState = 0;
+  // Dragging a placement tool lays a piece on each tile crossed; it starts
+  // no drag of the object under the press.
+  if (leftHeld && !dragging && CHouseDesigner::PlacesOnPress()) {
+    lastX = px;
+    lastY = py;
+    CHouseDesigner::UpdateCursorPreview(false);
+    HouseDesignTargetCallback(nullptr);
+    return;
+  }
   if (leftHeld && leftClickState == 1 &&
       (std::abs(px - pressX) > 4 || std::abs(py - pressY) > 4)) {
     leftClickState = 0;
@@ -277,8 +306,9 @@ void CWorldViewGump::HandleMouseTick() {
   if (rightClickState == 1 && TickDiff(now, rightPressTime) > d) rightClickState = 0;
   if (leftClickState == 1 && TickDiff(now, leftPressTime) > d) {
     leftClickState = 0;
-    if (leftHeld) StartDrag();
-    else HandleClick(pressX, pressY);
+    // A held placement tool keeps placing; it never drags.
+    if (leftHeld && !CHouseDesigner::PlacesOnPress()) StartDrag();
+    else if (!leftHeld) HandleClick(pressX, pressY);
   }
 }
 

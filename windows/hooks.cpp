@@ -27,4 +27,5 @@ void RegisterWindowsHooks() {
   RegisterStackWindow();
   RegisterStatusWindowCreator();
   RegisterJournalWindowCreator();
+  RegisterGumpFrameTick(&TickItemProperties);
 }

@@ -1,18 +1,7 @@
 // Stand-ins for game-window services that later work builds.
-#include "windows/item_props.h"
 #include "windows/skills.h"
-#include "world/properties.h"
 
 #include "net/pending_calls.h"
-
-int32_t ItemPropsMode = 0;
-// Stores the mode and holds back or re-queues the property requests; the
-// popup is not built yet.
-void SetItemPropsMode(int32_t mode, bool) {
-  ItemPropsMode = mode >= 4 || mode < 0 ? 0 : mode;
-  if (ItemPropsMode == 3) StalePendingPropertyRequests();
-  else QueueStalePropertyLists();
-}
 
 #include <string>
 
@@ -32,13 +21,6 @@ void OpenTipsWindow(std::span<const std::string> lines, bool isTip) {
 // Records the packet until the handler is built.
 void HandleProfileReply(std::span<const uint8_t> packet) {
   NotePendingPacket("HandleProfileReply", packet);
-}
-// No popup to hide.
-void HideItemProperties() {}
-// Records the request; the popup is not built yet.
-void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
-  NotePendingCall("ShowItemProperties:" + std::to_string(serial) + ":" + std::to_string(singleClick) +
-                  ":" + std::to_string(fullName));
 }
 // Records the request.
 void RequestProfile(uint32_t serial) { NotePendingCall("RequestProfile:" + std::to_string(serial)); }
@@ -152,7 +134,3 @@ CGump* CreateAbilityIconGump(int32_t x, int32_t y, int32_t ability) {
 int32_t SpellIconGumpSpell(const CGump*) { return 0; }
 // No ability icon windows exist yet.
 int32_t AbilityIconGumpAbility(const CGump*) { return 0; }
-// Records the place; the popup is not built yet.
-void SetItemPropertiesWindowPosition(int32_t x, int32_t y) {
-  NotePendingCall("SetItemPropertiesWindowPosition:" + std::to_string(x) + ":" + std::to_string(y));
-}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/house_designer.h"
 #include "world/cell_grid.h"
 #include "world/multi.h"
 
@@ -69,16 +70,26 @@ bool CMultiPreview::LoadObjectList(int32_t count, std::span<const uint32_t> entr
 
 void CMultiPreview::PlaceParts(int32_t tileX, int32_t tileY) {
   if (!list_) return;
-  // The house designer's floors are not built yet: parts stand on the
-  // highest surface and carry tag 1.
-  const int32_t baseZ = HighestSurfaceZAt(tileX, tileY);
+  // The house designer's tools put their parts on the floor they work on;
+  // anything else stands on the highest surface and carries tag 1.
+  const int32_t tool = CHouseDesigner::GetTool();
+  int32_t baseZ = 0, top = 0;
+  uint8_t tag = 0;
+  if (tool == 0 || tool == 2 || tool == 3) {
+    CHouseDesigner::GetLevelZRange(-1, &baseZ, &top);
+  } else if (tool == 4) {
+    CHouseDesigner::GetLevelZRange(CHouseDesigner::CanPlaceAt(tileX, tileY) ? 0 : -1, &baseZ, &top);
+  } else {
+    baseZ = HighestSurfaceZAt(tileX, tileY);
+    tag = 1;
+  }
   for (const MultiPreviewComponent& c : list_->components) {
     const int32_t x = tileX + c.dx, y = tileY + c.dy;
     // A part outside the grid window would land in another tile's cell.
     if (!IsTileInGridWindow(x, y)) continue;
     currentPartZ = baseZ + c.dz;
     auto* part = new CPreviewPart(c.graphic, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                  c.hue, 1);
+                                  c.hue, tag);
     InvalidateObjectRect(part);
   }
 }

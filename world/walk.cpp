@@ -15,6 +15,8 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "platform/clock.h"
+#include "tools/house_design_gump.h"
+#include "tools/house_designer.h"
 #include "view/light.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
@@ -641,7 +643,14 @@ void UpdatePlayerWalk() {
   }
   player->mobileDrawZ = player->GetDrawZ();
   if (unlinked) player->LinkIntoGrid();
-  if (player->x != oldX || player->y != oldY || player->z != oldZ) UpdateRoofCutoff();
+  if (player->x != oldX || player->y != oldY || player->z != oldZ) {
+    UpdateRoofCutoff();
+    // A step may change the floor the designer works on.
+    if (CHouseDesigner::IsActiveForPlayer()) {
+      CHouseDesigner::UpdatePreviewVisibility();
+      if (CHouseDesignGump* window = CHouseDesignGump::Open()) window->Refresh();
+    }
+  }
 }
 
 void StartPathfindTo(int32_t x, int32_t y, int32_t z) {

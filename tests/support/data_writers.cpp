@@ -449,6 +449,38 @@ void AddJournalWindowArt(std::vector<IndexedRecord>& gumps) {
     PutGump(gumps, 31, 14, 16, std::vector<uint16_t>(size_t(14) * 16, dark));
 }
 
+// The house design window's pieces: the left and right parts with the
+// title bar between them (22000..22002, 22009), the icon panel 3604, the
+// group headings 22003 and 22004, the tabs, buttons, switches, floor and
+// floor-view buttons and the door decorations (22050..22416), the command
+// button 2445 and the back button's measure 5538. Pieces other windows
+// already drew (the stairs rule 2604 is the message box's centre) are kept.
+void AddHouseDesignArt(std::vector<IndexedRecord>& all) {
+  std::vector<IndexedRecord> gumps;
+  const uint16_t dark = Rgb555(50, 40, 30), face = Rgb555(170, 150, 110), panel = Rgb555(120, 100, 70);
+  PutFramedRect(gumps, 22000, 120, 155, dark, face);
+  PutGump(gumps, 22001, 10, 20, std::vector<uint16_t>(size_t(10) * 20, face));
+  PutFramedRect(gumps, 22002, 130, 155, dark, face);
+  PutFramedRect(gumps, 22009, 130, 155, dark, face);
+  PutGump(gumps, 3604, 20, 20, std::vector<uint16_t>(size_t(20) * 20, panel));
+  PutFramedRect(gumps, 22003, 160, 20, dark, face);
+  PutFramedRect(gumps, 22004, 60, 20, dark, face);
+  struct Range {
+    int32_t first, last, w, h;
+  };
+  const Range ranges[] = {{22050, 22062, 20, 20}, {22100, 22126, 28, 28}, {22153, 22155, 20, 20},
+                          {22221, 22228, 20, 14}, {22250, 22267, 20, 14}, {22300, 22326, 20, 20},
+                          {22400, 22416, 20, 20}};
+  for (const Range& r : ranges)
+    for (int32_t id = r.first; id <= r.last; ++id)
+      PutFramedRect(gumps, id, r.w, r.h, dark, Rgb555(140 + (id % 3) * 30, 120, 80));
+  PutFramedRect(gumps, 2445, 100, 30, dark, face);
+  PutFramedRect(gumps, 5538, 20, 20, dark, face);
+  if (all.size() < gumps.size()) all.resize(gumps.size(), IndexedRecord{{}, 0, true});
+  for (size_t id = 0; id < gumps.size(); ++id)
+    if (!gumps[id].data.empty() && all[id].data.empty()) all[id] = gumps[id];
+}
+
 // The text windows' pieces: scroll arrows 250..253 (up and down, normal and
 // pressed), the thumb 254 and 255, the track 256, the frame edges 2700 (top
 // and bottom) and 2701 (sides), and the resize grip 2703.
@@ -498,6 +530,17 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
               std::vector<uint16_t>(size_t(side) * side, k == 4 ? face : dark));
   }
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
+}
+
+// The item-properties popup: its minimised looks 227 (at its icon or always
+// up), 225 (following the pointer) and 236 (single click), and the strips
+// 9203 (sides) and 9204 (top and bottom) of its framed form.
+void AddItemPropertiesArt(std::vector<IndexedRecord>& gumps) {
+  PutFramedRect(gumps, 227, 20, 20, Rgb555(40, 30, 20), Rgb555(200, 170, 90));
+  PutFramedRect(gumps, 225, 20, 20, Rgb555(40, 30, 20), Rgb555(90, 170, 200));
+  PutFramedRect(gumps, 236, 20, 20, Rgb555(40, 30, 20), Rgb555(170, 200, 90));
+  PutGump(gumps, 9203, 4, 8, std::vector<uint16_t>(32, Rgb555(120, 100, 70)));
+  PutGump(gumps, 9204, 8, 4, std::vector<uint16_t>(32, Rgb555(150, 130, 90)));
 }
 
 // The login screens' art: plain shapes, each family in a colour of its own.
@@ -726,6 +769,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddTextFieldArt(gumps);
   AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
+  AddItemPropertiesArt(gumps);
   AddMessengerArt(gumps);
   AddLoginScreenArt(gumps);
   AddSkillWindowArt(gumps);
@@ -735,6 +779,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddBulletinArt(gumps);
   AddWeatherAndMenuArt(gumps);
   AddGameWindowArt(gumps);
+  AddHouseDesignArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;

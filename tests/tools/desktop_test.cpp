@@ -40,6 +40,7 @@
 #include "windows/buff_icons.h"
 #include "windows/container.h"
 #include "windows/fighting_style.h"
+#include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/skill_icon.h"
 #include "windows/skills.h"
@@ -376,7 +377,12 @@ TEST_F(DesktopTest, EveryTagRead) {
          EXPECT_TRUE(HasPendingCall("RefreshCombatAbilityBook"));
        }},
       {23, [](DesktopWriter& w) { w.Tag(23).Place(40, 50); },
-       [](DesktopTest&) { EXPECT_TRUE(HasPendingCall("SetItemPropertiesWindowPosition:40:50")); }},
+       [](DesktopTest&) {
+         int32_t x = 0, y = 0;
+         GetItemPropsRememberedPosition(x, y);
+         EXPECT_EQ(x, 40);
+         EXPECT_EQ(y, 50);
+       }},
       {24, [](DesktopWriter& w) { w.Tag(24).Place(40, 50).I32(5); },
        [](DesktopTest&) { EXPECT_TRUE(HasPendingCall("CreateSpellIconGump:40:50:5")); }},
       {25, [](DesktopWriter& w) { w.Tag(25).Place(40, 50).U8(0); },

@@ -18,6 +18,8 @@
 #include "tools/house_design_gump.h"
 #include "tools/house_designer.h"
 #include "tools/house_grid.h"
+#include "tools/house_preview.h"
+#include "core/remap.h"
 #include "world/multi.h"
 #include "world/multicache.h"
 
@@ -233,6 +235,87 @@ TEST_F(DesignerTest, FloorViewsAndBudgetLimits) {
   CHouseDesigner::RemoveComponent(kHouse, {kFloor, 0, -3, -3, 27});
   EXPECT_TRUE(CHouseDesigner::CanPlaceAt(kCentreX + 1, kCentreY + 4));
   EXPECT_FALSE(CHouseDesigner::CanPlaceAt(kCentreX - 4, kCentreY + 4));  // the first column
+}
+
+TEST_F(DesignerTest, ErasingAStepTakesItsRunOfFour) {
+  CItem* house = Begin();
+  // Stairs: the block piece 1500, the steps 1501..1504 of the four runs.
+  CHouseDesigner::SetCategoryTable(
+      kHouseStairs, Catalogue({"0 1500 1501 1502 1503 1504 1505 1506 1507 1508 50 51 52 53 0"}));
+  testdata::TileDataWriter tiles;
+  testdata::StaticTileRecord flat, tall, step;
+  tall.height = 20;
+  step.height = 5;
+  for (uint16_t g : {kFloor, kBase}) tiles.SetStatic(g, flat);
+  for (uint16_t g : {kWall, kDoor}) tiles.SetStatic(g, tall);
+  for (uint16_t g = 1500; g <= 1504; ++g) tiles.SetStatic(g, step);
+  ParseTileData(tiles.Bytes());
+  // A run toward -y: step i at dy 2 - i, five higher each; a wall just past
+  // the run's end stays.
+  for (int16_t i = 0; i < 4; ++i)
+    CHouseDesigner::AddComponent(kHouse, {1501, 0, 0, int16_t(2 - i), int16_t(7 + 5 * i)});
+  CHouseDesigner::AddComponent(kHouse, {kWall, 0, 0, -2, 7});
+  // Two steps of a run toward +x on the front row (dy 4).
+  CHouseDesigner::AddComponent(kHouse, {1502, 0, -2, 4, 7});
+  CHouseDesigner::AddComponent(kHouse, {1502, 0, -1, 4, 12});
+  Sent();
+  CHouseDesigner::SetMode(1);
+  // Erasing the third step takes the whole run; level 1 gets base tiles.
+  HouseDesignTargetCallback(house->multiComponents->Find(0, 0, 17, 1501)->object);
+  EXPECT_EQ(Sent(), D7(5, {1501, 0, 0, 17}));
+  EXPECT_EQ(Count(house, 1501), 0);
+  for (int16_t dy = -1; dy <= 2; ++dy) {
+    SCOPED_TRACE(dy);
+    EXPECT_NE(house->multiComponents->Find(0, dy, 7, kBase), nullptr);
+  }
+  EXPECT_NE(house->multiComponents->Find(0, -2, 7, kWall), nullptr);
+  // A step on the front row of level 1 goes alone.
+  HouseDesignTargetCallback(house->multiComponents->Find(-2, 4, 7, 1502)->object);
+  EXPECT_EQ(Sent(), D7(5, {1502, -2, 4, 7}));
+  EXPECT_EQ(house->multiComponents->Find(-2, 4, 7, 1502), nullptr);
+  EXPECT_NE(house->multiComponents->Find(-1, 4, 12, 1502), nullptr);
+}
+
+TEST_F(DesignerTest, PlaceholdersUseTheArtRemap) {
+  EXPECT_EQ(CHousePreviewComponent::Art(), 1174);
+  CDefRemapTable table;
+  table.AddEntry(DefRemapEntry{1174, {0x4000 | 1180}, 0});
+  CDefRemapTable* saved = g_ArtDefRemap;
+  g_ArtDefRemap = &table;
+  // The substitute is kept to 14 bits.
+  EXPECT_EQ(CHousePreviewComponent::Art(), 1180);
+  {
+    CHousePreviewComponent placeholder(int16_t(kCentreX), int16_t(kCentreY), 27, 81);
+    EXPECT_EQ(placeholder.graphic, 1180);
+    EXPECT_EQ(placeholder.displayGraphic, 1180);
+  }
+  g_ArtDefRemap = saved;
+}
+
+TEST_F(DesignerTest, HiddenAbovePlayerSparesTheHouseAndMarkersFollowEdits) {
+  CItem* house = Begin();  // the player at z 7
+  CHouseDesigner::AddComponent(kHouse, {kWall, 0, 1, 1, 27});
+  CStaticObject* upper = house->multiComponents->Find(1, 1, 27, kWall)->object;
+  CItem* high = CreateItem(ItemSerial(5), kWall, 0);
+  high->PlaceAt({int16_t(kCentreX), int16_t(kCentreY), 13});
+  CItem* low = CreateItem(ItemSerial(6), kWall, 0);
+  low->PlaceAt({int16_t(kCentreX), int16_t(kCentreY), 12});
+  EXPECT_FALSE(CHouseDesigner::IsHiddenAbovePlayer(upper));
+  EXPECT_TRUE(CHouseDesigner::IsHiddenAbovePlayer(high));
+  EXPECT_FALSE(CHouseDesigner::IsHiddenAbovePlayer(low));
+  // Three walls marked on one tile; dropping one keeps the others' hues.
+  for (int16_t z : {7, 12, 17}) CHouseDesigner::AddComponent(kHouse, {kWall, 0, 2, 2, z});
+  Aim(2, kDoor, kCentreX + 2, kCentreY + 2);
+  ASSERT_EQ(CHouseDesigner::Markers().size(), 3u);
+  CHouseDesigner::RemoveComponent(kHouse, {kWall, 0, 2, 2, 7});
+  Aim(2, kDoor, kCentreX + 2, kCentreY + 2);
+  ASSERT_EQ(CHouseDesigner::Markers().size(), 2u);
+  for (int16_t z : {12, 17})
+    EXPECT_EQ(CHouseDesigner::GetMarkerHue(house->multiComponents->Find(2, 2, z, kWall)->object), 52);
+  Aim(2, kDoor, kCentreX - 2, kCentreY - 2);
+  EXPECT_TRUE(CHouseDesigner::Markers().empty());
+  high->Release();
+  low->Release();
 }
 
 }  // namespace
