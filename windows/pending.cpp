@@ -43,11 +43,6 @@ void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
 // Records the request.
 void RequestProfile(uint32_t serial) { NotePendingCall("RequestProfile:" + std::to_string(serial)); }
 
-// No container windows yet.
-void CloseUnreachableContainerWindows(bool) {}
-// No status bars or paperdolls yet.
-void RefreshWarModeWindows(CPlayerMobile*, bool) {}
-
 #include "ui/gump.h"
 #include "world/world_objects.h"
 namespace {
@@ -132,7 +127,3 @@ CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16s
 CBookGump::~CBookGump() {}
 // Records the call.
 void CBookGump::Redraw() { NotePendingCall("CBookGump::Redraw"); }
-
-#include "windows/status.h"
-// Plain storage until the status bars keep their followed-mobile table.
-uint32_t g_FollowedMobiles[20] = {};
