@@ -37,6 +37,7 @@
 #include "platform/process.h"
 #include "services/gms_sock.h"
 #include "services/hooks.h"
+#include "tools/hooks.h"
 #include "services/help.h"
 #include "services/igr.h"
 #include "services/metrics.h"
@@ -166,6 +167,7 @@ void InstallApplicationHooks() {
   RegisterAudioHooks();
   RegisterWorldHooks();
   RegisterWindowsHooks();
+  RegisterToolsHooks();
   RegisterServicesHooks();
   SetToggleFullScreenHandler([] { PostFullScreenToggle(); });
   // The credits' own message loop passes the cursor timer's polls on.

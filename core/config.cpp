@@ -401,7 +401,8 @@ bool IsAccountKey(ConfigKeyId key) {
 // add a line), and passwords only in their protected form.
 std::optional<std::string> StoredValue(ConfigKeyId key, const char* value) {
   std::string clean = StripControlCharacters(value ? value : "");
-  if (IsProtectedKey(key) && !clean.empty()) {
+  const bool hashed = key == kCfgFilterPassword && clean.rfind(kFilterPasswordHashPrefix, 0) == 0;
+  if (IsProtectedKey(key) && !clean.empty() && !hashed) {
     auto sealed = platform::ProtectSecret(clean, kKeyNames[key]);
     std::fill(clean.begin(), clean.end(), '\0');
     if (!sealed) {
@@ -544,7 +545,13 @@ void ApplyConfigKey(ConfigKeyId key, const char* v, bool perCharacter) {
     case kCfgHdUsage: c.hdUsage = strcasecmp(v, "max") == 0 ? 1 : 0; break;
     case kCfgPlayerName: if (*v) CopyText(c.playerName, v); break;
     case kCfgPassword: if (*v) ApplyPassword(key, v, c.password); break;
-    case kCfgFilterPassword: if (*v) ApplyPassword(key, v, c.filterPassword); break;
+    case kCfgFilterPassword:
+      if (std::strncmp(v, kFilterPasswordHashPrefix, std::strlen(kFilterPasswordHashPrefix)) == 0) {
+        if (std::strlen(v) < sizeof c.filterPasswordHash) CopyText(c.filterPasswordHash, v);
+      } else if (*v) {
+        ApplyPassword(key, v, c.filterPassword);
+      }
+      break;
     case kCfgAcctPassword:
       if (*v && !DoNotRememberFlag) ApplyPassword(key, v, c.acctPassword);
       break;

@@ -199,7 +199,12 @@ ConfigKeyId FindConfigKey(const char* name);
 // them.
 bool IsGlobalOnlyConfigKey(ConfigKeyId key);
 
-inline constexpr size_t kConfigTextSize = 32;  // the six text keys: 31 characters
+inline constexpr size_t kConfigTextSize = 32;
+// "FilterPassword" holds a salted hash beginning with this text; such a value
+// is kept as read (never sealed). An older sealed value is unsealed into
+// `filterPassword` instead.
+inline constexpr const char* kFilterPasswordHashPrefix = "pbkdf2-sha256$";
+inline constexpr size_t kFilterPasswordHashSize = 160;  // the six text keys: 31 characters
 inline constexpr int kMaxLoginServers = 8;
 
 struct LoginServerEntry {
@@ -214,7 +219,8 @@ struct ConfigState {
   int32_t hdUsage;  // 1 for "max"
   char playerName[kConfigTextSize];
   char password[kConfigTextSize];  // decrypted
-  char filterPassword[kConfigTextSize];
+  char filterPassword[kConfigTextSize];  // an older sealed value, unsealed
+  char filterPasswordHash[kFilterPasswordHashSize];  // the salted hash as stored
   char acctId[kConfigTextSize];
   char acctLastName[kConfigTextSize];
   char acctPassword[kConfigTextSize];  // decrypted

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 // ---- length, copy and concatenation (destination first) -------------------
 
@@ -77,6 +79,11 @@ void Utf8ToWide(char16_t* dst, const char* src, size_t n);
 // NUL and one spare byte; the first that does not fit ends the text. A null
 // src, or a null dst with n > 0, gives 0.
 size_t WideToUtf8(char* dst, const char16_t* src, size_t n);
+// UTF-8 of a UTF-16 text (stopping at a NUL unit) in at most `maxBytes`
+// bytes, cut before the first character that does not fit whole; a
+// surrogate pair becomes one four-byte character and an unpaired surrogate
+// U+FFFD.
+std::string EncodeUtf8Bounded(std::u16string_view text, size_t maxBytes);
 
 // ---- numbers ---------------------------------------------------------------
 

@@ -20,6 +20,15 @@ void WriteFixedText(PacketBuffer& p, std::string_view text, size_t size) {
   WriteBytes(p, field);
 }
 
+// The longest start of a UTF-8 text within `maxBytes` that ends on a whole
+// character.
+std::string_view CutUtf8(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t n = maxBytes;
+  while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
 // 8-bit text and its NUL.
 void WriteCString(PacketBuffer& p, std::string_view text) {
   WriteBytes(p, text.data(), text.size());
@@ -213,7 +222,8 @@ void BuildBookPageText(PacketBuffer& p, uint32_t book, uint16_t page,
   WriteUInt16BE(p, 1);
   WriteUInt16BE(p, page);
   WriteUInt16BE(p, static_cast<uint16_t>(lines.size()));
-  for (std::u16string_view line : lines) WriteCString(p, Utf8Of(line, 240));
+  // At most 239 bytes and the NUL, cut at a whole character.
+  for (std::u16string_view line : lines) WriteCString(p, EncodeUtf8Bounded(line, 239));
 }
 
 void BuildTargetResponse(PacketBuffer& p, uint8_t type, uint32_t cursorId, uint8_t cursorFlag,
@@ -328,8 +338,9 @@ void BuildBookHeader(PacketBuffer& p, uint32_t book, std::string_view title,
   WriteUInt8(p, 0);
   WriteUInt8(p, 0);
   WriteUInt16BE(p, 0);
-  WriteFixedText(p, title, 60);
-  WriteFixedText(p, author, 30);
+  // At most 59 and 29 bytes, so that each field keeps its NUL.
+  WriteFixedText(p, CutUtf8(title, 59), 60);
+  WriteFixedText(p, CutUtf8(author, 29), 30);
 }
 
 void BuildHuePickerReply(PacketBuffer& p, uint32_t item, uint16_t pickerId, uint16_t hue) {
@@ -378,6 +389,22 @@ void BuildTipRequest(PacketBuffer& p, uint16_t tip, uint8_t direction) {
   BeginPacket(p, 0xA7);
   WriteUInt16BE(p, tip);
   WriteUInt8(p, direction);
+}
+
+void RequestProfile(PacketBuffer& p, uint32_t serial) {
+  BeginPacket(p, 0xB8);
+  WriteUInt8(p, 0);
+  WriteUInt32BE(p, serial);
+}
+
+void BuildProfileUpdate(PacketBuffer& p, uint32_t serial, std::u16string_view biography) {
+  const std::u16string_view text = biography.substr(0, std::min<size_t>(biography.size(), 0xFFFF));
+  BeginPacket(p, 0xB8);
+  WriteUInt8(p, 1);
+  WriteUInt32BE(p, serial);
+  WriteUInt16BE(p, 1);
+  WriteUInt16BE(p, static_cast<uint16_t>(text.size()));
+  WriteWideBE(p, text);
 }
 
 void BuildGumpTextEntryReply(PacketBuffer& p, uint32_t serial, uint16_t id, uint8_t button,

@@ -93,6 +93,11 @@ struct SellLine {
 void BuildSellItems(PacketBuffer& p, uint32_t vendor, std::span<const SellLine> lines);
 void BuildSelectServer(PacketBuffer& p, uint16_t index);
 void BuildTipRequest(PacketBuffer& p, uint16_t tip, uint8_t direction);
+// 0xB8 mode 0: asks for a character's profile.
+void RequestProfile(PacketBuffer& p, uint32_t serial);
+// 0xB8 mode 1: the player's changed biography, kind 1, its unit count and
+// its units big-endian, no terminator (at most 0xFFFF units go out).
+void BuildProfileUpdate(PacketBuffer& p, uint32_t serial, std::u16string_view biography);
 void BuildGumpTextEntryReply(PacketBuffer& p, uint32_t serial, uint16_t id, uint8_t button,
                              std::string_view text);
 void BuildObjectHelpRequest(PacketBuffer& p, uint32_t serial, uint8_t flag,

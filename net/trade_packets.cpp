@@ -244,16 +244,6 @@ void HandleBuyFinishedPacket(Packet packet) {
 
 namespace {
 
-CBookGump* FindBookWindow(CItem* book) {
-  return static_cast<CBookGump*>(FirstTopLevelWindow(
-      [book](CGump* g) { return g->IsBookGump() && g->owner.Get() == book; }));
-}
-
-void CopyCut(char16_t* to, size_t chars, const std::u16string& from) {
-  const size_t n = std::min(chars, from.size());
-  std::copy_n(from.begin(), n, to);
-  std::fill(to + n, to + chars + 1, u'\0');
-}
 
 void TakeBookHeader(Packet packet, int32_t form) {
   size_t pos = 0;
@@ -279,11 +269,7 @@ void TakeBookHeader(Packet packet, int32_t form) {
   const std::u16string title = DecodeUtf8Field(titleBytes, CBookGump::kTitleChars);
   const std::u16string author = DecodeUtf8Field(authorBytes, CBookGump::kAuthorChars);
   if (CBookGump* open = FindBookWindow(book)) {
-    CopyCut(open->title, CBookGump::kTitleChars, title);
-    CopyCut(open->author, CBookGump::kAuthorChars, author);
-    open->titleEditPosition = 0;
-    open->authorEditPosition = 0;
-    open->Redraw();
+    open->UpdateHeader(title, author);
     return;
   }
   CBookGump* window =
@@ -308,10 +294,8 @@ void HandleBookPagesPacket(Packet packet) {
   for (uint16_t p = 0; p < pageCount; ++p) {
     uint16_t number = 0, lines = 0;
     if (!ReadUInt16BE(packet, pos, number) || !ReadUInt16BE(packet, pos, lines)) break;
-    const int32_t index = window->writable ? number - 1 : number - window->firstVisiblePage;
-    const bool stored = index >= 0 && index < static_cast<int32_t>(window->pages.size());
-    CBookGump::Page scratch;
-    CBookGump::Page& page = stored ? window->pages[static_cast<size_t>(index)] : scratch;
+    // Every line is read; those past a page's 20 are dropped.
+    std::vector<std::u16string> kept;
     bool ended = false;
     for (uint16_t l = 0; l < lines; ++l) {
       std::string_view text;
@@ -320,14 +304,13 @@ void HandleBookPagesPacket(Packet packet) {
         break;
       }
       if (l >= CBookGump::kPageLines) continue;
-      const std::u16string line = DecodeUtf8Field(
+      kept.push_back(DecodeUtf8Field(
           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-          CBookGump::kLineChars);
-      CopyCut(page.lines[l], CBookGump::kLineChars, line);
+          CBookGump::kLineChars));
     }
-    for (int32_t l = lines; l < CBookGump::kPageLines; ++l) page.lines[l][0] = 0;
-    page.lineCount = std::min<int32_t>(lines, CBookGump::kPageLines);
-    if (stored && (window->writable || index < 2)) window->Redraw();
+    // A window closed by an earlier page's redraw takes nothing more.
+    if (!IsValidObject(window) || FindBookWindow(book) != window) return;
+    window->StorePage(number, kept);
     if (ended) break;
   }
 }

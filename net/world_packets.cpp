@@ -33,6 +33,7 @@
 #include "ui/unicode_font.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "windows/item_props.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/properties.h"
@@ -342,6 +343,7 @@ void CompleteLogin() {
   CloseAllGumpsExceptView();
   if (g_PlayerObject) g_PlayerObject->mobileDrawZ = g_PlayerObject->GetDrawZ();
   RequestFullViewRedraw();
+  CreateItemPropGumpIfMissing();
 }
 
 void HandleLoginCompletePacket(Packet) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ std::optional<std::string> ProtectSecret(std::string_view plain, std::string_vie
 // Decrypts a value made by ProtectSecret with the same context; nullopt
 // when it was tampered with, made with another key, or is not such a value.
 std::optional<std::string> UnprotectSecret(std::string_view stored, std::string_view context);
+
+// Fills `out` with bytes from the system's random source; false when it
+// cannot be read.
+bool FillRandomBytes(uint8_t* out, size_t size);
 
 // Tests only: use `key` instead of the key file; null goes back to the file.
 void SetSecretKeyForTesting(const std::array<uint8_t, 32>* key);

@@ -237,6 +237,12 @@ std::vector<std::string> MacroFileCandidates() {
 
 int32_t MacroCount() { return g_MacroCount; }
 
+void ClearMacroList() { FreeList(); }
+
+const char* GetMacroWindowWord(int32_t kind) {
+  return kind >= 0 && kind < int32_t(std::size(kWindows)) ? kWindows[kind] : nullptr;
+}
+
 void AppendMacro(const MacroRecord& record) {
   auto* copy = new MacroRecord(record);
   copy->next = nullptr;

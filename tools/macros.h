@@ -50,6 +50,11 @@ extern MacroRecord* MacroListHead;
 int32_t MacroCount();
 // Appends a copy of the record (its `next` ignored) to the list.
 void AppendMacro(const MacroRecord& record);
+// Frees the records of the list (the key names stay).
+void ClearMacroList();
+// The word of a window kind 0..19 of Open, Close, Minimize and Maximize;
+// null outside.
+const char* GetMacroWindowWord(int32_t kind);
 
 // The macro list read from the bytes of a macro file (the key names must be
 // loaded); the previous list is freed.

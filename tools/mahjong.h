@@ -10,6 +10,8 @@
 
 #include "ui/gump.h"
 #include "view/journal.h"
+#include "windows/icon_gump.h"
+#include "windows/journal_gump.h"
 
 void HandleMahjongPacket(std::span<const uint8_t> packet);
 
@@ -206,15 +208,22 @@ struct MahjongClick {
   void Tick();
 };
 
-class CMahjongPieceGump : public CGump {
+// The pieces on the table are icon windows: the icon base keeps their
+// press, double-click and drag state and its tick drops a late second press.
+class CMahjongPieceGump : public CIconGump {
  public:
   CMahjongPieceGump();
-  MahjongClick click;
-  void HandleMouseTick() override;
   bool HasTransparentPixels() const override { return true; }
+  // Only the piece's own pixels take the pointer.
+  bool HitTest(int32_t x, int32_t y) override { return CGump::HitTest(x, y); }
   void HandleMouseOver(int32_t x, int32_t y) override;
 
  protected:
+  // The icon base's press bookkeeping, without its bring-to-front.
+  void Press(int32_t x, int32_t y);
+  // The icon base's release bookkeeping: true when the release completes a
+  // double click (the caller activates).
+  bool Release();
   // Follows the pointer by its offset from the press point, on screen.
   void DragBy(int32_t x, int32_t y);
   // Rebuilds frame 0 with `artId` turned by `turns` quarter turns (the
@@ -240,6 +249,8 @@ class CMahjongTileGump : public CMahjongPieceGump {
   void HandleLeftButtonUp(int32_t x, int32_t y) override;
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
   void HandleRightButtonUp(int32_t x, int32_t y) override;
+  // The double click flips the tile.
+  void Activate(int32_t x, int32_t y) override;
 
  private:
   bool MayAct() const;
@@ -256,6 +267,8 @@ class CMahjongDealerIndicatorGump : public CMahjongPieceGump {
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
   void HandleRightButtonUp(int32_t x, int32_t y) override;
   CWideString& GetToolTipString(CWideString& result, int32_t x, int32_t y) override;
+  // The double click passes the dealer to the next seat.
+  void Activate(int32_t x, int32_t y) override;
   // The text number of the tooltip for a dealer seat.
   static int32_t TooltipNumber(uint8_t seat) { return 1062710 + (seat + 3) % 4; }
 };
@@ -270,6 +283,8 @@ class CMahjongWallBreakIndicatorGump : public CMahjongPieceGump {
   void HandleLeftButtonUp(int32_t x, int32_t y) override;
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
   void HandleRightButtonUp(int32_t x, int32_t y) override;
+  // The double click brings it forward.
+  void Activate(int32_t x, int32_t y) override;
 };
 
 class CMahjongDiceGump : public CMahjongPieceGump {
@@ -285,6 +300,8 @@ class CMahjongDiceGump : public CMahjongPieceGump {
   void HandleLeftButtonUp(int32_t x, int32_t y) override;
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
   void HandleRightButtonUp(int32_t x, int32_t y) override;
+  // The double click rolls: the callback gets the dice.
+  void Activate(int32_t x, int32_t y) override;
 };
 
 // The chips on their way to another seat. It keeps the game's serial, not
@@ -343,16 +360,42 @@ class CMahjongBoardGump : public CGump {
   bool IsMahjongBoardGump() const override { return true; }
 };
 
-// The game journal in the middle of the table. Unless pinned it follows
-// new lines to the end.
-class CMahjongJournalGump : public CGump, public JournalView {
+// The game journal in the middle of the table: the journal's lines over
+// the board, a thumb and an end button. Unless pinned it follows new lines
+// to the end.
+class CMahjongJournalGump : public CGump, public JournalTextView, public JournalViewState {
  public:
+  static constexpr int32_t kThumbArt = 9780;
+  static constexpr int32_t kEndArt = 2092;
+
   explicit CMahjongJournalGump(CMahjongBoardGump* board);
   CMahjongBoardGump* board = nullptr;
-  bool pinned = false;
+  CThumbGump* thumb = nullptr;
+  CButtonGump* endButton = nullptr;
   MahjongClick click;
+  int32_t pressTicks = 0;
 
+  // The end button's state: set, the view stays where the player put it.
+  bool Pinned() const;
+  void SetPinned(bool pinned);
+  // Scrolls to the end, places the thumb and draws the lines.
   void ScrollToEnd();
+  // Places the thumb and draws the lines.
+  void Refresh();
+  // The end button's callback: a cleared button jumps to the newest lines.
+  void JumpToEnd();
+  // A press in the scroll column pages the view.
+  void PageAt(int32_t x, int32_t y);
+
+  // JournalTextView, for the thumb.
+  int32_t TextLeft() const override { return viewLeft; }
+  int32_t TextRight() const override { return viewRight; }
+  int32_t EntryCount() const override;
+  std::string_view EntryText(int32_t index) const override;
+  int32_t EntryHeight(int32_t index) const override;
+  int32_t FirstShownEntry() const override { return firstShown; }
+  int32_t ScrollOffset() const override { return hiddenPixels; }
+
   void OnJournalChanged() override;
   void HandleLeftButtonDown(int32_t x, int32_t y) override;
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
@@ -360,6 +403,8 @@ class CMahjongJournalGump : public CGump, public JournalView {
   void HandleMouseTick() override;
   void HandleMouseOver(int32_t x, int32_t y) override;
   void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
+  bool HasTransparentPixels() const override { return true; }
   bool IsMahjongJournalGump() const override { return true; }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "core/clock.h"
@@ -21,6 +22,7 @@
 #include "ui/unicode_font.h"
 #include "view/cursor.h"
 #include "view/journal.h"
+#include "windows/journal_gump.h"
 #include "world/player.h"
 
 namespace {
@@ -138,16 +140,41 @@ void MahjongClick::Tick() {
   }
 }
 
-CMahjongPieceGump::CMahjongPieceGump() = default;
+CMahjongPieceGump::CMahjongPieceGump() : CIconGump(0, 0) {}
 
-void CMahjongPieceGump::HandleMouseTick() { click.Tick(); }
+void CMahjongPieceGump::Press(int32_t px, int32_t py) {
+  dragAnchorX = px;
+  dragAnchorY = py;
+  pressed = 1;
+  pressCounter = 1;
+  if (clickState == 1) {
+    clickState = 2;
+  } else {
+    clickState = 1;
+    pressTime = ClockNow();
+  }
+}
+
+bool CMahjongPieceGump::Release() {
+  pressed = 0;
+  if (dragged) {
+    dragged = 0;
+    clickState = 0;
+    return false;
+  }
+  if (clickState == 2) {
+    clickState = 0;
+    return true;
+  }
+  return false;
+}
 
 void CMahjongPieceGump::HandleMouseOver(int32_t, int32_t) { TableCursorRule(); }
 
 void CMahjongPieceGump::DragBy(int32_t x, int32_t y) {
-  if (x == click.pressX && y == click.pressY) return;
+  if (x == dragAnchorX && y == dragAnchorY) return;
   BringToFront(1);
-  MoveBy(x - click.pressX, y - click.pressY, 1, nullptr, 1);
+  MoveBy(x - dragAnchorX, y - dragAnchorY, 1, nullptr, 1);
 }
 
 void CMahjongPieceGump::Paint(int32_t artId, int32_t turns, int32_t w, int32_t h) {
@@ -222,7 +249,7 @@ void CMahjongTileGump::StepGlide() {
 
 void CMahjongTileGump::Draw(const GumpRect& rect) {
   StepGlide();
-  CGump::Draw(rect);
+  CIconGump::Draw(rect);
 }
 
 bool CMahjongTileGump::MayAct() const {
@@ -233,12 +260,12 @@ bool CMahjongTileGump::MayAct() const {
 
 void CMahjongTileGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   if (!MayAct()) return;
-  click.Press(px, py);
+  Press(px, py);
 }
 
 void CMahjongTileGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (!MayAct() || !click.pressed) return;
-  if (px == click.pressX && py == click.pressY) return;
+  if (!MayAct() || !pressed) return;
+  if (px == dragAnchorX && py == dragAnchorY) return;
   DragBy(px, py);
   MahjongPosition p{int16_t(x), int16_t(y), 0};
   if (MahjongPlaceTile(1, tile->orientation, p, tile->id)) {
@@ -249,12 +276,11 @@ void CMahjongTileGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
 
 void CMahjongTileGump::HandleLeftButtonUp(int32_t, int32_t) {
   if (!MayAct()) return;
-  const bool activate = click.Release();
+  const bool activate = Release();
   SetCapturedGump(nullptr);
   CMahjongGame* game = GetMahjongGame();
   if (activate) {
-    BringToFront(1);
-    game->FlipTile(tile->id);
+    Activate(0, 0);
     return;
   }
   MahjongPosition p{int16_t(x), int16_t(y), 0};
@@ -263,6 +289,13 @@ void CMahjongTileGump::HandleLeftButtonUp(int32_t, int32_t) {
   y = p.y;
   if (p.x != tile->position.x || p.y != tile->position.y) game->MoveTileTo(tile->id, p);
   else game->RestackGumps();
+}
+
+void CMahjongTileGump::Activate(int32_t, int32_t) {
+  CMahjongGame* game = GetMahjongGame();
+  if (!tile || !game) return;
+  BringToFront(1);
+  game->FlipTile(tile->id);
 }
 
 void CMahjongTileGump::HandleRightButtonUp(int32_t, int32_t) {
@@ -303,12 +336,12 @@ void CMahjongDealerIndicatorGump::Redraw() {
 }
 
 void CMahjongDealerIndicatorGump::HandleLeftButtonDown(int32_t px, int32_t py) {
-  if (InCharge()) click.Press(px, py);
+  if (InCharge()) Press(px, py);
 }
 
 void CMahjongDealerIndicatorGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (!InCharge() || !click.pressed || !indicator) return;
-  if (px == click.pressX && py == click.pressY) return;
+  if (!InCharge() || !pressed || !indicator) return;
+  if (px == dragAnchorX && py == dragAnchorY) return;
   DragBy(px, py);
   MahjongPosition p{int16_t(x), int16_t(y), 0};
   MahjongSnapToBoard(indicator->orientation, 40, 20, 1, 1, p);
@@ -318,11 +351,11 @@ void CMahjongDealerIndicatorGump::HandleCapturedMouseMove(int32_t px, int32_t py
 
 void CMahjongDealerIndicatorGump::HandleLeftButtonUp(int32_t, int32_t) {
   if (!InCharge() || !indicator) return;
-  const bool activate = click.Release();
+  const bool activate = Release();
   SetCapturedGump(nullptr);
   CMahjongGame* game = GetMahjongGame();
   if (activate) {
-    game->AdvanceDealerSeat();
+    Activate(0, 0);
     return;
   }
   MahjongPosition p{int16_t(x), int16_t(y), 0};
@@ -333,6 +366,10 @@ void CMahjongDealerIndicatorGump::HandleLeftButtonUp(int32_t, int32_t) {
     game->MoveDealerIndicatorTo(p);
   else
     game->RestackGumps();
+}
+
+void CMahjongDealerIndicatorGump::Activate(int32_t, int32_t) {
+  if (CMahjongGame* game = GetMahjongGame()) game->AdvanceDealerSeat();
 }
 
 void CMahjongDealerIndicatorGump::HandleRightButtonUp(int32_t, int32_t) {
@@ -370,12 +407,12 @@ void CMahjongWallBreakIndicatorGump::Redraw() {
 
 void CMahjongWallBreakIndicatorGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   BringToFront(1);
-  click.Press(px, py);
+  Press(px, py);
 }
 
 void CMahjongWallBreakIndicatorGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (!InCharge() || !click.pressed) return;
-  if (px == click.pressX && py == click.pressY) return;
+  if (!InCharge() || !pressed) return;
+  if (px == dragAnchorX && py == dragAnchorY) return;
   DragBy(px, py);
   MahjongPosition p{int16_t(x), int16_t(y), 0};
   MahjongSnapToBoard(0, 25, 25, 1, 1, p);
@@ -384,10 +421,10 @@ void CMahjongWallBreakIndicatorGump::HandleCapturedMouseMove(int32_t px, int32_t
 }
 
 void CMahjongWallBreakIndicatorGump::HandleLeftButtonUp(int32_t, int32_t) {
-  const bool activate = click.Release();
+  const bool activate = Release();
   SetCapturedGump(nullptr);
   if (activate) {
-    BringToFront(1);
+    Activate(0, 0);
     return;
   }
   if (!InCharge() || !indicator) return;
@@ -399,6 +436,8 @@ void CMahjongWallBreakIndicatorGump::HandleLeftButtonUp(int32_t, int32_t) {
   if (p.x != indicator->position.x || p.y != indicator->position.y) game->SendWallBreakMove(p);
   else game->RestackGumps();
 }
+
+void CMahjongWallBreakIndicatorGump::Activate(int32_t, int32_t) { BringToFront(1); }
 
 void CMahjongWallBreakIndicatorGump::HandleRightButtonUp(int32_t, int32_t) {
   SetCapturedGump(nullptr);
@@ -444,20 +483,22 @@ void CMahjongDiceGump::RollLocally(CMahjongDiceGump* dice) {
 
 void CMahjongDiceGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   BringToFront(1);
-  click.Press(px, py);
+  Press(px, py);
 }
 
 void CMahjongDiceGump::HandleLeftButtonUp(int32_t, int32_t) {
-  const bool activate = click.Release();
+  const bool activate = Release();
   SetCapturedGump(nullptr);
-  if (activate) {
-    BringToFront(1);
-    if (callback) callback(this);
-  }
+  if (activate) Activate(0, 0);
+}
+
+void CMahjongDiceGump::Activate(int32_t, int32_t) {
+  BringToFront(1);
+  if (callback) callback(this);
 }
 
 void CMahjongDiceGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (!click.pressed || !click.dragging) return;
+  if (!pressed || !dragged) return;
   DragBy(px, py);
   ClampToParent();
 }
@@ -489,14 +530,14 @@ CMahjongScoreDragGump::CMahjongScoreDragGump(uint32_t serial, uint32_t value)
 
 CMahjongScoreDragGump::~CMahjongScoreDragGump() = default;
 
-void CMahjongScoreDragGump::HandleLeftButtonDown(int32_t px, int32_t py) { click.Press(px, py); }
+void CMahjongScoreDragGump::HandleLeftButtonDown(int32_t px, int32_t py) { Press(px, py); }
 
 void CMahjongScoreDragGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (click.pressed) DragBy(px, py);
+  if (pressed) DragBy(px, py);
 }
 
 void CMahjongScoreDragGump::HandleLeftButtonUp(int32_t px, int32_t py) {
-  click.Release();
+  Release();
   SetCapturedGump(nullptr);
   // The table may have closed, or another one opened, since the drag began.
   CMahjongGame* game = GetMahjongGame();
@@ -518,6 +559,18 @@ void CMahjongScoreDragGump::HandleRightButtonUp(int32_t, int32_t) {
 
 // ---- the journal view ----------------------------------------------------------------------
 
+namespace {
+void OnJournalEnd(CGump* owner) {
+  if (owner && IsValidObject(owner) && owner->IsMahjongJournalGump())
+    static_cast<CMahjongJournalGump*>(owner)->JumpToEnd();
+}
+const JournalEntry* JournalEntryAt(int32_t index) {
+  const auto& list = JournalEntries();
+  if (index < 0 || size_t(index) >= list.size()) return nullptr;
+  return &*std::next(list.begin(), index);
+}
+}  // namespace
+
 CMahjongJournalGump::CMahjongJournalGump(CMahjongBoardGump* b) : board(b) {
   debugName = "text gump";
   x = 170;
@@ -525,21 +578,81 @@ CMahjongJournalGump::CMahjongJournalGump(CMahjongBoardGump* b) : board(b) {
   width = 336;
   height = 330;
   rowStride = 336;
-  for (int32_t i = 0; i < 2; ++i)
-    if (GumpImage* image = SetFrameImage(i, 336, 330))
-      DrawGumpClipped(SpanCopy, 2080, {0, 0, 336, 330}, 0, 0, image->pixels.data(), 336, 330);
+  // The art answers the hit test; the image holds only the lines.
+  artId = 2080;
+  SetFrameImage(0, 336, 330);
+  SetFrameImage(1, 336, 330);
+  viewLeft = 15;
+  viewTop = 15;
+  viewRight = 321;
+  viewBottom = 315;
+  const int32_t th = GumpArtHeight(kThumbArt);
+  thumb = new CThumbGump(302, 15, 1, 330 - th, this, kThumbArt);
+  thumb->Link(this, false);
+  endButton = new CButtonGump(305, 330 - th, 0, CButtonGump::kToggle, 0, &OnJournalEnd, 0, kEndArt, 0);
+  endButton->Link(this, false);
+  firstShown = 0;
+  hiddenPixels = 0;
   ScrollToEnd();
 }
 
+bool CMahjongJournalGump::Pinned() const {
+  return endButton && IsValidObject(endButton) && endButton->State() != 0;
+}
+
+void CMahjongJournalGump::SetPinned(bool on) {
+  if (endButton && IsValidObject(endButton)) endButton->SetState(on ? 1 : 0);
+}
+
+int32_t CMahjongJournalGump::EntryCount() const { return int32_t(JournalCount()); }
+
+std::string_view CMahjongJournalGump::EntryText(int32_t index) const {
+  const JournalEntry* e = JournalEntryAt(index);
+  return e && !e->wide ? std::string_view(e->text) : std::string_view();
+}
+
+int32_t CMahjongJournalGump::EntryHeight(int32_t index) const {
+  const JournalEntry* e = JournalEntryAt(index);
+  return e ? JournalEntryHeight(*e, WrapWidth()) : 0;
+}
+
 void CMahjongJournalGump::ScrollToEnd() {
-  firstShown = JournalCount() == 0 ? -1 : int32_t(JournalCount()) - 1;
+  ScrollJournalViewToEnd(*this);
+  Refresh();
+}
+
+void CMahjongJournalGump::Refresh() {
+  if (thumb && IsValidObject(thumb)) thumb->PositionFromTextLines();
+  DrawJournalViewLines(*this, *this);
+}
+
+void CMahjongJournalGump::JumpToEnd() {
+  if (!Pinned()) ScrollToEnd();
 }
 
 void CMahjongJournalGump::OnJournalChanged() {
-  if (!pinned) ScrollToEnd();
+  if (!Pinned()) ScrollJournalViewToEnd(*this);
+  Refresh();
 }
 
-void CMahjongJournalGump::HandleLeftButtonDown(int32_t px, int32_t py) { click.Press(px, py); }
+void CMahjongJournalGump::HandleThumbMove(int32_t position, int32_t range, CGump*) {
+  SetPinned(true);
+  SetJournalViewFromThumb(*this, position, range);
+  DrawJournalViewLines(*this, *this);
+}
+
+void CMahjongJournalGump::PageAt(int32_t px, int32_t py) {
+  if (px < width - 48 || px > width - 25 || py < viewTop || py > viewBottom) return;
+  if (JournalCount() == 0 || !thumb || !IsValidObject(thumb)) return;
+  SetPinned(true);
+  PageJournalView(*this, *thumb, py);
+  DrawJournalViewLines(*this, *this);
+}
+
+void CMahjongJournalGump::HandleLeftButtonDown(int32_t px, int32_t py) {
+  click.Press(px, py);
+  pressTicks = 1;
+}
 
 void CMahjongJournalGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
   SetCursorKind(0);
@@ -558,7 +671,16 @@ void CMahjongJournalGump::HandleLeftButtonUp(int32_t, int32_t) {
   if (doubleClick && minimized) Restore();
 }
 
-void CMahjongJournalGump::HandleMouseTick() { click.Tick(); }
+void CMahjongJournalGump::HandleMouseTick() {
+  // A held press pages on the first tick after it and every second one.
+  if (click.pressed && ++pressTicks >= 2) {
+    pressTicks = 0;
+    GumpHandle self(this);
+    PageAt(click.pressX, click.pressY);
+    if (!self.Get()) return;
+  }
+  click.Tick();
+}
 void CMahjongJournalGump::HandleMouseOver(int32_t, int32_t) { TableCursorRule(); }
 
 void CMahjongJournalGump::HandleRightButtonUp(int32_t px, int32_t py) {
@@ -750,10 +872,10 @@ void CMahjongBoardGump::StartScoreDrag(uint32_t amount) {
   }
   drag->x = mx - drag->width / 2;
   drag->y = my - drag->height / 2;
-  drag->click.pressX = drag->width / 2;
-  drag->click.pressY = drag->height / 2;
-  drag->click.pressed = 1;
-  drag->click.dragging = 1;
+  drag->dragAnchorX = drag->width / 2;
+  drag->dragAnchorY = drag->height / 2;
+  drag->pressed = 1;
+  drag->dragged = 1;
   SetCapturedGump(drag);
 }
 

@@ -31,8 +31,6 @@ bool TakeDesktopPendingRecord(int32_t, DesktopPendingRecord&) { return false; }
 #include <string>
 
 #include "tools/option_hues.h"
-// Records the hue; there is no options window to take it yet.
-void ApplyPickedOptionHue(int32_t hue) { NotePendingCall("ApplyPickedOptionHue:" + std::to_string(hue)); }
 // Records the field and the hue.
 void StoreOptionsWindowHue(int32_t field, uint16_t hue) {
   NotePendingCall("StoreOptionsWindowHue:" + std::to_string(field) + ":" + std::to_string(hue));

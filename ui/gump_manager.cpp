@@ -18,6 +18,7 @@
 #include "view/damage_number.h"
 #include "view/name_plate.h"
 #include "view/speech.h"
+#include "windows/profile.h"
 #include "world/world_objects.h"
 
 CGump* g_TopLevelHead = nullptr;
@@ -141,6 +142,9 @@ void CommitFocusedInput(CGump* gump) {
     static_cast<CEditListGump*>(gump)->Unselect();
   } else if (gump->IsUnicodeEditListGump()) {
     static_cast<CUnicodeEditListGump*>(gump)->Unselect();
+  } else if (auto* profile = gump->IsProfileGump() ? dynamic_cast<CProfileGump*>(gump) : nullptr) {
+    // A profile stops editing its biography.
+    profile->EndTextEntry();
   } else {
     gump->HandleFocusReleased();
   }

@@ -25,6 +25,7 @@
 #include "windows/menu_bar.h"
 #include "windows/party.h"
 #include "windows/item_props.h"
+#include "world/properties.h"
 #include "windows/status.h"
 #include "world/cell_grid.h"
 #include "world/context_menu.h"
@@ -236,6 +237,17 @@ void CWorldViewGump::HandleMouseOver(int32_t px, int32_t py) {
   if (object && object->IsDynamic() && object->IsItem() &&
       static_cast<CItem*>(object)->IsLiftable())
     candidate = object;
+  // Objects that carry a property list show it in the properties popup.
+  if (object && (candidate || object->IsMobile() || object->IsCorpse() ||
+                 AlwaysHasProperties(object))) {
+    if (object->serial != ItemPropertiesSerial()) {
+      GumpHandle self(this);
+      ShowItemProperties(object->serial, false, 1);
+      if (!self.Get()) return;
+    }
+  } else {
+    HideItemProperties();
+  }
   CWorldObject* oldItem = hoveredItem.Get();
   if (candidate != oldItem) {
     Redraw(oldItem);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The tips window at (200, 100) with its lines; `isTip` for type 0.
+// The tips window with its lines: a tip (type 0) at (200, 100), a notice at (20, 20).
 void OpenTipsWindow(std::span<const std::string> lines, bool isTip);
 // Brings an open paperdoll of the mobile to the front; false when none.
 bool RaisePaperdoll(uint32_t serial);
@@ -14,11 +14,10 @@ bool RaisePaperdoll(uint32_t serial);
 // open-paperdoll packet's flags (the war button's art), `allowItemDrag` bit 1.
 void OpenPaperdoll(uint32_t serial, int x, int y, std::string_view title, bool warFlag,
                    bool allowItemDrag);
-// Asks the server for a mobile's profile (0xB8, mode 0).
-void RequestProfile(uint32_t serial);
 // Closes the status window of an object; false when none is open.
 bool CloseStatusWindowOf(uint32_t serial);
 
+// The profile reply 0xB8: opens the character's profile window.
 void HandleProfileReply(std::span<const uint8_t> packet);
 class PacketManager {
  public:

@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
+#include "windows/ability_book.h"
 #include "windows/game_windows.h"
 #include "windows/journal_gump.h"
 #include "windows/item_props.h"
@@ -27,4 +28,6 @@ void RegisterWindowsHooks() {
   RegisterStackWindow();
   RegisterStatusWindowCreator();
   RegisterJournalWindowCreator();
+  RegisterGumpFrameTick(&TickItemProperties);
+  RegisterCombatAbilityBook();
 }

@@ -163,6 +163,89 @@ void DrawJournalViewLines(CGump& window, JournalViewState& view) {
   DrawJournalViewEntries(view, *image);
 }
 
+void PlaceJournalThumb(CThumbGump& thumb, const JournalViewState& view) {
+  // The thumb's own text-line placement, in one walk over the journal.
+  const int32_t wrap = view.WrapWidth();
+  int64_t above = 0, total = 0;
+  int32_t i = 0;
+  for (const JournalEntry& e : JournalEntries()) {
+    const int32_t h = JournalEntryHeight(e, wrap);
+    total += h;
+    if (i++ < view.firstShown) above += h;
+  }
+  thumb.SetPosition(int32_t(above + view.hiddenPixels), int32_t(total));
+}
+
+void SetJournalViewFromThumb(JournalViewState& view, int32_t position, int32_t range) {
+  const std::vector<const JournalEntry*> entries = JournalEntryList();
+  if (entries.empty()) {
+    view.firstShown = 0;
+    view.hiddenPixels = 0;
+    return;
+  }
+  // A track without room leaves the view where it is.
+  if (range <= 0) return;
+  const int32_t wrap = view.WrapWidth();
+  if (position <= 1) {
+    view.firstShown = 0;
+    view.hiddenPixels = 0;
+    return;
+  }
+  if (position == range) {
+    view.firstShown = int32_t(entries.size()) - 1;
+    view.hiddenPixels = std::max(JournalEntryHeight(*entries.back(), wrap) - 1, 0);
+    return;
+  }
+  int64_t total = 0;
+  for (const JournalEntry* e : entries) total += JournalEntryHeight(*e, wrap);
+  int64_t d = int64_t(position) * total / range;
+  size_t at = 0;
+  int32_t hidden = 0;
+  while (d > 0 && at < entries.size()) {
+    const int32_t h = JournalEntryHeight(*entries[at], wrap);
+    if (d < h) {
+      hidden = int32_t(d);
+      break;
+    }
+    d -= h;
+    ++at;
+  }
+  if (at >= entries.size()) {
+    at = entries.size() - 1;
+    hidden = std::max(JournalEntryHeight(*entries[at], wrap) - 1, 0);
+  }
+  view.firstShown = int32_t(at);
+  view.hiddenPixels = hidden;
+}
+
+bool PageJournalView(JournalViewState& view, CThumbGump& thumb, int32_t py) {
+  const std::vector<const JournalEntry*> entries = JournalEntryList();
+  if (entries.empty()) return false;
+  const int32_t b = py - 8;
+  const int32_t last = int32_t(entries.size()) - 1;
+  const bool up = b < thumb.y;
+  view.firstShown = std::clamp(view.firstShown, 0, last);
+  if (up) {
+    view.firstShown -= kPageEntries;
+    if (view.firstShown <= 0) view.firstShown = 0;
+    view.hiddenPixels = 0;
+  } else {
+    view.firstShown += kPageEntries;
+    if (view.firstShown >= last) {
+      view.firstShown = last;
+      view.hiddenPixels = std::max(JournalEntryHeight(*entries.back(), view.WrapWidth()) - 1, 0);
+    } else {
+      view.hiddenPixels = 0;
+    }
+  }
+  PlaceJournalThumb(thumb, view);
+  if ((up && thumb.y < b) || (!up && thumb.y > b)) {
+    thumb.y = std::clamp(b, thumb.minimumY, std::max(thumb.minimumY, thumb.maximumY));
+    SetJournalViewFromThumb(view, thumb.Offset(), thumb.Span());
+  }
+  return true;
+}
+
 // ---- the journal window ----------------------------------------------------------------
 
 CJournalGump::CJournalGump(int32_t x_, int32_t y_) : CGump(x_, y_, 0, nullptr, 2, 0, 300) {
@@ -239,17 +322,7 @@ int32_t CJournalGump::EntryHeight(int32_t index) const {
 }
 
 void CJournalGump::PlaceThumb() {
-  if (!thumb || !IsValidObject(thumb)) return;
-  // The thumb's own text-line placement, in one walk over the journal.
-  const int32_t wrap = WrapWidth();
-  int64_t above = 0, total = 0;
-  int32_t i = 0;
-  for (const JournalEntry& e : JournalEntries()) {
-    const int32_t h = JournalEntryHeight(e, wrap);
-    total += h;
-    if (i++ < firstShown) above += h;
-  }
-  thumb->SetPosition(int32_t(above + hiddenPixels), int32_t(total));
+  if (thumb && IsValidObject(thumb)) PlaceJournalThumb(*thumb, *this);
 }
 
 void CJournalGump::Redraw() {
@@ -326,45 +399,7 @@ void CJournalGump::EndButtonChanged() {
 }
 
 void CJournalGump::SetFromThumb(int32_t position, int32_t range) {
-  const std::vector<const JournalEntry*> entries = JournalEntryList();
-  if (entries.empty()) {
-    firstShown = 0;
-    hiddenPixels = 0;
-    return;
-  }
-  // A track without room leaves the view where it is.
-  if (range <= 0) return;
-  const int32_t wrap = WrapWidth();
-  if (position <= 1) {
-    firstShown = 0;
-    hiddenPixels = 0;
-    return;
-  }
-  if (position == range) {
-    firstShown = int32_t(entries.size()) - 1;
-    hiddenPixels = std::max(JournalEntryHeight(*entries.back(), wrap) - 1, 0);
-    return;
-  }
-  int64_t total = 0;
-  for (const JournalEntry* e : entries) total += JournalEntryHeight(*e, wrap);
-  int64_t d = int64_t(position) * total / range;
-  size_t at = 0;
-  int32_t hidden = 0;
-  while (d > 0 && at < entries.size()) {
-    const int32_t h = JournalEntryHeight(*entries[at], wrap);
-    if (d < h) {
-      hidden = int32_t(d);
-      break;
-    }
-    d -= h;
-    ++at;
-  }
-  if (at >= entries.size()) {
-    at = entries.size() - 1;
-    hidden = std::max(JournalEntryHeight(*entries[at], wrap) - 1, 0);
-  }
-  firstShown = int32_t(at);
-  hiddenPixels = hidden;
+  SetJournalViewFromThumb(*this, position, range);
 }
 
 void CJournalGump::HandleThumbMove(int32_t position, int32_t range, CGump*) {
@@ -375,31 +410,9 @@ void CJournalGump::HandleThumbMove(int32_t position, int32_t range, CGump*) {
 
 void CJournalGump::PageAt(int32_t px, int32_t py) {
   if (px < width - 48 || px > width - 25 || py < viewTop || py > viewBottom) return;
-  const std::vector<const JournalEntry*> entries = JournalEntryList();
-  if (entries.empty() || !thumb || !IsValidObject(thumb)) return;
+  if (JournalCount() == 0 || !thumb || !IsValidObject(thumb)) return;
   SetPinned(true);
-  const int32_t b = py - 8;
-  const int32_t last = int32_t(entries.size()) - 1;
-  const bool up = b < thumb->y;
-  firstShown = std::clamp(firstShown, 0, last);
-  if (up) {
-    firstShown -= kPageEntries;
-    if (firstShown <= 0) firstShown = 0;
-    hiddenPixels = 0;
-  } else {
-    firstShown += kPageEntries;
-    if (firstShown >= last) {
-      firstShown = last;
-      hiddenPixels = std::max(JournalEntryHeight(*entries.back(), WrapWidth()) - 1, 0);
-    } else {
-      hiddenPixels = 0;
-    }
-  }
-  PlaceThumb();
-  if ((up && thumb->y < b) || (!up && thumb->y > b)) {
-    thumb->y = std::clamp(b, thumb->minimumY, std::max(thumb->minimumY, thumb->maximumY));
-    SetFromThumb(thumb->Offset(), thumb->Span());
-  }
+  PageJournalView(*this, *thumb, py);
   Redraw();
 }
 

@@ -39,6 +39,16 @@ void ScrollJournalViewToEnd(JournalViewState& view);
 void DrawJournalViewEntries(const JournalViewState& view, GumpImage& image);
 // Clears the window's image to transparent and draws the visible entries.
 void DrawJournalViewLines(CGump& window, JournalViewState& view);
+// The thumb's place for the view: the heights above the first shown entry
+// plus its hidden rows, out of all the heights.
+void PlaceJournalThumb(CThumbGump& thumb, const JournalViewState& view);
+// The view for a thumb at `position` of `range`: 1 or less the oldest entry,
+// `range` the newest with only its last row; a range of 0 leaves the view.
+void SetJournalViewFromThumb(JournalViewState& view, int32_t position, int32_t range);
+// A press at `y` in the scroll column pages 10 entries towards the thumb's
+// side of it and stops the thumb at the press point (8 rows up). False, with
+// nothing changed, for an empty journal.
+bool PageJournalView(JournalViewState& view, CThumbGump& thumb, int32_t y);
 
 class CJournalGump : public CGump, public JournalTextView, public JournalViewState {
  public:

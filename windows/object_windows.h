@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,18 +21,38 @@ class CToggleControlGump;
 
 class CTradeGump : public CGump {
  public:
-  // The trade with a partner over the two trade containers.
+  // The trade with a partner over the two trade containers: the player's
+  // (first) on the left, the partner's on the right. The caller links it.
   CTradeGump(CMobile* partner, uint32_t firstContainer, uint32_t secondContainer,
              std::string_view partnerName);
   ~CTradeGump() override;
   bool IsTradeGump() const override { return true; }
+  // The close-all sweeps leave a trade open: only the server ends it.
+  bool IsDisposable() const override { return false; }
+  void Draw(const GumpRect& rect) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleChildChanged(CGump* child) override;
+
+  // Draws the art and the two names into the window image.
+  void Redraw();
+  // The player's container item while both it and its window live, else null.
+  CContainerItem* PlayerContainer() const;
 
   uint32_t partnerSerial = 0;
   uint32_t firstContainer = 0;
   uint32_t secondContainer = 0;
   std::string partnerName;
+  // Weak: the partner may leave the world before the window closes.
+  LiveRef<CWorldObject> partner;
+  // The player's and the partner's container windows (weak, as children).
+  GumpHandle containerWindows[2];
   // The player's and the partner's acceptance boxes.
   CToggleControlGump* checkBoxes[2] = {};
+  int32_t held = 0;
 };
 
 // ---- buying and selling --------------------------------------------------------------------
@@ -216,40 +237,136 @@ void NotifyShopWindowsOfVendorItem(CItem* item);
 
 // ---- books ---------------------------------------------------------------------------------
 
+class CUnicodeInputControlGump;
+
+// A book item shown as two facing pages: the title spread (p = 0) with the
+// title and author, then the text pages two at a time. With the first flag
+// the window holds the whole book (and edits it when the second flag is
+// set too); without it, it holds the two pages on show and asks the server
+// for each spread. The spellbook and the combat-ability book derive from it
+// and keep their own page numbering.
 class CBookGump : public CGump {
  public:
   static constexpr int kTitleChars = 59;
   static constexpr int kAuthorChars = 29;
   static constexpr int kPageLines = 20;
   static constexpr int kLineChars = 79;
-  // A writable book holds at most this many pages.
-  static constexpr int kMaxPages = 256;
+  // The text areas (edges included) and the editor's limits.
+  static constexpr GumpRect kLeftArea{38, 32, 194, 210};
+  static constexpr GumpRect kRightArea{224, 32, 380, 210};
+  static constexpr int32_t kWrapWidth = 156;
+  static constexpr int32_t kPageTextHeight = 178;
+  static constexpr int32_t kOpenSound = 85;
   struct Page {
     char16_t lines[kPageLines][kLineChars + 1] = {};
     int32_t lineCount = 0;
+    int32_t changed = 0;
   };
 
-  // Form 1 for the short header, 2 for the long one.
+  // The base form of the spellbook and the ability book: nothing shown,
+  // header form 1, the line height measured.
+  CBookGump();
+  // Form 1 writes headers back as 0x93, form 2 as 0xD4 (the form the book
+  // came in). The caller links the window.
   CBookGump(int32_t x, int32_t y, int32_t art, CItem* book, std::u16string_view title,
-            std::u16string_view author, uint16_t pageCount, bool writable, uint8_t secondFlag,
-            int32_t form);
+            std::u16string_view author, uint16_t pageCount, bool holdsAllPages,
+            uint8_t secondFlag, int32_t form);
   ~CBookGump() override;
+
+  // ---- the operations the two other books override ----
+  virtual void RenderPages();
+  virtual void NextSpread();
+  virtual void PreviousSpread();
+  virtual void HandleSingleClick(int32_t x, int32_t y);
+  virtual void HandleDoubleClick(int32_t x, int32_t y);
+
+  // The header packets' update of an open window.
+  void UpdateHeader(std::u16string_view title, std::u16string_view author);
+  // Stores a page that the server sent (lines beyond 20 already dropped);
+  // a page the window does not hold is dropped. Renders when it shows.
+  void StorePage(int32_t number, std::span<const std::u16string> lines);
+  // Writes the title (when changed) and every changed page to the server.
+  void SendChanges();
+  // The record of a page, null when the window holds none for it (an empty
+  // page).
+  const Page* FindPage(int32_t number) const;
+  // The lines of a page (empty ones included up to its line count).
+  std::vector<std::u16string> PageLines(int32_t number) const;
+  bool Editable() const { return holdsAllPages && secondFlag != 0; }
+  // How many lines a page holds in the editor.
+  int32_t PageCapacity() const;
+
+  void Draw(const GumpRect& rect) override;
+  void HandleLeftButtonDown(int32_t x, int32_t y) override;
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleRightButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
+  void HandleMouseTick() override;
+  void HandleKey(int32_t key) override;
+  void HandleChildChanged(CGump* child) override;
   bool IsBookGump() const override { return true; }
 
+  int32_t background = 510;
+  bool holdsAllPages = false;
+  bool titleChanged = false;
+  uint8_t secondFlag = 0;
+  // The left page number (even here; 0 = the title spread) and the count.
+  int32_t leftPage = 0;
+  int32_t pageCount = 0;
   char16_t title[kTitleChars + 1] = {};
   char16_t author[kAuthorChars + 1] = {};
-  int32_t titleEditPosition = 0;
-  int32_t authorEditPosition = 0;
-  bool writable = false;
-  uint8_t secondFlag = 0;
+  CUnicodeInputControlGump* titleInput = nullptr;
+  CUnicodeInputControlGump* authorInput = nullptr;
+  // The caret: 0 the left page, 1 the right one; line and column.
+  int32_t caretSide = 0;
+  int32_t caretLine = 0;
+  int32_t caretColumn = 0;
+  int32_t pressed = 0;
+  int32_t clickState = 0;
+  uint32_t pressTime = 0;
+  int32_t dragged = 0;
   int32_t form = 1;
-  int32_t pageCount = 0;
-  // The first of the two pages in view (1-based).
-  int32_t firstVisiblePage = 1;
-  // Every page of a writable book; the two in view of a read-only one.
-  std::vector<Page> pages;
-  void Redraw();
+  // The editor's line height (at least 1).
+  int32_t lineHeight = 1;
+
+ protected:
+  // Every page the window holds, by page number; a record is made when a
+  // page is first stored or edited. Without the first flag only the two
+  // pages on show are kept.
+  std::map<int32_t, Page> pages_;
+  void RequestPage(int32_t number);
+  void ShowInputs(bool show);
+  void PlayBookSound();
+
+ private:
+  Page& EditPage(int32_t number);
+  void SetPageLines(int32_t number, const std::vector<std::u16string>& lines);
+  int32_t CaretPage() const { return leftPage + caretSide; }
+  const GumpRect& AreaOf(int32_t side) const { return side ? kRightArea : kLeftArea; }
+  // Moves the caret to a page (turning to its spread when it is not shown).
+  void PutCaret(int32_t page, int32_t line, int32_t column);
+  void KeepCaretInLine();
+  // Breaks lines wider than the wrap width from (page, line) on.
+  void Rewrap(int32_t page, int32_t line);
+  // Pushes a page's lines past its capacity to the front of the next page.
+  void PushOverflow(int32_t page);
+  // Fills a page's gap after a removed line from the next page, page after page.
+  void PullUp(int32_t page);
+  void InsertCharacter(char16_t c);
+  void Enter();
+  void Backspace();
+  bool MoveRight();
+  void MoveLeft();
+  void MoveUp();
+  void MoveDown();
+  void PageUp();
+  void PageDown();
+  void JumpTo(int32_t left);
+  bool InsideArea(int32_t side, int32_t x, int32_t y) const;
 };
+
+// The open book window of a book item, or null.
+CBookGump* FindBookWindow(CItem* book);
 
 // ---- bulletin boards -----------------------------------------------------------------------
 

@@ -641,7 +641,11 @@ void CPaperdollGump::DoubleClickAt(int32_t px, int32_t py) {
   GetGumpSize(kScrollArt, w, h);
   w -= 5;
   if (px >= 23 && px <= w + 23 && py >= 196 && py <= h + 196) {
-    if (mobile && IsMainConnectionOpen()) RequestProfile(mobile->serial);
+    if (mobile && IsMainConnectionOpen()) {
+      PacketBuffer request;
+      RequestProfile(request, mobile->serial);
+      SendToMainConnection(request);
+    }
     return;
   }
   if (own && px > 37 && px <= w + 37 && py >= 196 && py <= h + 196) OpenPartyGump();

@@ -20,6 +20,7 @@
 #include "services/gms_sock.h"
 #include "services/igr.h"
 #include "tools/desktop.h"
+#include "tools/macros.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
@@ -169,5 +170,7 @@ void LogoutToLoginScreen() {
 
   CPartyTable::ClearMembers();
   ClearTargetingState();
+  // A macro still running must not act for the next character.
+  ResetMacroRunner();
   CDataRepository::Clear();
 }

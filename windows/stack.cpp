@@ -94,7 +94,9 @@ bool CStackGump::HitTest(int32_t px, int32_t py) {
 }
 
 void CStackGump::HandleThumbMove(int32_t position, int32_t range, CGump*) {
-  amount = range > 0 ? int32_t(int64_t(position) * maximum / range) : 0;
+  // A track without room changes nothing.
+  if (range <= 0) return;
+  amount = int32_t(int64_t(position) * maximum / range);
   text = std::to_string(amount);
   Redraw();
 }

@@ -212,8 +212,8 @@ void DropPropertyRequest(uint32_t serial) {
   Pending().erase(serial);
   // The rows of the vendor windows show the name line that just arrived.
   RedrawShopWindows();
-  // The popup refreshes itself once it is built; the mahjong table redraws
-  // when a seated player's list arrived.
+  if (serial == ItemPropertiesSerial()) RefreshItemProperties(true);
+  // The mahjong table redraws when a seated player's list arrived.
   NoteMahjongPropertiesArrived(serial);
 }
 

@@ -171,4 +171,6 @@ void SetSecretKeyForTesting(const std::array<uint8_t, 32>* key) {
   if (key) g_TestKey = *key;
 }
 
+bool FillRandomBytes(uint8_t* out, size_t size) { return FillRandom(out, size); }
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "net/connection.h"
+#include "core/config.h"
 #include "core/options.h"
 #include "frontend/front_end.h"
 #include "platform/display.h"
@@ -142,7 +143,10 @@ TEST_F(PointerEndToEnd, ClickDoubleClickLiftAndDropReachTheShard) {
   ItemPoint(kX + 1, kY, sx, sy);
   ASSERT_EQ(PickGameObjectAt(sx, sy, false), FindObjectBySerial(kItem));
 
-  // 2. A click sends one look request once the double-click time passed.
+  // 2. A click sends one look request once the double-click time passed
+  //    (the form without the property feature, which a direct server
+  //    turns on).
+  g_Config.hasEditServer = false;
   Post(platform::kMsgMouseMove, sx, sy);
   Post(platform::kMsgLeftButtonDown, sx, sy);
   Post(platform::kMsgLeftButtonUp, sx, sy);
@@ -151,6 +155,7 @@ TEST_F(PointerEndToEnd, ClickDoubleClickLiftAndDropReachTheShard) {
   EXPECT_TRUE(Sent(0x09).empty());
   Frame(251);
   Frame(300);
+  g_Config.hasEditServer = true;
   auto looks = Sent(0x09);
   ASSERT_EQ(looks.size(), 1u);
   EXPECT_EQ(U32At(looks[0], 1), kItem);

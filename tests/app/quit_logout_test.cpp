@@ -47,6 +47,7 @@
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/world_objects.h"
+#include "tools/macros.h"
 
 namespace {
 
@@ -388,6 +389,23 @@ TEST_F(LogoutTest, EveryShardGetsTheNoticeAndEveryConnectionIsRetired) {
   ASSERT_TRUE(shard::PumpAllUntil(raw_, [&] { return AllGotTheNotice(); }));
   ExpectLoggedOut();
   EXPECT_EQ(RetiredConnectionCount(), 0u);
+}
+
+TEST_F(LogoutTest, ARunningMacroStopsAtLogout) {
+  Open();
+  ClearMacroList();
+  MacroRecord m;
+  m.actionCount = 1;
+  m.actions[0].code = 28;  // Delay 50
+  m.actions[0].hasText = true;
+  m.actions[0].text = u"50";
+  AppendMacro(m);
+  StartMacro(0);
+  ASSERT_TRUE(IsMacroRunning());
+  MarkWorldForReset();
+  LogoutToLoginScreen();
+  EXPECT_FALSE(IsMacroRunning());
+  ClearMacroList();
 }
 
 TEST_F(LogoutTest, InServerFilesModeOneAnswerCompletesTheLogout) {

@@ -28,20 +28,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct StandInRow {
-  uint8_t id;
-  const char* handler;
-};
-// Handlers that later work builds, reached through their recording stand-ins.
-const StandInRow kStandIns[] = {
-    {0xB8, "HandleProfileReply"},
-};
-
 struct OwnRow {
   uint8_t id;
   PacketHandlerFn handler;
 };
 const OwnRow kOwn[] = {
+    {0xB8, &HandleProfileReply},
     {0xC3, &HandleGmQueueEntryMessage},
     {0xCB, &HandleGmQueueCountMessage},
     {0xDA, &HandleMahjongPacket},
@@ -196,14 +188,6 @@ TEST_F(Dispatch, EveryListedIdReachesItsHandlerAndOthersDoNothing) {
   CreateMainConnection();
   auto* main = static_cast<CGameConnection*>(GetMainConnection());
   std::set<unsigned> listed;
-  for (const StandInRow& row : kStandIns) {
-    SCOPED_TRACE(row.handler);
-    listed.insert(row.id);
-    ClearPendingCalls();
-    main->HandlePacket(MinimalPacket(row.id));
-    ASSERT_EQ(PendingCalls().size(), 1u);
-    EXPECT_EQ(PendingCalls()[0], row.handler);
-  }
   for (const OwnRow& row : kOwn) {
     listed.insert(row.id);
     EXPECT_EQ(FindPacketHandler(row.id), row.handler) << std::hex << int(row.id);
@@ -240,7 +224,7 @@ TEST_F(Dispatch, SecondaryShardInPlayPassesExactlyTwelveIdsUncountedOtherwise) {
   ClearPendingCalls();
   main->HandlePacket(MinimalPacket(0xB8));
   main->HandlePacket(MinimalPacket(0xF0));
-  EXPECT_EQ(PendingCalls(), std::vector<std::string>{"HandleProfileReply"});
+  EXPECT_TRUE(PendingCalls().empty()) << "a reply without its serial opens nothing";
   EXPECT_EQ(main->ReceivedStats().ById().at(0xF0).bytes, 1u);
   EXPECT_EQ(main->ReceivedTotals().Packets(), 2u);
 }

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/world/world_fixture.h"
+#include "world/spells.h"
 #include "ui/factory.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
@@ -55,11 +56,10 @@ CGump* MakeWindow(const GumpCreateRequest& r) {
   return g;
 }
 
-// A book that answers the spellbook query.
-class TestSpellbook : public CContainerItem {
+// A spellbook item of an ordinary book graphic.
+class TestSpellbook : public CSpellbook {
  public:
-  TestSpellbook(uint32_t serial) : CContainerItem(serial, 0x0EFA, 0) {}
-  bool IsSpellbook() const override { return true; }
+  TestSpellbook(uint32_t serial) : CSpellbook(serial, 0x0EFA, 0) {}
 };
 
 class ItemPacketTest : public WorldTest {

@@ -60,7 +60,6 @@ TEST_F(ItemPackets, OpenContainerByArtId) {
     const int before = TopLevelCount();
     HandleOpenContainerPacket(Packet(0x24, Body{}.u32(row.serial).u16(row.art)));
     EXPECT_EQ(g_Made, row.made);
-    EXPECT_FALSE(HasPendingCall("CreateSpellbookWindow"));
     EXPECT_EQ(TopLevelCount(), before + row.windows);
     ShutdownGumpSystem();
     InitGumpSystem();
@@ -83,16 +82,16 @@ TEST_F(ItemPackets, BookIdRedrawsAnOpenWindowOrMakesABookWindow) {
   auto* book = new TestSpellbook(0x40000030);
   book->PlaceAt({int16_t(kCentreX), int16_t(kCentreY), 0});
   HandleOpenContainerPacket(Packet(0x24, Body{}.u32(book->serial).u16(0xFFFF)));
-  EXPECT_TRUE(HasPendingCall("CreateSpellbookWindow:1073741872"));
-  EXPECT_FALSE(HasPendingCall("RefreshSpellbookWindow"));
-
-  ClearPendingCalls();  testsupport::ClearShownMessages();
-  auto* window = new KindGump(KindGump::kSpellbook, book);
-  window->Link(nullptr);
-  book->openContainerGump = window;
+  CGump* window = book->openContainerGump;
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsSpellbookGump());
+  EXPECT_EQ(window->owner.Get(), book);
+  EXPECT_EQ(TopLevelHead(), window);
+  const int before = TopLevelCount();
+  // Again: the open window is drawn anew, no second one is made.
   HandleOpenContainerPacket(Packet(0x24, Body{}.u32(book->serial).u16(0xFFFF)));
-  EXPECT_TRUE(HasPendingCall("RefreshSpellbookWindow"));
-  EXPECT_FALSE(HasPendingCall("CreateSpellbookWindow"));
+  EXPECT_EQ(book->openContainerGump, window);
+  EXPECT_EQ(TopLevelCount(), before);
 }
 
 TEST_F(ItemPackets, RestoredContainersArePlacedOnlyWhileTheRestoreRuns) {

@@ -45,6 +45,7 @@
 #include "tests/support/login_reset.h"
 #include "ui/ascii_font.h"
 #include "ui/dialogs.h"
+#include "windows/tips.h"
 
 namespace {
 
@@ -330,6 +331,26 @@ Body Tip(uint8_t type, uint32_t number, std::string_view text) {
   return Body{}.u8(type).u32(number).u16(static_cast<uint16_t>(text.size())).raw(text);
 }
 
+// The open tips windows as "count:kind:lines" ('|' between lines), front
+// first; they are closed on the way.
+std::vector<std::string> TakeTipsWindows() {
+  std::vector<CTipsGump*> found;
+  for (CGump* g = TopLevelHead(); g && IsValidObject(g); g = g->next)
+    if (auto* t = dynamic_cast<CTipsGump*>(g)) found.push_back(t);
+  std::vector<std::string> out;
+  for (CTipsGump* t : found) {
+    std::string call = std::to_string(t->lines.size()) + (t->isTip ? ":tip:" : ":notice:");
+    for (size_t i = 0; i < t->lines.size(); ++i) call += (i ? "|" : "") + t->lines[i];
+    out.push_back(call);
+    delete t;
+  }
+  return out;
+}
+bool OneTipsWindowStartsWith(const std::string& prefix) {
+  const std::vector<std::string> shown = TakeTipsWindows();
+  return shown.size() == 1 && shown[0].rfind(prefix, 0) == 0;
+}
+
 TEST_F(LoginPackets, TipsKeepAtMost100Lines) {
   std::string text;
   for (int i = 0; i < 150; ++i) {
@@ -337,7 +358,7 @@ TEST_F(LoginPackets, TipsKeepAtMost100Lines) {
     text += "\r";
   }
   Deliver(0xA6, Tip(0, 17, text));
-  EXPECT_TRUE(HasPendingCall("OpenTipsWindow:100:tip"));
+  EXPECT_TRUE(OneTipsWindowStartsWith("100:tip"));
   EXPECT_EQ(GetLastTipNumber(), 17u);
   EXPECT_EQ(g_Config.lastTip, 17);
   EXPECT_TRUE(sandbox_.ConfigFileHasLine("LastTip=17"));
@@ -345,7 +366,7 @@ TEST_F(LoginPackets, TipsKeepAtMost100Lines) {
 
 TEST_F(LoginPackets, NoticeShowsNoWindowAndStoresItsNumber) {
   Deliver(0xA6, Tip(1, 42, "news\rmore news"));
-  EXPECT_FALSE(HasPendingCall("OpenTipsWindow"));
+  EXPECT_TRUE(TakeTipsWindows().empty());
   EXPECT_EQ(g_Config.currentVer, 42);
   EXPECT_TRUE(sandbox_.ConfigFileHasLine("CurrentVer=42"));
   EXPECT_EQ(g_Config.lastTip, -1);
@@ -354,7 +375,7 @@ TEST_F(LoginPackets, NoticeShowsNoWindowAndStoresItsNumber) {
 TEST_F(LoginPackets, TipLengthBeyondThePacketReadsOnlyWhatIsThere) {
   Body body = Body{}.u8(2).u32(1).u16(60000).raw("short text");
   Deliver(0xA6, body);
-  EXPECT_TRUE(HasPendingCall("OpenTipsWindow:1:notice"));
+  EXPECT_TRUE(OneTipsWindowStartsWith("1:notice"));
 }
 
 // Font 6 with every glyph 10 pixels wide: 21 characters fit the 214 pixels
@@ -381,23 +402,22 @@ TEST_F(TipLines, LongLinesBreakAtTheLastBlankThatFits) {
   };
   const Case cases[] = {
       // Fits: the line is kept whole.
-      {"aaaa bbbb cccc dddd e", "OpenTipsWindow:1:tip:aaaa bbbb cccc dddd e"},
+      {"aaaa bbbb cccc dddd e", "1:tip:aaaa bbbb cccc dddd e"},
       // Too wide: the break is before the last blank that fits, the blank
       // is dropped.
-      {"aaaa bbbb cccc dddd eeee ffff", "OpenTipsWindow:2:tip:aaaa bbbb cccc dddd|eeee ffff"},
+      {"aaaa bbbb cccc dddd eeee ffff", "2:tip:aaaa bbbb cccc dddd|eeee ffff"},
       // Only the current line is measured: a short line before a long one
       // stays on its own.
       {"aaaa bbbb\rcccc dddd eeee ffff gggg",
-       "OpenTipsWindow:3:tip:aaaa bbbb|cccc dddd eeee ffff|gggg"},
+       "3:tip:aaaa bbbb|cccc dddd eeee ffff|gggg"},
       // No blank: the break is after the last character that fits.
-      {"abcdefghijklmnopqrstuvwxyz", "OpenTipsWindow:2:tip:abcdefghijklmnopqrstu|wxyz"},
+      {"abcdefghijklmnopqrstuvwxyz", "2:tip:abcdefghijklmnopqrstu|wxyz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ClearPendingCalls();  testsupport::ClearShownMessages();
     Deliver(0xA6, Tip(0, 3, c.text));
-    ASSERT_EQ(PendingCalls().size(), 1u);
-    EXPECT_EQ(PendingCalls()[0], c.call);
+    EXPECT_EQ(TakeTipsWindows(), std::vector<std::string>{c.call});
   }
 }
 

@@ -4,19 +4,26 @@
 // the panel's first command, and the three ways the table closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/config.h"
+#include "core/window_state.h"
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "net/packets.h"
+#include "platform/files.h"
 #include "tests/support/art_writer.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/in_world_shard.h"
 #include "tests/support/login_reset.h"
 #include "tools/mahjong.h"
 #include "ui/button.h"
 #include "ui/gump_manager.h"
+#include "ui/screen.h"
+#include "ui/unicode_font.h"
 #include "world/player.h"
 #include "world/world_objects.h"
 
@@ -79,9 +86,14 @@ class MahjongShardTest : public ::testing::Test {
     for (int32_t v = 1; v < 10; ++v) RegisterTileFace(11340 + v);
     for (int32_t v = 1; v <= 6; ++v)
       testdata::RegisterSolidGumpArt(11279 + v, 16, 16, uint16_t(0x5000 + v));
+    static const std::vector<uint8_t> font =
+        testdata::EncodeUnicodeFont(testdata::MakeSparseUnicodeGlyphs());
+    ReleaseUnicodeFonts();
+    for (int i = 0; i <= 3; ++i) InstallUnicodeFont(i, font);
   }
   void TearDown() override {
     CloseMahjongGame();
+    ReleaseUnicodeFonts();
     testdata::ClearRegisteredArt();
     ReleaseAllWorldObjects();
     DeletePlayerObject();
@@ -166,6 +178,48 @@ TEST_F(MahjongShardTest, OpenDragServerMovePanelAndClose) {
   ASSERT_NE(diceImage, nullptr);
   EXPECT_EQ(diceImage->At(1, 1) & 0x7FFF, 0x5003);
   EXPECT_EQ(diceImage->At(17, 1) & 0x7FFF, 0x5005);
+
+  // The same pictures in the headless frame, each in its place on the
+  // screen (a window large enough for the whole table).
+  const int32_t savedW = g_ClientWidth, savedH = g_ClientHeight;
+  g_ClientWidth = 720;
+  g_ClientHeight = 720;
+  EnsureBackBuffer();
+  RedrawScreenRect(ScreenRect{0, 0, 720, 720}, 1);
+  int32_t fw = 0, fh = 0;
+  const uint16_t* frame = KeptFramePixels(fw, fh);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_GE(fw, 680);
+  ASSERT_GE(fh, 705);
+  auto shown = [&](int32_t x, int32_t y) { return uint16_t(frame[size_t(y) * size_t(fw) + size_t(x)] & 0x7FFF); };
+  EXPECT_EQ(shown(5 + 2, 32 + 2), 0x0421) << "the board art at (5, 32)";
+  EXPECT_EQ(shown(5 + 350 + 19, 32 + 340 + 29), 0x7C00) << "the tile's red corner, turned";
+  EXPECT_EQ(shown(5 + 350, 32 + 340), 0x001F);
+  EXPECT_EQ(shown(5 + 630 + 1, 32 + 650 + 1), 0x3002) << "the dealer art of seat 2";
+  int32_t dx = 0, dy = 0;
+  board->dice->LocalToScreen(dx, dy);
+  EXPECT_EQ(shown(dx + 1, dy + 1), 0x5003) << "the first die";
+  EXPECT_EQ(shown(dx + 17, dy + 1), 0x5005) << "the second die";
+  // Seat 0's label strip (177 wide, one text row high) stands turned at
+  // (152, 314) of the table: its text runs down, not across.
+  auto label = [&](int32_t x, int32_t y) {
+    const uint16_t c = shown(5 + x, 32 + y);
+    return c == 0x7BDE || c == 0x7FE0;
+  };
+  int down = 0, across = 0;
+  for (int32_t y = 314; y < 314 + 177; ++y)
+    for (int32_t x = 152; x < 152 + 16; ++x) down += label(x, y);
+  for (int32_t y = 314; y < 314 + 16; ++y)
+    for (int32_t x = 152 + 20; x < 152 + 177; ++x) across += label(x, y);
+  EXPECT_GT(down, 20);
+  EXPECT_EQ(across, 0);
+  const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
+  const std::string dir = out && *out ? out : "test-output";
+  platform::MakeDirectories(dir);
+  EXPECT_TRUE(WriteLastFrameScreenshot(dir + "/mahjong_table.png"));
+  g_ClientWidth = savedW;
+  g_ClientHeight = savedH;
+  EnsureBackBuffer();
 
   // 2. A face-up tile dragged 50 units right and released on a free spot.
   CMahjongTileGump* w = t10->window;

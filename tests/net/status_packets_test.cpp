@@ -152,7 +152,6 @@ TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 4, 100)));
   EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
   EXPECT_EQ(player->statusValues[0], 28);
-  EXPECT_TRUE(HasPendingCall("RedrawSpellbookWindowsOfType:3"));
   EXPECT_EQ(shop->gold, 1000u);
   delete shop;
   ClearPendingCalls();

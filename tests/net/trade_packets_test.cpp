@@ -109,8 +109,11 @@ TEST_F(TradePackets, ATradeOpensOnlyForAKnownMobile) {
   HandleSecureTradePacket(
       Trade(0, 0x21, ItemSerial(1), ItemSerial(2), Bytes{1} + Field("Eve\x01x", 30)));
   ASSERT_EQ(Windows<CTradeGump>().size(), 1u);
-  EXPECT_EQ(PendingCalls().back(), "CTradeGump:33:" + std::to_string(ItemSerial(1)) + ":" +
-                                       std::to_string(ItemSerial(2)) + ":Evex");
+  const CTradeGump* trade = Windows<CTradeGump>()[0];
+  EXPECT_EQ(trade->partnerSerial, 0x21u);
+  EXPECT_EQ(trade->firstContainer, ItemSerial(1));
+  EXPECT_EQ(trade->secondContainer, ItemSerial(2));
+  EXPECT_EQ(trade->partnerName, "Evex");
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -120,10 +123,6 @@ TEST_F(TradePackets, UpdatesCheckTheBoxesAndACloseDeletesTheWindow) {
   MakeContainer(ItemSerial(2));
   auto* trade = new CTradeGump(partner, ItemSerial(1), ItemSerial(2), "Eve");
   trade->Link(nullptr);
-  for (CToggleControlGump*& box : trade->checkBoxes) {
-    box = new CToggleControlGump(0, 0, 0, 0, 0, 0, 0, "", 0, 0, 0);
-    box->Link(trade);
-  }
   struct Case {
     uint32_t first, second;
     uint8_t mine, theirs;
@@ -255,24 +254,29 @@ Bytes LongHeader(uint32_t book, const std::string& title, const std::string& aut
 }
 
 TEST_F(TradePackets, BookHeadersOpenABookOrRefillTheOpenOne) {
-  MakeContainer(ItemSerial(70));
+  CItem* const item = MakeContainer(ItemSerial(70));
+  auto item70 = [item] { return item; };
   HandleBookHeaderPacket(ShortHeader(ItemSerial(99), 1, "Lost", "Nobody"));
   EXPECT_TRUE(Windows<CBookGump>().empty());
 
   HandleBookHeaderPacket(ShortHeader(ItemSerial(70), 1, "Herbs", "Mara"));
   ASSERT_EQ(Windows<CBookGump>().size(), 1u);
-  EXPECT_EQ(PendingCalls().back(),
-            "CBookGump:0:0:510:" + std::to_string(ItemSerial(70)) + ":Herbs:Mara:4:1:0:1");
   CBookGump* book = Windows<CBookGump>()[0];
-  book->titleEditPosition = 3;
+  EXPECT_EQ(book->owner.Get(), item70());
+  EXPECT_EQ(book->background, 510);
+  EXPECT_EQ(std::u16string(book->title), u"Herbs");
+  EXPECT_EQ(std::u16string(book->author), u"Mara");
+  EXPECT_EQ(book->pageCount, 4);
+  EXPECT_TRUE(book->holdsAllPages);
+  EXPECT_EQ(book->secondFlag, 0);
+  EXPECT_EQ(book->form, 1);
   // The long header on the open book replaces title and author, cut to
   // their fields, and opens no second window.
   HandleBookHeaderLongPacket(LongHeader(ItemSerial(70), std::string(70, 't'), "\xC3\xA9lan"));
   ASSERT_EQ(Windows<CBookGump>().size(), 1u);
   EXPECT_EQ(std::u16string(book->title), std::u16string(59, u't'));
   EXPECT_EQ(std::u16string(book->author), u"\u00E9lan");
-  EXPECT_EQ(book->titleEditPosition, 0);
-  EXPECT_EQ(PendingCalls().back(), "CBookGump::Redraw");
+  EXPECT_EQ(book->form, 1);
   // A long header whose author runs past the packet changes nothing.
   Bytes cut = LongHeader(ItemSerial(70), "New", "Author");
   cut.resize(cut.size() - 2);
@@ -298,15 +302,16 @@ TEST_F(TradePackets, PagesFillTheWindowThatHoldsThem) {
   std::vector<std::string> many;
   for (int i = 0; i < 25; ++i) many.push_back("line" + std::to_string(i));
   many[0] = std::string(100, 'w');
-  ClearPendingCalls();
   HandleBookPagesPacket(Var(0x66, Be32(ItemSerial(70)) + Be16(3) + Page(0, {"skipped"}) +
                                       Page(2, many) + Page(9, {"outside"})));
-  const CBookGump::Page& p = writable->pages[1];
+  ASSERT_NE(writable->FindPage(2), nullptr);
+  const CBookGump::Page& p = *writable->FindPage(2);
   EXPECT_EQ(p.lineCount, 20);
   EXPECT_EQ(std::u16string(p.lines[0]), std::u16string(79, u'w'));
   EXPECT_EQ(std::u16string(p.lines[19]), u"line19");
-  EXPECT_EQ(writable->pages[0].lineCount, 0);
-  EXPECT_EQ(CallsStartingWith("CBookGump::Redraw"), 1u);
+  EXPECT_EQ(writable->FindPage(1), nullptr);
+  EXPECT_EQ(writable->FindPage(0), nullptr);
+  EXPECT_EQ(writable->FindPage(9), nullptr);
   // Fewer lines empty the rest; a line without its NUL ends at the packet end.
   Bytes last = Var(0x66, Be32(ItemSerial(70)) + Be16(1) + Be16(2) + Be16(2) + Text("one") +
                              Bytes{0} + Text("tw"));
@@ -316,16 +321,16 @@ TEST_F(TradePackets, PagesFillTheWindowThatHoldsThem) {
   EXPECT_EQ(p.lines[2][0], 0);
   delete writable;
 
-  // A read-only book counts from its first visible page and holds two.
+  // A book read page by page holds only the two pages on show.
   auto* readOnly = new CBookGump(0, 0, 510, item, u"", u"", 8, false, 0, 1);
-  readOnly->firstVisiblePage = 5;
+  readOnly->leftPage = 4;
   readOnly->Link(nullptr);
-  ClearPendingCalls();
-  HandleBookPagesPacket(Var(0x66, Be32(ItemSerial(70)) + Be16(4) + Page(4, {"before"}) +
-                                      Page(5, {"five"}) + Page(6, {"six"}) + Page(7, {"after"})));
-  EXPECT_EQ(std::u16string(readOnly->pages[0].lines[0]), u"five");
-  EXPECT_EQ(std::u16string(readOnly->pages[1].lines[0]), u"six");
-  EXPECT_EQ(CallsStartingWith("CBookGump::Redraw"), 2u);
+  HandleBookPagesPacket(Var(0x66, Be32(ItemSerial(70)) + Be16(4) + Page(3, {"before"}) +
+                                      Page(4, {"four"}) + Page(5, {"five"}) + Page(6, {"after"})));
+  EXPECT_EQ(readOnly->PageLines(4), std::vector<std::u16string>{u"four"});
+  EXPECT_EQ(readOnly->PageLines(5), std::vector<std::u16string>{u"five"});
+  EXPECT_EQ(readOnly->FindPage(3), nullptr);
+  EXPECT_EQ(readOnly->FindPage(6), nullptr);
   delete readOnly;
 }
 

@@ -405,6 +405,32 @@ void AddWeatherAndMenuArt(std::vector<IndexedRecord>& gumps) {
           BevelledFace(12, 10, Rgb555(80, 80, 40), Rgb555(150, 150, 90), Rgb555(20, 20, 5)));
 }
 
+// The book windows: an open book with its corners, the spellbook and the
+// combat-ability book with tabs, ribbons and their minimised looks, the
+// spells' page icons, the ability icons and the skill icon's frame.
+void AddBookArt(std::vector<IndexedRecord>& gumps) {
+  const uint16_t leather = Rgb555(90, 50, 30), paper = Rgb555(235, 225, 195);
+  PutFramedRect(gumps, 510, 400, 230, leather, paper);
+  PutFramedRect(gumps, 511, 20, 20, leather, Rgb555(200, 180, 140));
+  PutFramedRect(gumps, 512, 20, 20, leather, Rgb555(200, 180, 140));
+  PutFramedRect(gumps, 2220, 380, 200, leather, paper);
+  PutFramedRect(gumps, 2234, 40, 30, leather, Rgb555(150, 90, 50));
+  PutFramedRect(gumps, 11010, 380, 210, Rgb555(40, 40, 70), paper);
+  PutFramedRect(gumps, 11013, 40, 30, Rgb555(40, 40, 70), Rgb555(90, 90, 140));
+  PutFramedRect(gumps, 2235, 15, 15, leather, Rgb555(170, 40, 40));
+  PutFramedRect(gumps, 2236, 15, 15, leather, Rgb555(170, 40, 40));
+  for (int32_t k = 0; k < 8; ++k)
+    PutFramedRect(gumps, 2225 + k, 20, 15, leather, Rgb555(60 + 20 * k, 60, 200 - 15 * k));
+  for (int32_t id = 2221; id <= 2224; ++id) PutFramedRect(gumps, id, 8, 12, leather, Rgb555(200, 30, 30));
+  for (int32_t spell = 1; spell <= 64; ++spell)
+    PutFramedRect(gumps, 2239 + spell, 44, 44, Rgb555(30, 30, 60),
+                  Rgb555(40 + spell * 3, 80, 220 - spell * 2));
+  for (int32_t ability = 1; ability <= 29; ++ability)
+    PutFramedRect(gumps, 20991 + ability, 40, 40, Rgb555(60, 30, 30),
+                  Rgb555(220 - ability * 5, 120, 40 + ability * 4));
+  PutNinePieces(gumps, 9400, 6, Rgb555(30, 30, 30), Rgb555(90, 80, 70), Rgb555(50, 45, 40));
+}
+
 // The skills window: its column 2080..2083 (345 wide), the arrows 2084 and
 // 2085, the open and closed marks 2086 and 2087, the thumb 2088, the rules
 // 2091 and 2101, the title pieces 2100 and 2102, the minimise and resize
@@ -530,6 +556,17 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
               std::vector<uint16_t>(size_t(side) * side, k == 4 ? face : dark));
   }
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
+}
+
+// The item-properties popup: its minimised looks 227 (at its icon or always
+// up), 225 (following the pointer) and 236 (single click), and the strips
+// 9203 (sides) and 9204 (top and bottom) of its framed form.
+void AddItemPropertiesArt(std::vector<IndexedRecord>& gumps) {
+  PutFramedRect(gumps, 227, 20, 20, Rgb555(40, 30, 20), Rgb555(200, 170, 90));
+  PutFramedRect(gumps, 225, 20, 20, Rgb555(40, 30, 20), Rgb555(90, 170, 200));
+  PutFramedRect(gumps, 236, 20, 20, Rgb555(40, 30, 20), Rgb555(170, 200, 90));
+  PutGump(gumps, 9203, 4, 8, std::vector<uint16_t>(32, Rgb555(120, 100, 70)));
+  PutGump(gumps, 9204, 8, 4, std::vector<uint16_t>(32, Rgb555(150, 130, 90)));
 }
 
 // The login screens' art: plain shapes, each family in a colour of its own.
@@ -758,6 +795,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddTextFieldArt(gumps);
   AddMenuBarArt(gumps);
   AddTextWindowArt(gumps);
+  AddItemPropertiesArt(gumps);
   AddMessengerArt(gumps);
   AddLoginScreenArt(gumps);
   AddSkillWindowArt(gumps);
@@ -768,6 +806,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddWeatherAndMenuArt(gumps);
   AddGameWindowArt(gumps);
   AddHouseDesignArt(gumps);
+  AddBookArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;

@@ -20,6 +20,7 @@
 #include "services/hooks.h"
 #include "ui/hooks.h"
 #include "view/hooks.h"
+#include "tools/hooks.h"
 #include "windows/hooks.h"
 #include "world/hooks.h"
 
@@ -71,6 +72,7 @@ class SubsystemHooks : public ::testing::Environment {
     RegisterAudioHooks();
     RegisterWorldHooks();
     RegisterWindowsHooks();
+    RegisterToolsHooks();
     RegisterServicesHooks();
   }
 };

@@ -9,8 +9,10 @@
 #include "net/connection.h"
 #include "net/target_request.h"
 #include "tests/support/art_writer.h"
+#include "tests/support/font_writer.h"
 #include "tests/world/world_fixture.h"
 #include "tools/mahjong.h"
+#include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/controls.h"
 #include "ui/gump_manager.h"
@@ -680,19 +682,80 @@ TEST_F(MahjongTest, GlidesAndLocalDrops) {
   EXPECT_EQ(CMahjongDealerIndicatorGump::TooltipNumber(0), 1062713);
 }
 
-TEST_F(MahjongTest, JournalViewFollowsUnlessPinned) {
+// The journal view in the middle of the table: the shared journal-view
+// scroll and lines, its thumb, its end button and paging in its column.
+TEST_F(MahjongTest, JournalViewFollowsUnlessPinnedAndPages) {
+  constexpr uint16_t kInk = 0x7C1F;
+  const auto font = testdata::MakeBlockAsciiFont([](int) { return 5; }, 10, 0, kInk);
+  InstallAsciiFonts(testdata::EncodeAsciiFonts({font, font, font, font, font, font, font, font,
+                                                font, font}));
+  testdata::RegisterSolidGumpArt(2080, 336, 330, 0x0101);
+  testdata::RegisterSolidGumpArt(CMahjongJournalGump::kThumbArt, 15, 20, 0x0202);
+  testdata::RegisterSolidGumpArt(CMahjongJournalGump::kEndArt, 12, 12, 0x0303);
   ResetJournal();
+  ForgetJournalEntryHeights();
   Open();
   CMahjongJournalGump* view = GetMahjongBoard()->journal;
   ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->viewLeft, 15);
+  EXPECT_EQ(view->viewBottom, 315);
+  ASSERT_NE(view->thumb, nullptr);
+  EXPECT_EQ(view->thumb->x, 302);
+  EXPECT_EQ(view->thumb->maximumY, 330 - 20 - 20);
+  EXPECT_EQ(view->endButton->y, 330 - 20);
+  // A short journal starts at its oldest entry.
   AddJournalLine("one", 0);
   AddJournalLine("two", 0);
-  EXPECT_EQ(view->firstShown, int32_t(JournalCount()) - 1);
-  view->pinned = true;
+  EXPECT_EQ(view->firstShown, 0);
+  EXPECT_EQ(view->hiddenPixels, 0);
+  for (int i = 0; i < 58; ++i) AddJournalLine("line " + std::to_string(i), 0);
+  JournalViewState expected;
+  expected.viewLeft = 15;
+  expected.viewTop = 15;
+  expected.viewRight = 321;
+  expected.viewBottom = 315;
+  ScrollJournalViewToEnd(expected);
+  EXPECT_GT(expected.firstShown, 0);
+  EXPECT_EQ(view->firstShown, expected.firstShown);
+  EXPECT_EQ(view->hiddenPixels, expected.hiddenPixels);
+  EXPECT_GT(view->thumb->y, view->thumb->minimumY) << "the thumb follows the text";
+  // The lines are drawn over a transparent image.
+  const GumpImage* image = view->FrameImage(0);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->At(2, 2), 0);
+  bool inked = false;
+  for (int32_t y = 300; y <= 315 && !inked; ++y) inked = image->At(15, y) == kInk;
+  EXPECT_TRUE(inked) << "the newest line at the view's bottom";
+
+  // Pinned, a new line leaves the view; clearing the end button jumps back.
+  view->SetPinned(true);
   const int32_t kept = view->firstShown;
   AddJournalLine("three", 0);
   EXPECT_EQ(view->firstShown, kept);
+  view->SetPinned(false);
+  view->JumpToEnd();
+  EXPECT_EQ(view->firstShown, kept + 1);
+
+  // A press above the thumb in the scroll column pages ten entries back
+  // and pins the view, on the first tick and every second one.
+  const int32_t col = view->width - 30;
+  view->HandleLeftButtonDown(col, 20);
+  view->HandleMouseTick();
+  EXPECT_TRUE(view->Pinned());
+  EXPECT_EQ(view->firstShown, kept + 1 - 10);
+  view->HandleMouseTick();
+  EXPECT_EQ(view->firstShown, kept + 1 - 10);
+  view->HandleMouseTick();
+  EXPECT_EQ(view->firstShown, kept + 1 - 20);
+  view->HandleLeftButtonUp(col, 20);
+  // The thumb at its end shows the newest entry's last row.
+  view->HandleThumbMove(view->thumb->Span(), view->thumb->Span(), view->thumb);
+  EXPECT_EQ(view->firstShown, int32_t(JournalCount()) - 1);
+  // A thumb without a track leaves the view.
+  view->HandleThumbMove(5, 0, view->thumb);
+  EXPECT_EQ(view->firstShown, int32_t(JournalCount()) - 1);
   ResetJournal();
+  ShutdownAsciiFonts();
 }
 
 TEST_F(MahjongTest, WorldRemovalAndJournal) {

@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/config.h"
 #include "ui/dialogs.h"
 #include "tests/view/world_input_fixture.h"
 #include "ui/button.h"
+#include "windows/item_props.h"
 #include "world/view_projection.h"
 #include "world/walk.h"
 
@@ -43,6 +45,9 @@ TEST_F(ClickMachineTest, ClicksDoubleClicksHoldsAndDragsByTheTable) {
   int32_t sx = 0, sy = 0;
   ItemPoint(kX + 1, kY, sx, sy);
   uint32_t serial = kItem;
+  // The look request is the form without the property feature, which the
+  // direct server turns on (then the properties popup answers instead).
+  g_Config.hasEditServer = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CItem* item = Item(++serial, kX + 1, kY);
@@ -70,6 +75,41 @@ TEST_F(ClickMachineTest, ClicksDoubleClicksHoldsAndDragsByTheTable) {
     view->leftHeld = view->dragging = view->swallowRelease = 0;
     Tick(1000);
   }
+  g_Config.hasEditServer = true;
+  CItem* item = Item(++serial, kX + 1, kY);
+  ASSERT_EQ(PickGameObjectAt(sx, sy, false), item);
+  link->ClearReceived();
+  Move(sx, sy);
+  OnLeftButtonDown(sx, sy);
+  OnLeftButtonUp(sx, sy);
+  Tick(501);
+  Tick(600);
+  EXPECT_EQ(Sent(0x09), 0u) << "with the property feature a click sends no look request";
+}
+
+// Hovering an object with a property list asks the properties popup for
+// it (Follow Mouse: after 400 ms); leaving it for the bare ground hides it.
+TEST_F(ClickMachineTest, HoverShowsTheObjectsPropertiesAndTheGroundHidesThem) {
+  ASSERT_TRUE(ItemPropertiesEnabled()) << "a direct server";
+  SetItemPropsMode(2, false);
+  CItem* item = Item(kItem, kX + 1, kY);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  Move(sx, sy);
+  Tick(399);
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
+  Tick(1);
+  EXPECT_EQ(ItemPropertiesSerial(), item->serial);
+  CItemPropGump* popup = FindItemPropGump();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->minimized);
+  EXPECT_FALSE(popup->HitTest(2, 2)) << "the pointer passes through to the world";
+  int32_t lx = 0, ly = 0;
+  LandPoint(kX - 2, kY + 2, lx, ly);
+  Move(lx, ly);
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
+  EXPECT_TRUE(popup->minimized);
+  delete popup;
 }
 
 TEST_F(ClickMachineTest, UnderTheTargetCursorAClickActsAtOnce) {
@@ -117,13 +157,16 @@ TEST_F(ClickMachineTest, AltClickFollowsAndAltClickOnOneselfStops) {
   GetFollowOffsets(dx, dy);
   EXPECT_EQ(dx, -2);
   EXPECT_EQ(dy, -1);
-  // With Ctrl as well it is a plain click.
+  // With Ctrl as well it is a plain click (the look request without the
+  // property feature).
+  g_Config.hasEditServer = false;
   link->ClearReceived();
   Key(platform::vk::kControl, true);
   player->DestroyAllOverheadTexts();
   view->ClickObject(mobile);
   EXPECT_TRUE(OverheadTexts(player).empty());
   EXPECT_EQ(Sent(0x09), 1u);
+  g_Config.hasEditServer = true;
 }
 
 TEST_F(ClickMachineTest, TheRightButtonHeldWalksEveryTickRunningOutsideTheEllipse) {

@@ -263,8 +263,15 @@ TEST_F(ContainerTest, ClicksUseAndPickUp) {
   CItem* gem = Put(pack, 0x40000201, kGemGraphic, 60, 80);
   OpenPack(pack);
   const int32_t sx = 20 + 62, sy = 30 + 82;
+  // With the property feature (a direct server) an item answers through
+  // the properties popup, so a single click sends no look request.
   Click(sx, sy);
   Tick(platform::GetDisplay().DoubleClickTimeMs() + 1);
+  EXPECT_EQ(Sent(0x09), 0u);
+  g_Config.hasEditServer = false;
+  Click(sx, sy);
+  Tick(platform::GetDisplay().DoubleClickTimeMs() + 1);
+  g_Config.hasEditServer = true;
   ASSERT_EQ(Sent(0x09), 1u);
   EXPECT_EQ(U32At(Got(0x09)[0], 1), gem->serial);
   DoubleClick(sx, sy);

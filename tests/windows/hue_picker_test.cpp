@@ -27,6 +27,7 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
+#include "tools/option_controls.h"
 #include "windows/hue_picker.h"
 #include "windows/quit.h"
 #include "world/player.h"
@@ -166,20 +167,32 @@ TEST_F(HuePickerTest, TheOptionsFormClampsItsHueAndAnswersOrCancels) {
     delete g;
   }
   ClearPendingCalls();
-  // OK gives the hue back through the callback or into a field.
-  CHueGump* g = OptionsForm(3);
+  // OK gives the hue back to the pending option control or into a field.
+  testdata::RegisterSolidGumpArt(212, 20, 10, 0x1234);
+  COptionColorControl control(0, CWideString(), CWideString(u"GuildChatColor"), nullptr, true);
+  auto pick = [&](int32_t hue) {
+    control.value = hue;
+    control.HandleClick(75, 5, 0);
+    return static_cast<CHueGump*>(PendingOptionHuePicker());
+  };
+  CHueGump* g = pick(3);
+  ASSERT_NE(g, nullptr);
+  g->selectedHue = 7;
   CHueGump::OnOk(g);
-  EXPECT_EQ(Calls("ApplyPickedOptionHue:3"), 1u);
+  EXPECT_EQ(control.value, 7);
+  EXPECT_EQ(PendingOptionColourControl(), nullptr);
   g = OptionsForm(40);
   g->result = CHueGump::Result::kSecondHueField;
   CHueGump::OnOk(g);
   EXPECT_EQ(Calls("StoreOptionsWindowHue:1:40"), 1u);
-  // A right click cancels: -1 on the callback path, nothing into a field.
-  g = OptionsForm(40);
+  // A right click cancels: the control keeps its value, nothing goes into a field.
+  g = pick(40);
+  g->selectedHue = 41;
   GumpHandle h(g);
   g->HandleRightButtonUp(5, 5);
   EXPECT_FALSE(Open(h));
-  EXPECT_EQ(Calls("ApplyPickedOptionHue:-1"), 1u);
+  EXPECT_EQ(control.value, 40);
+  EXPECT_EQ(PendingOptionColourControl(), nullptr);
   EXPECT_FALSE(HueGumpCancelled);
   g = OptionsForm(40);
   g->result = CHueGump::Result::kFirstHueField;
@@ -188,9 +201,10 @@ TEST_F(HuePickerTest, TheOptionsFormClampsItsHueAndAnswersOrCancels) {
   EXPECT_FALSE(Open(h));
   for (const std::string& c : PendingCalls()) EXPECT_NE(c.rfind("StoreOptionsWindowHue:0", 0), 0u);
   // The next window is not cancelled by the last one.
-  g = OptionsForm(50);
+  g = pick(50);
+  g->selectedHue = 52;
   CHueGump::OnOk(g);
-  EXPECT_EQ(Calls("ApplyPickedOptionHue:50"), 1u);
+  EXPECT_EQ(control.value, 52);
 }
 
 TEST_F(HuePickerTest, EveryCloseOfTheServerFormRepliesOnce) {

@@ -215,17 +215,17 @@ TEST_F(PaperdollTest, LayerAtSlotsTopmostHairAndBackpack) {
 TEST_F(PaperdollTest, ClicksDragsAndTheWindowMove) {
   Wear(0x40000001, kShirtGraphic, 5);
   CPaperdollGump* doll = OpenDoll(nullptr, 300, 20);
-  // A 4-pixel move stays a click: after the double-click time, 0x09.
+  // A 4-pixel move stays a click. In direct mode the property feature is
+  // on, so the shirt answers through the properties popup (no 0x09), and
+  // context menus may be asked for: Shift matching the option
+  // ("ShiftForContext" off, so no Shift) asks first.
   Move(350, 60);
   OnLeftButtonDown(350, 60);
   Move(354, 64);
   OnLeftButtonUp(354, 64);
   EXPECT_EQ(Sent(0x07), 0u);
   Tick(platform::GetDisplay().DoubleClickTimeMs() + 1);
-  ASSERT_EQ(Sent(0x09), 1u);
-  EXPECT_EQ(U32At(Got(0x09)[0], 1), 0x40000001u);
-  // In direct mode context menus may be asked for: Shift matching the
-  // option ("ShiftForContext" off, so no Shift) asks first.
+  EXPECT_EQ(Sent(0x09), 0u);
   EXPECT_EQ(Sent(0xBF), 1u) << "the context menu request";
   Key(platform::vk::kShift, true);
   Move(350, 60);
@@ -234,7 +234,15 @@ TEST_F(PaperdollTest, ClicksDragsAndTheWindowMove) {
   Key(platform::vk::kShift, false);
   Tick(platform::GetDisplay().DoubleClickTimeMs() + 1);
   EXPECT_EQ(Sent(0xBF), 1u) << "Shift differs: no second request";
-  EXPECT_EQ(Sent(0x09), 2u) << "the single click always";
+  // Without the feature the single click is the look request.
+  g_Config.hasEditServer = false;
+  Move(350, 60);
+  OnLeftButtonDown(350, 60);
+  OnLeftButtonUp(350, 60);
+  Tick(platform::GetDisplay().DoubleClickTimeMs() + 1);
+  g_Config.hasEditServer = true;
+  ASSERT_EQ(Sent(0x09), 1u);
+  EXPECT_EQ(U32At(Got(0x09)[0], 1), 0x40000001u);
   // 5 pixels drag the shirt off.
   Move(350, 60);
   OnLeftButtonDown(350, 60);

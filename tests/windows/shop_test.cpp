@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
+#include "core/features.h"
 #include "core/hues.h"
 #include "core/session.h"
 #include "net/connection.h"
@@ -25,6 +27,7 @@
 #include "view/cursor.h"
 #include "world/properties.h"
 #include "windows/game_windows.h"
+#include "windows/item_props.h"
 #include "windows/object_windows.h"
 
 namespace {
@@ -420,53 +423,69 @@ void RecordTarget(CWorldObject* o) { g_Targeted = o; }
 uint32_t g_Now = 1000;
 uint32_t FakeNow() { return g_Now; }
 
-// Hovering a row shows its item's properties and leaving the rows hides
-// them; a single click waits for the double-click time and then either
-// answers the target cursor with the item or pins its properties.
+uint32_t g_PopupNow = 5000;
+uint32_t FakePopupNow() { return g_PopupNow; }
+
+// Hovering a row shows its item's properties after the hover delay and
+// leaving the rows hides them; a single click waits for the double-click
+// time and then either answers the target cursor with the item or pins its
+// properties.
 TEST_F(ShopTest, HoverAndSingleClickOnRows) {
   CItem* a = Stock(stock, 1, 9, 2, "apple");
   CShopGump* shop = OpenBuy();
   const auto savedClock = CShopGump::clock;
+  const ClockFn savedNow = g_ClockFn;
   CShopGump::clock = &FakeNow;
+  g_ClockFn = &FakePopupNow;
+  SetCharacterListFlags(0x20);
+  SetItemPropsMode(2, false);
   const uint32_t wait = platform::GetDisplay().DoubleClickTimeMs();
-  ClearPendingCalls();
   shop->HandleMouseOver(100, 70);
-  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":0:1"));
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
+  g_PopupNow += 400;
+  TickItemProperties();
+  EXPECT_EQ(ItemPropertiesSerial(), a->serial);
   shop->HandleMouseOver(5, 5);
   EXPECT_EQ(shop->RowAt(5, 5), -1);
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
 
-  ClearPendingCalls();
+  SetItemPropsMode(3, false);
   g_Now = 1000;
   shop->HandleLeftButtonDown(100, 70);
   shop->HandleLeftButtonUp(100, 70);
   shop->HandleMouseTick();
-  EXPECT_FALSE(HasPendingCall("ShowItemProperties"));
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
   g_Now += wait;
   shop->HandleMouseTick();
-  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":1:1"));
+  EXPECT_EQ(ItemPropertiesSerial(), a->serial);
+  g_PopupNow += 3000;
+  TickItemProperties();
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
 
   g_Targeted = nullptr;
   SetPendingTargetCallback(&RecordTarget, 1);
   TargetingFlag = true;
-  ClearPendingCalls();
   shop->HandleLeftButtonDown(100, 70);
   shop->HandleLeftButtonUp(100, 70);
   g_Now += wait;
   shop->HandleMouseTick();
   EXPECT_EQ(g_Targeted, a);
-  EXPECT_FALSE(HasPendingCall("ShowItemProperties"));
+  EXPECT_EQ(ItemPropertiesSerial(), 0u);
   TargetingFlag = false;
   ClearPendingTargetCallback();
 
   // The bill's rows pin the properties the same way.
   shop->ChangeBuyQuantity(26, a->serial, 1);
   CBillGump* bill = BillOf(shop);
-  ClearPendingCalls();
   bill->HandleLeftButtonDown(60, 70);
   bill->HandleLeftButtonUp(60, 70);
   g_Now += wait;
   bill->HandleMouseTick();
-  EXPECT_TRUE(HasPendingCall("ShowItemProperties:" + std::to_string(a->serial) + ":1:1"));
+  EXPECT_EQ(ItemPropertiesSerial(), a->serial);
+  delete FindItemPropGump();
+  SetItemPropsMode(2, false);
+  SetCharacterListFlags(0);
+  g_ClockFn = savedNow;
   CShopGump::clock = savedClock;
 }
 

@@ -576,8 +576,9 @@ TEST_F(SkillWindowTest, DraggingASkillDropsItInAnotherGroupOrMakesAnIcon) {
     w->HandleCapturedMouseMove(55, y + 10);
     ASSERT_EQ(w->dragging, 1) << skill;
     w->HandleCapturedMouseMove(w->width + 30, y);
+    const bool madeIcon = TopLevelHead() && TopLevelHead()->IsSkillIconGump();
     if (skill == 54) {
-      EXPECT_TRUE(HasPendingCall("CSkillIconGump:")) << skill;
+      EXPECT_TRUE(madeIcon) << skill;
       EXPECT_EQ(w->dragging, 0);
       auto* icon = dynamic_cast<CSkillIconGump*>(TopLevelHead());
       ASSERT_NE(icon, nullptr);
@@ -585,7 +586,7 @@ TEST_F(SkillWindowTest, DraggingASkillDropsItInAnotherGroupOrMakesAnIcon) {
       EXPECT_EQ(CapturedGump.Get(), icon);
       delete icon;
     } else {
-      EXPECT_FALSE(HasPendingCall("CSkillIconGump:")) << skill;
+      EXPECT_FALSE(madeIcon) << skill;
       w->HandleLeftButtonUp(w->width + 30, y);
     }
   }

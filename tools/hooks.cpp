@@ -1,0 +1,5 @@
+#include "tools/hooks.h"
+
+#include "tools/options_gump.h"
+
+void RegisterToolsHooks() { RegisterOptionsWindow(); }
