@@ -75,7 +75,7 @@ void HandleChatEnded() {
   CGmChatGump* chat = g_GmChatGump;
   if (chat == nullptr) return;
   auto* notice = new CMessengerNoticeGump(nullptr, chat->x + chat->width / 2 - 75,
-                                          chat->y + chat->height / 2 - 50, 150, 100,
+                                          chat->y + chat->height / 2 - 50, 150, 100, 0,
                                           u"The GM has ended this chat session.");
   (void)notice;  // the gump list owns it
   delete chat;   // its destructor tells the server and clears the global
@@ -195,16 +195,17 @@ MailSenderNames CurrentMailSenderNames() {
   return names;
 }
 
+std::u16string MailSenderName(bool useAccountName, const MailSenderNames& names) {
+  if (useAccountName) return Widen(names.accountName);
+  std::u16string sender = Widen(names.slotName.empty() ? names.rememberedName : names.slotName);
+  sender += u" of ";
+  sender += names.shardName.empty() ? std::u16string(u"Nowhere") : Widen(names.shardName);
+  return sender;
+}
+
 std::u16string BuildMessengerMailText(const MessengerMail& mail, const MailSenderNames& names,
                                       int32_t accountNumber) {
-  std::u16string sender;
-  if (mail.useAccountName) {
-    sender = Widen(names.accountName);
-  } else {
-    sender = Widen(names.slotName.empty() ? names.rememberedName : names.slotName);
-    sender += u" of ";
-    sender += names.shardName.empty() ? std::u16string(u"Nowhere") : Widen(names.shardName);
-  }
+  const std::u16string sender = MailSenderName(mail.useAccountName, names);
   std::u16string number;
   if (mail.senderNumber && IsDigitsOnly(*mail.senderNumber, 1, 10)) {
     number = std::u16string(*mail.senderNumber);

@@ -56,6 +56,10 @@ struct MailSenderNames {
 // The session's names as they stand now.
 MailSenderNames CurrentMailSenderNames();
 
+// The sender name of a mail: the account name when asked, else the
+// character's name, " of " and the shard's name (or "Nowhere").
+std::u16string MailSenderName(bool useAccountName, const MailSenderNames& names);
+
 struct MessengerMail {
   bool chooseRecipient = false;
   std::u16string_view recipientAddress;

@@ -143,6 +143,8 @@ int32_t IndexOfMessageId(int32_t id) {
 
 }  // namespace
 
+void DrawMessengerNinePieces(GumpImage& image, int32_t base) { DrawNinePieces(image, base); }
+
 // ---- the base ----------------------------------------------------------------------
 
 CMessengerGump::CMessengerGump(int32_t style) : CPanelGump(nullptr) {

@@ -62,6 +62,11 @@ class CMessengerGump : public CPanelGump {
   void RebuildMinimizedImage();
   // Called before every draw.
   virtual void UpdateButtonStates() {}
+  // An answer that carries a text (the description editor's); as
+  // HandleCommand, false when this window has closed.
+  virtual bool HandleTextAnswer(int32_t answer, std::u16string_view) {
+    return HandleCommand(answer, 0, 0);
+  }
 
   bool IsMessengerGump() const override { return true; }
   bool IsTextWindowPart() const override { return false; }
@@ -77,6 +82,9 @@ class CMessengerGump : public CPanelGump {
   void Resize(int32_t width, int32_t height, int32_t mode) override;
   void HandleKey(int32_t key) override;
 };
+
+// The nine frame pieces from `base` tiled over the whole image.
+void DrawMessengerNinePieces(GumpImage& image, int32_t base);
 
 // The process-wide page history of the web window.
 struct MessengerWebHistory {

@@ -304,8 +304,8 @@ TEST_F(MessengerTest, AddressBookOrder) {
 }
 
 TEST_F(MessengerTest, AddressLinesWithoutTheirMarksAndTheEndOfTheList) {
-  OpenWindow(g_MessengerAddressBookGump, 300, 300);
-  OpenWindow(g_MessengerRecipientGump, 300, 300);
+  auto* book = new CMessengerAddressBookGump(nullptr, 0, 0, 400, 400);
+  auto* picker = new CMessengerRecipientGump(nullptr, 0, 0, 400, 400);
   ParseAddressList(u"Bob (c)\n<only@x>\n.\n<after@x> \"After\" ()\n");
   ASSERT_EQ(AddressCount(), 2);
   // Both names are empty, so the comments order them.
@@ -315,8 +315,9 @@ TEST_F(MessengerTest, AddressLinesWithoutTheirMarksAndTheEndOfTheList) {
   EXPECT_EQ(a->comment, u"c");
   EXPECT_EQ(b->address, u"only@x");
   EXPECT_EQ(b->comment, u"");
-  EXPECT_TRUE(HasPendingCall("CMessengerAddressBookGump::RebuildAddressList"));
-  EXPECT_TRUE(HasPendingCall("CMessengerRecipientGump::RebuildAddressList"));
+  // Both open lists show the new entries.
+  EXPECT_EQ(book->addressList->rows.size(), 2u);
+  EXPECT_EQ(picker->addressList->rows.size(), 2u);
   DeleteAddress(7);
   DeleteAddress(0);
   ASSERT_EQ(AddressCount(), 1);

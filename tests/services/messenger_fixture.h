@@ -44,6 +44,39 @@ inline std::vector<std::u16string> QueuedLines(const CGMSSock& socket) {
   return lines;
 }
 
+// A messenger window as the tables name it: kind, screen place and size,
+// and what it was opened for; empty for other gumps.
+inline std::string DescribeWindow(CGump* g) {
+  auto place = [g] {
+    return std::to_string(g->x) + ":" + std::to_string(g->y) + ":" + std::to_string(g->width) +
+           ":" + std::to_string(g->height);
+  };
+  if (auto* r = dynamic_cast<CMessengerReadGump*>(g))
+    return "read:" + place() + ":" + std::to_string(r->messageIndex);
+  if (auto* c = dynamic_cast<CGreetingCardComposeGump*>(g))
+    return "card:" + place() + ":" + Narrow(c->title);
+  if (auto* c = dynamic_cast<CMessengerComposeGump*>(g))
+    return std::string(c->reply ? "reply:" : c->forward ? "forward:" : "compose:") + place();
+  if (auto* b = dynamic_cast<CMessengerConfirmGump*>(g))
+    return "confirm:" + place() + ":" + std::to_string(b->answerCode) + ":" + Narrow(b->bodyText) +
+           ":" + std::to_string(b->frameStyle);
+  if (auto* n = dynamic_cast<CMessengerNoticeGump*>(g))
+    return "notice:" + place() + ":" + Narrow(n->bodyText);
+  if (dynamic_cast<CMessengerAddressBookGump*>(g)) return "book:" + place();
+  if (dynamic_cast<CMessengerRecipientGump*>(g)) return "picker:" + place();
+  return {};
+}
+
+// The top-level messenger windows, newest first.
+inline std::vector<std::string> OpenWindows() {
+  std::vector<std::string> out;
+  for (CGump* g = g_TopLevelHead; g; g = g->next) {
+    std::string d = DescribeWindow(g);
+    if (!d.empty()) out.push_back(d);
+  }
+  return out;
+}
+
 inline void ResetMessengerState() {
   while (CGump* g = g_TopLevelHead) delete g;
   delete g_GMSSock;
@@ -75,16 +108,6 @@ class MessengerTest : public ::testing::Test {
   CGMSSock& UnconnectedSocket() {
     if (g_GMSSock == nullptr) g_GMSSock = new CGMSSock();
     return *g_GMSSock;
-  }
-  // An open window of a kind, linked at top level and recorded in its global.
-  template <typename T>
-  T* OpenWindow(T*& global, int32_t width, int32_t height) {
-    T* w = new T();
-    w->width = width;
-    w->height = height;
-    w->Link(nullptr);
-    global = w;
-    return w;
   }
 };
 

@@ -1,11 +1,13 @@
 // The line protocol: every outgoing code, every incoming command, and the
 // mail texts.
+#include <algorithm>
 #include <functional>
 
 #include "tests/support/shown_messages.h"
 #include "core/window_state.h"
 #include "tests/services/messenger_fixture.h"
 #include "tests/support/messenger_server.h"
+#include "ui/html_gump.h"
 
 namespace {
 
@@ -118,11 +120,10 @@ TEST_F(IncomingCommands, EveryPrefixInBothCases) {
       {"/f", u"/f", web, {}, {}},
       {"/F", u"/F xx", web, {}, {}},
       {"/e with the chat open", u"/e", [this] { OpenChat(u"Bob"); },
-       {"CMessengerNoticeGump:175:100:150:100:The GM has ended this chat session.",
-       }, {}},
+       {"notice:175:100:150:100:The GM has ended this chat session."}, {}},
       {"/E without the chat", u"/E", [] {}, {}, {}},
       {"/i without the chat", u"/i\r\n7 Game Master Bob", [] {},
-       {"CMessengerConfirmGump:" + confirmAt + ":150:100:51:A GM is requesting a chat session.:0"}, {}},
+       {"confirm:" + confirmAt + ":150:100:51:A GM is requesting a chat session.:0"}, {}},
       {"/I with the chat recorded", u"/I\r\n8 Other", [this] { OpenChat(u"Bob"); }, {}, {}},
       {"/i without an id", u"/i\r\nx Bob", [] {}, {}, {}},
       {"/i with an id past 32 bits", u"/i\r\n99999999999 Bob", [] {}, {}, {}},
@@ -142,15 +143,15 @@ TEST_F(IncomingCommands, EveryPrefixInBothCases) {
       {"/r DEAD asks for the list", u"/r\r\n5\r\nDEAD\r\n",
        [this] { OpenInboxWithMessage(); UnconnectedSocket(); }, {}, {u"/s \r\n"}},
       {"/r read by the inbox", u"/r\r\n5\r\nTo: x\r\n\r\nBody", request(49, true, false),
-       {"CMessengerReadGump:0:0:400:300:0"}, {}},
+       {"read:0:0:450:300:0"}, {}},
       {"/R reply by the inbox", u"/R\r\n5\r\n\r\nBody", request(7, true, false),
-       {"CMessengerComposeGump:0:0:400:300:-1:0:-1"}, {}},
+       {"reply:0:0:450:300"}, {}},
       {"/r forward by the inbox", u"/r\r\n5\r\n\r\nBody", request(10, true, false),
-       {"CMessengerComposeGump:0:0:400:300:-1:-1:0"}, {}},
+       {"forward:0:0:450:300"}, {}},
       {"/r reply by the read window", u"/r\r\n5\r\n\r\nBody", request(7, false, true),
-       {"CMessengerComposeGump:0:0:350:250:-1:0:-1"}, {}},
+       {"reply:5:5:450:300"}, {}},
       {"/r forward by the read window", u"/r\r\n5\r\n\r\nBody", request(10, false, true),
-       {"CMessengerComposeGump:0:0:350:250:-1:-1:0"}, {}},
+       {"forward:5:5:450:300"}, {}},
       {"/r read by the read window opens nothing", u"/r\r\n5\r\n\r\nBody", request(49, false, true), {}, {}},
       {"/r of an unknown message", u"/r\r\n6\r\n\r\nBody", request(49, true, false), {}, {}},
       {"/r while the inbox is closed", u"/r\r\n5\r\n\r\nBody", [] {}, {}, {}},
@@ -160,11 +161,19 @@ TEST_F(IncomingCommands, EveryPrefixInBothCases) {
     messenger_test::ResetMessengerState();
     c.setup();
     ClearPendingCalls();  testsupport::ClearShownMessages();
+    const std::vector<std::string> before = messenger_test::OpenWindows();
+    if (g_GMSSock != nullptr) {  // only what the line itself sends
+      delete g_GMSSock;
+      g_GMSSock = new CGMSSock();
+    }
     Deliver(c.line);
     std::vector<std::string> calls;
     for (const std::string& call : testsupport::PendingCallsAndShownMessages()) {
       if (call != "CMessengerInboxGump::RebuildMessageList") calls.push_back(call);
     }
+    // The windows the line opened.
+    for (const std::string& w : messenger_test::OpenWindows())
+      if (std::find(before.begin(), before.end(), w) == before.end()) calls.push_back(w);
     EXPECT_EQ(calls, c.calls);
     std::vector<std::u16string> sent;
     if (g_GMSSock != nullptr) sent = QueuedLines(*g_GMSSock);
@@ -199,7 +208,8 @@ TEST_F(IncomingCommands, BodyFillsTheStoreAndTheAddressListTheBook) {
   OpenInboxWithMessage();
   g_PendingMessageRequest = {49, true, false};
   Deliver(u"/r\r\n5\r\nTo: x\r\n\r\nHello\r\n.\r\n");
-  EXPECT_TRUE(HasPendingCall("CMessengerReadGump:0:0:400:300:0"));
+  ASSERT_NE(g_MessengerReadGump, nullptr);
+  EXPECT_EQ(g_MessengerReadGump->messageIndex, 0);
   EXPECT_FALSE(g_PendingMessageRequest.byInbox);  // the body answered the request
   ASSERT_NE(GetMessageRecord(0), nullptr);
   EXPECT_TRUE(GetMessageRecord(0)->bodyLoaded);
@@ -280,10 +290,12 @@ TEST_F(MessengerTest, MailGoesOutAsCodeSevenOrOpensTheGreetingCard) {
   MessengerMail card = HelpMail();
   card.subjectEditable = true;
   EXPECT_EQ(SendMessengerMail(card), 0);
-  EXPECT_FALSE(HasPendingCall("CGreetingCardComposeGump"));
+  EXPECT_EQ(g_MessengerComposeGump, nullptr);
   new CMessengerInboxGump(0, 0, 400, 300);
   EXPECT_EQ(SendMessengerMail(card), 0);
-  EXPECT_TRUE(HasPendingCall("CGreetingCardComposeGump:0:0:400:300:Help Email:Stuck"));
+  EXPECT_EQ(messenger_test::OpenWindows().front(), "card:0:0:450:300:Help Email");
+  ASSERT_NE(g_MessengerComposeGump, nullptr);
+  EXPECT_EQ(g_MessengerComposeGump->subjectField->document->EditText(), u"Stuck");
   EXPECT_EQ(QueuedLines(socket).size(), 1u);
 }
 

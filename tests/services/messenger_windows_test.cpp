@@ -444,7 +444,9 @@ TEST_F(MessengerWindows, InboxSelectionOpensAndShiftExtends) {
   EXPECT_TRUE(g_PendingMessageRequest.byInbox);
   GetMessageRecord(first)->bodyLoaded = true;
   Click(list, Messages(list)[0]);
-  EXPECT_TRUE(HasPendingCall("CMessengerReadGump:0:0:400:300:" + std::to_string(first)));
+  ASSERT_NE(g_MessengerReadGump, nullptr);
+  EXPECT_EQ(g_MessengerReadGump->messageIndex, first);
+  delete g_MessengerReadGump;
 
   platform::GetHeadlessDisplay()->SetKeyDown(0x10, true);
   Click(list, Messages(list)[1]);
@@ -499,8 +501,8 @@ TEST_F(MessengerWindows, InboxDeletesTheConfirmedIdsEvenAfterANewList) {
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < 3; ++i) ids.push_back(GetMessageRecord(i)->messageId);
   inbox->HandleButtonPressed(8);
-  EXPECT_TRUE(HasPendingCall("CMessengerConfirmGump:70:55:260:190:47:Are you sure you want to "
-                             "delete these messages?:0"));
+  EXPECT_EQ(messenger_test::DescribeWindow(inbox->firstChild),
+            "confirm:70:55:260:190:47:Are you sure you want to delete these messages?:0");
   inbox->HandleCommand(47, 0, 0);
   auto sent = Sent();
   ASSERT_GE(sent.size(), 3u);
@@ -538,8 +540,9 @@ TEST_F(MessengerWindows, InboxGreetingCardDeleteRemovesTheAddress) {
   ASSERT_GE(dee, 0);
   inbox->messageList->selectionAnchor = inbox->messageList->selectionEnd = dee;
   inbox->HandleButtonPressed(9);
-  EXPECT_TRUE(HasPendingCall("CMessengerConfirmGump:70:55:260:190:9:This will permanently delete "
-                             "the greeting card you gave Dee. Are you sure you want to do this?:0"));
+  EXPECT_EQ(messenger_test::DescribeWindow(inbox->firstChild),
+            "confirm:70:55:260:190:9:This will permanently delete the greeting card you gave "
+            "Dee. Are you sure you want to do this?:0");
   const size_t before = Sent().size();
   inbox->HandleCommand(9, 0, 0);
   const auto sent = Sent();
@@ -593,7 +596,7 @@ TEST_F(MessengerWindows, InboxDestroysItsWindowsWithoutReportsAndSaysGoodbye) {
   auto* inbox = new CMessengerInboxGump(0, 0, 400, 300);
   inbox->HandleButtonPressed(12);
   inbox->HandleButtonPressed(13);
-  EXPECT_TRUE(HasPendingCall("CMessengerAddressBookGump:100:75:200:150"));
+  EXPECT_EQ(messenger_test::OpenWindows().front(), "book:100:75:400:400");
   delete inbox;
   EXPECT_EQ(g_MessengerInboxGump, nullptr);
   EXPECT_EQ(g_PendingMessageRequest.action, -1);
@@ -688,7 +691,7 @@ TEST_F(MessengerWindows, EndToEndAgainstTheLoopbackServer) {
   ASSERT_TRUE(pump([&] { return g_GmChatGump == nullptr; }));
   pump([] { return false; });
   EXPECT_EQ(std::count(server.Lines().begin(), server.Lines().end(), u"/e 7 GM Ann\r\n"), 1);
-  EXPECT_TRUE(HasPendingCall("CMessengerNoticeGump"));
+  EXPECT_EQ(messenger_test::OpenWindows().front().substr(0, 7), "notice:");
 }
 
 }  // namespace
