@@ -1,7 +1,8 @@
-// What the framed windows share: drawing the frame image and the children;
-// and what the pageable ones (tips, journal) share: the press handling that drags the window,
-// restores it from its minimised form on a double click and pages its track
-// while the button is held.
+// What the framed windows share: drawing the frame image and the
+// children, hit tests on it, and the end of a press. The pageable ones
+// (tips, journal) also share the press handling that drags the window,
+// restores it from its minimised form on a double click and pages its
+// track while the button is held.
 #pragma once
 
 #include <cstdint>
