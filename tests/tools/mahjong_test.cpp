@@ -601,7 +601,7 @@ TEST_F(MahjongTest, ChipsAndDice) {
   auto openSelector = [&]() -> CMahjongScoreStackGump* {
     board->HandleLeftButtonDown(240, cy);
     board->HandleCapturedMouseMove(244, cy);
-    EXPECT_EQ(CapturedGump.Get(), nullptr);
+    EXPECT_FALSE(CapturedGump.Get() && CapturedGump.Get()->IsStackGump());
     EXPECT_EQ(board->x, 5);
     board->HandleCapturedMouseMove(245, cy);
     CGump* captured = CapturedGump.Get();
@@ -675,7 +675,16 @@ TEST_F(MahjongTest, ChipsAndDice) {
   // A drop after the table closed sends nothing and removes the chips.
   board->StartScoreDrag(7);
   GumpHandle left = g->scoreDragWindow.Get();
+  // A selector still open when the table closes accepts into nothing.
+  selector = openSelector();
+  ASSERT_NE(selector, nullptr);
+  selectorHandle = selector;
   CloseMahjongGame();
+  ASSERT_NE(selectorHandle.Get(), nullptr);
+  selector->HandleKey('5');
+  selector->HandleKey(13);
+  EXPECT_EQ(selectorHandle.Get(), nullptr);
+  EXPECT_EQ(static_cast<CMahjongScoreDragGump*>(left.Get())->amount, 7u);
   ASSERT_NE(left.Get(), nullptr);
   static_cast<CMahjongScoreDragGump*>(left.Get())->HandleLeftButtonUp(0, 0);
   EXPECT_EQ(left.Get(), nullptr);
