@@ -564,7 +564,7 @@ CMahjongScoreStackGump::CMahjongScoreStackGump(int32_t px, int32_t py, uint32_t 
   debugName = "mahjong score stack gump";
   amount = 0;
   maximum = int32_t(std::min<uint32_t>(ownScore, INT32_MAX));
-  text = "0";
+  text.assign(1, '0');  // (a literal assignment trips a false -Wrestrict at -O3)
   if (slider) slider->SetPosition(0, maximum);
   Redraw();
 }
