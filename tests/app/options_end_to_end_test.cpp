@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,10 @@ class OptionsEndToEnd : public ::testing::Test {
 };
 
 TEST_F(OptionsEndToEnd, CheckSlideAndOkayThroughTheWindowProcedure) {
+  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
+  const std::string outDir =
+      dir ? dir : (std::filesystem::current_path() / "test-output").string();
+  platform::MakeDirectories(outDir);
   testsupport::ScopedWorkingDir cwd;
   ASSERT_TRUE(cwd.Ok());
 
@@ -169,9 +174,6 @@ TEST_F(OptionsEndToEnd, CheckSlideAndOkayThroughTheWindowProcedure) {
   EXPECT_EQ(run->value, 1);
   EXPECT_EQ(Presented(left + 3, w->y + checkTop + 3), kSetColour);
   EXPECT_FALSE(GetBoolOption(u"AlwaysRun")) << "nothing is written before Apply";
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string outDir = dir ? dir : "test-output";
-  platform::MakeDirectories(outDir);
   const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
   GumpImage frame(uint16_t(d->LastFrameWidth()),
                   uint16_t(d->LastFrame().size() / size_t(d->LastFrameWidth())));
