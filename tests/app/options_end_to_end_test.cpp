@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "audio/sound.h"
 #include "core/config.h"
+#include "core/data_files.h"
 #include "core/options.h"
 #include "core/string_table.h"
 #include "frontend/front_end.h"
@@ -29,7 +30,9 @@
 #include "tests/support/startup_data.h"
 #include "tools/macros.h"
 #include "tools/options_gump.h"
+#include "ui/ascii_font.h"
 #include "ui/button.h"
+#include "ui/draw.h"
 #include "ui/dialogs.h"
 #include "ui/factory.h"
 #include "ui/gump_image.h"
@@ -40,6 +43,23 @@
 #include "world/world_objects.h"
 
 namespace {
+
+// Where the frames are written for a look: absolute, since the tests
+// change into scratch directories.
+std::string OutputDir() {
+  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
+  const std::string out = dir ? dir : (std::filesystem::current_path() / "test-output").string();
+  platform::MakeDirectories(out);
+  return out;
+}
+
+GumpImage LastFrame() {
+  const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  GumpImage frame(uint16_t(d->LastFrameWidth()),
+                  uint16_t(d->LastFrame().size() / size_t(d->LastFrameWidth())));
+  frame.pixels = d->LastFrame();
+  return frame;
+}
 
 constexpr uint16_t kClearColour = 0x0101, kSetColour = 0x0202, kOkayColour = 0x1C1C;
 
@@ -144,10 +164,7 @@ class OptionsEndToEnd : public ::testing::Test {
 };
 
 TEST_F(OptionsEndToEnd, CheckSlideAndOkayThroughTheWindowProcedure) {
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string outDir =
-      dir ? dir : (std::filesystem::current_path() / "test-output").string();
-  platform::MakeDirectories(outDir);
+  const std::string outDir = OutputDir();
   testsupport::ScopedWorkingDir cwd;
   ASSERT_TRUE(cwd.Ok());
 
@@ -174,11 +191,7 @@ TEST_F(OptionsEndToEnd, CheckSlideAndOkayThroughTheWindowProcedure) {
   EXPECT_EQ(run->value, 1);
   EXPECT_EQ(Presented(left + 3, w->y + checkTop + 3), kSetColour);
   EXPECT_FALSE(GetBoolOption(u"AlwaysRun")) << "nothing is written before Apply";
-  const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
-  GumpImage frame(uint16_t(d->LastFrameWidth()),
-                  uint16_t(d->LastFrame().size() / size_t(d->LastFrameWidth())));
-  frame.pixels.assign(d->LastFrame().begin(), d->LastFrame().end());
-  EXPECT_TRUE(testdata::WritePng555(outDir + "/options_window.png", frame));
+  EXPECT_TRUE(testdata::WritePng555(outDir + "/options_window.png", LastFrame()));
 
   // 3. Dragging the slider: pressed at the bar's right end, moved to 20
   //    pixels along the bar, released past the window: the value follows
@@ -238,6 +251,55 @@ TEST_F(OptionsEndToEnd, TheMacroActionOpensTheWindowAndCancelWritesNothing) {
   EXPECT_FALSE(GetBoolOption(u"AlwaysRun"));
   EXPECT_FALSE(HasPendingCall("SaveDesktop"));
   EXPECT_FALSE(platform::ReadWholeFile(cwd.Path() + "/macros2d.txt", 1 << 20).has_value());
+}
+
+// The sample data set that `./dev run` starts on holds an "options" table
+// and the window's art: the factory opens the window on tab 0 with its
+// check boxes and sliders drawn.
+TEST(OptionsSampleData, TheWindowOpensOnTabZero) {
+  const std::string outDir = OutputDir();
+  login_test::ConfigSandbox sandbox;
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteSampleDataDirectory(dir.Path()));
+  testsupport::UseDataRoot(dir.Path());
+  InitCacheFilePath();
+  OpenAllDataFiles();
+  InitAsciiFonts();
+  LoadAsciiFonts();
+  platform::InitDisplay(true);
+  SetBoolOption(u"UseToolTips", false);
+  SetBoolOption(u"DisableMenubar", true);
+  InitGumpSystem();
+  EnsureBackBuffer();
+  login_test::ResetLoginState();
+  ClearMacroList();
+
+  ASSERT_NE(OpenGumpByArtId(nullptr, 5000, nullptr, 0, 0), nullptr);
+  auto* w = static_cast<COptionsGump*>(OptionsWindowGump.Get());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->currentTab, 0);
+  EXPECT_TRUE(w->tabDefined[0] && w->tabDefined[1] && w->tabDefined[4] && w->tabDefined[9]);
+  ASSERT_GE(w->controls.size(), 4u);
+  auto* run = dynamic_cast<COptionCheckBox*>(w->controls[0].get());
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(w->controls[0]->tab, 0);
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+  const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  const uint16_t want = GetGumpPixel(run->value ? 211 : 210, 8, 8);
+  EXPECT_NE(want, 0);
+  const uint16_t at = d->LastFrame()[size_t(w->y + kOptionRowsTop + 8) * size_t(d->LastFrameWidth()) +
+                                     size_t(w->x + kOptionRowLeft + 8)];
+  EXPECT_EQ(at, want);
+  EXPECT_TRUE(testdata::WritePng555(outDir + "/options_sample_data.png", LastFrame()));
+
+  delete w;
+  login_test::ResetLoginState();
+  ShutdownGumpSystem();
+  ShutdownAsciiFonts();
+  ShutdownDataFiles();
+  SetBoolOption(u"UseToolTips", true);
+  testsupport::UseDataRoot("");
+  platform::ResetDisplay();
 }
 
 }  // namespace
