@@ -2,6 +2,7 @@
 // world model, and the acknowledgement, rejection and forcing of steps.
 #include "net/world_packets.h"
 
+#include "tools/desktop.h"
 #include "tools/macros.h"
 
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/music.h"
-#include "audio/sound.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/language.h"
@@ -337,10 +336,9 @@ void HandleLoginConfirmPacket(Packet packet) {
 void CompleteLogin() {
   SetUnicodeFontStyle(0);
   LoadConfigFile("vl.cfg", true);
-  EnableMusic(GetBoolOption(u"Music"));
-  EnableSound(GetBoolOption(u"Sound"));
-  if (GetBoolOption(u"Sound")) SetSoundMasterVolume(GetIntOption(u"SoundVol"));
   CloseAllGumpsExceptView();
+  // The sound and music options, the macros and the saved windows.
+  RestoreDesktop();
   if (g_PlayerObject) g_PlayerObject->mobileDrawZ = g_PlayerObject->GetDrawZ();
   RequestFullViewRedraw();
   CreateItemPropGumpIfMissing();

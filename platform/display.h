@@ -115,6 +115,11 @@ class Display {
   // their size and are scaled to fit.
   virtual bool SetFullScreen(bool on) = 0;
   virtual bool IsFullScreen() const = 0;
+  // The window's top-left place on the desktop, and its maximised state.
+  virtual void SetWindowPosition(int x, int y) = 0;
+  virtual void GetWindowPosition(int& x, int& y) const = 0;
+  virtual void MaximizeWindow() = 0;
+  virtual bool IsMaximized() const = 0;
   // Presentation waits for the display's vertical blank while on.
   virtual void SetVSync(bool on) = 0;
   virtual bool IsVSync() const = 0;
@@ -197,6 +202,10 @@ class HeadlessDisplay : public Display {
   void GetClientSize(int& width, int& height) const override;
   bool SetFullScreen(bool on) override;
   bool IsFullScreen() const override;
+  void SetWindowPosition(int x, int y) override;
+  void GetWindowPosition(int& x, int& y) const override;
+  void MaximizeWindow() override;
+  bool IsMaximized() const override;
   void SetVSync(bool on) override;
   bool IsVSync() const override;
   void ShowSystemCursor(bool show) override;

@@ -1,25 +1,41 @@
-// Saving and restoring the desktop layout.
+// Saving and restoring the desktop layout: the open windows of a character
+// with their places, sizes, minimised states and pages, a few remembered
+// placements of windows that may be closed, and the main window's place.
+// Windows only the server opens are asked for and take their saved place
+// when they arrive (the container restore queue).
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 // Clear while the desktop restore still has containers to reopen.
 extern bool g_DesktopRestoreDone;
+// The world step's request: asks the server for the first queued container,
+// at most once every 3 seconds of the frame clock.
 void RequestNextPendingContainer();
 // Set by the buff-icon window's rotation button; the frame step reopens it.
 extern bool g_BuffGumpReopenRequested;
 void OpenBuffIconsGump();
 // Opens the buff window when none is open, else deletes it.
 void ToggleBuffIconsGump();
-// Writes the current character's desktop file.
+// Writes the current character's desktop file (nothing before the player
+// is in the world). A file that cannot be written is reported as a system
+// message; the old file stays whole.
 void SaveDesktop();
+// Loads the per-character settings and reopens the saved windows.
+void RestoreDesktop();
 // Forgets the containers the desktop restore still meant to reopen.
 void ClearPendingContainerRestores();
-// Opens the messenger's inbox window.
+// Opens the messenger's inbox window (asking for the message list first).
 void OpenMessengerInbox();
+// Opens the messenger web-page window at the start page.
+void OpenMessengerWebWindow();
 // Opens the GM chat window at its remembered place, after the player
 // accepted a GM's request.
 void OpenGmChatWindow();
 
-#include <cstdint>
 class CGump;
 // A window opened for a container while the desktop restore still runs:
 // the serial leaves the pending list and the window moves to its saved
@@ -35,6 +51,41 @@ struct DesktopPendingRecord {
   uint8_t page = 0;
   int32_t width = 0, height = 0, x = 0, y = 0;
 };
+inline constexpr size_t kMaxDesktopPendingRecords = 50;
 // Takes the first pending record of the tag out of the list; false when
 // none waits.
 bool TakeDesktopPendingRecord(int32_t tag, DesktopPendingRecord& record);
+// The records still waiting, in file order.
+std::span<const DesktopPendingRecord> DesktopPendingRecords();
+// Set while pending records wait for their windows.
+bool IsDesktopRestoring();
+// The serials the restore queue still asks for, first to ask first.
+std::vector<uint32_t> PendingContainerRestores();
+// Set when the server opened the player's backpack during a restore.
+bool RestoredBackpackOpened();
+
+// Set while the restored main window has not taken its saved place.
+extern bool g_WindowPlacementPending;
+// Set when the layout came from the shipped default ("desktop.nwb") or the
+// character's file is not to be used.
+extern bool g_DesktopDefaultLayout;
+
+// A remembered placement of a window that exists at most once; x -1 means
+// none is remembered.
+struct RememberedWindowPlacement {
+  int32_t x = -1, y = 0, width = 0, height = 0, minimized = 0;
+};
+extern RememberedWindowPlacement g_GmChatPlacement;
+extern RememberedWindowPlacement g_MessengerWebPlacement;
+extern RememberedWindowPlacement g_MessengerInboxPlacement;
+// The translated-text window's remembered position.
+extern int32_t g_TranslatedTextWindowX, g_TranslatedTextWindowY;
+
+// The reading loop over a whole file's bytes (the player's serial, then
+// records until the end). Malformed input stops the reading; a record cut
+// short is not acted on.
+void ReadDesktopRecords(std::span<const uint8_t> bytes);
+// The file's bytes as SaveDesktop writes them for the open windows.
+std::vector<uint8_t> BuildDesktopBytes();
+// A desktop file is read whole up to this size.
+inline constexpr size_t kMaxDesktopFileBytes = 1u << 20;

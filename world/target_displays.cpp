@@ -590,6 +590,21 @@ void SetTargetStatusToNone() {
 
 bool TargetStatusExists() { return g_TargetStatus != nullptr; }
 
+void GetTargetStatusPlace(int32_t& x, int32_t& y) {
+  x = g_TargetStatus ? g_TargetStatus->x : g_StatusX;
+  y = g_TargetStatus ? g_TargetStatus->y : g_StatusY;
+}
+
+void SetTargetStatusPlace(int32_t x, int32_t y) {
+  g_StatusX = x;
+  g_StatusY = y;
+  if (g_TargetStatus) {
+    g_TargetStatus->x = x;
+    g_TargetStatus->y = y;
+    g_TargetStatus->ClampToScreen();
+  }
+}
+
 void UpdateTargetDisplaysHealth(uint32_t serial, const char* name, int32_t hits, int32_t hitsMax) {
   if (g_TargetStatus && g_TargetStatus->serial == serial && serial != 0) {
     if (name) g_TargetStatus->name = name;

@@ -115,6 +115,9 @@ void DestroyTargetStatus();
 // The window shows no target from now on and is redrawn.
 void SetTargetStatusToNone();
 bool TargetStatusExists();
+// Where the target status window opens (and the open one stands).
+void GetTargetStatusPlace(int32_t& x, int32_t& y);
+void SetTargetStatusPlace(int32_t x, int32_t y);
 // Retargets the reticles when the mobile is the current target.
 void RefreshReticlesForMobile(CMobile* mobile);
 class CGump;

@@ -23,6 +23,8 @@ struct HeadlessDisplay::State {
   NamedObject windowClass;
   std::string title;
   int clientWidth = 0, clientHeight = 0;
+  int windowX = 0, windowY = 0;
+  bool maximized = false;
   bool fullScreen = false;
   bool vsync = false;
   bool boxesWait = false;
@@ -90,6 +92,20 @@ void HeadlessDisplay::GetClientSize(int& width, int& height) const {
   width = s_->clientWidth;
   height = s_->clientHeight;
 }
+
+void HeadlessDisplay::SetWindowPosition(int x, int y) {
+  s_->windowX = x;
+  s_->windowY = y;
+}
+
+void HeadlessDisplay::GetWindowPosition(int& x, int& y) const {
+  x = s_->windowX;
+  y = s_->windowY;
+}
+
+void HeadlessDisplay::MaximizeWindow() { s_->maximized = true; }
+
+bool HeadlessDisplay::IsMaximized() const { return s_->maximized; }
 
 bool HeadlessDisplay::SetFullScreen(bool on) {
   s_->fullScreen = on;

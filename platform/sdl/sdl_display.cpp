@@ -329,6 +329,23 @@ class SdlDisplay final : public Display {
     if (window_) SDL_GetWindowSize(window_, &width, &height);
   }
 
+  void SetWindowPosition(int x, int y) override {
+    if (window_) SDL_SetWindowPosition(window_, x, y);
+  }
+
+  void GetWindowPosition(int& x, int& y) const override {
+    x = y = 0;
+    if (window_) SDL_GetWindowPosition(window_, &x, &y);
+  }
+
+  void MaximizeWindow() override {
+    if (window_) SDL_MaximizeWindow(window_);
+  }
+
+  bool IsMaximized() const override {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+  }
+
   bool SetFullScreen(bool on) override {
     if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
       return false;

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/data_files.h"
+#include "core/session.h"
 #include "core/options.h"
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "net/cipher.h"
+#include "net/game_connection.h"
 #include "net/pending_calls.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "tests/app/front_end_steps.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/in_world_shard.h"
@@ -256,8 +260,11 @@ TEST_F(GameWindowButtons, PaperdollAndCourseMapButtonsAgainstTheShard) {
   ASSERT_EQ(dollHandle.Get(), doll);
   doll->BringToFront(0);
   ClearPendingCalls();
+  g_LoginConfirmed = true;
+  const std::string desktop = MakeDataFilePath(BuildCharacterFilePath("desktop.vls", true).c_str());
+  ASSERT_FALSE(platform::FileExists(desktop));
   press(doll, 98);
-  EXPECT_TRUE(HasPendingCall("SaveDesktop"));
+  EXPECT_TRUE(platform::FileExists(desktop));
   auto* prompt = dynamic_cast<CYesNoGump*>(ModalGump.Get());
   ASSERT_NE(prompt, nullptr);
   EXPECT_EQ(prompt->message, "Quit         Veltra Online?");

@@ -31,6 +31,7 @@
 #include "net/cipher.h"
 #include "net/config_sync.h"
 #include "net/connection.h"
+#include "net/game_connection.h"
 #include "net/pending_calls.h"
 #include "net/shards.h"
 #include "platform/display.h"
@@ -139,11 +140,23 @@ bool WorldWasReset() {
 // The link a death-test child checks at exit.
 GameShardLink* g_ExitLink = nullptr;
 std::string g_ExitRoot;
+// The desktop file the quit must leave, noted while the names are known.
+std::string g_ExpectedDesktop;
+void EnterWorldConfirmed() {
+  shard::EnterWorld(kPlayer);
+  g_LoginConfirmed = true;
+  g_ExpectedDesktop = MakeDataFilePath(BuildCharacterFilePath("desktop.vls", false).c_str());
+}
+// The character's file, or the common one of the server-files mode.
+bool DesktopWasSaved() {
+  return (!g_ExpectedDesktop.empty() && platform::FileExists(g_ExpectedDesktop)) ||
+         platform::FileExists(MakeDataFilePath("Desktop/common/desktop.vls"));
+}
 
 // At exit of the quit without server-files mode: the desktop was saved and
 // the world reset.
 void CheckPlainQuit() {
-  if (!HasPendingCall("SaveDesktop")) std::_Exit(4);
+  if (!DesktopWasSaved()) std::_Exit(4);
   if (!WorldWasReset()) std::_Exit(5);
   FreeShardEntries();
 }
@@ -164,7 +177,9 @@ void CheckHandshakeQuit() {
   auto isId = [](uint8_t id) { return [id](const Bytes& p) { return p[0] == id; }; };
   const auto firstLogout = std::find_if(all.begin(), all.end(), isId(0xD1));
   if (std::any_of(firstLogout, all.end(), isId(0xD0))) std::_Exit(22);
-  if (!HasPendingCall("SaveDesktop") || !WorldWasReset()) std::_Exit(23);
+  // The login was never confirmed here, so the save wrote nothing and the
+  // uploads are the two changed files alone.
+  if (DesktopWasSaved() || !WorldWasReset()) std::_Exit(23);
   for (const Bytes& p : uploads) {
     const auto upload = shard::ReadConfigFileUpload(p);
     if (!upload) std::_Exit(24);
@@ -235,7 +250,7 @@ TEST_F(QuitLogoutTest, ClosingTheWindowInTheWorldSavesResetsAndEndsWithCodeZero)
       {
         GameShardLink link(true);
         if (!link.Connected()) std::_Exit(2);
-        shard::EnterWorld(kPlayer);
+        EnterWorldConfirmed();
         MarkWorldForReset();
         std::atexit(CheckPlainQuit);
         PostClose();
@@ -331,7 +346,7 @@ class LogoutTest : public QuitLogoutTest {
       connections_.push_back(links_.back()->Connection());
     }
     StartAccountLogin("account", "secret", 0);
-    shard::EnterWorld(kPlayer);
+    EnterWorldConfirmed();
     platform::GetDisplay().SetClientSize(800, 600);
     SetWindowTitleSuffix("Alpha");
     ClearPendingCalls();
@@ -384,7 +399,7 @@ TEST_F(LogoutTest, EveryShardGetsTheNoticeAndEveryConnectionIsRetired) {
   // wait for the next pump to be deleted.
   EXPECT_EQ(RetiredConnectionCount(), retiredBefore + 3);
   for (CConnection* c : connections_) EXPECT_FALSE(c->IsOpen());
-  EXPECT_FALSE(HasPendingCall("SaveDesktop"));
+  EXPECT_FALSE(DesktopWasSaved());
   EXPECT_EQ(GetAccountName(), "account") << "kept for the login screen";
   ASSERT_TRUE(shard::PumpAllUntil(raw_, [&] { return AllGotTheNotice(); }));
   ExpectLoggedOut();
@@ -418,7 +433,7 @@ TEST_F(LogoutTest, InServerFilesModeOneAnswerCompletesTheLogout) {
   EXPECT_TRUE(IsLogoutPending());
   ASSERT_TRUE(shard::PumpAllUntil(raw_, [&] { return main.Count(0xD1) == 1; }));
   EXPECT_EQ(main.Count(0xD0), 2u);
-  EXPECT_FALSE(HasPendingCall("SaveDesktop")) << "the paperdoll's button saved before it asked";
+  EXPECT_FALSE(DesktopWasSaved()) << "the paperdoll's button saved before it asked";
   EXPECT_TRUE(SaveBoxIsInTheFrame());
   EXPECT_TRUE(InWorldFlag);
   for (GameShardLink* l : raw_) EXPECT_EQ(l->Count(0x01), 0u);

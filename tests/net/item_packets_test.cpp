@@ -11,6 +11,7 @@
 #include "core/remap.h"
 #include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
+#include "tests/support/desktop_writer.h"
 #include "tools/desktop.h"
 #include "ui/gump_manager.h"
 #include "windows/container.h"
@@ -97,16 +98,21 @@ TEST_F(ItemPackets, BookIdRedrawsAnOpenWindowOrMakesABookWindow) {
 TEST_F(ItemPackets, RestoredContainersArePlacedOnlyWhileTheRestoreRuns) {
   MakePlayer();
   CContainerItem* box = MakeContainer(0x40000010);
+  const std::vector<uint8_t> layout =
+      testdata::DesktopWriter(0).Tag(3).Place(77, 88).U32(box->serial).U8(0).Data();
   for (bool restoring : {false, true}) {
     SCOPED_TRACE(restoring);
-    g_DesktopRestoreDone = !restoring;
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    ReadDesktopRecords(layout);
+    if (!restoring) ClearPendingContainerRestores();
     if (CGump* open = box->openContainerGump) delete open;
     box->openContainerGump = nullptr;
     HandleOpenContainerPacket(Packet(0x24, Body{}.u32(box->serial).u16(0x3C)));
-    EXPECT_EQ(HasPendingCall("PlaceRestoredContainer:1073741840:container:-"), restoring);
+    CGump* window = box->openContainerGump;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->x == 77 && window->y == 88, restoring);
+    EXPECT_TRUE(g_DesktopRestoreDone);
   }
-  g_DesktopRestoreDone = true;
+  ReadDesktopRecords(testdata::DesktopWriter(0).Data());
 }
 
 // ---- 0x25 and 0x3C --------------------------------------------------------------------------

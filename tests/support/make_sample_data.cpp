@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/safe_write.h"
 #include "platform/files.h"
 #include "tests/support/data_writers.h"
+#include "tests/support/desktop_writer.h"
 #include "tests/support/mpeg_writers.h"
 #include "tests/support/video_writer.h"
 
@@ -20,6 +22,12 @@ int main(int argc, char** argv) {
   }
   if (!testsupport::WriteSampleDataDirectory(dir) || !testsupport::WriteSampleMusic(dir)) {
     std::fprintf(stderr, "cannot write the sample data in %s\n", dir.c_str());
+    return 1;
+  }
+  // The layout a character without a desktop file of its own starts with.
+  if (!SafeRewriteFile(dir + "/desktop.nwb",
+                       std::span<const uint8_t>(testdata::DefaultDesktopLayout()))) {
+    std::fprintf(stderr, "cannot write the default desktop in %s\n", dir.c_str());
     return 1;
   }
   // A short intro: two seconds of colours fading from dark blue to gold,

@@ -13,6 +13,7 @@
 #include "net/target_request.h"
 #include "tests/support/shown_messages.h"
 #include "tests/view/world_input_fixture.h"
+#include "services/messenger_gumps.h"
 #include "tools/macros.h"
 #include "ui/factory.h"
 #include "view/speech.h"
@@ -253,7 +254,7 @@ TEST_F(MacroRunnerTest, WindowKindsOpenCloseMinimizeAndMaximize) {
   ClearPendingCalls();
   Execute("Open Mail");
   Execute("Open PartyManifest");
-  EXPECT_TRUE(HasPendingCall("OpenMessengerInbox"));
+  EXPECT_NE(g_MessengerInboxGump, nullptr);
   EXPECT_NE(PartyWindowGump.Get(), nullptr);
 
   // An options window stands in as any gump that answers the options query.

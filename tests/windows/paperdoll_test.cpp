@@ -9,7 +9,11 @@
 #include "core/config.h"
 #include "core/features.h"
 #include "core/remap.h"
+#include "core/session.h"
+#include "net/game_connection.h"
 #include "net/pending_calls.h"
+#include "platform/files.h"
+#include "tests/support/login_reset.h"
 #include "tests/windows/inventory_fixture.h"
 #include "ui/dialogs.h"
 #include "view/blit.h"
@@ -363,9 +367,21 @@ TEST_F(PaperdollTest, CommandButtons) {
   EXPECT_EQ(Sent(0x34), 3u);
 
   // Log-out saves the desktop before its prompt.
-  ClearPendingCalls();
-  press(98);
-  EXPECT_TRUE(HasPendingCall("SaveDesktop"));
+  {
+    login_test::ConfigSandbox sandbox;
+    std::snprintf(g_Config.acctId, sizeof g_Config.acctId, "acct");
+    std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Hero");
+    SetCurrentShardName("Shard");
+    g_LoginConfirmed = true;
+    const bool wasInWorld = InWorldFlag;
+    InWorldFlag = true;
+    press(98);
+    EXPECT_TRUE(platform::FileExists(MakeDataFilePath("Desktop/acct/Shard/Hero/desktop.vls")));
+    InWorldFlag = wasInWorld;
+    g_LoginConfirmed = false;
+    SetCurrentShardName("");
+    g_Config.playerName[0] = g_Config.acctId[0] = '\0';
+  }
   bool prompt = false;
   for (CGump* g = TopLevelHead(); g; g = g->next)
     if (dynamic_cast<CYesNoGump*>(g)) prompt = true;
