@@ -3,9 +3,11 @@
 // configuration, driven by mouse messages posted to the headless queue and
 // handled by the window procedure; the presented frame shows the check box's
 // art, and Okay writes the option tables, tells the audio layer, saves the
-// macros and the desktop, and closes the window.
+// character's configuration, the desktop and the macros, and closes the
+// window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,9 +17,11 @@
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/data_files.h"
+#include "core/file_manager.h"
 #include "core/options.h"
 #include "core/string_table.h"
 #include "frontend/front_end.h"
+#include "net/game_connection.h"
 #include "net/pending_calls.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -51,6 +55,14 @@ std::string OutputDir() {
   const std::string out = dir ? dir : (std::filesystem::current_path() / "test-output").string();
   platform::MakeDirectories(out);
   return out;
+}
+
+// Whether a file of this name lies anywhere below the folder.
+bool HoldsFile(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+    if (e.path().filename() == name) return true;
+  return false;
 }
 
 GumpImage LastFrame() {
@@ -122,6 +134,10 @@ class OptionsEndToEnd : public ::testing::Test {
     ResetConfigDefaults();
     ResetConfigState();
     InWorldFlag = false;
+    g_LoginConfirmed = false;
+    SetCurrentShardName("");
+    g_Config.playerName[0] = '\0';
+    g_Config.acctId[0] = '\0';
     SetIntOption(u"SoundVol", 255);
     SetSoundMasterVolume(255);
     login_test::ResetLoginState();
@@ -158,6 +174,13 @@ class OptionsEndToEnd : public ::testing::Test {
     RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
     const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
     return d->LastFrame()[size_t(y) * size_t(d->LastFrameWidth()) + size_t(x)];
+  }
+  static void ChooseCharacter() {
+    g_LoginConfirmed = true;
+    InWorldFlag = true;
+    std::snprintf(g_Config.acctId, sizeof g_Config.acctId, "acct");
+    std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Hero");
+    SetCurrentShardName("Shard");
   }
   static COptionsGump* Window() { return static_cast<COptionsGump*>(OptionsWindowGump.Get()); }
   testsupport::TempDir data_;
@@ -214,19 +237,31 @@ TEST_F(OptionsEndToEnd, CheckSlideAndOkayThroughTheWindowProcedure) {
   EXPECT_EQ(GetIntOption(u"SoundVol"), 255);
   EXPECT_EQ(SoundMasterVolume(), 255);
 
-  // 4. Okay: the option tables hold the new values, the mixer plays at the
-  //    new volume, the macros are saved and the desktop written; the
-  //    window closes and no restart notice shows.
+  // 4. Okay in the world with a chosen character: the option tables hold
+  //    the new values, the mixer plays at the new volume, the desktop
+  //    writes the character's configuration, its layout and the macros;
+  //    the window closes and no restart notice shows.
+  ChooseCharacter();
+  std::string root = FileManager::getRootDir() ? FileManager::getRootDir() : ".";
+  while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+  const std::string folder = root + "/Desktop/acct/Shard/Hero";
+  ASSERT_TRUE(platform::MakeDirectories(folder));
+  ASSERT_TRUE(testsupport::WriteText(folder + "/vl.cfg", "SoundVol=255\r\n"));
   ASSERT_EQ(MacroCount(), 0);
   Click(w->x + 453 + 5, w->y + 405 + 5);
   EXPECT_EQ(OptionsWindowGump.Get(), nullptr);
   EXPECT_TRUE(GetBoolOption(u"AlwaysRun"));
   EXPECT_EQ(GetIntOption(u"SoundVol"), dragged);
   EXPECT_EQ(SoundMasterVolume(), dragged);
-  EXPECT_TRUE(HasPendingCall("SaveDesktop"));
   EXPECT_EQ(ModalGump.Get(), nullptr);
   EXPECT_EQ(MacroCount(), 1) << "the empty macro of the copy";
-  EXPECT_TRUE(platform::ReadWholeFile(cwd.Path() + "/macros2d.txt", 1 << 20).has_value())
+  const auto config = platform::ReadWholeFile(folder + "/vl.cfg", 1 << 20);
+  ASSERT_TRUE(config.has_value());
+  const std::string text(config->begin(), config->end());
+  EXPECT_NE(text.find("SoundVol=" + std::to_string(dragged)), std::string::npos) << text;
+  EXPECT_NE(text.find("AlwaysRun=on"), std::string::npos) << text;
+  EXPECT_TRUE(platform::FileExists(folder + "/desktop.vls"));
+  EXPECT_TRUE(HoldsFile(root, "macros2d.txt") || HoldsFile(cwd.Path(), "macros2d.txt"))
       << "the macro file was saved";
   EXPECT_NE(Presented(left + 3, 104 + 3), kSetColour) << "the window is gone from the frame";
 }
@@ -249,8 +284,7 @@ TEST_F(OptionsEndToEnd, TheMacroActionOpensTheWindowAndCancelWritesNothing) {
   Click(w->x + 164 + 5, w->y + 405 + 5);
   EXPECT_EQ(OptionsWindowGump.Get(), nullptr);
   EXPECT_FALSE(GetBoolOption(u"AlwaysRun"));
-  EXPECT_FALSE(HasPendingCall("SaveDesktop"));
-  EXPECT_FALSE(platform::ReadWholeFile(cwd.Path() + "/macros2d.txt", 1 << 20).has_value());
+  EXPECT_FALSE(HoldsFile(cwd.Path(), "macros2d.txt"));
 }
 
 // The sample data set that `./dev run` starts on holds an "options" table
