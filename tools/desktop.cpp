@@ -40,6 +40,7 @@
 #include "windows/buff_icons.h"
 #include "windows/fighting_style.h"
 #include "windows/game_windows.h"
+#include "windows/icons.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/paperdoll.h"
@@ -371,9 +372,9 @@ void WriteTopLevelRecords(Writer& w, bool& chatOpen) {
       w.U16(uint16_t(std::clamp(g->width, 0, 0xFFFF)));
       w.U16(uint16_t(std::clamp(g->height, 0, 0xFFFF)));
     } else if (g->IsSpellIconGump()) {
-      w.U8(24), w.Place(g->x, g->y), w.I32(SpellIconGumpSpell(g));
+      w.U8(24), w.Place(g->x, g->y), w.I32(static_cast<CSpellIconGump*>(g)->spell);
     } else if (g->IsAbilityIconGump()) {
-      w.U8(21), w.Place(g->x, g->y), w.U8(uint8_t(AbilityIconGumpAbility(g)));
+      w.U8(21), w.Place(g->x, g->y), w.U8(uint8_t(static_cast<CAbilityIconGump*>(g)->which));
     } else if (g->IsSkillIconGump()) {
       w.U8(20), w.Place(g->x, g->y), w.U8(uint8_t(static_cast<CSkillIconGump*>(g)->skill));
     } else if (g->IsSkillGump()) {
@@ -679,10 +680,9 @@ void HandleRecord(int32_t tag, Reader& r) {
       const int32_t x = r.I32(), y = r.I32();
       const int32_t spell = tag == 8 ? int32_t(r.U8()) + 1 : r.I32();
       if (!IsKnownSpell(spell) || !MayMakeIcon()) break;
-      if (CGump* icon = CreateSpellIconGump(x, y, spell)) {
-        icon->ClampToScreen();
-        icon->Link(nullptr);
-      }
+      auto* icon = new CSpellIconGump(x, y, spell);
+      icon->ClampToScreen();
+      icon->Link(nullptr);
       break;
     }
     case 9:
@@ -761,10 +761,9 @@ void HandleRecord(int32_t tag, Reader& r) {
       const int32_t x = r.I32(), y = r.I32();
       const int32_t ability = r.U8();
       if (ability < 1 || ability > kAbilityCount || !MayMakeIcon()) break;
-      if (CGump* icon = CreateAbilityIconGump(x, y, ability)) {
-        icon->ClampToScreen();
-        icon->Link(nullptr);
-      }
+      auto* icon = new CAbilityIconGump(x, y, ability);
+      icon->ClampToScreen();
+      icon->Link(nullptr);
       break;
     }
     case 22: {

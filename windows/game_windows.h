@@ -73,9 +73,3 @@ void RegisterShopWindowCreator();
 struct GumpImage;
 // The party table's stored name of a member.
 void SetPartyMemberName(uint32_t serial, const char* name);
-// Spell and ability icon windows (unlinked) at (x, y), and the spell or
-// ability an icon window shows.
-CGump* CreateSpellIconGump(int32_t x, int32_t y, int32_t spell);
-CGump* CreateAbilityIconGump(int32_t x, int32_t y, int32_t ability);
-int32_t SpellIconGumpSpell(const CGump* icon);
-int32_t AbilityIconGumpAbility(const CGump* icon);

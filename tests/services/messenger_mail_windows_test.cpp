@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "net/login_packets.h"
 #include "net/shards.h"
+#include "services/gm_chat_window.h"
 #include "services/messenger_text.h"
 #include "tests/services/messenger_fixture.h"
 #include "tests/support/messenger_server.h"
@@ -645,15 +646,16 @@ TEST_F(MailWindows, BoxesAnswerTheirParents) {
   EXPECT_EQ(parentHandle.Get(), nullptr);
 
   // Without a parent, yes on answer 51 opens the GM chat; no only closes.
-  ClearPendingCalls();
+  Connect();
   auto* request = new CMessengerConfirmGump(nullptr, 10, 10, 150, 100, 51, u"GM?", 0);
   EXPECT_EQ(OpenWindows().front(), "confirm:10:10:150:100:51:GM?:0");
   request->HandleButtonPressed(4);
-  EXPECT_FALSE(HasPendingCall("OpenGmChatWindow"));
+  EXPECT_EQ(g_GmChatGump, nullptr);
   EXPECT_TRUE(OpenWindows().empty());
   request = new CMessengerConfirmGump(nullptr, 10, 10, 150, 100, 51, u"GM?", 0);
   request->HandleButtonPressed(3);
-  EXPECT_TRUE(HasPendingCall("OpenGmChatWindow"));
+  EXPECT_NE(g_GmChatGump, nullptr);
+  delete g_GmChatGump;
   EXPECT_TRUE(OpenWindows().empty());
 }
 

@@ -41,6 +41,7 @@
 #include "windows/buff_icons.h"
 #include "windows/container.h"
 #include "windows/fighting_style.h"
+#include "windows/icons.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/skill_icon.h"
@@ -280,7 +281,13 @@ TEST_F(DesktopTest, EveryTagRead) {
          EXPECT_EQ(g_FightingStyleGump->parent, nullptr);
        }},
       {8, [](DesktopWriter& w) { w.Tag(8).Place(40, 50).U8(4); },
-       [](DesktopTest&) { EXPECT_TRUE(HasPendingCall("CreateSpellIconGump:40:50:5")); }},
+       [](DesktopTest&) {
+         auto* icon = static_cast<CSpellIconGump*>(FindTop([](CGump* g) { return g->IsSpellIconGump(); }));
+         ASSERT_NE(icon, nullptr);
+         EXPECT_EQ(icon->spell, 5);
+         EXPECT_EQ(icon->x, 40);
+         EXPECT_EQ(icon->y, 50);
+       }},
       {9, [](DesktopWriter& w) { w.Tag(9).Place(111, 222); },
        [](DesktopTest&) {
          EXPECT_EQ(g_TranslatedTextWindowX, 111);
@@ -355,7 +362,12 @@ TEST_F(DesktopTest, EveryTagRead) {
          EXPECT_EQ(icon->x, 40);
        }},
       {21, [](DesktopWriter& w) { w.Tag(21).Place(40, 50).U8(2); },
-       [](DesktopTest&) { EXPECT_TRUE(HasPendingCall("CreateAbilityIconGump:40:50:2")); }},
+       [](DesktopTest&) {
+         auto* icon = static_cast<CAbilityIconGump*>(FindTop([](CGump* g) { return g->IsAbilityIconGump(); }));
+         ASSERT_NE(icon, nullptr);
+         EXPECT_EQ(icon->which, 2);
+         EXPECT_EQ(icon->x, 40);
+       }},
       {22, [](DesktopWriter& w) { w.Tag(22).Place(40, 65536 + 50).U8(0).U8(2); },
        [](DesktopTest&) {
          // The book opens only where its art exists.
@@ -373,7 +385,13 @@ TEST_F(DesktopTest, EveryTagRead) {
          EXPECT_EQ(y, 50);
        }},
       {24, [](DesktopWriter& w) { w.Tag(24).Place(40, 50).I32(5); },
-       [](DesktopTest&) { EXPECT_TRUE(HasPendingCall("CreateSpellIconGump:40:50:5")); }},
+       [](DesktopTest&) {
+         auto* icon = static_cast<CSpellIconGump*>(FindTop([](CGump* g) { return g->IsSpellIconGump(); }));
+         ASSERT_NE(icon, nullptr);
+         EXPECT_EQ(icon->spell, 5);
+         EXPECT_EQ(icon->x, 40);
+         EXPECT_EQ(icon->y, 50);
+       }},
       {25, [](DesktopWriter& w) { w.Tag(25).Place(40, 50).U8(0); },
        [](DesktopTest&) {
          CGump* bar = MenuBarGump.Get();
@@ -434,6 +452,8 @@ TEST_F(DesktopTest, SavedWindowsComeBackAsTheyWere) {
   style->Link(nullptr);
   auto* icon = new CSkillIconGump(150, 160, 7);
   icon->Link(nullptr);
+  (new CSpellIconGump(170, 180, 5))->Link(nullptr);
+  (new CAbilityIconGump(190, 200, 2))->Link(nullptr);
   CGump* options = OpenGumpByArtId(nullptr, 5000, nullptr, 0, 0);
   ASSERT_NE(options, nullptr);
   options->x = 60, options->y = 80;
@@ -469,6 +489,15 @@ TEST_F(DesktopTest, SavedWindowsComeBackAsTheyWere) {
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->skill, 7);
   EXPECT_EQ(i->x, 150);
+  auto* spellIcon = static_cast<CSpellIconGump*>(FindTop([](CGump* g) { return g->IsSpellIconGump(); }));
+  ASSERT_NE(spellIcon, nullptr);
+  EXPECT_EQ(spellIcon->spell, 5);
+  EXPECT_EQ(spellIcon->x, 170);
+  auto* abilityIcon =
+      static_cast<CAbilityIconGump*>(FindTop([](CGump* g) { return g->IsAbilityIconGump(); }));
+  ASSERT_NE(abilityIcon, nullptr);
+  EXPECT_EQ(abilityIcon->which, 2);
+  EXPECT_EQ(abilityIcon->y, 200);
   options = FindTop([](CGump* g) { return g->IsOptionsGump(); });
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->minimized, 1);
@@ -571,8 +600,8 @@ TEST_F(DesktopTest, UnknownSpellSkillAndAbilityIdsOpenNoIcon) {
   w.Tag(21).Place(1, 1).U8(200);
   w.Tag(9).Place(66, 66);
   ReadDesktopRecords(w.Data());
-  EXPECT_FALSE(HasPendingCall("CreateSpellIconGump"));
-  EXPECT_FALSE(HasPendingCall("CreateAbilityIconGump"));
+  EXPECT_EQ(FindTop([](CGump* g) { return g->IsSpellIconGump(); }), nullptr);
+  EXPECT_EQ(FindTop([](CGump* g) { return g->IsAbilityIconGump(); }), nullptr);
   EXPECT_EQ(FindTop([](CGump* g) { return g->IsSkillIconGump(); }), nullptr);
   EXPECT_EQ(g_TranslatedTextWindowX, 66) << "the dropped records were still read";
 }
