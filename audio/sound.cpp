@@ -409,6 +409,8 @@ void EnableSound(bool on) {
   }
 }
 
+int32_t SoundMasterVolume() { return g_MasterVolume; }
+
 void SetSoundMasterVolume(int32_t volume) {
   g_MasterVolume = static_cast<uint8_t>(std::clamp(volume, 0, 255));
   if (g_HavePrimary) ApplyMasterFactorToChannels();

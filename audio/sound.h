@@ -21,6 +21,8 @@ void ServiceSound();
 void EnableSound(bool on);
 // Master volume 0..255.
 void SetSoundMasterVolume(int32_t volume);
+// The master volume the mixer applies now, 0-255.
+int32_t SoundMasterVolume();
 
 // Plays a sound on a free channel; the channel 0..7, or -1.
 int32_t PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t jitter,

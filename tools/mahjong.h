@@ -12,6 +12,7 @@
 #include "view/journal.h"
 #include "windows/icon_gump.h"
 #include "windows/journal_gump.h"
+#include "windows/stack.h"
 
 void HandleMahjongPacket(std::span<const uint8_t> packet);
 
@@ -316,6 +317,14 @@ class CMahjongScoreDragGump : public CMahjongPieceGump {
   void HandleLeftButtonUp(int32_t x, int32_t y) override;
   void HandleCapturedMouseMove(int32_t x, int32_t y) override;
   void HandleRightButtonUp(int32_t x, int32_t y) override;
+};
+
+// How much of the own score to hand over: the amount selector without an
+// item, from 0 up to the own score. Accepting starts the chips on their way.
+class CMahjongScoreStackGump : public CStackGump {
+ public:
+  CMahjongScoreStackGump(int32_t x, int32_t y, uint32_t ownScore);
+  void Accept() override;
 };
 
 class CMahjongPlayerPanelGump;

@@ -557,6 +557,25 @@ void CMahjongScoreDragGump::HandleRightButtonUp(int32_t, int32_t) {
   delete this;
 }
 
+// ---- the score amount ----------------------------------------------------------------------
+
+CMahjongScoreStackGump::CMahjongScoreStackGump(int32_t px, int32_t py, uint32_t ownScore)
+    : CStackGump(px, py, nullptr) {
+  debugName = "mahjong score stack gump";
+  amount = 0;
+  maximum = int32_t(std::min<uint32_t>(ownScore, INT32_MAX));
+  text.assign(1, '0');  // (a literal assignment trips a false -Wrestrict at -O3)
+  if (slider) slider->SetPosition(0, maximum);
+  Redraw();
+}
+
+void CMahjongScoreStackGump::Accept() {
+  const uint32_t taken = uint32_t(std::max(amount, 0));
+  ForgetCapturedGump(this);
+  delete this;  // nothing of the selector is touched below
+  if (CMahjongBoardGump* board = GetMahjongBoard()) board->StartScoreDrag(taken);
+}
+
 // ---- the journal view ----------------------------------------------------------------------
 
 namespace {
@@ -850,12 +869,20 @@ void CMahjongBoardGump::AskClose() {
 }
 
 void CMahjongBoardGump::OpenScoreAmount() {
-  // The amount selector waits for the shared amount selector window; until
-  // then the chips carry the whole own score.
   if (!model) return;
   const MahjongPlayerRecord* own = model->FindOwnPlayer();
   if (!own) return;
-  StartScoreDrag(own->score);
+  int32_t mx = 0, my = 0;
+  GetMousePosition(mx, my);
+  auto* selector = new CMahjongScoreStackGump(mx, my, own->score);
+  selector->Link(nullptr);
+  // It follows the pointer, centred, until the button comes up.
+  selector->x = mx - selector->width / 2;
+  selector->y = my - selector->height / 2;
+  selector->pressPointX = selector->width / 2;
+  selector->pressPointY = selector->height / 2;
+  selector->held = 1;
+  SetCapturedGump(selector);
 }
 
 void CMahjongBoardGump::StartScoreDrag(uint32_t amount) {

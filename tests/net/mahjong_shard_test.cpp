@@ -1,7 +1,8 @@
 // The mahjong table against the scripted shard in the game phase: the
 // shard seats the player at server seat 3 and lays out the table, a drag
 // goes back as a tile move in the server's frame, a server move glides,
-// the panel's first command, and the three ways the table closes.
+// the panel's first command, a score transfer through the amount
+// selector, and the three ways the table closes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +25,9 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
+#include "view/cursor.h"
+#include "view/speech.h"
+#include "view/world_view.h"
 #include "world/player.h"
 #include "world/world_objects.h"
 
@@ -247,6 +251,43 @@ TEST_F(MahjongShardTest, OpenDragServerMovePanelAndClose) {
   static_cast<CButtonGump*>(board->panel->buttons[0])->callback(board->panel);
   ASSERT_TRUE(pump([&] { return !Mahjong(link, 12).empty(); }));
   EXPECT_EQ(Mahjong(link, 12)[0], DA(12));
+
+  // 4b. A score transfer through the pointer and the keys: the own chips
+  // pulled 12 units open the amount selector, 25 typed and Enter start the
+  // chips, and dropped on the top seat's outer area they go to it, server
+  // seat 1 for the own server seat 3.
+  auto clientPoint = [&](int32_t bx, int32_t by, int32_t& cx, int32_t& cy) {
+    int32_t sx = bx, sy = by;
+    board->LocalToScreen(sx, sy);
+    OnMouseMove(sx, sy);
+    int32_t mx = 0, my = 0;
+    GetMousePosition(mx, my);
+    cx = 2 * sx - mx;  // the cursor's hot spot comes off again
+    cy = 2 * sy - my;
+  };
+  int32_t cx = 0, cy = 0;
+  clientPoint(240, 510, cx, cy);
+  OnLeftButtonDown(cx, cy);
+  EXPECT_EQ(CapturedGump.Get(), board);
+  clientPoint(252, 510, cx, cy);
+  UpdateMouseHover();
+  CGump* selector = CapturedGump.Get();
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(selector->IsStackGump());
+  EXPECT_EQ(static_cast<CMahjongScoreStackGump*>(selector)->maximum, 90);
+  OnLeftButtonUp(cx, cy);
+  EXPECT_EQ(CapturedGump.Get(), nullptr);
+  EXPECT_EQ(FocusedGump.Get(), selector);
+  for (int32_t key : {int32_t('2'), int32_t('5'), 13}) HandleKeyCommand(key);
+  CGump* chips = g->scoreDragWindow.Get();
+  ASSERT_NE(chips, nullptr);
+  EXPECT_EQ(CapturedGump.Get(), chips);
+  clientPoint(300, 100, cx, cy);
+  UpdateMouseHover();
+  OnLeftButtonUp(cx, cy);
+  EXPECT_EQ(g->scoreDragWindow.Get(), nullptr);
+  ASSERT_TRUE(pump([&] { return !Mahjong(link, 10).empty(); }));
+  EXPECT_EQ(Mahjong(link, 10)[0], DA(10, Body().u8(1).u32(25)));
 
   // 5. The server closes: nothing is sent.
   link.Shard().Send(DA(26));

@@ -431,6 +431,45 @@ void AddBookArt(std::vector<IndexedRecord>& gumps) {
   PutNinePieces(gumps, 9400, 6, Rgb555(30, 30, 30), Rgb555(90, 80, 70), Rgb555(50, 45, 40));
 }
 
+// The options window: its factory icons 5000 and 5001, the check box 210
+// and 211, the colour swatch 212, the choice marks 208 and 209 (the slider
+// 213..216 and the scroll bar 250..257 are shared with other windows), the
+// tabs' selected and plain looks 217..237 (225, 227 and 236 are the item
+// popup's squares already), and the buttons 238..249: Cancel, Apply,
+// Default and Okay, each normal, hover and pressed.
+void AddOptionsWindowArt(std::vector<IndexedRecord>& gumps) {
+  const uint16_t rim = Rgb555(40, 30, 20);
+  PutFramedRect(gumps, 5000, 40, 40, rim, Rgb555(120, 120, 160));
+  PutFramedRect(gumps, 5001, 40, 40, rim, Rgb555(160, 160, 200));
+  PutFramedRect(gumps, 210, 16, 16, rim, Rgb555(230, 225, 210));
+  std::vector<uint16_t> checked(size_t(16) * 16, Rgb555(230, 225, 210));
+  for (int32_t i = 0; i < 16; ++i) {
+    checked[size_t(i)] = checked[size_t(15) * 16 + size_t(i)] = rim;
+    checked[size_t(i) * 16] = checked[size_t(i) * 16 + 15] = rim;
+    if (i >= 3 && i <= 12) {
+      checked[size_t(i) * 16 + size_t(i)] = Rgb555(30, 120, 30);
+      checked[size_t(i) * 16 + size_t(15 - i)] = Rgb555(30, 120, 30);
+    }
+  }
+  PutGump(gumps, 211, 16, 16, checked);
+  PutFramedRect(gumps, 212, 20, 16, rim, Rgb555(255, 255, 255));
+  PutFramedRect(gumps, 208, 14, 14, rim, Rgb555(230, 225, 210));
+  PutFramedRect(gumps, 209, 14, 14, rim, Rgb555(200, 60, 60));
+  static constexpr int32_t kTabs[][2] = {{217, 218}, {219, 220}, {223, 224}, {236, 237}, {225, 226},
+                                         {227, 228}, {229, 230}, {231, 232}, {234, 235}};
+  for (const auto& tab : kTabs)
+    for (int32_t k = 0; k < 2; ++k)
+      if (tab[k] != 225 && tab[k] != 227 && tab[k] != 236)
+        PutFramedRect(gumps, tab[k], 40, 60, rim, k == 0 ? Rgb555(225, 210, 170) : Rgb555(150, 120, 80));
+  // Normal, hover and pressed of each button, in id order.
+  const int32_t firstOf[4] = {241, 238, 244, 247};
+  const int32_t reds[4] = {170, 70, 170, 70}, greens[4] = {70, 120, 150, 160}, blues[4] = {60, 170, 70, 80};
+  for (int32_t b = 0; b < 4; ++b)
+    for (int32_t k = 0; k < 3; ++k)
+      PutFramedRect(gumps, firstOf[b] + k, 80, 24, rim,
+                    Rgb555(reds[b] + 20 * k, greens[b] + 20 * k, blues[b] + 20 * k));
+}
+
 // The skills window: its column 2080..2083 (345 wide), the arrows 2084 and
 // 2085, the open and closed marks 2086 and 2087, the thumb 2088, the rules
 // 2091 and 2101, the title pieces 2100 and 2102, the minimise and resize
@@ -807,6 +846,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddGameWindowArt(gumps);
   AddHouseDesignArt(gumps);
   AddBookArt(gumps);
+  AddOptionsWindowArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
@@ -927,6 +967,23 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   messages.push_back({1044579, "Shard"});
   messages.push_back({1044580, "Sort by:"});
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
+  // The options window's description: entry 0 the restart notice, then the
+  // tabs with their titles, descriptions and rows.
+  StringTableContents options;
+  options.code = "enu";
+  options.charSize = 2;
+  options.tableName = "options";
+  options.texts = {"Some changes take effect when the client starts again.",
+                   "##", "#TAB0", "General", "How the game plays and sounds.",
+                   "Always run", "#CHECKBOX%AlwaysRun",
+                   "Footstep sounds", "#CHECKBOX%Footsteps",
+                   "Sound volume", "#SLIDER[0-255]%SoundVol",
+                   "Music volume", "#SLIDER[0-255]%MusicVol",
+                   "##", "#TAB1", "Display", "What the screen shows.",
+                   "Show tool tips", "#CHECKBOX%UseToolTips",
+                   "##", "#TAB4", "Macros", "Keys that run a list of actions.",
+                   "##", "#TAB9", "Filter", "Speech filters and the ignore list."};
+  ok = WriteBytes(dir + "/options.enu", StringTableIff(options)) && ok;
   // Multi 0: a 3x3 ring of walls around its reference point.
   std::vector<MultiTile> tent{{0x0080, 0, 0, 0, 0}};
   for (int16_t dy = -1; dy <= 1; ++dy)

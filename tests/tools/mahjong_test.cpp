@@ -595,17 +595,65 @@ TEST_F(MahjongTest, SeatTargetingWithOwnSeatOne) {
 TEST_F(MahjongTest, ChipsAndDice) {
   CMahjongGame* g = Open(1, 1);
   CMahjongBoardGump* board = GetMahjongBoard();
-  // A press on the own chips: 4 units do nothing, 5 start the chips.
+  // A press on the own chips: 4 units do nothing, 5 open the amount
+  // selector under the pointer, from 0 up to the own score of 100.
   const int32_t cy = 670 - 10 - 152 + 2;
-  board->HandleLeftButtonDown(240, cy);
-  board->HandleCapturedMouseMove(244, cy);
+  auto openSelector = [&]() -> CMahjongScoreStackGump* {
+    board->HandleLeftButtonDown(240, cy);
+    board->HandleCapturedMouseMove(244, cy);
+    EXPECT_FALSE(CapturedGump.Get() && CapturedGump.Get()->IsStackGump());
+    EXPECT_EQ(board->x, 5);
+    board->HandleCapturedMouseMove(245, cy);
+    CGump* captured = CapturedGump.Get();
+    if (!captured || !captured->IsStackGump()) return nullptr;
+    return static_cast<CMahjongScoreStackGump*>(captured);
+  };
+  CMahjongScoreStackGump* selector = openSelector();
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->parent, nullptr);
   EXPECT_EQ(g->scoreDragWindow.Get(), nullptr);
-  EXPECT_EQ(board->x, 5);
-  board->HandleCapturedMouseMove(245, cy);
+  EXPECT_EQ(selector->amount, 0);
+  EXPECT_EQ(selector->maximum, 100);
+  EXPECT_EQ(selector->held, 1);
+  // Centred on the pointer, it follows it while the button is held.
+  int32_t mx = 0, my = 0;
+  GetMousePosition(mx, my);
+  EXPECT_EQ(selector->x + selector->width / 2, mx);
+  EXPECT_EQ(selector->y + selector->height / 2, my);
+  const int32_t sx0 = selector->x;
+  selector->HandleCapturedMouseMove(selector->width / 2 + 7, selector->height / 2);
+  EXPECT_EQ(selector->x, sx0 + 7);
+  selector->HandleLeftButtonUp(0, 0);
+  EXPECT_EQ(CapturedGump.Get(), nullptr);
+  // The typed amount is held to the own score; 0 accepted starts nothing.
+  GumpHandle selectorHandle = selector;
+  for (int32_t key : {'5', '0', '0'}) selector->HandleKey(key);
+  EXPECT_EQ(selector->amount, 50);
+  for (int32_t key : {8, 8}) selector->HandleKey(key);
+  selector->HandleKey(13);
+  EXPECT_EQ(selectorHandle.Get(), nullptr);
+  EXPECT_EQ(g->scoreDragWindow.Get(), nullptr);
+  // A right click closes it without chips.
+  selector = openSelector();
+  ASSERT_NE(selector, nullptr);
+  selectorHandle = selector;
+  selector->HandleKey('9');
+  selector->HandleRightButtonUp(0, 0);
+  EXPECT_EQ(selectorHandle.Get(), nullptr);
+  EXPECT_EQ(g->scoreDragWindow.Get(), nullptr);
+  // Its OK button starts the chips with the chosen amount.
+  selector = openSelector();
+  ASSERT_NE(selector, nullptr);
+  selectorHandle = selector;
+  selector->HandleKey('4');
+  selector->HandleKey('2');
+  selector->okButton->callback(selector);
+  EXPECT_EQ(selectorHandle.Get(), nullptr);
   CGump* chips = g->scoreDragWindow.Get();
   ASSERT_NE(chips, nullptr);
+  EXPECT_EQ(CapturedGump.Get(), chips);
   auto* drag = static_cast<CMahjongScoreDragGump*>(chips);
-  EXPECT_EQ(drag->amount, 100u);
+  EXPECT_EQ(drag->amount, 42u);
   // Dropped on region 3 (the top seat's private row) nothing goes out.
   auto dropAt = [&](int32_t bx, int32_t by) {
     auto* d = static_cast<CMahjongScoreDragGump*>(g->scoreDragWindow.Get());
@@ -627,7 +675,16 @@ TEST_F(MahjongTest, ChipsAndDice) {
   // A drop after the table closed sends nothing and removes the chips.
   board->StartScoreDrag(7);
   GumpHandle left = g->scoreDragWindow.Get();
+  // A selector still open when the table closes accepts into nothing.
+  selector = openSelector();
+  ASSERT_NE(selector, nullptr);
+  selectorHandle = selector;
   CloseMahjongGame();
+  ASSERT_NE(selectorHandle.Get(), nullptr);
+  selector->HandleKey('5');
+  selector->HandleKey(13);
+  EXPECT_EQ(selectorHandle.Get(), nullptr);
+  EXPECT_EQ(static_cast<CMahjongScoreDragGump*>(left.Get())->amount, 7u);
   ASSERT_NE(left.Get(), nullptr);
   static_cast<CMahjongScoreDragGump*>(left.Get())->HandleLeftButtonUp(0, 0);
   EXPECT_EQ(left.Get(), nullptr);
