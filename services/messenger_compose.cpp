@@ -66,6 +66,20 @@ std::u16string OwnFromAddress() {
   return text;
 }
 
+// What every address window starts with: placed over its opener, titled,
+// with the address list and the close and minimise buttons.
+CAddressListGump* StartAddressWindow(CMessengerGump* window, CGump* opener, int32_t px,
+                                     int32_t py) {
+  PlaceOverOpener(window, opener, px, py);
+  window->title = u"Addresses";
+  window->RebuildMinimizedImage();
+  auto* addresses = new CAddressListGump(window);
+  window->list = addresses;
+  window->AddStandardButton(2, 0);
+  window->AddStandardButton(0, 0);
+  return addresses;
+}
+
 }  // namespace
 
 // ---- remembered entries ---------------------------------------------------------------
@@ -139,7 +153,8 @@ CGump* CAddressRowGump::ChildAtPoint(int32_t px, int32_t py, CGump*) {
   return px >= 0 && py >= 0 && px < width && py < height ? this : nullptr;
 }
 
-CAddressListGump::CAddressListGump(CGump* parent_) : CPanelGump(parent_) {
+CAddressListGump::CAddressListGump(CGump* parent_)
+    : CMessengerRowListGump(parent_, kRowHeight) {
   debugName = "address list gump";
   for (int32_t i = 0; i < 9; ++i) frameArt[i] = 3500 + i;
   scrollBar = new CScrollBarGump(this);
@@ -218,33 +233,6 @@ void CAddressListGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   }
 }
 
-void CAddressListGump::HandleLeftButtonUp(int32_t, int32_t) { SetCapturedGump(nullptr); }
-
-void CAddressListGump::ScrollBy(int32_t delta) {
-  scrollPosition = std::clamp(scrollPosition + delta, 0, scrollMaximum);
-  Rebuild();
-}
-
-void CAddressListGump::HandleMouseWheel(int32_t, int32_t, int32_t notches) {
-  if (notches != 0) ScrollBy(notches > 0 ? -kRowHeight : kRowHeight);
-}
-
-void CAddressListGump::HandleKey(int32_t key) {
-  if (key == 27) ReleaseFocus();
-}
-
-void CAddressListGump::HandleScrollBarMove(int32_t position, int32_t range, CGump*) {
-  if (range <= 0) return;
-  int32_t p = int32_t(int64_t(position) * scrollMaximum / range);
-  p -= p % kRowHeight;
-  scrollPosition = std::clamp(p, 0, scrollMaximum);
-  Rebuild();
-}
-
-void CAddressListGump::HandleScrollBarButton(int32_t buttonId, CGump*) {
-  ScrollBy(buttonId == 0 ? -kRowHeight : kRowHeight);
-}
-
 // ---- the address book ----------------------------------------------------------------
 
 CMessengerAddressBookGump::CMessengerAddressBookGump(CGump* opener, int32_t px, int32_t py,
@@ -253,13 +241,7 @@ CMessengerAddressBookGump::CMessengerAddressBookGump(CGump* opener, int32_t px, 
   debugName = "messenger address book gump";
   if (auto* old = g_MessengerAddressBookGump; old && IsValidObject(old)) delete old;
   g_MessengerAddressBookGump = this;
-  PlaceOverOpener(this, opener, px, py);
-  title = u"Addresses";
-  RebuildMinimizedImage();
-  addressList = new CAddressListGump(this);
-  list = addressList;
-  AddStandardButton(2, 0);
-  AddStandardButton(0, 0);
+  addressList = StartAddressWindow(this, opener, px, py);
   AddStandardButton(6, 1);
   AddStandardButton(9, 2);
   AddStandardButton(11, 5);
@@ -356,13 +338,7 @@ CMessengerRecipientGump::CMessengerRecipientGump(CGump* owner_, int32_t px, int3
   debugName = "messenger recipient gump";
   if (auto* old = g_MessengerRecipientGump; old && IsValidObject(old)) delete old;
   g_MessengerRecipientGump = this;
-  PlaceOverOpener(this, owner_, px, py);
-  title = u"Addresses";
-  RebuildMinimizedImage();
-  addressList = new CAddressListGump(this);
-  list = addressList;
-  AddStandardButton(2, 0);
-  AddStandardButton(0, 0);
+  addressList = StartAddressWindow(this, owner_, px, py);
   AddStandardButton(3, 1);
   AddStandardButton(4, 5);
   minimumWidth = 400;

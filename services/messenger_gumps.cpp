@@ -512,7 +512,35 @@ CGump* CMessageGroupRowGump::ChildAtPoint(int32_t px, int32_t py, CGump*) {
 
 // ---- the message list ----------------------------------------------------------------
 
-CMessageListGump::CMessageListGump(CGump* parent_) : CPanelGump(parent_) {
+void CMessengerRowListGump::HandleLeftButtonUp(int32_t, int32_t) { SetCapturedGump(nullptr); }
+
+void CMessengerRowListGump::ScrollBy(int32_t delta) {
+  scrollPosition = std::clamp(scrollPosition + delta, 0, scrollMaximum);
+  Rebuild();
+}
+
+void CMessengerRowListGump::HandleMouseWheel(int32_t, int32_t, int32_t notches) {
+  if (notches != 0) ScrollBy(notches > 0 ? -rowHeight_ : rowHeight_);
+}
+
+void CMessengerRowListGump::HandleKey(int32_t key) {
+  if (key == 27) ReleaseFocus();
+}
+
+void CMessengerRowListGump::HandleScrollBarMove(int32_t position, int32_t range, CGump*) {
+  if (range <= 0) return;
+  int32_t p = int32_t(int64_t(position) * scrollMaximum / range);
+  p -= p % rowHeight_;
+  scrollPosition = std::clamp(p, 0, scrollMaximum);
+  Rebuild();
+}
+
+void CMessengerRowListGump::HandleScrollBarButton(int32_t buttonId, CGump*) {
+  ScrollBy(buttonId == 0 ? -rowHeight_ : rowHeight_);
+}
+
+CMessageListGump::CMessageListGump(CGump* parent_)
+    : CMessengerRowListGump(parent_, kMessageRowHeight) {
   debugName = "message list gump";
   for (int32_t i = 0; i < 9; ++i) frameArt[i] = 3500 + i;
   scrollBar = new CScrollBarGump(this);
@@ -703,33 +731,6 @@ void CMessageListGump::HandleLeftButtonDown(int32_t px, int32_t py) {
       return;
     }
   }
-}
-
-void CMessageListGump::HandleLeftButtonUp(int32_t, int32_t) { SetCapturedGump(nullptr); }
-
-void CMessageListGump::ScrollBy(int32_t delta) {
-  scrollPosition = std::clamp(scrollPosition + delta, 0, scrollMaximum);
-  Rebuild();
-}
-
-void CMessageListGump::HandleMouseWheel(int32_t, int32_t, int32_t notches) {
-  if (notches != 0) ScrollBy(notches > 0 ? -kMessageRowHeight : kMessageRowHeight);
-}
-
-void CMessageListGump::HandleKey(int32_t key) {
-  if (key == 27) ReleaseFocus();
-}
-
-void CMessageListGump::HandleScrollBarMove(int32_t position, int32_t range, CGump*) {
-  if (range <= 0) return;
-  int32_t p = int32_t(int64_t(position) * scrollMaximum / range);
-  p -= p % kMessageRowHeight;
-  scrollPosition = std::clamp(p, 0, scrollMaximum);
-  Rebuild();
-}
-
-void CMessageListGump::HandleScrollBarButton(int32_t buttonId, CGump*) {
-  ScrollBy(buttonId == 0 ? -kMessageRowHeight : kMessageRowHeight);
 }
 
 // ---- the inbox ---------------------------------------------------------------------

@@ -142,7 +142,35 @@ inline constexpr uint32_t kMessageRowReadFlags = 439;
 inline constexpr uint32_t kMessageRowUnreadFlags = 4535;
 inline constexpr int32_t kMessageRowHeight = 18;
 
-class CMessageListGump : public CPanelGump {
+// What the messenger's row lists share: a pixel scroll position moved a
+// row at a time by the wheel and the bar's buttons, or set from the bar's
+// thumb; Escape gives up the focus.
+class CMessengerRowListGump : public CPanelGump {
+ public:
+  CMessengerRowListGump(CGump* parent, int32_t rowHeight)
+      : CPanelGump(parent), rowHeight_(rowHeight) {}
+
+  int32_t scrollPosition = 0, scrollMaximum = 1;
+
+  virtual void Rebuild() = 0;
+
+  bool IsMessengerListGump() const override { return true; }
+  bool IsTextWindowPart() const override { return true; }
+  void HandleLeftButtonUp(int32_t x, int32_t y) override;
+  void HandleCapturedMouseMove(int32_t, int32_t) override {}
+  void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
+  void HandleKey(int32_t key) override;
+  void HandleScrollBarMove(int32_t position, int32_t range, CGump* bar) override;
+  void HandleScrollBarButton(int32_t buttonId, CGump* bar) override;
+
+ protected:
+  void ScrollBy(int32_t delta);
+
+ private:
+  int32_t rowHeight_;
+};
+
+class CMessageListGump : public CMessengerRowListGump {
  public:
   explicit CMessageListGump(CGump* parent);
   ~CMessageListGump() override;
@@ -151,30 +179,20 @@ class CMessageListGump : public CPanelGump {
   int32_t selectionAnchor = -1, selectionEnd = -1;
   GumpRect inner;
   int32_t fromX = 0, subjectX = 0, dateX = 0;
-  int32_t scrollPosition = 0, scrollMaximum = 1;
   int32_t frameArt[9] = {};
   CScrollBarGump* scrollBar = nullptr;
 
   // The list's rectangle in its parent; a column x of -1 takes its default.
   void SetRect(const GumpRect& rect, int32_t from, int32_t subject, int32_t date);
-  void Rebuild();
+  void Rebuild() override;
   // The status text drawn instead of the rows, or empty.
   const std::u16string& StatusText() const { return status_; }
 
   void Resize(int32_t width, int32_t height, int32_t mode) override;
-  bool IsMessengerListGump() const override { return true; }
-  bool IsTextWindowPart() const override { return true; }
   void HandleLeftButtonDown(int32_t x, int32_t y) override;
-  void HandleLeftButtonUp(int32_t x, int32_t y) override;
-  void HandleCapturedMouseMove(int32_t, int32_t) override {}
-  void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
-  void HandleKey(int32_t key) override;
-  void HandleScrollBarMove(int32_t position, int32_t range, CGump* bar) override;
-  void HandleScrollBarButton(int32_t buttonId, CGump* bar) override;
 
  private:
   void ClickRow(CGump* row);
-  void ScrollBy(int32_t delta);
   std::u16string status_;
 };
 

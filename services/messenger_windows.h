@@ -72,7 +72,7 @@ class CAddressRowGump : public CPanelGump {
   bool HasTransparentPixels() const override { return true; }
 };
 
-class CAddressListGump : public CPanelGump {
+class CAddressListGump : public CMessengerRowListGump {
  public:
   explicit CAddressListGump(CGump* parent);
   ~CAddressListGump() override;
@@ -80,28 +80,16 @@ class CAddressListGump : public CPanelGump {
   std::vector<CAddressRowGump*> rows;
   RememberedAddress selection;
   GumpRect inner;
-  int32_t scrollPosition = 0, scrollMaximum = 1;
   int32_t frameArt[9] = {};
   CScrollBarGump* scrollBar = nullptr;
 
   // The selected entry's index in the store, or -1.
   int32_t SelectedEntry() { return selection.Current(); }
   void SetRect(const GumpRect& rect);
-  void Rebuild();
+  void Rebuild() override;
 
   void Resize(int32_t width, int32_t height, int32_t mode) override;
-  bool IsMessengerListGump() const override { return true; }
-  bool IsTextWindowPart() const override { return true; }
   void HandleLeftButtonDown(int32_t x, int32_t y) override;
-  void HandleLeftButtonUp(int32_t x, int32_t y) override;
-  void HandleCapturedMouseMove(int32_t, int32_t) override {}
-  void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
-  void HandleKey(int32_t key) override;
-  void HandleScrollBarMove(int32_t position, int32_t range, CGump* bar) override;
-  void HandleScrollBarButton(int32_t buttonId, CGump* bar) override;
-
- private:
-  void ScrollBy(int32_t delta);
 };
 
 class CMessengerAddressBookGump : public CMessengerGump {

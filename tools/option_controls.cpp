@@ -120,6 +120,20 @@ void COptionControl::NoteChanged() const {
   if (owner) owner->NoteOptionChanged();
 }
 
+void COptionControl::ChooseValue(int32_t& value, int32_t next) const {
+  if (next != value) {
+    value = next;
+    Redraw();
+  }
+}
+
+void COptionControl::ResetValue(int32_t& value, int32_t def) const {
+  if (def != value) {
+    value = def;
+    NoteChanged();
+  }
+}
+
 // ---- check box ------------------------------------------------------------------------
 
 COptionCheckBox::COptionCheckBox(int32_t tab_, CWideString label_, CWideString key_,
@@ -211,11 +225,7 @@ bool COptionColorControl::HandleClick(int32_t x, int32_t y, int32_t rowTop) {
 void COptionColorControl::Apply() { SetColourOption(Text(key), value); }
 
 void COptionColorControl::ResetToDefault() {
-  const int32_t def = GetColourOptionDefault(Text(key));
-  if (def != value) {
-    value = def;
-    NoteChanged();
-  }
+  ResetValue(value, GetColourOptionDefault(Text(key)));
 }
 
 COptionColorControl* PendingOptionColourControl() { return g_PendingColour; }
@@ -290,21 +300,14 @@ bool COptionSlider::HandleClick(int32_t x, int32_t, int32_t) {
   } else {
     next = int32_t(minimum + (int64_t(maximum) - minimum) * (x - kOptionRowLeft) / length);
   }
-  if (next != value) {
-    value = next;
-    Redraw();
-  }
+  ChooseValue(value, next);
   return true;
 }
 
 void COptionSlider::Apply() { SetIntOption(Text(key), value); }
 
 void COptionSlider::ResetToDefault() {
-  const int32_t def = GetIntOptionDefault(Text(key));
-  if (def != value) {
-    value = def;
-    NoteChanged();
-  }
+  ResetValue(value, GetIntOptionDefault(Text(key)));
 }
 
 // ---- font choice ----------------------------------------------------------------------
@@ -341,21 +344,14 @@ void COptionFontControl::Draw(GumpImage& image, int32_t rowTop, const GumpRect& 
 
 bool COptionFontControl::HandleClick(int32_t, int32_t y, int32_t rowTop) {
   const int32_t i = ChoiceAt(y, rowTop + GetHeight() - kChoiceStep * fontCount - 1, fontCount);
-  if (i != value) {
-    value = i;
-    Redraw();
-  }
+  ChooseValue(value, i);
   return true;
 }
 
 void COptionFontControl::Apply() { SetFontOption(Text(key), value); }
 
 void COptionFontControl::ResetToDefault() {
-  const int32_t def = GetFontOptionDefault(Text(key));
-  if (def != value) {
-    value = def;
-    NoteChanged();
-  }
+  ResetValue(value, GetFontOptionDefault(Text(key)));
 }
 
 // ---- radio group ------------------------------------------------------------------------

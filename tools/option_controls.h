@@ -53,6 +53,10 @@ class COptionControl {
   int32_t LabelHeight() const;
   void Redraw() const;
   void NoteChanged() const;
+  // Takes `next` as the shown value, redrawn when it differs.
+  void ChooseValue(int32_t& value, int32_t next) const;
+  // Takes the default `def` as the value, noted as a change when it differs.
+  void ResetValue(int32_t& value, int32_t def) const;
 };
 
 class COptionCheckBox : public COptionControl {

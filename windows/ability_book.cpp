@@ -16,6 +16,7 @@
 #include "view/cursor.h"
 #include "windows/game_windows.h"
 #include "windows/icons.h"
+#include "windows/paged_window.h"
 #include "windows/spellbook.h"
 #include "world/abilities.h"
 #include "world/world_objects.h"
@@ -208,27 +209,9 @@ void CCombatAbilityBookGump::RenderPages() {
            kRightPage, false);
 }
 
-void CCombatAbilityBookGump::Draw(const GumpRect& rect) {
-  if (!visible) return;
-  if (!minimized) {
-    DrawSimple(rect);
-    return;
-  }
-  const GumpImage* image = FrameImage(1);
-  if (!image) return;
-  int32_t sx = 0, sy = 0;
-  LocalToScreen(sx, sy);
-  const GumpRect r{sx, sy, sx + image->width, sy + image->height};
-  if (RectsOverlapStrict(r, rect))
-    BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                 image->height, sx, sy, rect);
-}
+void CCombatAbilityBookGump::Draw(const GumpRect& rect) { DrawBookWindow(*this, rect); }
 
-bool CCombatAbilityBookGump::HitTest(int32_t px, int32_t py) {
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  return image && px >= 0 && py >= 0 && px < image->width && py < image->height &&
-         image->At(px, py) != 0;
-}
+bool CCombatAbilityBookGump::HitTest(int32_t px, int32_t py) { return HitFramePixel(*this, px, py); }
 
 // ---- hits ------------------------------------------------------------------------------
 

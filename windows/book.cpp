@@ -22,6 +22,7 @@
 #include "view/blit.h"
 #include "view/cursor.h"
 #include "windows/object_windows.h"
+#include "windows/paged_window.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -430,17 +431,7 @@ void CBookGump::HandleMouseTick() {
 }
 
 void CBookGump::HandleLeftButtonUp(int32_t px, int32_t py) {
-  pressed = 0;
-  SetCapturedGump(nullptr);
-  if (dragged) {
-    dragged = 0;
-    clickState = 0;
-    return;
-  }
-  if (clickState == 2) {
-    clickState = 0;
-    HandleDoubleClick(px, py);
-  }
+  if (ReleaseWindowPress(pressed, dragged, clickState)) HandleDoubleClick(px, py);
 }
 
 void CBookGump::HandleRightButtonUp(int32_t, int32_t) {

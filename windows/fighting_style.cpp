@@ -14,6 +14,7 @@
 #include "ui/screen.h"
 #include "view/blit.h"
 #include "view/cursor.h"
+#include "windows/paged_window.h"
 #include "world/player.h"
 
 CFightingStyleGump* g_FightingStyleGump = nullptr;
@@ -141,29 +142,9 @@ void CFightingStyleGump::HandleChildChanged(CGump* child) {
   if (slider2) slider2->visible = mode1 ? 1 : 0;
 }
 
-void CFightingStyleGump::Draw(const GumpRect& rect) {
-  if (!visible) return;
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  if (image) {
-    int32_t sx = 0, sy = 0;
-    LocalToScreen(sx, sy);
-    if (RectsOverlapStrict(GumpRect{sx, sy, sx + image->width, sy + image->height}, rect))
-      BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                   image->height, sx, sy, rect);
-  }
-  if (minimized) return;
-  for (CGump* c = lastChild; c && IsValidObject(c);) {
-    CGump* p = c->prev;
-    c->Draw(rect);
-    c = p;
-  }
-}
+void CFightingStyleGump::Draw(const GumpRect& rect) { DrawFramedWindow(*this, rect); }
 
-bool CFightingStyleGump::HitTest(int32_t px, int32_t py) {
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  return image && px >= 0 && py >= 0 && px < image->width && py < image->height &&
-         image->At(px, py) != 0;
-}
+bool CFightingStyleGump::HitTest(int32_t px, int32_t py) { return HitFramePixel(*this, px, py); }
 
 void CFightingStyleGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   BringToFront(0);

@@ -6,6 +6,7 @@
 #include "ui/screen.h"
 #include "view/blit.h"
 #include "view/cursor.h"
+#include "windows/paged_window.h"
 
 CIconGump::CIconGump(int32_t x_, int32_t y_) : CGump(x_, y_, 0, nullptr, 1, 0, 0) {
   debugName = "icon gump";
@@ -31,14 +32,7 @@ GumpImage* CIconGump::ResetIconImage(int32_t w, int32_t h) {
 
 void CIconGump::Draw(const GumpRect& rect) {
   if (!visible) return;
-  const GumpImage* image = FrameImage(0);
-  if (!image) return;
-  int32_t sx = 0, sy = 0;
-  LocalToScreen(sx, sy);
-  const GumpRect r{sx, sy, sx + image->width, sy + image->height};
-  if (RectsOverlapStrict(r, rect))
-    BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                 image->height, sx, sy, rect);
+  BlitFrameImage(*this, 0, rect);
 }
 
 bool CIconGump::HitTest(int32_t px, int32_t py) {
@@ -74,19 +68,9 @@ void CIconGump::HandleMouseTick() {
 }
 
 void CIconGump::HandleLeftButtonUp(int32_t px, int32_t py) {
-  pressed = 0;
-  SetCapturedGump(nullptr);
-  if (dragged) {
-    dragged = 0;
-    clickState = 0;
-    return;
-  }
-  if (clickState == 2) {
-    clickState = 0;
-    // Activation may close the window (or others); nothing here touches
-    // this window after it.
-    Activate(px, py);
-  }
+  // Activation may close the window (or others); nothing here touches
+  // this window after it.
+  if (ReleaseWindowPress(pressed, dragged, clickState)) Activate(px, py);
 }
 
 void CIconGump::HandleRightButtonUp(int32_t, int32_t) {

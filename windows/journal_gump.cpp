@@ -248,7 +248,7 @@ bool PageJournalView(JournalViewState& view, CThumbGump& thumb, int32_t py) {
 
 // ---- the journal window ----------------------------------------------------------------
 
-CJournalGump::CJournalGump(int32_t x_, int32_t y_) : CGump(x_, y_, 0, nullptr, 2, 0, 300) {
+CJournalGump::CJournalGump(int32_t x_, int32_t y_) : CPagedWindowGump(x_, y_, 0, nullptr, 2, 0, 300) {
   debugName = "text gump";
   artId = -1;
   width = (std::max(ArtW(2080), 1) + 7) & ~7;
@@ -419,77 +419,6 @@ void CJournalGump::PageAt(int32_t px, int32_t py) {
 void CJournalGump::HandleMouseWheel(int32_t, int32_t, int32_t notches) {
   if (notches > 0) ScrollUp();
   else if (notches < 0) ScrollDown();
-}
-
-void CJournalGump::HandleLeftButtonDown(int32_t px, int32_t py) {
-  pressX = px;
-  pressY = py;
-  buttonHeld = 1;
-  pagingTicks = 0;
-  GumpHandle self(this);
-  BringToFront(0);
-  if (!self.Get()) return;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    pressTime = ClockNow();
-  }
-}
-
-void CJournalGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (buttonHeld && clickState == 1 && (std::abs(px - pressX) > 4 || std::abs(py - pressY) > 4))
-    moved = 1;
-  if (buttonHeld) MoveBy(px - pressX, py - pressY, 1, nullptr, 1);
-  ResetCursorForKind(0);
-}
-
-void CJournalGump::HandleMouseTick() {
-  if (clickState == 1 && ClockNow() - pressTime > GetDoubleClickTime() && buttonHeld) moved = 1;
-  if (!buttonHeld || minimized) return;
-  // The first tick after the press pages, then every second one.
-  if (pagingTicks++ % 2 == 0) PageAt(pressX, pressY);
-}
-
-void CJournalGump::HandleLeftButtonUp(int32_t, int32_t) {
-  buttonHeld = 0;
-  if (moved) {
-    moved = 0;
-    clickState = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
-    if (minimized) {
-      GumpHandle self(this);
-      Restore();
-      if (!self.Get()) return;
-    }
-  }
-  SetCapturedGump(nullptr);
-}
-
-void CJournalGump::HandleRightButtonUp(int32_t, int32_t) {
-  SetCapturedGump(nullptr);
-  delete this;
-}
-
-bool CJournalGump::HitTest(int32_t px, int32_t py) {
-  return HitTestWindowImage(*this, FrameImage(minimized ? 1 : 0), px, py);
-}
-
-void CJournalGump::Draw(const GumpRect& rect) {
-  if (!visible) return;
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  int32_t sx = 0, sy = 0;
-  LocalToScreen(sx, sy);
-  if (image && RectsOverlapStrict(GumpRect{sx, sy, sx + image->width, sy + image->height}, rect))
-    BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                 image->height, sx, sy, rect);
-  if (minimized) return;
-  for (CGump* c = lastChild; c && IsValidObject(c);) {
-    CGump* p = c->prev;
-    c->Draw(rect);
-    c = p;
-  }
 }
 
 void CJournalGump::Resize(int32_t newWidth, int32_t newHeight, int32_t) {

@@ -8,6 +8,7 @@
 
 #include "ui/controls.h"
 #include "ui/gump.h"
+#include "windows/paged_window.h"
 #include "view/journal.h"
 
 class CButtonGump;
@@ -50,18 +51,13 @@ void SetJournalViewFromThumb(JournalViewState& view, int32_t position, int32_t r
 // nothing changed, for an empty journal.
 bool PageJournalView(JournalViewState& view, CThumbGump& thumb, int32_t y);
 
-class CJournalGump : public CGump, public JournalTextView, public JournalViewState {
+class CJournalGump : public CPagedWindowGump, public JournalTextView, public JournalViewState {
  public:
   CJournalGump(int32_t x, int32_t y);
   ~CJournalGump() override;
 
   CThumbGump* thumb = nullptr;
   CButtonGump* endButton = nullptr;
-  int32_t buttonHeld = 0;
-  uint32_t pressTime = 0;
-  int32_t clickState = 0;
-  int32_t moved = 0;
-  int32_t pagingTicks = 0;
 
   // Set while the player holds the view where it is.
   bool Pinned() const;
@@ -76,7 +72,7 @@ class CJournalGump : public CGump, public JournalTextView, public JournalViewSta
   // Derives the first entry from a thumb position of a range.
   void SetFromThumb(int32_t position, int32_t range);
   // One step of paging on the track at a window point.
-  void PageAt(int32_t x, int32_t y);
+  void PageAt(int32_t x, int32_t y) override;
 
   // JournalTextView
   int32_t TextLeft() const override { return viewLeft; }
@@ -89,14 +85,7 @@ class CJournalGump : public CGump, public JournalTextView, public JournalViewSta
   // JournalView
   void OnJournalChanged() override;
 
-  void Draw(const GumpRect& rect) override;
-  bool HitTest(int32_t x, int32_t y) override;
-  void HandleLeftButtonDown(int32_t x, int32_t y) override;
-  void HandleLeftButtonUp(int32_t x, int32_t y) override;
-  void HandleRightButtonUp(int32_t x, int32_t y) override;
   void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
-  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
-  void HandleMouseTick() override;
   void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
   void Resize(int32_t width, int32_t height, int32_t mode) override;
   bool IsJournalGump() const override { return true; }

@@ -42,6 +42,7 @@
 #include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
+#include "windows/paged_window.h"
 #include "windows/party.h"
 #include "windows/quit.h"
 #include "windows/skills.h"
@@ -402,18 +403,7 @@ void CPaperdollGump::Redraw() {
 void CPaperdollGump::Draw(const GumpRect& rect) {
   if (!visible) return;
   if (needsRedraw) Redraw();
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  int32_t sx = 0, sy = 0;
-  LocalToScreen(sx, sy);
-  if (image && RectsOverlapStrict(GumpRect{sx, sy, sx + image->width, sy + image->height}, rect))
-    BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                 image->height, sx, sy, rect);
-  if (minimized) return;
-  for (CGump* c = lastChild; c && IsValidObject(c);) {
-    CGump* p = c->prev;
-    c->Draw(rect);
-    c = p;
-  }
+  DrawFramedWindow(*this, rect);
 }
 
 bool CPaperdollGump::HitTest(int32_t px, int32_t py) {

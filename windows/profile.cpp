@@ -19,6 +19,7 @@
 #include "view/blit.h"
 #include "view/cursor.h"
 #include "windows/game_windows.h"
+#include "windows/paged_window.h"
 #include "windows/resize.h"
 #include "world/player.h"
 
@@ -203,21 +204,7 @@ void CProfileGump::Redraw() {
     DrawGump(SpanCopyTransparent, 2516, 0, 0, small->pixels.data(), small->width, small->height);
 }
 
-void CProfileGump::Draw(const GumpRect& rect) {
-  if (!visible) return;
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  int32_t sx = 0, sy = 0;
-  LocalToScreen(sx, sy);
-  if (image && RectsOverlapStrict(GumpRect{sx, sy, sx + image->width, sy + image->height}, rect))
-    BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                 image->height, sx, sy, rect);
-  if (minimized) return;
-  for (CGump* c = lastChild; c && IsValidObject(c);) {
-    CGump* p = c->prev;
-    c->Draw(rect);
-    c = p;
-  }
-}
+void CProfileGump::Draw(const GumpRect& rect) { DrawFramedWindow(*this, rect); }
 
 bool CProfileGump::HitTest(int32_t px, int32_t py) {
   const GumpImage* image = FrameImage(minimized ? 1 : 0);

@@ -18,6 +18,7 @@
 #include "view/cursor.h"
 #include "windows/game_windows.h"
 #include "windows/icons.h"
+#include "windows/paged_window.h"
 #include "world/player.h"
 #include "world/spells.h"
 #include "world/world_objects.h"
@@ -390,27 +391,9 @@ void CSpellbookGump::DrawSpellPage(GumpImage& image, int32_t spell, bool right, 
   }
 }
 
-void CSpellbookGump::Draw(const GumpRect& rect) {
-  if (!visible) return;
-  if (!minimized) {
-    DrawSimple(rect);
-    return;
-  }
-  const GumpImage* image = FrameImage(1);
-  if (!image) return;
-  int32_t sx = 0, sy = 0;
-  LocalToScreen(sx, sy);
-  const GumpRect r{sx, sy, sx + image->width, sy + image->height};
-  if (RectsOverlapStrict(r, rect))
-    BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                 image->height, sx, sy, rect);
-}
+void CSpellbookGump::Draw(const GumpRect& rect) { DrawBookWindow(*this, rect); }
 
-bool CSpellbookGump::HitTest(int32_t px, int32_t py) {
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  return image && px >= 0 && py >= 0 && px < image->width && py < image->height &&
-         image->At(px, py) != 0;
-}
+bool CSpellbookGump::HitTest(int32_t px, int32_t py) { return HitFramePixel(*this, px, py); }
 
 // ---- hits ------------------------------------------------------------------------------
 

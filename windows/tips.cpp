@@ -59,7 +59,7 @@ CButtonGump* AddButton(CGump* parent, int32_t x, int32_t y, int32_t kind, Button
 }  // namespace
 
 CTipsGump::CTipsGump(int32_t x_, int32_t y_, std::span<const std::string> given, bool tip)
-    : CGump(tip ? x_ : 20, tip ? y_ : 20, 0, nullptr, 2, 0, kMinimumHeight), isTip(tip) {
+    : CPagedWindowGump(tip ? x_ : 20, tip ? y_ : 20, 0, nullptr, 2, 0, kMinimumHeight), isTip(tip) {
   debugName = "tips gump";
   for (const std::string& line : given) {
     if (int32_t(lines.size()) >= kMaxLines) break;
@@ -174,77 +174,6 @@ void CTipsGump::RequestTip(uint8_t direction) {
   // The server answers with a new tips packet; this window is done.
   ForgetCapturedGump(this);
   delete this;
-}
-
-void CTipsGump::HandleLeftButtonDown(int32_t px, int32_t py) {
-  pressX = px;
-  pressY = py;
-  buttonHeld = 1;
-  pagingTicks = 0;
-  GumpHandle self(this);
-  BringToFront(0);
-  if (!self.Get()) return;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    pressTime = ClockNow();
-  }
-}
-
-void CTipsGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (buttonHeld && clickState == 1 && (std::abs(px - pressX) > 4 || std::abs(py - pressY) > 4))
-    moved = 1;
-  if (buttonHeld) MoveBy(px - pressX, py - pressY, 1, nullptr, 1);
-  ResetCursorForKind(0);
-}
-
-void CTipsGump::HandleMouseTick() {
-  if (clickState == 1 && ClockNow() - pressTime > GetDoubleClickTime() && buttonHeld) moved = 1;
-  if (!buttonHeld || minimized) return;
-  // The first tick after the press pages, then every second one.
-  if (pagingTicks++ % 2 == 0) PageAt(pressX, pressY);
-}
-
-void CTipsGump::HandleLeftButtonUp(int32_t, int32_t) {
-  buttonHeld = 0;
-  if (moved) {
-    moved = 0;
-    clickState = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
-    if (minimized) {
-      GumpHandle self(this);
-      Restore();
-      if (!self.Get()) return;
-    }
-  }
-  SetCapturedGump(nullptr);
-}
-
-void CTipsGump::HandleRightButtonUp(int32_t, int32_t) {
-  SetCapturedGump(nullptr);
-  delete this;
-}
-
-bool CTipsGump::HitTest(int32_t px, int32_t py) {
-  return HitTestWindowImage(*this, FrameImage(minimized ? 1 : 0), px, py);
-}
-
-void CTipsGump::Draw(const GumpRect& rect) {
-  if (!visible) return;
-  const GumpImage* image = FrameImage(minimized ? 1 : 0);
-  int32_t sx = 0, sy = 0;
-  LocalToScreen(sx, sy);
-  if (image && RectsOverlapStrict(GumpRect{sx, sy, sx + image->width, sy + image->height}, rect))
-    BlitToScreen(SpanCopyTransparent, image->pixels.data(), image->width, image->width,
-                 image->height, sx, sy, rect);
-  if (minimized) return;
-  for (CGump* c = lastChild; c && IsValidObject(c);) {
-    CGump* p = c->prev;
-    c->Draw(rect);
-    c = p;
-  }
 }
 
 void CTipsGump::Resize(int32_t, int32_t newHeight, int32_t) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "ui/gump.h"
+#include "windows/paged_window.h"
 
 class CButtonGump;
 class CThumbGump;
 class CToggleControlGump;
 
-class CTipsGump : public CGump {
+class CTipsGump : public CPagedWindowGump {
  public:
   static constexpr int32_t kMaxLines = 100;
   static constexpr size_t kLineChars = 79;
@@ -36,28 +37,16 @@ class CTipsGump : public CGump {
   CButtonGump* previousTip = nullptr;
   // The text rectangle (inclusive right and bottom).
   int32_t textLeft = 38, textTop = 68, textRight = 0, textBottom = 0;
-  int32_t buttonHeld = 0;
-  uint32_t pressTime = 0;
-  int32_t clickState = 0;
-  int32_t moved = 0;
-  int32_t pagingTicks = 0;
 
   void Redraw();
   void PlaceThumb();
   // The first line for a thumb position of a range; nothing for an empty range.
   void SetFromThumb(int32_t position, int32_t range);
   // One step of track paging at a window point.
-  void PageAt(int32_t x, int32_t y);
+  void PageAt(int32_t x, int32_t y) override;
   // A tip button: asks for the next (1) or previous (0) tip and closes.
   void RequestTip(uint8_t direction);
 
-  void Draw(const GumpRect& rect) override;
-  bool HitTest(int32_t x, int32_t y) override;
-  void HandleLeftButtonDown(int32_t x, int32_t y) override;
-  void HandleLeftButtonUp(int32_t x, int32_t y) override;
-  void HandleRightButtonUp(int32_t x, int32_t y) override;
-  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
-  void HandleMouseTick() override;
   void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
   void Resize(int32_t width, int32_t height, int32_t mode) override;
 
