@@ -20,6 +20,7 @@
 #include "platform/display.h"
 #include "services/igr.h"
 #include "ui/dialogs.h"
+#include "ui/unicode_font.h"
 #include "view/speech.h"
 #include "world/shard_state.h"
 
@@ -275,7 +276,7 @@ void SendPlayCharacter(std::string_view name, uint32_t slot) {
 
 void SendCreateCharacter(const CreateCharacterChoices& choices) {
   DeleteModalBox();
-  SelectPlainFontStyle();
+  SetUnicodeFontStyle(0);
   ShowWaitingGump("Creating character... ", false);
   CConfigSync::SetSyncChoice(1);
   const std::array<uint8_t, 30> block = BuildLoginBlock(NextLoginCounter(), true);

@@ -43,7 +43,6 @@ void CloseAllGumpsExceptView();
 // The width of the game area and of a gump image (0 when absent).
 int GetGameAreaWidth();
 int GetGumpArtWidth(uint16_t art);
-void SelectPlainFontStyle();
 
 #include "ui/button.h"
 #include <string>

@@ -11,7 +11,6 @@
 #include "view/blit.h"
 #include "view/cursor.h"
 #include "windows/item_props.h"
-#include "world/walk.h"
 #include "world/world_objects.h"
 
 GumpHandle FocusedGump;
@@ -39,7 +38,6 @@ CGump::CGump(int32_t x_, int32_t y_, int32_t, CWorldObject* owner_, int32_t fram
 }
 
 CGump::~CGump() {
-  ForgetWalkGump(this);
   if (minimizedCellColumn != 0 || minimizedCellRow != 0)
     FreeMinimizedSlot(minimizedCellColumn, minimizedCellRow);
   AdvanceCursorsPast(this);

@@ -1,6 +1,3 @@
 // Stand-ins for gump-framework services that later work builds.
 #include "ui/dialogs.h"
 
-// Nothing to select.
-void SelectPlainFontStyle() {}
-

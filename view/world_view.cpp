@@ -30,6 +30,10 @@ int32_t ViewRingOffset = 0;
 int32_t DeathFadeStep = 0;
 uint8_t PreviewRemovalCapacity = 0;
 
+// The death screen lasts while its fade runs: the fade's end sends the
+// reply that lets the ghost walk and hear again.
+bool IsDeathScreenShown() { return DeathFadeStep != 0; }
+
 namespace {
 
 constexpr int32_t kDirtyRoom = 1024;

@@ -20,6 +20,7 @@
 #include "ui/button.h"
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
+#include "view/name_plate.h"
 #include "view/world_view.h"
 #include "windows/menu_bar.h"
 #include "windows/party.h"
@@ -120,6 +121,7 @@ CWorldViewGump::CWorldViewGump() {
   width = height = 0;
   Link(nullptr, true);
   WorldViewGump = this;
+  if (g_Config.allowWindowResize) CreateGameAreaEdges();
 }
 
 CWorldViewGump::~CWorldViewGump() = default;

@@ -23,6 +23,7 @@
 #include "ui/button.h"
 #include "ui/draw.h"
 #include "ui/factory.h"
+#include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/art_image.h"
@@ -592,6 +593,20 @@ CGump* CreateContainerWindow(const GumpCreateRequest& request) {
                             request.artId == 60 ? 2 : 1, w, h, request.artId, false);
 }
 }  // namespace
+
+void CloseUnreachableContainerWindows(bool layer29First) {
+  CGump* bank = layer29First ? BankWindowGump.Get() : nullptr;
+  if (bank) delete bank;
+  // Collected first: closing a window may close others with it.
+  std::vector<GumpHandle> outOfReach;
+  for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
+    if (CContainerGump* window = AsContainerWindow(g)) {
+      CItem* item = window->Container();
+      if (item && !item->IsReachable()) outOfReach.emplace_back(g);
+    }
+  for (GumpHandle& h : outOfReach)
+    if (CGump* g = h.Get()) delete g;
+}
 
 void RegisterContainerWindow() {
   RegisterGumpCreator(GumpFactoryRow::kContainer, &CreateContainerWindow);

@@ -33,6 +33,7 @@
 #include "view/speech.h"
 #include "windows/button_callbacks.h"
 #include "windows/game_windows.h"
+#include "windows/paperdoll.h"
 #include "windows/party.h"
 #include "world/player.h"
 #include "world/spells.h"
@@ -40,9 +41,13 @@
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
+uint32_t g_FollowedMobiles[kStatusBarSlots] = {};
+
 namespace {
 
-uint32_t g_Slots[kStatusBarSlots] = {};
+// The bar slots are the followed-mobile table: one table for the whole
+// program, shared with the target gumps.
+uint32_t (&g_Slots)[kStatusBarSlots] = g_FollowedMobiles;
 constexpr int32_t kFirstOtherSlot = 10;
 constexpr int32_t kLockArt[3] = {2435, 2437, 2092};
 constexpr int32_t kLockY[3] = {78, 105, 133};
@@ -629,6 +634,15 @@ void DeliverStatusRecord(uint32_t serial, bool beginRename) {
     s->status = g_StatusRecord;
     if (beginRename) s->BeginRename();
     if (h.Get()) s->Redraw(1);
+  }
+}
+
+void RefreshWarModeWindows(CPlayerMobile* player, bool war) {
+  if (!player) return;
+  for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next) {
+    if (g->owner.Get() != player) continue;
+    if (g->IsStatusGump()) static_cast<CStatusGump*>(g)->Redraw(1);
+    else if (g->IsPaperdollGump()) static_cast<CPaperdollGump*>(g)->SetWarArt(war);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "tools/house_design_gump.h"
 #include "tools/house_designer.h"
+#include "ui/gump_manager.h"
 #include "view/light.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
@@ -25,6 +26,7 @@
 #include "world/player.h"
 #include "world/roof.h"
 #include "world/terrain.h"
+#include "world/weather.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -641,7 +643,15 @@ void UpdatePlayerWalk() {
     g_walk.offsetX = kStep[d][0] * f / n;
     g_walk.offsetY = kStep[d][1] * f / n;
   }
+  const int32_t oldScrollX = g_walk.scrollX, oldScrollY = g_walk.scrollY;
   player->mobileDrawZ = player->GetDrawZ();
+  // What the world view shows moves against its scroll: effects and weather
+  // keep their place in the world.
+  const int32_t shiftX = oldScrollX - g_walk.scrollX, shiftY = oldScrollY - g_walk.scrollY;
+  if (shiftX != 0 || shiftY != 0) {
+    ShiftWeatherParticles(shiftX, shiftY);
+    ShiftMissileGumps(shiftX, shiftY);
+  }
   if (unlinked) player->LinkIntoGrid();
   if (player->x != oldX || player->y != oldY || player->z != oldZ) {
     UpdateRoofCutoff();

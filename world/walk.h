@@ -4,10 +4,7 @@
 #include <cstdint>
 
 void UpdatePlayerWalk();
-class CGump;
 class CWorldObject;
-// The walking code forgets a gump that goes away.
-void ForgetWalkGump(CGump* gump);
 
 // ---- z resolution ----------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "tests/support/shown_messages.h"
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
+#include "ui/unicode_font.h"
 #include "ui/input_control.h"
 #include "frontend/shard_list.h"
 #include "ui/gump_manager.h"
@@ -320,7 +321,9 @@ TEST_F(LoginFlow, LoginCounterGrowsOnEveryPlayAndCreateRequest) {
   CreateMainConnection();
   CreateCharacterChoices choices;
   choices.name = "New";
+  SetUnicodeFontStyle(0x6);
   SendCreateCharacter(choices);
+  EXPECT_EQ(GetUnicodeFontStyle(), 0u) << "the creation request selects the plain style";
   EXPECT_EQ(g_Config.clientLogin, 1u);
   EXPECT_TRUE(sandbox_.ConfigFileHasLine("ClientLogin=1"));
   EXPECT_EQ(CConfigSync::GetSyncChoice(), 1);

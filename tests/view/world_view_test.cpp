@@ -9,6 +9,7 @@
 
 #include "core/anim_data.h"
 #include "core/features.h"
+#include "core/config.h"
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
@@ -24,6 +25,9 @@
 #include "view/circle_trans.h"
 #include "view/light.h"
 #include "view/world_view.h"
+#include "view/world_view_gump.h"
+#include "view/name_plate.h"
+#include "ui/gump_list.h"
 #include "windows/equip_layers.h"
 #include "world/player.h"
 #include "world/view_projection.h"
@@ -131,6 +135,29 @@ class ViewTest : public worldtest::WorldTest {
 };
 
 // ---- dirty rectangles ----
+
+TEST_F(ViewTest, TheWorldViewFramesTheGameAreaOnlyWhenResizingIsAllowed) {
+  const bool saved = g_Config.allowWindowResize;
+  auto edgesShown = [] {
+    int32_t n = 0;
+    for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next) n += g->IsGameAreaEdgeGump();
+    return n;
+  };
+  g_Config.allowWindowResize = false;
+  delete new CWorldViewGump();
+  EXPECT_EQ(edgesShown(), 0);
+  g_Config.allowWindowResize = true;
+  auto* view = new CWorldViewGump();
+  EXPECT_EQ(edgesShown(), 4);
+  // Top, bottom, left and right of the game area, outside it.
+  for (int32_t k = 0; k < 4; ++k) ASSERT_NE(g_GameAreaEdges[k].Get(), nullptr) << k;
+  EXPECT_LE(g_GameAreaEdges[0].Get()->y + g_GameAreaEdges[0].Get()->height, 0);
+  EXPECT_EQ(g_GameAreaEdges[1].Get()->y, H());
+  EXPECT_LE(g_GameAreaEdges[2].Get()->x + g_GameAreaEdges[2].Get()->width, 0);
+  EXPECT_EQ(g_GameAreaEdges[3].Get()->x, W());
+  delete view;
+  g_Config.allowWindowResize = saved;
+}
 
 TEST_F(ViewTest, OverlappingRectanglesAreSplitAroundTheListedOnes) {
   AddDirtyRect(10, 10, 50, 50);

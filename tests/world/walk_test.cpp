@@ -15,6 +15,10 @@
 #include "tests/support/login_reset.h"
 #include "tests/world/terrain_fixture.h"
 #include "view/bark.h"
+#include "view/world_view.h"
+#include "ui/gump_manager.h"
+#include "world/effects.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -263,6 +267,61 @@ TEST_F(WalkQueue, SequencesRunFromZeroTo255ThenFromOne) {
   EXPECT_EQ(seen[1], 1);
   EXPECT_EQ(seen[255], 255);
   EXPECT_EQ(seen[256], 1);
+}
+
+TEST_F(WalkQueue, TheStepsScrollMovesWeatherAndEffectsWithTheWorld) {
+  InitGumpSystem();
+  InitWeather();
+  SetWeather(0, 40, 0);
+  const CGump* particle = GetWeatherParticle(0);
+  ASSERT_NE(particle, nullptr);
+  CMissileGump* effect = CMissileGump::FixedAt(5, {kX + 1, kY, 0}, 10, 9, false, false);
+  ASSERT_NE(effect, nullptr);
+  player_->direction = 3;
+  UpdatePlayerWalk();  // the scroll of the standing player
+  int32_t sx0 = 0, sy0 = 0;
+  GetPlayerViewScroll(sx0, sy0);
+  const int32_t px = particle->x, py = particle->y, ex = effect->x, ey = effect->y;
+  const double fx = effect->screenX, fy = effect->screenY;
+  RequestMove(4, 0, 1);  // south-east: the view scrolls down
+  HandleWalkAck(0);
+  for (int i = 0; i < 30 && WalkQueueCount() > 0; ++i) {
+    UpdatePlayerWalk();
+    int32_t sx = 0, sy = 0;
+    GetPlayerViewScroll(sx, sy);
+    SCOPED_TRACE(i);
+    // Screen point plus scroll stays put: both keep their world place.
+    EXPECT_EQ(particle->x + sx, px + sx0);
+    EXPECT_EQ(particle->y + sy, py + sy0);
+    EXPECT_EQ(effect->x + sx, ex + sx0);
+    EXPECT_EQ(effect->y + sy, ey + sy0);
+    EXPECT_DOUBLE_EQ(effect->screenY + sy, fy + sy0);
+    EXPECT_DOUBLE_EQ(effect->screenX + sx, fx + sx0);
+  }
+  EXPECT_EQ(WalkQueueCount(), 0);
+  int32_t sx = 0, sy = 0;
+  GetPlayerViewScroll(sx, sy);
+  EXPECT_EQ(sy, sy0 + 44) << "one step down the screen";
+  CloseMissileGumps();
+  ShutdownWeather();
+  ShutdownGumpSystem();
+}
+
+TEST_F(WalkQueue, TheDeathScreenHoldsTheShownStepUntilItsFadeEnds) {
+  player_->direction = 2;
+  RequestMove(3, 0, 1);  // east
+  HandleWalkAck(0);
+  DeathFadeStep = 5;
+  EXPECT_TRUE(IsDeathScreenShown());
+  for (int i = 0; i < 5; ++i) UpdatePlayerWalk();
+  EXPECT_FALSE(IsPlayerStepInProgress());
+  EXPECT_EQ(WalkQueueCount(), 1);
+  EXPECT_EQ(player_->x, kX);
+  DeathFadeStep = 0;
+  EXPECT_FALSE(IsDeathScreenShown());
+  TickUntilIdle();
+  EXPECT_EQ(WalkQueueCount(), 0);
+  EXPECT_EQ(player_->x, kX + 1);
 }
 
 TEST_F(WalkQueue, AFullQueueRefusesAndAForcedStepResynchronisesOnce) {
