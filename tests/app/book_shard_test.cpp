@@ -17,6 +17,7 @@
 #include "net/cipher.h"
 #include "net/packets.h"
 #include "platform/files.h"
+#include "tests/app/headless_session.h"
 #include "tests/support/game_session.h"
 #include "tests/support/image_check.h"
 #include "tests/support/in_world_shard.h"
@@ -28,6 +29,8 @@
 namespace {
 
 using namespace bbtest;
+using headless::Drain;
+using headless::PostChar;
 
 constexpr uint32_t kPlayer = 0x00001234, kBook = 0x40000200, kSpellbook = 0x40000201;
 constexpr uint16_t kBookColour = 0x1CE7, kSpellbookColour = 0x2529, kSmallBookColour = 0x3DEF;
@@ -67,27 +70,10 @@ class BookShardTest : public BoardTest {
     g_CipherSettings = savedSettings_;
     BoardTest::TearDown();
   }
-  static void Queue(uint32_t kind, int32_t x, int32_t y) {
-    platform::Message m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::GetDisplay().PostMessage(m);
-  }
-  static void QueueChar(char16_t c) {
-    platform::Message m;
-    m.kind = platform::kMsgChar;
-    m.wParam = c;
-    platform::GetDisplay().PostMessage(m);
-  }
-  static void Drain() {
-    platform::Message m;
-    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
-  }
   static void Click(int32_t x, int32_t y) {
-    Queue(platform::kMsgMouseMove, x, y);
-    Queue(platform::kMsgLeftButtonDown, x, y);
-    Queue(platform::kMsgLeftButtonUp, x, y);
+    headless::Post(platform::kMsgMouseMove, x, y);
+    headless::Post(platform::kMsgLeftButtonDown, x, y);
+    headless::Post(platform::kMsgLeftButtonUp, x, y);
     Drain();
   }
   static int InkIn(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t paper) {
@@ -153,19 +139,19 @@ TEST_F(BookShardTest, ABookAndASpellbookAgainstTheShard) {
   // 2. Two characters at the start of page 1, a changed title, a right click.
   Click(book->x + 226, book->y + 34);
   EXPECT_EQ(FocusedGump.Get(), book);
-  QueueChar(u'A');
-  QueueChar(u'b');
+  PostChar(u'A');
+  PostChar(u'b');
   Drain();
   EXPECT_EQ(book->PageLines(1), std::vector<std::u16string>{u"AbSage"});
   Click(book->x + 40, book->y + 64);
   EXPECT_EQ(FocusedGump.Get(), book->titleInput);
-  QueueChar(u'Z');
+  PostChar(u'Z');
   Drain();
   const std::u16string newTitle = book->titleInput->Text();
   EXPECT_NE(newTitle, u"Herbs");
   EXPECT_TRUE(book->titleChanged);
-  Queue(platform::kMsgRightButtonDown, book->x + 300, book->y + 150);
-  Queue(platform::kMsgRightButtonUp, book->x + 300, book->y + 150);
+  headless::Post(platform::kMsgRightButtonDown, book->x + 300, book->y + 150);
+  headless::Post(platform::kMsgRightButtonUp, book->x + 300, book->y + 150);
   Drain();
   EXPECT_EQ(bookHandle.Get(), nullptr) << "the right click closed the book";
   ASSERT_TRUE(shard::PumpAllUntil(links, [&] { return link.Count(0x66) >= 1 && link.Count(0x93) >= 1; }));

@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "net/cipher.h"
 #include "platform/files.h"
+#include "tests/app/headless_session.h"
 #include "tests/support/game_session.h"
 #include "tests/support/image_check.h"
 #include "ui/button.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using namespace bbtest;
+using headless::Drain;
+using headless::PostChar;
 
 constexpr uint32_t kPlayer = 0x00001234, kBoard = 0x40000100, kFirst = 0x40000101,
                    kSecond = 0x40000102;
@@ -45,27 +48,9 @@ class BulletinShardTest : public BoardTest {
     g_CipherSettings = savedSettings_;
     BoardTest::TearDown();
   }
-  // Mouse messages go through the headless queue to the window procedure.
-  static void Queue(uint32_t kind, int32_t x, int32_t y) {
-    platform::Message m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::GetDisplay().PostMessage(m);
-  }
-  static void QueueChar(char16_t c) {
-    platform::Message m;
-    m.kind = platform::kMsgChar;
-    m.wParam = c;
-    platform::GetDisplay().PostMessage(m);
-  }
-  static void Drain() {
-    platform::Message m;
-    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
-  }
   static void Click(int32_t x, int32_t y) {
-    Queue(platform::kMsgLeftButtonDown, x, y);
-    Queue(platform::kMsgLeftButtonUp, x, y);
+    headless::Post(platform::kMsgLeftButtonDown, x, y);
+    headless::Post(platform::kMsgLeftButtonUp, x, y);
     Drain();
   }
   CipherSettings savedSettings_{};
@@ -171,7 +156,7 @@ TEST_F(BulletinShardTest, ABoardSessionAgainstTheShard) {
   EXPECT_EQ(compose->subjectInput->Text(), u"RE: Hello");
   Click(compose->x + 40, compose->y + 125);
   EXPECT_EQ(FocusedGump.Get(), compose);
-  for (char16_t c : std::u16string(u"Agreed")) QueueChar(c);
+  for (char16_t c : std::u16string(u"Agreed")) PostChar(c);
   Drain();
   EXPECT_EQ(compose->PostLines(), (std::vector<std::u16string>{u"Agreed"}));
   GumpHandle composeHandle = compose;

@@ -23,6 +23,7 @@
 #include "services/help.h"
 #include "services/page_queue.h"
 #include "tests/app/front_end_steps.h"
+#include "tests/app/headless_session.h"
 #include "tests/support/in_world_shard.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/message_writers.h"
@@ -35,6 +36,8 @@
 
 namespace {
 
+using headless::Drain;
+using headless::Post;
 using shard::Bytes;
 
 constexpr uint32_t kPlayer = 0x00000C31;
@@ -180,18 +183,6 @@ class HelpShardTest : public html_test::HtmlTest {
     HtmlTest::TearDown();
   }
 
-  static void Post(uint32_t kind, int32_t x, int32_t y, uint64_t wParam = 0) {
-    platform::Message m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    m.wParam = wParam;
-    platform::GetDisplay().PostMessage(m);
-  }
-  static void Drain() {
-    platform::Message m;
-    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
-  }
   static void Click(int32_t x, int32_t y) {
     Post(platform::kMsgMouseMove, x, y);
     Post(platform::kMsgLeftButtonDown, x, y);

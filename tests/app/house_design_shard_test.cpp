@@ -25,6 +25,7 @@
 #include "net/connection.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "tests/app/headless_session.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/direct_shard.h"
 #include "tests/support/font_writer.h"
@@ -55,6 +56,7 @@ namespace {
 
 using worldtest::Body;
 using Bytes = std::vector<uint8_t>;
+using headless::Wire;
 
 constexpr int32_t kX = 1000, kY = 1000;
 constexpr uint32_t kPlayer = 0x00001234, kHouse = 0x40000700;
@@ -63,17 +65,6 @@ constexpr int32_t kLeft = 300, kTop = 350;  // where the player's tile is drawn
 constexpr int32_t kWinX = 50, kWinY = 50;   // the design window
 constexpr uint16_t kTitleColour = 0x5555, kIconColour = 0x4210;
 constexpr uint16_t kCounterColour = 0x1111, kLockedColour = 0x3333;
-
-Bytes Wire(uint8_t id, const Body& body) {
-  Bytes p{id};
-  if (IsVariableLengthPacket(id)) {
-    const size_t n = body.b.size() + 3;
-    p.push_back(static_cast<uint8_t>(n >> 8));
-    p.push_back(static_cast<uint8_t>(n));
-  }
-  p.insert(p.end(), body.b.begin(), body.b.end());
-  return p;
-}
 
 // 0xBF 0x20: a house customisation command.
 Bytes Customise(uint8_t type, uint16_t graphic = 0, int16_t x = 0, int16_t y = 0, int8_t z = 0) {
@@ -84,23 +75,11 @@ Bytes Customise(uint8_t type, uint16_t graphic = 0, int16_t x = 0, int16_t y = 0
 
 uint16_t SubCommand(const Bytes& p) { return uint16_t(p[7] << 8 | p[8]); }
 
-class HouseDesignShardTest : public worldtest::WorldTest {
+class HouseDesignShardTest : public headless::SessionTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    login_test::ResetLoginState();
-    platform::InitDisplay(true);
-    SetBoolOption(u"MouseThread$", false);
-    ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, 1));
-    SetBoolOption(u"DisableMenubar", true);
-    SetBoolOption(u"UseToolTips", false);
-    ViewportOffset = ViewportOffsetT{};
-    InitGumpSystem();
-    EnsureBackBuffer();
-    InitCursors();
-    ResetPointerState();
-    PopupHelpSettings.enabled = 0;
-    Drain();
+    ASSERT_NO_FATAL_FAILURE(StartSession());
     CHouseDesigner::ResetForTests();
     CMulticache::Clear();
     SetClientFeatureFlags(0);
@@ -170,28 +149,10 @@ class HouseDesignShardTest : public worldtest::WorldTest {
     WorldTest::TearDown();
     scene.reset();
     testdata::ClearRegisteredArt();
-    login_test::ResetLoginState();
     SetRawCommandLine("");
     FileManager::shutdown();
     FileManager::init();
-    SetBoolOption(u"UseToolTips", true);
-    SetBoolOption(u"MouseThread$", true);
-    platform::ResetDisplay();
-  }
-  static void Drain() {
-    platform::Message m;
-    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
-  }
-  static void Post(uint32_t kind, int32_t x, int32_t y) {
-    platform::Message m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::GetDisplay().PostMessage(m);
-  }
-  static void Frame(uint32_t ms) {
-    Advance(ms);
-    UpdateMouseHover();
+    EndSession();
   }
   // A click through the window procedure, with a pointer pass before it.
   static void Click(int32_t x, int32_t y) {

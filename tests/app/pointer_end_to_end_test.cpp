@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "frontend/front_end.h"
 #include "platform/display.h"
+#include "tests/app/headless_session.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/direct_shard.h"
 #include "tests/support/login_reset.h"
@@ -30,44 +31,20 @@ namespace {
 
 using worldtest::Body;
 using Bytes = std::vector<uint8_t>;
+using headless::Wire;
+using headless::U32At;
+using headless::U16At;
 
 constexpr int32_t kX = 1000, kY = 1000;
 constexpr uint32_t kPlayer = 0x00001234, kItem = 0x40000100;
 constexpr uint16_t kGraphic = 0x0F0E;
 constexpr int32_t kLeft = 300, kTop = 200;  // where the player's tile is drawn
 
-Bytes Wire(uint8_t id, const Body& body) {
-  Bytes p{id};
-  if (IsVariableLengthPacket(id)) {
-    const size_t n = body.b.size() + 3;
-    p.push_back(static_cast<uint8_t>(n >> 8));
-    p.push_back(static_cast<uint8_t>(n));
-  }
-  p.insert(p.end(), body.b.begin(), body.b.end());
-  return p;
-}
-uint32_t U32At(const Bytes& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-uint16_t U16At(const Bytes& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
-
-class PointerEndToEnd : public worldtest::WorldTest {
+class PointerEndToEnd : public headless::SessionTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    login_test::ResetLoginState();
-    platform::InitDisplay(true);
-    SetBoolOption(u"MouseThread$", false);
-    ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, 1));
-    SetBoolOption(u"DisableMenubar", true);
-    SetBoolOption(u"UseToolTips", false);
-    ViewportOffset = ViewportOffsetT{};
-    InitGumpSystem();
-    EnsureBackBuffer();
-    InitCursors();
-    ResetPointerState();
-    PopupHelpSettings.enabled = 0;
-    Drain();
+    ASSERT_NO_FATAL_FAILURE(StartSession());
     scene = std::make_unique<testdata::WorldScene>();
     testdata::RegisterSolidLandArt(3, 0x03E0);
     testdata::RegisterSolidStaticArt(kGraphic, 20, 20, 0x001F);
@@ -86,26 +63,7 @@ class PointerEndToEnd : public worldtest::WorldTest {
     WorldTest::TearDown();
     scene.reset();
     testdata::ClearRegisteredArt();
-    login_test::ResetLoginState();
-    SetBoolOption(u"UseToolTips", true);
-    SetBoolOption(u"MouseThread$", true);
-    platform::ResetDisplay();
-  }
-  static void Drain() {
-    platform::Message m;
-    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
-  }
-  static void Post(uint32_t kind, int32_t x, int32_t y) {
-    platform::Message m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::GetDisplay().PostMessage(m);
-  }
-  // The per-frame pass of the pointer after the fake clock moved on.
-  static void Frame(uint32_t ms) {
-    Advance(ms);
-    UpdateMouseHover();
+    EndSession();
   }
   static void ItemPoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
     sx = kLeft + ((x - y) - (kX - kY)) * 22 + 22;

@@ -16,6 +16,7 @@
 #include "frontend/front_end.h"
 #include "net/connection.h"
 #include "platform/display.h"
+#include "tests/app/headless_session.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/direct_shard.h"
 #include "tests/support/font_writer.h"
@@ -35,6 +36,7 @@ namespace {
 
 using worldtest::Body;
 using Bytes = std::vector<uint8_t>;
+using headless::Wire;
 
 constexpr int32_t kX = 1000, kY = 1000;
 constexpr uint32_t kPlayer = 0x00001234, kVendor = 0x00000500;
@@ -43,17 +45,6 @@ constexpr uint32_t kBread = 0x40000020, kApples = 0x40000021, kUsedSword = 0x400
 constexpr uint16_t kContainer = 0x0E75, kGoods = 0x0EED;
 // Buy form at (150, 5) with its bill at +(170, 214); sell form at (100, 0).
 constexpr int32_t kShopX = 150, kShopY = 5, kBillX = 320, kBillY = 219;
-
-Bytes Wire(uint8_t id, const Body& body) {
-  Bytes p{id};
-  if (IsVariableLengthPacket(id)) {
-    const size_t n = body.b.size() + 3;
-    p.push_back(static_cast<uint8_t>(n >> 8));
-    p.push_back(static_cast<uint8_t>(n));
-  }
-  p.insert(p.end(), body.b.begin(), body.b.end());
-  return p;
-}
 
 Body& Entry(Body& b, uint32_t serial, uint16_t amount, uint32_t container) {
   return b.u32(serial).u16(kGoods).u8(0).u16(amount).u16(10).u16(10).u32(container).u16(0);
@@ -75,23 +66,11 @@ int OpenVendorWindows() {
   return n;
 }
 
-class ShopEndToEnd : public worldtest::WorldTest {
+class ShopEndToEnd : public headless::SessionTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    login_test::ResetLoginState();
-    platform::InitDisplay(true);
-    SetBoolOption(u"MouseThread$", false);
-    ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, 1));
-    SetBoolOption(u"DisableMenubar", true);
-    SetBoolOption(u"UseToolTips", false);
-    ViewportOffset = ViewportOffsetT{};
-    InitGumpSystem();
-    EnsureBackBuffer();
-    InitCursors();
-    ResetPointerState();
-    PopupHelpSettings.enabled = 0;
-    Drain();
+    ASSERT_NO_FATAL_FAILURE(StartSession());
     std::vector<std::optional<testdata::AsciiFontGlyphs>> slots(10);
     slots[0] = testdata::MakePixelAsciiFont(0x7FFF);
     slots[5] = testdata::MakeBlockAsciiFont([](int) { return 10; }, 12, 2, 0x7FFF);
@@ -123,21 +102,7 @@ class ShopEndToEnd : public worldtest::WorldTest {
     WorldTest::TearDown();
     scene.reset();
     testdata::ClearRegisteredArt();
-    login_test::ResetLoginState();
-    SetBoolOption(u"UseToolTips", true);
-    SetBoolOption(u"MouseThread$", true);
-    platform::ResetDisplay();
-  }
-  static void Drain() {
-    platform::Message m;
-    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
-  }
-  static void Post(uint32_t kind, int32_t x, int32_t y) {
-    platform::Message m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::GetDisplay().PostMessage(m);
+    EndSession();
   }
   static void Click(int32_t x, int32_t y, int times) {
     Post(platform::kMsgMouseMove, x, y);

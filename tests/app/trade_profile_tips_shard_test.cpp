@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "core/session.h"
+#include "tests/app/headless_session.h"
 #include "tests/support/game_session.h"
 #include "tests/windows/trade_profile_tips_fixture.h"
 #include "ui/button.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace tpttest;
+using headless::Drain;
+using headless::Post;
 
 constexpr uint32_t kPartner = 0x00000444;
 constexpr uint32_t kMine = 0x40000401, kTheirs = 0x40000402, kPile = 0x40000403;
@@ -32,35 +35,23 @@ class WindowsShardTest : public WindowsTest {
   bool Deliver(uint8_t id, const worldtest::Body& body, const std::function<bool()>& done) {
     return link->Deliver(shard::WirePacket(id, body.b), done);
   }
-  static void Queue(uint32_t kind, int32_t x, int32_t y, uint32_t wParam = 0) {
-    platform::Message m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    m.wParam = wParam;
-    platform::GetDisplay().PostMessage(m);
-  }
-  static void Drain() {
-    platform::Message m;
-    while (platform::GetDisplay().PeekMessage(m)) MainWindowProc(m);
-  }
   static void ClickAt(int32_t x, int32_t y) {
     SetSystemCursorPosition(x, y);
-    Queue(platform::kMsgMouseMove, x, y);
-    Queue(platform::kMsgLeftButtonDown, x, y);
-    Queue(platform::kMsgLeftButtonUp, x, y);
+    Post(platform::kMsgMouseMove, x, y);
+    Post(platform::kMsgLeftButtonDown, x, y);
+    Post(platform::kMsgLeftButtonUp, x, y);
     Drain();
     // Past the double-click time, so that the next press is a new click.
     Tick(GetDoubleClickTime() + 1);
   }
   static void RightClickAt(int32_t x, int32_t y) {
-    Queue(platform::kMsgMouseMove, x, y);
-    Queue(platform::kMsgRightButtonDown, x, y);
-    Queue(platform::kMsgRightButtonUp, x, y);
+    Post(platform::kMsgMouseMove, x, y);
+    Post(platform::kMsgRightButtonDown, x, y);
+    Post(platform::kMsgRightButtonUp, x, y);
     Drain();
   }
   static void Type(std::u16string_view keys) {
-    for (char16_t k : keys) Queue(platform::kMsgChar, 0, 0, k);
+    for (char16_t k : keys) Post(platform::kMsgChar, 0, 0, k);
     Drain();
   }
   static void ClickChild(CGump* child, int32_t dx = 2, int32_t dy = 2) {
@@ -157,12 +148,12 @@ TEST_F(WindowsShardTest, TradeProfileTipAndAmountAgainstTheShard) {
   int32_t sx = 0, sy = 0;
   ItemPoint(kX + 1, kY, sx, sy);
   SetSystemCursorPosition(sx, sy);
-  Queue(platform::kMsgMouseMove, sx, sy);
-  Queue(platform::kMsgLeftButtonDown, sx, sy);
+  Post(platform::kMsgMouseMove, sx, sy);
+  Post(platform::kMsgLeftButtonDown, sx, sy);
   Drain();
   // Held past the double-click time: a lift.
   Tick(GetDoubleClickTime() + 1);
-  Queue(platform::kMsgLeftButtonUp, sx, sy);
+  Post(platform::kMsgLeftButtonUp, sx, sy);
   Drain();
   ASSERT_EQ(Windows<CStackGump>().size(), 1u);
   EXPECT_EQ(Windows<CStackGump>().front()->amount, 250);

@@ -139,6 +139,21 @@ class WorldInputTest : public worldtest::WorldTest {
     OnLeftButtonDown(x, y);
     OnLeftButtonUp(x, y);
   }
+  // Presses on a gump at a point of its own; a single click waits out the
+  // double-click time, so that the next press starts a new click.
+  static uint32_t DoubleClickTime() { return platform::GetDisplay().DoubleClickTimeMs(); }
+  static void PressAt(const CGump* g, int32_t x, int32_t y) {
+    g->LocalToScreen(x, y);
+    Click(x, y);
+  }
+  static void SingleClickAt(const CGump* g, int32_t x, int32_t y) {
+    PressAt(g, x, y);
+    Tick(DoubleClickTime() + 1);
+  }
+  static void DoubleClickAt(const CGump* g, int32_t x, int32_t y) {
+    PressAt(g, x, y);
+    PressAt(g, x, y);
+  }
   static void Key(uint32_t key, bool down) {
     platform::GetHeadlessDisplay()->SetKeyDown(key, down);
   }

@@ -51,21 +51,6 @@ class AbilityBookTest : public WorldInputTest {
     WorldInputTest::TearDown();
   }
   static CCombatAbilityBookGump* Open() { return new CCombatAbilityBookGump(20, 20); }
-  static uint32_t DoubleClickTime() { return platform::GetDisplay().DoubleClickTimeMs(); }
-  static void PressAt(const CGump* g, int32_t x, int32_t y) {
-    g->LocalToScreen(x, y);
-    Move(x, y);
-    OnLeftButtonDown(x, y);
-    OnLeftButtonUp(x, y);
-  }
-  static void SingleClickAt(const CGump* g, int32_t x, int32_t y) {
-    PressAt(g, x, y);
-    Tick(DoubleClickTime() + 1);
-  }
-  static void DoubleClickAt(const CGump* g, int32_t x, int32_t y) {
-    PressAt(g, x, y);
-    PressAt(g, x, y);
-  }
   // Whether a text row whose baseline is `baseline` has ink from x on.
   static bool Inked(const CGump* g, int32_t x, int32_t baseline) {
     const GumpImage* image = g->FrameImage(0);

@@ -90,7 +90,6 @@ class BookTest : public WorldInputTest {
     link->Flush();
     link->ClearReceived();
   }
-  static uint32_t DoubleClickTime() { return platform::GetDisplay().DoubleClickTimeMs(); }
   // Screen points of the book's corners.
   static void TopRight(int32_t& x, int32_t& y) {
     x = kLeft + kBookW - 5;

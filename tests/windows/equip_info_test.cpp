@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
+#include "tests/support/english_clilocs.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/message_writers.h"
 #include "tests/support/process_helpers.h"
@@ -38,15 +39,9 @@ class EquipInfoTest : public ::testing::Test {
     savedClock_ = g_ClockFn;
     g_ClockFn = FakeNow;
     using namespace testsupport;
-    WriteBytes(dir_.File("language/langcode.iff"), LanguageListIff({{"ENU", 101, "English", "US"}}));
-    WriteBytes(dir_.File("cliloc.enu"),
-               ClilocFile({{1041000, "ring"}, {1060000, "Sharp"}, {1060001, "Light"},
-                           {1037009, "crafted by"}, {1038000, "Unidentified"}}));
-    UseDataRoot(dir_.Path());
-    setenv("LANG", "en_US", 1);
-    InitLanguages();
-    FreeClilocTable();
-    LoadClilocAndStringTables();
+    LoadEnglishClilocs(dir_.Path(),
+                       {{1041000, "ring"}, {1060000, "Sharp"}, {1060001, "Light"},
+                        {1037009, "crafted by"}, {1038000, "Unidentified"}});
     platform::InitDisplay(true);
     SetBoolOption(u"DisableMenubar", true);
     SetScreenResolution(640, 480);

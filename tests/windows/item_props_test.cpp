@@ -18,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/support/art_writer.h"
+#include "tests/support/english_clilocs.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/message_writers.h"
 #include "tests/support/process_helpers.h"
@@ -51,15 +52,9 @@ class ItemPropsTest : public ::testing::Test {
     g_ClockFn = FakeNow;
     g_Now = 100000;
     using namespace testsupport;
-    WriteBytes(dir_.File("language/langcode.iff"), LanguageListIff({{"ENU", 101, "English", "US"}}));
-    WriteBytes(dir_.File("cliloc.enu"),
-               ClilocFile({{1041000, "ring"}, {1041001, "sword"}, {1060000, "Sharp"},
-                           {1060001, "Light"}, {1060002, "Heavy"}, {1060003, "Blessed"}}));
-    UseDataRoot(dir_.Path());
-    setenv("LANG", "en_US", 1);
-    InitLanguages();
-    FreeClilocTable();
-    LoadClilocAndStringTables();
+    LoadEnglishClilocs(dir_.Path(),
+                       {{1041000, "ring"}, {1041001, "sword"}, {1060000, "Sharp"},
+                        {1060001, "Light"}, {1060002, "Heavy"}, {1060003, "Blessed"}});
     platform::InitDisplay(true);
     SetBoolOption(u"DisableMenubar", true);
     SetBoolOption(u"ItemPropsIcon", true);

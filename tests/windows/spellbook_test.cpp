@@ -73,22 +73,7 @@ class SpellbookTest : public WorldInputTest {
   static CSpellbookGump* Open(CSpellbook* book) {
     return static_cast<CSpellbookGump*>(CreateSpellbookWindow(book));
   }
-  static uint32_t DoubleClickTime() { return platform::GetDisplay().DoubleClickTimeMs(); }
   static void Screen(const CGump* g, int32_t& x, int32_t& y) { g->LocalToScreen(x, y); }
-  static void PressAt(const CGump* g, int32_t x, int32_t y) {
-    Screen(g, x, y);
-    Move(x, y);
-    OnLeftButtonDown(x, y);
-    OnLeftButtonUp(x, y);
-  }
-  static void SingleClickAt(const CGump* g, int32_t x, int32_t y) {
-    PressAt(g, x, y);
-    Tick(DoubleClickTime() + 1);
-  }
-  static void DoubleClickAt(const CGump* g, int32_t x, int32_t y) {
-    PressAt(g, x, y);
-    PressAt(g, x, y);
-  }
   static size_t SpellIcons() {
     size_t n = 0;
     for (CGump* g = g_TopLevelHead; g; g = g->next) n += g->IsSpellIconGump();
