@@ -357,9 +357,9 @@ void COptionFontControl::ResetToDefault() {
 // ---- radio group ------------------------------------------------------------------------
 
 COptionRadioGroup::COptionRadioGroup(int32_t tab_, CWideString label_, CWideString key_,
-                                     OptionControlOwner* owner_, const CWideString& spec)
+                                     OptionControlOwner* owner_, const CWideString& description)
     : COptionControl(tab_, std::move(label_), std::move(key_), owner_) {
-  const std::u16string_view s = View(spec);
+  const std::u16string_view s = View(description);
   const size_t open = s.find(u'[');
   if (open != std::u16string_view::npos) {
     size_t close = s.find(u']', open + 1);

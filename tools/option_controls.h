@@ -119,9 +119,9 @@ class COptionFontControl : public COptionControl {
 class COptionRadioGroup : public COptionControl {
  public:
   static constexpr int32_t kMaxChoices = 12;
-  // The choices come from the spec's first bracket ('|' between them).
+  // The choices come from the description's first bracket ('|' between them).
   COptionRadioGroup(int32_t tab, CWideString label, CWideString key, OptionControlOwner* owner,
-                    const CWideString& spec);
+                    const CWideString& description);
   int32_t GetHeight() const override;
   void Draw(GumpImage& image, int32_t rowTop, const GumpRect& clip) override;
   void Apply() override;

@@ -190,8 +190,8 @@ void COptionsGump::ParseDescription() {
       continue;
     }
     if (tab < 0) break;
-    const CWideString* spec = table->FindEntry(i + 1);
-    if (!spec) break;
+    const CWideString* description = table->FindEntry(i + 1);
+    if (!description) break;
     CWideString label;
     if (*entry->CharAt(0) == u'#') {
       GetClilocString(label, LeadingNumber(View(*entry).substr(1)));
@@ -199,25 +199,25 @@ void COptionsGump::ParseDescription() {
       label = *entry;
     }
     CWideString key;
-    spec->GetTextAfter(key, u'%');
+    description->GetTextAfter(key, u'%');
     std::unique_ptr<COptionControl> control;
-    if (spec->StartsWithNarrow("#CHECKBOX")) {
+    if (description->StartsWithNarrow("#CHECKBOX")) {
       if (IsBoolOption(key.CStr())) control = std::make_unique<COptionCheckBox>(tab, label, key, this);
-    } else if (spec->StartsWithNarrow("#COLOR")) {
+    } else if (description->StartsWithNarrow("#COLOR")) {
       if (IsColourOption(key.CStr()))
         control = std::make_unique<COptionColorControl>(tab, label, key, this, false);
-    } else if (spec->StartsWithNarrow("#HUE")) {
+    } else if (description->StartsWithNarrow("#HUE")) {
       if (IsColourOption(key.CStr()))
         control = std::make_unique<COptionColorControl>(tab, label, key, this, true);
-    } else if (spec->StartsWithNarrow("#RADIO")) {
-      control = std::make_unique<COptionRadioGroup>(tab, label, key, this, *spec);
-    } else if (spec->StartsWithNarrow("#UNIFONT")) {
+    } else if (description->StartsWithNarrow("#RADIO")) {
+      control = std::make_unique<COptionRadioGroup>(tab, label, key, this, *description);
+    } else if (description->StartsWithNarrow("#UNIFONT")) {
       control = std::make_unique<COptionFontControl>(tab, label, key, this);
-    } else if (spec->StartsWithNarrow("#SLIDER")) {
+    } else if (description->StartsWithNarrow("#SLIDER")) {
       int32_t low = 0, high = 0;
-      spec->ParseRange(low, high);
+      description->ParseRange(low, high);
       control = std::make_unique<COptionSlider>(tab, label, key, this, low, high);
-    } else if (spec->StartsWithNarrow("#DUMMY")) {
+    } else if (description->StartsWithNarrow("#DUMMY")) {
       control = std::make_unique<COptionDummy>(tab, label, key, this);
     } else {
       break;

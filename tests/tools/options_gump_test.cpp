@@ -139,7 +139,7 @@ TEST_F(OptionsGumpTest, TheDescriptionLanguage) {
        1, 0},
       {"no keyword stops", {"n", "##", "#TAB0", "T", "D", "a", "#BOGUS%x", "b", "#DUMMY"}, 0, 0},
       {"#END stops", {"n", "##", "#TAB0", "T", "D", "a", "#DUMMY", "#end", "b", "#DUMMY"}, 1, 0},
-      {"a label without its spec", {"n", "##", "#TAB0", "T", "D", "a", "#DUMMY", "b"}, 1, 0},
+      {"a label without its description", {"n", "##", "#TAB0", "T", "D", "a", "#DUMMY", "b"}, 1, 0},
       {"second table", {"n", "##", "#TAB3", "T", "D", "a", "#CHECKBOX%PageFlip$"}, 1, 3},
   };
   for (const Case& c : cases) {
