@@ -1,1 +1,0 @@
-// Stand-ins for online services that later work builds.

@@ -1,3 +1,0 @@
-// Stand-ins for gump-framework services that later work builds.
-#include "ui/dialogs.h"
-

@@ -1,1 +1,0 @@
-// Stand-ins for game-window services that later work builds.

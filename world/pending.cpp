@@ -1,1 +1,0 @@
-// Stand-ins for world-model services that later work builds.
