@@ -135,16 +135,7 @@ void CAddressRowGump::Place(int32_t px, int32_t py, int32_t w, const GumpImage* 
   height = kRowHeight;
   rowStride = width;
   GumpImage* image = SetFrameImage(0, width, height);
-  if (image && background) {
-    for (int32_t row = 0; row < height; ++row) {
-      const int32_t sy = py + row;
-      if (sy < 0 || sy >= background->height) continue;
-      for (int32_t col = 0; col < width; ++col) {
-        const int32_t sx = px + col;
-        if (sx >= 0 && sx < background->width) image->At(col, row) = background->At(sx, sy);
-      }
-    }
-  }
+  CopyListBackground(image, background, px, py);
   if (selected) InvertRect(GumpRect{0, 0, width, height});
   cell->SetRect(2, 0, std::max(width - 2, 1), kRowHeight);
 }

@@ -458,6 +458,18 @@ CMessageRowGump::CMessageRowGump(CGump* parent_, int32_t index, std::u16string_v
   cells[2] = MakeCell(this, flags, dateText);
 }
 
+void CopyListBackground(GumpImage* image, const GumpImage* background, int32_t px, int32_t py) {
+  if (!image || !background) return;
+  for (int32_t row = 0; row < image->height; ++row) {
+    const int32_t sy = py + row;
+    if (sy < 0 || sy >= background->height) continue;
+    for (int32_t col = 0; col < image->width; ++col) {
+      const int32_t sx = px + col;
+      if (sx >= 0 && sx < background->width) image->At(col, row) = background->At(sx, sy);
+    }
+  }
+}
+
 void CMessageRowGump::Place(int32_t px, int32_t py, int32_t w, const int32_t (&columns)[3],
                             const GumpImage* background) {
   x = px;
@@ -466,16 +478,7 @@ void CMessageRowGump::Place(int32_t px, int32_t py, int32_t w, const int32_t (&c
   height = kMessageRowHeight;
   rowStride = width;
   GumpImage* image = SetFrameImage(0, width, height);
-  if (image && background) {
-    for (int32_t row = 0; row < height; ++row) {
-      const int32_t sy = py + row;
-      if (sy < 0 || sy >= background->height) continue;
-      for (int32_t col = 0; col < width; ++col) {
-        const int32_t sx = px + col;
-        if (sx >= 0 && sx < background->width) image->At(col, row) = background->At(sx, sy);
-      }
-    }
-  }
+  CopyListBackground(image, background, px, py);
   if (selected) InvertRect(GumpRect{0, 0, width, height});
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t cx = std::clamp(columns[i], 0, width);

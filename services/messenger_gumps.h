@@ -106,6 +106,10 @@ class CMessengerWebGump : public CMessengerGump {
 };
 extern CMessengerWebGump* g_MessengerWebGump;
 
+// Fills a list row's image with the part of the list's background under it,
+// the row standing at (px, py) in the list.
+void CopyListBackground(GumpImage* image, const GumpImage* background, int32_t px, int32_t py);
+
 // One message of the list: From, Subject and Date cells.
 class CMessageRowGump : public CPanelGump {
  public:
