@@ -161,18 +161,28 @@ const std::string& RegisteredArtDirectory() {
   }();
   return dir;
 }
+// Writes the records (in id order) to the two files of the registries'
+// directory and maps them into the two slots.
+void MapRecords(std::span<const RecordRef> records, const char* indexName, const char* dataName,
+                DataFileSlot indexSlot, DataFileSlot dataSlot) {
+  const int32_t entries = records.empty() ? 0 : records.back().id + 1;
+  const std::string index = RegisteredArtDirectory() + "/" + indexName;
+  const std::string data = RegisteredArtDirectory() + "/" + dataName;
+  if (!WriteRecordFiles(index, data, records, entries)) return;
+  MapDataFile(indexSlot, index.c_str());
+  MapDataFile(dataSlot, data.c_str());
+}
+void MapRecords(const std::map<int32_t, std::vector<uint8_t>>& registry, const char* indexName,
+                const char* dataName, DataFileSlot indexSlot, DataFileSlot dataSlot) {
+  std::vector<RecordRef> records;
+  for (const auto& [id, bytes] : registry) records.push_back(RecordRef{id, bytes, 0});
+  MapRecords(records, indexName, dataName, indexSlot, dataSlot);
+}
 void MapRegisteredGumps() {
   std::vector<RecordRef> records;
-  int32_t entries = 0;
-  for (const auto& [id, record] : RegisteredGumps()) {
+  for (const auto& [id, record] : RegisteredGumps())
     records.push_back(RecordRef{id, record.bytes, record.extra});
-    entries = std::max(entries, id + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/gumpidx.mul";
-  const std::string data = RegisteredArtDirectory() + "/gumpart.mul";
-  if (!WriteRecordFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotGumpIdx, index.c_str());
-  MapDataFile(kSlotGumpArt, data.c_str());
+  MapRecords(records, "gumpidx.mul", "gumpart.mul", kSlotGumpIdx, kSlotGumpArt);
 }
 }  // namespace
 
@@ -193,17 +203,7 @@ std::map<int32_t, std::vector<uint8_t>>& RegisteredArt() {
   return art;
 }
 void MapRegisteredArt() {
-  std::vector<RecordRef> records;
-  int32_t entries = 0;
-  for (const auto& [id, bytes] : RegisteredArt()) {
-    records.push_back(RecordRef{id, bytes, 0});
-    entries = std::max(entries, id + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/artidx.mul";
-  const std::string data = RegisteredArtDirectory() + "/art.mul";
-  if (!WriteRecordFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotArtIdx, index.c_str());
-  MapDataFile(kSlotArt, data.c_str());
+  MapRecords(RegisteredArt(), "artidx.mul", "art.mul", kSlotArtIdx, kSlotArt);
 }
 }  // namespace
 
@@ -244,17 +244,7 @@ std::map<int32_t, std::vector<uint8_t>>& RegisteredAnimations() {
 void RegisterAnimationGroup(int32_t group, std::vector<uint8_t> record) {
   if (group < 0) return;
   RegisteredAnimations()[group] = std::move(record);
-  std::vector<RecordRef> records;
-  int32_t entries = 0;
-  for (const auto& [id, bytes] : RegisteredAnimations()) {
-    records.push_back(RecordRef{id, bytes, 0});
-    entries = std::max(entries, id + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/anim.idx";
-  const std::string data = RegisteredArtDirectory() + "/anim.mul";
-  if (!WriteRecordFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotAnimIdx, index.c_str());
-  MapDataFile(kSlotAnim, data.c_str());
+  MapRecords(RegisteredAnimations(), "anim.idx", "anim.mul", kSlotAnimIdx, kSlotAnim);
 }
 
 namespace {
@@ -272,17 +262,7 @@ void RegisterTexture(int32_t id, int32_t size, std::span<const uint16_t> texels)
     bytes[i * 2 + 1] = uint8_t(texels[i] >> 8);
   }
   RegisteredTextures()[id] = std::move(bytes);
-  std::vector<RecordRef> records;
-  int32_t entries = 0;
-  for (const auto& [tid, record] : RegisteredTextures()) {
-    records.push_back(RecordRef{tid, record, 0});
-    entries = std::max(entries, tid + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/texidx.mul";
-  const std::string data = RegisteredArtDirectory() + "/texmaps.mul";
-  if (!WriteRecordFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotTexIdx, index.c_str());
-  MapDataFile(kSlotTexMaps, data.c_str());
+  MapRecords(RegisteredTextures(), "texidx.mul", "texmaps.mul", kSlotTexIdx, kSlotTexMaps);
 }
 
 void ClearRegisteredArt() {
