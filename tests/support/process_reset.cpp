@@ -1,9 +1,24 @@
 #include "tests/support/process_reset.h"
 
+#include "core/config.h"
 #include "core/language.h"
+#include "core/options.h"
+#include "core/window_state.h"
+#include "world/targeting.h"
+#include "world/walk.h"
 
 void ResetProcessStateBetweenTests() {
+  // Every option back to its default: a fixture that turned one on and did
+  // not turn it off again changes what the next test draws or sends.
+  ResetConfigDefaults();
   // A test that chose a language leaves the choice, its message table and
   // its string tables loaded; the next test's own table would be ignored.
   ShutdownLanguages();
+  SetCurrentShardName("");
+  // The target lists and the walk's counters outlive the objects they name.
+  ClearTargetingState();
+  ClearWalkState();
+  // The client starts in 640x480; a test that entered a larger game area
+  // would leave every later one drawing into it.
+  if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);
 }

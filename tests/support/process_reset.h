@@ -1,6 +1,6 @@
-// Process-wide state that a test may leave behind, put back between tests.
+// Process-wide state that a test may leave behind (languages, the shard
+// name, the target lists, the walk), put back after every test by the
+// listener that tests/support/subsystem_hooks.cpp installs.
 #pragma once
 
-// Languages and their message tables, ... (each a state that once leaked
-// from one test into the next).
 void ResetProcessStateBetweenTests();
