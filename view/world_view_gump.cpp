@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/clock.h"
@@ -33,6 +34,8 @@
 #include "world/context_menu.h"
 #include "world/multi_preview.h"
 #include "world/pathfind.h"
+#include "world/picking.h"
+#include "world/targeting.h"
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/walk.h"
@@ -76,13 +79,6 @@ void Redraw(CWorldObject* object) {
 
 bool ContextMenusEnabled() { return GetCharacterListFlags().bit3 || IsDirectServerMode(); }
 
-// A press outside the open context menu closes it.
-void CloseContextMenuOutside(const CGump* view, int32_t px, int32_t py) {
-  if (!IsContextMenuOpen()) return;
-  view->LocalToScreen(px, py);
-  if (!ContextMenuHitTest(px, py)) CloseContextMenu();
-}
-
 // ---- the prompts' buttons ----
 void OnCriminalTargetYes(CGump* prompt) {
   auto* p = static_cast<CYesNoGump*>(prompt);
@@ -95,7 +91,8 @@ void OnCriminalTargetYes(CGump* prompt) {
 }
 void OnCriminalTargetNo(CGump* prompt) {
   g_confirmCallback = nullptr;
-  ClearPendingTargetCallback();
+  // The request is answered, so the server stops waiting for a target.
+  SendTargetCancel();
   DeleteGump(prompt);
 }
 void OnAttackYes(CGump* prompt) {
@@ -144,7 +141,6 @@ CWorldObject* CWorldViewGump::PickObjectAtPoint(int32_t px, int32_t py) {
 
 void CWorldViewGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   ReleaseFocus();
-  CloseContextMenuOutside(this, px, py);
   if (g_MultiPreview && g_MultiPreview->loaded && g_MultiPreview->End()) return;
   leftHeld = 1;
   if (leftClickState == 1) {
@@ -188,7 +184,6 @@ void CWorldViewGump::HandleLeftButtonUp(int32_t px, int32_t py) {
 }
 
 void CWorldViewGump::HandleRightButtonDown(int32_t px, int32_t py) {
-  CloseContextMenuOutside(this, px, py);
   rightHeld = 1;
   if (rightClickState == 1) {
     rightClickState = 2;
@@ -412,7 +407,21 @@ void CWorldViewGump::ClickObject(CWorldObject* object) {
 }
 
 void CWorldViewGump::DoubleClickAtPoint(int32_t px, int32_t py) {
-  DoubleClickWorldObject(PickGameObjectAt(px, py, false));
+  CWorldObject* object = PickGameObjectAt(px, py, false);
+  if (object && object->IsDynamic() && object->IsMobile() && !TargetingFlag &&
+      !GetBoolOption(u"CurrentStatusGump")) {
+    CPlayerMobile* player = g_PlayerObject;
+    const bool mounted = player && player->IsMounted();
+    const auto* mobile = static_cast<const CMobile*>(object);
+    // Not oneself while riding, nor a mount in reach that one could ride.
+    const bool ownMount = object->IsPlayer() && mounted;
+    const bool mountInReach = player && !mounted && IsMountableBody(mobile->graphic) &&
+                              IsInTargetListB(mobile) &&
+                              std::max(std::abs(mobile->x - player->x),
+                                       std::abs(mobile->y - player->y)) <= 2;
+    if (!ownMount && !mountInReach) SetCurrentTarget(object);
+  }
+  DoubleClickWorldObject(object);
 }
 
 void GetFollowOffsets(int32_t& dx, int32_t& dy) {

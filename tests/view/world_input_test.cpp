@@ -12,6 +12,7 @@
 #include "core/data_files.h"
 #include "tests/support/anim_writers.h"
 #include "windows/status.h"
+#include "world/targeting.h"
 #include "world/terrain.h"
 #include "net/packet_handlers.h"
 #include "ui/dialogs.h"
@@ -239,6 +240,31 @@ TEST_F(ClickMachineTest, DraggingAMobileOutOfTheWorldPullsItsStatusBar) {
   g_Config.hasEditServer = true;
 }
 
+// A double click on a listed mobile makes it the current target, unless
+// the option "CurrentStatusGump" keeps the status window's choice.
+TEST_F(ClickMachineTest, ADoubleClickOnAMobileMakesItTheCurrentTarget) {
+  CMobile* mobile = PickableMobile(0x00000200, kX + 2, kY + 1);
+  mobile->SetNotoriety(3);
+  RebuildTargetLists();
+  int32_t sx = 0, sy = 0;
+  LandPoint(kX + 2, kY + 1, sx, sy);
+  sy -= 20;
+  ASSERT_EQ(PickGameObjectAt(sx, sy, false), mobile);
+  for (bool option : {true, false}) {
+    SCOPED_TRACE(option);
+    SetBoolOption(u"CurrentStatusGump", option);
+    link->ClearReceived();
+    Move(sx, sy);
+    Click(sx, sy);
+    Click(sx, sy);
+    EXPECT_EQ(GetCurrentTargetSerial(), option ? 0u : mobile->serial);
+    EXPECT_EQ(Sent(0x06), 1u) << "and the mobile is used";
+    Tick(1000);
+  }
+  SetBoolOption(u"CurrentStatusGump", true);
+  ClearCurrentTarget(true, false);
+}
+
 TEST_F(ClickMachineTest, AltClickFollowsAndAltClickOnOneselfStops) {
   auto* mobile = new CMobile(0x00000200, 400, 0);
   mobile->PlaceAt({int16_t(kX + 2), int16_t(kY + 1), 0});
@@ -420,11 +446,17 @@ TEST_F(TargetTest, YesTargetsTheObjectFoundAgainAndNoCancels) {
   SetPendingTargetCallback(&Record, 1);
   SetTargetCursorOn();
   ApplyTargetToObject(other);
+  link->ClearReceived();
   Press(Prompt(), 37);
   EXPECT_EQ(Prompt(), nullptr);
   EXPECT_TRUE(picked.empty());
   EXPECT_EQ(GetPendingTargetCallback(), nullptr);
   EXPECT_FALSE(TargetingFlag);
+  // The server's request is answered with the cancel form.
+  const auto cancels = SentPackets(0x6C);
+  ASSERT_EQ(cancels.size(), 1u);
+  EXPECT_EQ(U32At(cancels[0], 7), 0u);
+  EXPECT_EQ(U16At(cancels[0], 11), 0xFFFF);
 }
 
 TEST_F(TargetTest, ConfirmAttackWordsItsWarningByTheFirstNotorietyFlag) {
