@@ -1,5 +1,7 @@
 // Textured, shaded triangles of sloped land tiles.
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "core/anim_data.h"
 #include "ui/gump_image.h"
@@ -18,23 +20,80 @@ struct Vertex {
 };
 
 // Values of an edge at row y, interpolated from its upper end so that two
-// triangles sharing the edge compute the same values.
+// triangles sharing the edge compute the same values: each is the upper
+// end's value plus delta * t / span (t rows below it), the quotient
+// truncated toward zero. The stepper keeps each quotient and its remainder
+// and advances them a row at a time, so a row costs additions only.
 struct EdgeAt {
   int64_t x, u, v, l;
 };
-EdgeAt Interpolate(const Vertex& a, const Vertex& b, int32_t y) {
-  const Vertex& p = a.y <= b.y ? a : b;
-  const Vertex& q = a.y <= b.y ? b : a;
-  const int64_t span = q.y - p.y;
-  if (span == 0) return {int64_t(p.x) << 12, p.u, p.v, p.l};
-  const int64_t t = y - p.y;
-  return {(int64_t(p.x) << 12) + ((int64_t(q.x - p.x) << 12) * t) / span,
-          p.u + ((q.u - p.u) * t) / span, p.v + ((q.v - p.v) * t) / span,
-          p.l + ((q.l - p.l) * t) / span};
-}
+
+class EdgeStepper {
+ public:
+  EdgeStepper() = default;
+  EdgeStepper(const Vertex& a, const Vertex& b, int32_t y) {
+    const Vertex& p = a.y <= b.y ? a : b;
+    const Vertex& q = a.y <= b.y ? b : a;
+    span_ = int64_t(q.y) - p.y;
+    const int64_t t = int64_t(y) - p.y;
+    terms_[0].Start(int64_t(p.x) << 12, (int64_t(q.x) - p.x) << 12, t, span_);
+    terms_[1].Start(p.u, q.u - p.u, t, span_);
+    terms_[2].Start(p.v, q.v - p.v, t, span_);
+    terms_[3].Start(p.l, q.l - p.l, t, span_);
+  }
+  EdgeAt Value() const {
+    return {terms_[0].Value(), terms_[1].Value(), terms_[2].Value(), terms_[3].Value()};
+  }
+  void Step() {
+    if (span_ == 0) return;
+    for (Term& term : terms_) term.Step(span_);
+  }
+
+ private:
+  struct Term {
+    int64_t base = 0, quotient = 0, remainder = 0, whole = 0, part = 0;
+    bool negative = false;
+    void Start(int64_t from, int64_t delta, int64_t t, int64_t span) {
+      base = from;
+      if (span == 0) return;
+      negative = delta < 0;
+      const int64_t magnitude = negative ? -delta : delta;
+      whole = magnitude / span;
+      part = magnitude % span;
+      const int64_t product = magnitude * t;
+      quotient = product / span;
+      remainder = product % span;
+    }
+    int64_t Value() const { return negative ? base - quotient : base + quotient; }
+    void Step(int64_t span) {
+      quotient += whole;
+      remainder += part;
+      if (remainder >= span) {
+        remainder -= span;
+        ++quotient;
+      }
+    }
+  };
+  int64_t span_ = 0;
+  Term terms_[4];
+};
 
 // First pixel column at or right of a 20.12 edge position.
 inline int32_t Ceil12(int64_t x) { return int32_t((x + 4095) >> 12); }
+
+// 4096 / n for span widths n, without a division per row.
+int64_t Reciprocal(int64_t n) {
+  static const auto table = [] {
+    std::array<int32_t, 1025> t{};
+    for (int32_t i = 1; i < int32_t(t.size()); ++i) t[size_t(i)] = 4096 / i;
+    return t;
+  }();
+  return n < int64_t(table.size()) ? table[size_t(n)] : 4096 / n;
+}
+
+inline uint16_t Darken(uint16_t texel, const uint8_t* dark) {
+  return uint16_t(dark[(texel >> 10) & 31] << 10 | dark[(texel >> 5) & 31] << 5 | dark[texel & 31]);
+}
 
 template <bool kGrey>
 void DrawTriangle(uint16_t* destination, const uint8_t* texture, int32_t sizeIndex,
@@ -68,13 +127,18 @@ void DrawTriangle(uint16_t* destination, const uint8_t* texture, int32_t sizeInd
   const Vertex& B = v[bottom];
   const uint16_t* grey = kGrey ? GetGreyTable() : nullptr;
   const int32_t y0 = std::max(T.y, c.top), y1 = std::min(B.y, c.bottom);
+  if (y0 >= y1) return;
+  EdgeStepper full(T, B, y0), upper(T, M, y0), lower(M, B, std::max(y0, M.y));
   for (int32_t y = y0; y < y1; ++y) {
-    EdgeAt a = Interpolate(T, B, y);
-    EdgeAt b = y < M.y ? Interpolate(T, M, y) : Interpolate(M, B, y);
+    const bool above = y < M.y;
+    EdgeAt a = full.Value();
+    EdgeAt b = above ? upper.Value() : lower.Value();
+    full.Step();
+    (above ? upper : lower).Step();
     if (a.x > b.x) std::swap(a, b);
     const int32_t xl = Ceil12(a.x), xr = Ceil12(b.x);
     if (xl >= xr) continue;
-    const int64_t recip = 4096 / (int64_t(xr - xl) + 1);
+    const int64_t recip = Reciprocal(int64_t(xr - xl) + 1);
     const int64_t du = ((b.u - a.u) * recip) >> 12;
     const int64_t dv = ((b.v - a.v) * recip) >> 12;
     const int64_t dl = ((b.l - a.l) * recip) >> 12;
@@ -83,6 +147,23 @@ void DrawTriangle(uint16_t* destination, const uint8_t* texture, int32_t sizeInd
     const int64_t skip = from - xl;
     int64_t u = a.u + du * skip, tv = a.v + dv * skip, l = a.l + dl * skip;
     uint16_t* row = destination + int64_t(y) * pitch;
+    // The values are linear along the span: when both ends lie inside the
+    // texture and the light range, every pixel between does too.
+    const int64_t steps = to - 1 - from;
+    const int64_t uEnd = u + du * steps, vEnd = tv + dv * steps, lEnd = l + dl * steps;
+    const bool inside = std::min(u, uEnd) >= 0 && std::max(u, uEnd) >> 12 <= size - 1 &&
+                        std::min(tv, vEnd) >= 0 && std::max(tv, vEnd) >> 12 <= size - 1 &&
+                        std::min(l, lEnd) >= 0 && std::max(l, lEnd) >> 12 <= 31;
+    if (inside) {
+      const size_t shift = sizeIndex == 1 ? 7 : 6;
+      for (int32_t x = from; x < to; ++x, u += du, tv += dv, l += dl) {
+        const uint8_t* t = texture + (((size_t(tv >> 12) << shift) + size_t(u >> 12)) << 1);
+        uint16_t texel = uint16_t(t[0] | t[1] << 8);
+        if constexpr (kGrey) texel = grey ? grey[texel & 0x7FFF] : texel;
+        row[x] = Darken(texel, DarknessTable[l >> 12]);
+      }
+      continue;
+    }
     for (int32_t x = from; x < to; ++x, u += du, tv += dv, l += dl) {
       // Stepping can run past the last texel at a span's end.
       const int32_t tu = std::clamp<int32_t>(int32_t(u >> 12), 0, size - 1);
@@ -90,9 +171,7 @@ void DrawTriangle(uint16_t* destination, const uint8_t* texture, int32_t sizeInd
       const uint8_t* t = texture + (size_t(tvv) * size_t(size) + size_t(tu)) * 2;
       uint16_t texel = uint16_t(t[0] | t[1] << 8);
       if constexpr (kGrey) texel = grey ? grey[texel & 0x7FFF] : texel;
-      const uint8_t* dark = DarknessTable[std::clamp<int32_t>(int32_t(l >> 12), 0, 31)];
-      row[x] = uint16_t(dark[(texel >> 10) & 31] << 10 | dark[(texel >> 5) & 31] << 5 |
-                        dark[texel & 31]);
+      row[x] = Darken(texel, DarknessTable[std::clamp<int32_t>(int32_t(l >> 12), 0, 31)]);
     }
   }
 }

@@ -74,7 +74,10 @@ struct TerrainState {
 };
 TerrainState g_terrain;
 
+void EmptyLandHeightWindow();
+
 void TakeFacetSizes(int32_t facet) {
+  EmptyLandHeightWindow();
   const FacetRow& r = Row(facet);
   g_terrain.width = r.width;
   g_terrain.height = r.height;
@@ -146,7 +149,10 @@ const uint8_t* CachedMapBlock(int32_t block) {
   return c.bytes;
 }
 
-// The height of a tile already inside the facet.
+void EmptyLandHeightWindow() { g_LandHeightWindow = LandHeightWindow{}; }
+
+// The height of a tile already inside the facet; its block becomes the
+// height window.
 int32_t LandZInside(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0;
@@ -155,6 +161,10 @@ int32_t LandZInside(int32_t x, int32_t y) {
   if (g_terrain.checkOn && !g_blockCache.checked) {
     CheckBlockDigest(block, b);
     g_blockCache.checked = true;
+  }
+  const int32_t x0 = x & ~7, y0 = y & ~7;
+  if (x0 + 8 <= g_terrain.width && y0 + 8 <= g_terrain.height) {
+    g_LandHeightWindow = {uint32_t(x0), uint32_t(y0), g_blockCache.generation, b + 4};
   }
   return CellZ(b, x, y);
 }
@@ -302,9 +312,13 @@ bool CurrentFacetUsesCriminalWarning() {
 // ---- state -----------------------------------------------------------------------------
 
 WorldCentre g_WorldCentre;
+LandHeightWindow g_LandHeightWindow;
 
 uint8_t GetCurrentFacet() { return g_terrain.clientFacet; }
-void SetCurrentFacet(uint8_t facet) { g_terrain.clientFacet = facet; }
+void SetCurrentFacet(uint8_t facet) {
+  g_terrain.clientFacet = facet;
+  EmptyLandHeightWindow();
+}
 int32_t GetTerrainFacet() { return g_terrain.facet; }
 int32_t FacetWidth() { return g_terrain.width; }
 int32_t FacetHeight() { return g_terrain.height; }
@@ -321,6 +335,7 @@ void InitTerrainModule() {
 
 void ShutdownTerrainModule() {
   FreeStaticsWindow();
+  EmptyLandHeightWindow();
   g_terrain.digestTable.clear();
   g_terrain.digestTable.shrink_to_fit();
   g_terrain.checkOn = false;
@@ -382,7 +397,7 @@ const uint8_t* GetStaticsBlock(int32_t block, int32_t* length, uint32_t* extra) 
 
 // ---- land lookups ----------------------------------------------------------------------
 
-int32_t GetLandZ(int32_t x, int32_t y) {
+int32_t GetLandZOutsideWindow(int32_t x, int32_t y) {
   const int32_t w = g_terrain.width, h = g_terrain.height;
   if (x < 0) x += w;
   else if (x >= w) x -= w;
@@ -449,12 +464,16 @@ void SetBlockDigestTable(std::span<const uint8_t> table) {
 void EnableMapBlockCheck() {
   // Without a table of expected digests every block would look damaged.
   g_terrain.checkOn = !g_terrain.digestTable.empty();
+  // The next read of each block looks at its digest.
+  g_blockCache.checked = false;
+  EmptyLandHeightWindow();
 }
 
 bool IsMapBlockCheckOn() { return g_terrain.checkOn; }
 
 void ResetMapBlockCheck() {
   g_terrain.checkOn = false;
+  EmptyLandHeightWindow();
   std::fill(g_terrain.digested.begin(), g_terrain.digested.end(), 0);
 }
 

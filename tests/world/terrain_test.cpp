@@ -68,6 +68,45 @@ TEST_F(Terrain, LandHeightsWrapOnceAndReadNothingBeyond) {
   EXPECT_EQ(length, 0);
 }
 
+// The height of every tile of three blocks' rows, read through the block
+// last read and through the block bytes themselves, walking forward, back
+// and across blocks; then after the map file changes under the same facet
+// and after the facet byte changes.
+TEST_F(Terrain, LandHeightsFromTheLastBlockMatchTheBlockBytes) {
+  const auto fromBlock = [](int32_t x, int32_t y) {
+    const int32_t w = FacetWidth(), h = FacetHeight();
+    x = x < 0 ? x + w : x >= w ? x - w : x;
+    y = y < 0 ? y + h : y >= h ? y - h : y;
+    const uint8_t* b = GetMapBlock((x >> 3) * (h >> 3) + (y >> 3));
+    LandCell cell;
+    if (!b || !ReadLandCell({b, size_t(kMapBlockBytes)}, x & 7, y & 7, cell)) return 0;
+    return int32_t(cell.z);
+  };
+  const auto checkAll = [&](const char* when) {
+    for (int32_t y = -2; y < 20; ++y) {
+      for (int32_t x = 20; x >= -3; --x) ASSERT_EQ(GetLandZ(x, y), fromBlock(x, y)) << when;
+      for (int32_t x = -3; x < 20; x += 3) ASSERT_EQ(GetLandZ(x, y), fromBlock(x, y)) << when;
+    }
+  };
+  MapWriter map(kBlocksHigh2);
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 24; ++x) map.Set(x, y, kGrass, int8_t(x * 5 - y * 3));
+  map.Set(2303, 1, kGrass, 44);
+  Mount(2, map, {});
+  checkAll("first map");
+  EXPECT_EQ(GetLandZ(9, 9), 45 - 27);
+  MapWriter other(kBlocksHigh2);
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 24; ++x) other.Set(x, y, kGrass, int8_t(y * 7 - x));
+  Mount(2, other, {});
+  EXPECT_EQ(GetLandZ(9, 9), 63 - 9);
+  checkAll("second map");
+  SetCurrentFacet(7);
+  EXPECT_EQ(GetLandZ(9, 9), 0);
+  SetCurrentFacet(2);
+  EXPECT_EQ(GetLandZ(9, 9), 63 - 9);
+}
+
 TEST_F(Terrain, TheFacetTableAnswersTheUnknownRowOutsideItsRange) {
   EXPECT_EQ(FacetIndexByName("to Kervaine and back"), 2);
   EXPECT_EQ(FacetIndexByName("Ishvar Islands"), 4);
