@@ -183,7 +183,9 @@ void PlaceLandTile(int32_t x, int32_t y, int32_t px, int32_t py, int32_t outside
   const int32_t block = BlockOf(px, py);
   if (block >= 0) {
     const uint8_t* b = GetMapBlock(block);
-    graphic = b ? CellGraphic(b, px, py) : 0x8001;
+    // The season's graphic decides both what is shown and which tile record
+    // (texture or not) the tile follows.
+    graphic = b ? GetSeasonalArtId(CellGraphic(b, px, py)) : 0x8001;
     c[0] = static_cast<int8_t>(GetLandZ(px, py));
     c[1] = static_cast<int8_t>(GetLandZ(px + 1, py));
     c[2] = static_cast<int8_t>(GetLandZ(px + 1, py + 1));
@@ -217,18 +219,20 @@ void PlaceLandTile(int32_t x, int32_t y, int32_t px, int32_t py, int32_t outside
     }
   }
   CLandTile* tile = nullptr;
+  const auto tx = static_cast<int16_t>(x), ty = static_cast<int16_t>(y);
   if (stretched) {
     CStretchedLandTile* s = CreateStretchedLandTile();
-    std::copy(c, c + 4, s->corners);
-    s->z = static_cast<int16_t>((c[0] + c[1] + c[2] + c[3]) >> 2);
+    // The shading reads the neighbours' heights at the facet position; the
+    // tile keeps its unwrapped position.
+    s->Init(static_cast<uint32_t>(graphic), static_cast<int16_t>(px), static_cast<int16_t>(py),
+            static_cast<int16_t>((c[0] + c[1] + c[2] + c[3]) >> 2), c);
+    s->x = tx;
+    s->y = ty;
     tile = s;
   } else {
     tile = CreateLandTile();
-    tile->z = c[0];
+    tile->Init(static_cast<uint32_t>(graphic), tx, ty, c[0]);
   }
-  tile->landGraphic = static_cast<uint32_t>(GetSeasonalArtId(graphic));
-  tile->x = static_cast<int16_t>(x);
-  tile->y = static_cast<int16_t>(y);
   tile->LinkIntoGrid();
   if (!tile->placed) tile->Release();
 }
@@ -410,7 +414,7 @@ int32_t GetLandGraphic(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0x8001;
   const uint8_t* b = CachedMapBlock(block);
-  return b ? CellGraphic(b, x, y) : 0x8001;
+  return b ? GetSeasonalArtId(CellGraphic(b, x, y)) : 0x8001;
 }
 
 const int8_t* GetLandCornerHeights(int32_t x, int32_t y) {
@@ -631,10 +635,13 @@ void ClearWorldForFacetChange() {
 
 void ShiftAllObjects(int32_t dx, int32_t dy) {
   RequestFullViewRedraw();
+  // Draw-slice proxies are left out: their target's unlink frees them and
+  // its link makes them anew at the new position.
   std::vector<CWorldObject*> placed;
   for (int32_t cy = 0; cy < kGridSize; ++cy)
     for (int32_t cx = 0; cx < kGridSize; ++cx)
-      for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) placed.push_back(e);
+      for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext)
+        if (!e->IsDrawSlice()) placed.push_back(e);
   for (CWorldObject* e : placed) e->UnlinkFromGrid();
   ShiftGridWindow(dx, dy);
   for (CWorldObject* e : placed) {
