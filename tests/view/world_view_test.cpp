@@ -460,6 +460,73 @@ TEST_F(TriangleTest, TheSteppedEdgesDrawWhatThePlainInterpolationDraws) {
   }
 }
 
+// Whole tiles through the cache of drawn tiles: the same pixels as the two
+// triangles drawn one after the other, the first time (drawn into the cache)
+// and again at other places and clips (copied from it), tall tiles that
+// bypass the cache included.
+TEST_F(TriangleTest, ACachedTileDrawsWhatItsTwoTrianglesDraw) {
+  ForgetDrawnLandTiles();
+  uint32_t seed = 5;
+  const auto next = [&seed](int32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t((seed >> 8) % uint32_t(n));
+  };
+  std::vector<uint8_t> texture;
+  for (int32_t i = 0; i < 64 * 64; ++i) {
+    const uint16_t colour = uint16_t(next(0x8000));
+    texture.push_back(uint8_t(colour));
+    texture.push_back(uint8_t(colour >> 8));
+  }
+  std::vector<uint16_t> cached(size_t(kW) * kH), plain(cached.size());
+  for (int32_t n = 0; n < 600; ++n) {
+    int8_t h[4];
+    for (int8_t& k : h) k = int8_t(n % 9 == 0 ? next(60) - 20 : next(8));
+    const int32_t lights[4] = {next(16), next(16), n % 4 == 0 ? 40 : next(16), next(16)};
+    const bool split = next(2) == 0, grey = next(4) == 0;
+    const int32_t ta[3] = {0, 1, split ? 2 : 3}, tb[3] = {split ? 2 : 1, split ? 3 : 2, split ? 0 : 3};
+    for (int32_t place = 0; place < 3; ++place) {
+      const int32_t L = next(kW) - 22, D = next(kH) - 11;
+      StretchedVertex v[4] = {{L + 22, D - 4 * h[0] - 1, 1},
+                              {L + 46, D - 4 * h[1] + 22, 2},
+                              {L + 23, D - 4 * h[2] + 45, 3},
+                              {L, D - 4 * h[3] + 22, 4}};
+      const StretchedVertex a[3] = {v[ta[0]], v[ta[1]], v[ta[2]]};
+      const StretchedVertex b[3] = {v[tb[0]], v[tb[1]], v[tb[2]]};
+      const int32_t la[3] = {lights[ta[0]], lights[ta[1]], lights[ta[2]]};
+      const int32_t lb[3] = {lights[tb[0]], lights[tb[1]], lights[tb[2]]};
+      const GumpRect clip = place == 2 ? GumpRect{next(80), next(80), kW - next(80), kH - next(80)}
+                                       : GumpRect{0, 0, kW, kH};
+      std::fill(cached.begin(), cached.end(), 0x1234);
+      std::fill(plain.begin(), plain.end(), 0x1234);
+      SetBlitTarget(cached.data(), kW, kH);
+      DrawStretchedLandTile(cached.data(), texture.data(), 0, grey, a, la, b, lb, clip);
+      SetBlitTarget(plain.data(), kW, kH);
+      if (grey) {
+        DrawStretchedLandTriangleGray(plain.data(), texture.data(), 0, a, la, clip);
+        DrawStretchedLandTriangleGray(plain.data(), texture.data(), 0, b, lb, clip);
+      } else {
+        DrawStretchedLandTriangle(plain.data(), texture.data(), 0, a, la, clip);
+        DrawStretchedLandTriangle(plain.data(), texture.data(), 0, b, lb, clip);
+      }
+      ASSERT_EQ(cached, plain) << "tile " << n << " place " << place;
+    }
+  }
+  // A tile drawn outside the target's rows writes nothing; a destination
+  // other than the target's base draws nothing.
+  std::fill(cached.begin(), cached.end(), 0x1234);
+  SetBlitTarget(cached.data(), kW, kH);
+  const StretchedVertex a[3] = {{22, -80, 1}, {46, -57, 2}, {23, -34, 3}};
+  const StretchedVertex b[3] = {{23, -34, 3}, {0, -57, 4}, {22, -80, 1}};
+  const int32_t l[3] = {0, 0, 0};
+  DrawStretchedLandTile(cached.data(), texture.data(), 0, false, a, l, b, l, {0, 0, kW, kH});
+  std::vector<uint16_t> other(cached.size(), 0x1234);
+  const StretchedVertex c[3] = {{22, 10, 1}, {46, 33, 2}, {23, 56, 3}};
+  DrawStretchedLandTile(other.data(), texture.data(), 0, false, c, l, c, l, {0, 0, kW, kH});
+  EXPECT_TRUE(std::all_of(cached.begin(), cached.end(), [](uint16_t p) { return p == 0x1234; }));
+  EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](uint16_t p) { return p == 0x1234; }));
+  ForgetDrawnLandTiles();
+}
+
 TEST_F(TriangleTest, TexelsAreShadedAndTheGreyFormMapsThemFirst) {
   const uint16_t colour = 0x7C1F;
   const std::vector<uint8_t> texture = Texture(128, colour);
