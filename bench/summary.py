@@ -99,7 +99,7 @@ def main(argv):
             failed = failed or not holds
             shown = f"{ratio:.3g}"
         table.append((program, what, shown, f"{op} {goal:g}", verdict))
-    headers = ("program", "ratio", "this run", "goal", "")
+    headers = ("program", "ratio", "this run", "goal", "verdict")
     widths = [max(len(h), *(len(t[i]) for t in table)) for i, h in enumerate(headers)]
     line = "  ".join(h.ljust(w) for h, w in zip(headers, widths))
     print()

@@ -129,8 +129,9 @@ void CheckBlockDigest(int32_t block, const uint8_t* bytes) {
   SendToMainConnection(p);
 }
 
-// The last block read: valid while the facet byte and the data files are
-// unchanged (a patch or a remap changes the generation).
+// The blocks read last, by block number: each is valid while the facet byte
+// and the data files are unchanged (a patch or a remap changes the
+// generation).
 struct BlockCache {
   uint32_t generation = 0;
   int32_t facet = -1;
@@ -138,15 +139,16 @@ struct BlockCache {
   const uint8_t* bytes = nullptr;
   bool checked = false;  // its digest has been looked at
 };
-BlockCache g_blockCache;
+constexpr size_t kCachedBlocks = 256;
+std::array<BlockCache, kCachedBlocks> g_blockCache;
 
-const uint8_t* CachedMapBlock(int32_t block) {
+BlockCache& CachedMapBlock(int32_t block) {
   const uint32_t generation = DataFileGeneration();
-  BlockCache& c = g_blockCache;
+  BlockCache& c = g_blockCache[static_cast<size_t>(block) % kCachedBlocks];
   if (block == c.block && generation == c.generation && c.facet == g_terrain.clientFacet)
-    return c.bytes;
+    return c;
   c = {generation, g_terrain.clientFacet, block, GetMapBlock(block), false};
-  return c.bytes;
+  return c;
 }
 
 void EmptyLandHeightWindow() { g_LandHeightWindow = LandHeightWindow{}; }
@@ -156,15 +158,16 @@ void EmptyLandHeightWindow() { g_LandHeightWindow = LandHeightWindow{}; }
 int32_t LandZInside(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0;
-  const uint8_t* b = CachedMapBlock(block);
+  BlockCache& cached = CachedMapBlock(block);
+  const uint8_t* b = cached.bytes;
   if (!b) return 0;
-  if (g_terrain.checkOn && !g_blockCache.checked) {
+  if (g_terrain.checkOn && !cached.checked) {
     CheckBlockDigest(block, b);
-    g_blockCache.checked = true;
+    cached.checked = true;
   }
   const int32_t x0 = x & ~7, y0 = y & ~7;
   if (x0 + 8 <= g_terrain.width && y0 + 8 <= g_terrain.height) {
-    g_LandHeightWindow = {uint32_t(x0), uint32_t(y0), g_blockCache.generation, b + 4};
+    g_LandHeightWindow = {uint32_t(x0), uint32_t(y0), cached.generation, b + 4};
   }
   return CellZ(b, x, y);
 }
@@ -413,7 +416,7 @@ int32_t GetLandZOutsideWindow(int32_t x, int32_t y) {
 int32_t GetLandGraphic(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0x8001;
-  const uint8_t* b = CachedMapBlock(block);
+  const uint8_t* b = CachedMapBlock(block).bytes;
   return b ? GetSeasonalArtId(CellGraphic(b, x, y)) : 0x8001;
 }
 
@@ -469,7 +472,7 @@ void EnableMapBlockCheck() {
   // Without a table of expected digests every block would look damaged.
   g_terrain.checkOn = !g_terrain.digestTable.empty();
   // The next read of each block looks at its digest.
-  g_blockCache.checked = false;
+  for (BlockCache& c : g_blockCache) c.checked = false;
   EmptyLandHeightWindow();
 }
 
