@@ -215,17 +215,23 @@ CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop
 }
 
 namespace {
-std::vector<void (*)()> g_FrameTicks;
+// The steps other folders add, by where they run in the frame.
+std::vector<void (*)()> g_FrameTicks[2];
+
+void RunFrameTicks(GumpFrameStep step) {
+  for (void (*tick)() : g_FrameTicks[static_cast<int>(step)]) tick();
+}
 }  // namespace
 
-void RegisterGumpFrameTick(void (*tick)()) {
-  if (!tick || std::find(g_FrameTicks.begin(), g_FrameTicks.end(), tick) != g_FrameTicks.end())
-    return;
-  g_FrameTicks.push_back(tick);
+void RegisterGumpFrameTick(void (*tick)(), GumpFrameStep step) {
+  std::vector<void (*)()>& ticks = g_FrameTicks[static_cast<int>(step)];
+  if (!tick || std::find(ticks.begin(), ticks.end(), tick) != ticks.end()) return;
+  ticks.push_back(tick);
 }
 
 void UpdateGumpsPerFrame() {
   ExpireTimedGumps();
+  RunFrameTicks(GumpFrameStep::kBeforeUpdate);
   g_UpdateCursor = g_TopLevelHead;
   while (CGump* g = g_UpdateCursor) {
     if (!IsValidObject(g)) break;
@@ -238,8 +244,8 @@ void UpdateGumpsPerFrame() {
     if (!IsValidObject(g)) break;
     if (g->IsDamageNumberGump()) static_cast<CDamageNumberGump*>(g)->UpdatePosition();
   }
+  RunFrameTicks(GumpFrameStep::kAfterDamageNumbers);
   UpdateNamePlateOverlay();
-  for (void (*tick)() : g_FrameTicks) tick();
 }
 
 CGump* FindGumpShowingParent(CWorldObject* object) {
@@ -266,7 +272,7 @@ void CloseDisposableGumpsReplying() {
     // The chat window is minimised rather than closed; a server's window
     // is answered with button 0 before it goes.
     if (g->IsChatGump()) {
-      g->minimized = 1;
+      if (!g->minimized) g->Minimize();
       return false;
     }
     if (g->IsGenericGump()) static_cast<CGenericGump*>(g)->SendReply(0);

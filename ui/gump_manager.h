@@ -13,10 +13,12 @@ void InitGumpSystem();
 void RegisterGumpGlobalsInitializer(void (*initializer)());
 void ShutdownGumpSystem();
 void UpdateGumpsPerFrame();
-// Per-frame work of windows that the gump manager's tick runs after the
-// gumps' own updates, in the order registered (a second registration of the
-// same function is ignored).
-void RegisterGumpFrameTick(void (*tick)());
+// Per-frame work of windows that the gump manager's tick runs, in the order
+// registered (a second registration of the same function is ignored), at
+// its place in the pass: before the gumps' updates (the radar), or after
+// the damage numbers and before the name plates (the item-properties popup).
+enum class GumpFrameStep { kBeforeUpdate, kAfterDamageNumbers };
+void RegisterGumpFrameTick(void (*tick)(), GumpFrameStep step);
 
 // Front-most and back-most top-level gumps.
 CGump* TopLevelHead();

@@ -6,6 +6,7 @@
 #include "services/help.h"
 #include "ui/draw.h"
 #include "ui/unicode_font.h"
+#include "ui/unit_scan.h"
 
 VisitedLinkList g_VisitedLinks;
 
@@ -142,12 +143,13 @@ void CHtmlDocument::ParseHead(std::u16string& text) {
   bool haveBody = false;
   size_t titleStart = std::u16string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
+    i = FindEitherUnit(text.data(), text.size(), i, u'<', u'\\');
+    if (i >= text.size()) break;
     const char16_t c = text[i];
     if (c == u'\\') {
       ++i;
       continue;
     }
-    if (c != u'<') continue;
     if (StartsWithWord(text, i + 1, "TITLE")) {
       const size_t gt = FindFrom(text, i, u'>');
       if (gt == std::u16string::npos) break;
@@ -233,8 +235,7 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
       continue;
     }
     if (c != u'<') {
-      ++i;
-      while (i < text.size() && text[i] != u'<' && text[i] != u'\\') ++i;
+      i = FindEitherUnit(text.data(), text.size(), i + 1, u'<', u'\\');
       continue;
     }
     size_t gt = FindFrom(text, i, u'>');

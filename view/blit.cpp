@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/config.h"
 #include "core/hues.h"
@@ -98,9 +103,42 @@ void SpanCopy(uint16_t* d, const uint16_t* s, int32_t n) {
   std::memmove(d, s, size_t(n) * sizeof(uint16_t));
 }
 
-void SpanCopyTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
-  // Written as a select so that the compiler can do whole vectors at once.
+void SpanCopyTransparentPlain(uint16_t* d, const uint16_t* s, int32_t n) {
   for (int32_t i = n - 1; i >= 0; --i) d[i] = s[i] ? s[i] : d[i];
+}
+
+void SpanCopyTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
+#if defined(__SSE2__)
+  // Eight pixels at a time: where the source is 0 the mask keeps the
+  // destination, and elsewhere the source's bits are the result. Spans that
+  // overlap (other than in place) keep the plain loop's order.
+  const auto from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(d);
+  const uintptr_t bytes = n > 0 ? uintptr_t(n) * sizeof(uint16_t) : 0;
+  if (d != s && to < from + bytes && from < to + bytes) return SpanCopyTransparentPlain(d, s, n);
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    const __m128i da = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i db = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+    const __m128i ka = _mm_and_si128(_mm_cmpeq_epi16(a, zero), da);
+    const __m128i kb = _mm_and_si128(_mm_cmpeq_epi16(b, zero), db);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(a, ka));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_or_si128(b, kb));
+  }
+  if (i + 8 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i da = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(a, _mm_and_si128(_mm_cmpeq_epi16(a, zero), da)));
+    i += 8;
+  }
+  for (; i < n; ++i)
+    if (s[i]) d[i] = s[i];
+#else
+  SpanCopyTransparentPlain(d, s, n);
+#endif
 }
 
 void SpanStipple(uint16_t* d, const uint16_t* s, int32_t n) {

@@ -49,6 +49,8 @@ const BlitTarget& GetBlitTarget();
 // ---- the span operations ----
 void SpanCopy(uint16_t* d, const uint16_t* s, int32_t n);
 void SpanCopyTransparent(uint16_t* d, const uint16_t* s, int32_t n);
+// The same copy one pixel at a time, as machines without vectors do it.
+void SpanCopyTransparentPlain(uint16_t* d, const uint16_t* s, int32_t n);
 void SpanStipple(uint16_t* d, const uint16_t* s, int32_t n);
 void SpanHue(uint16_t* d, const uint16_t* s, int32_t n);
 void SpanHueByRed(uint16_t* d, const uint16_t* s, int32_t n);

@@ -16,6 +16,7 @@
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "windows/container.h"
+#include "world/context_menu.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
@@ -119,10 +120,19 @@ CGump* FindTopGumpAtPoint(int32_t x, int32_t y) {
   return nullptr;
 }
 
+namespace {
+// Every press, release and wheel turn outside the open context menu closes
+// it, whichever window it reaches.
+void CloseContextMenuOutsidePoint(int32_t x, int32_t y) {
+  if (IsContextMenuOpen() && !ContextMenuHitTest(x, y)) CloseContextMenu();
+}
+}  // namespace
+
 void OnLeftButtonDown(int32_t x, int32_t y) {
   p.pressedSerial = 0;
   p.leftHeld = true;
   StoreAndRead(x, y);
+  CloseContextMenuOutsidePoint(x, y);
   GumpHandle target = CapturedGump.Get();
   if (!target) target = FindGumpAtPoint(x, y, nullptr, true);
   CapturedGump = target.Get();
@@ -150,6 +160,7 @@ void OnLeftButtonUp(int32_t x, int32_t y) {
   p.leftHeld = false;
   p.shiftAtRelease = platform::GetDisplay().IsKeyDown(platform::vk::kShift);
   StoreAndRead(x, y);
+  CloseContextMenuOutsidePoint(x, y);
   CGump* captured = CapturedGump.Get();
   if (!captured) {
     CapturedGump.Reset();
@@ -162,6 +173,7 @@ void OnLeftButtonUp(int32_t x, int32_t y) {
 
 void OnRightButtonDown(int32_t x, int32_t y) {
   StoreAndRead(x, y);
+  CloseContextMenuOutsidePoint(x, y);
   p.rightHeld = true;
   CGump* target = CapturedGump.Get();
   if (!target) target = FindTopGumpAtPoint(x, y);
@@ -174,6 +186,7 @@ void OnRightButtonDown(int32_t x, int32_t y) {
 
 void OnRightButtonUp(int32_t x, int32_t y) {
   StoreAndRead(x, y);
+  CloseContextMenuOutsidePoint(x, y);
   p.rightHeld = false;
   CGump* captured = CapturedGump.Get();
   if (captured && IsChildOfHelpPopup(captured)) {
@@ -191,6 +204,7 @@ void OnRightButtonUp(int32_t x, int32_t y) {
 void OnMouseWheel(int32_t notches) {
   int32_t x = 0, y = 0;
   GetMousePosition(x, y);
+  CloseContextMenuOutsidePoint(x, y);
   CGump* target = CapturedGump.Get();
   if (!target) target = FindTopGumpAtPoint(x, y);
   // The target may take the capture again.

@@ -466,9 +466,6 @@ void HandleKeyCommand(int32_t command) {
   if (command == 27) {
     if (GetServerPrompt().active && g_SpeechEntry) {
       g_SpeechEntry->SendPromptReply(0, "");
-    } else if (CHouseDesignGump* designer = CHouseDesignGump::Open()) {
-      // The designer's own target cursor is not the server's to cancel.
-      designer->CancelTool();
     } else if (TargetingFlag) {
       SendTargetCancel();
     } else if (CGump* g = FocusedGump.Get()) {
@@ -476,6 +473,8 @@ void HandleKeyCommand(int32_t command) {
     } else {
       CloseTargetDisplays();
     }
+    // Whatever Escape cancelled, the designer drops its current tool.
+    if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->CancelTool();
     return;
   }
   if (CGump* g = FocusedGump.Get()) {

@@ -121,6 +121,15 @@ void DrawStretchedLandTriangle(uint16_t* destination, const uint8_t* texture, in
 void DrawStretchedLandTriangleGray(uint16_t* destination, const uint8_t* texture,
                                    int32_t sizeIndex, const StretchedVertex vertices[3],
                                    const int32_t levels[3], const GumpRect& clip);
+// Both triangles of a tile, the second drawn over the first, exactly as two
+// calls of the above would draw them. A tile is drawn once into a cache of
+// drawn tiles and copied from there while its texture, shape and light stay.
+void DrawStretchedLandTile(uint16_t* destination, const uint8_t* texture, int32_t sizeIndex,
+                           bool grey, const StretchedVertex first[3],
+                           const int32_t firstLevels[3], const StretchedVertex second[3],
+                           const int32_t secondLevels[3], const GumpRect& clip);
+// Empties the cache of drawn tiles.
+void ForgetDrawnLandTiles();
 // Adds the light area of a light-source object to the dirty rectangles.
 void InvalidateLightSourceRect(CWorldObject* object);
 

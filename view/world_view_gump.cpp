@@ -2,6 +2,9 @@
 // the right button and pathfinding over the game area.
 #include "view/world_view_gump.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/clock.h"
@@ -31,6 +34,8 @@
 #include "world/context_menu.h"
 #include "world/multi_preview.h"
 #include "world/pathfind.h"
+#include "world/picking.h"
+#include "world/targeting.h"
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/walk.h"
@@ -74,13 +79,6 @@ void Redraw(CWorldObject* object) {
 
 bool ContextMenusEnabled() { return GetCharacterListFlags().bit3 || IsDirectServerMode(); }
 
-// A press outside the open context menu closes it.
-void CloseContextMenuOutside(const CGump* view, int32_t px, int32_t py) {
-  if (!IsContextMenuOpen()) return;
-  view->LocalToScreen(px, py);
-  if (!ContextMenuHitTest(px, py)) CloseContextMenu();
-}
-
 // ---- the prompts' buttons ----
 void OnCriminalTargetYes(CGump* prompt) {
   auto* p = static_cast<CYesNoGump*>(prompt);
@@ -93,7 +91,8 @@ void OnCriminalTargetYes(CGump* prompt) {
 }
 void OnCriminalTargetNo(CGump* prompt) {
   g_confirmCallback = nullptr;
-  ClearPendingTargetCallback();
+  // The request is answered, so the server stops waiting for a target.
+  SendTargetCancel();
   DeleteGump(prompt);
 }
 void OnAttackYes(CGump* prompt) {
@@ -142,7 +141,6 @@ CWorldObject* CWorldViewGump::PickObjectAtPoint(int32_t px, int32_t py) {
 
 void CWorldViewGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   ReleaseFocus();
-  CloseContextMenuOutside(this, px, py);
   if (g_MultiPreview && g_MultiPreview->loaded && g_MultiPreview->End()) return;
   leftHeld = 1;
   if (leftClickState == 1) {
@@ -186,7 +184,6 @@ void CWorldViewGump::HandleLeftButtonUp(int32_t px, int32_t py) {
 }
 
 void CWorldViewGump::HandleRightButtonDown(int32_t px, int32_t py) {
-  CloseContextMenuOutside(this, px, py);
   rightHeld = 1;
   if (rightClickState == 1) {
     rightClickState = 2;
@@ -335,10 +332,29 @@ void CWorldViewGump::DragMobileToStatusBar(CWorldObject* object) {
     return;
   }
   if (object->IsMobile()) {
-    // The status bars come with the game windows; until then a mobile
-    // dragged out of the world only asks for its status.
+    auto* mobile = static_cast<CMobile*>(object);
+    CGump* bar = FindGumpForObject(mobile, false, false, TopLevelHead(), true);
+    if (!bar) {
+      bar = new CStatusGump(mobile, mobile->IsPlayer() ? 0 : 1);
+      bar->Link(nullptr);
+    }
+    const char* name = bar->GetDebugName();
+    if (!name || strcasecmp(name, "status gump") != 0) return;
+    auto* status = static_cast<CStatusGump*>(bar);
+    if (CPartyTable::Contains(mobile->serial)) status->MoveToPartyBars();
+    status->visible = 1;
+    status->ClampToScreen();
+    // The bar hangs from its centre and follows the pointer by its own drag.
+    status->pressX = (status->IsBarForm() ? status->BarWidth() : status->width) / 2;
+    status->pressY = (status->IsBarForm() ? status->BarHeight() : status->height) / 2;
+    status->held = 1;
+    SetCapturedGump(status);
+    // The bar takes the release: the press is over for the world view.
+    dragging = 0;
+    leftClickState = 0;
+    swallowRelease = 0;
     PacketBuffer p;
-    BuildStatusRequest(p, 4, object->serial);
+    BuildStatusRequest(p, 4, mobile->serial);
     SendToMainConnection(p);
     return;
   }
@@ -355,7 +371,8 @@ void CWorldViewGump::HandleClick(int32_t px, int32_t py) {
     CWorldObject* object = nullptr;
     if (const uint32_t serial = GetPressedObjectSerial(); serial != 0)
       object = FindObjectBySerial(serial);
-    if (!object) object = PickGameObjectAt(px, py, false);
+    // Land answers only a ground target; statics and dynamic objects any.
+    if (!object) object = PickGameObjectAt(px, py, GetPendingTargetType() == 1);
     ApplyTargetToObject(object);
     return;
   }
@@ -390,7 +407,21 @@ void CWorldViewGump::ClickObject(CWorldObject* object) {
 }
 
 void CWorldViewGump::DoubleClickAtPoint(int32_t px, int32_t py) {
-  DoubleClickWorldObject(PickGameObjectAt(px, py, false));
+  CWorldObject* object = PickGameObjectAt(px, py, false);
+  if (object && object->IsDynamic() && object->IsMobile() && !TargetingFlag &&
+      !GetBoolOption(u"CurrentStatusGump")) {
+    CPlayerMobile* player = g_PlayerObject;
+    const bool mounted = player && player->IsMounted();
+    const auto* mobile = static_cast<const CMobile*>(object);
+    // Not oneself while riding, nor a mount in reach that one could ride.
+    const bool ownMount = object->IsPlayer() && mounted;
+    const bool mountInReach = player && !mounted && IsMountableBody(mobile->graphic) &&
+                              IsInTargetListB(mobile) &&
+                              std::max(std::abs(mobile->x - player->x),
+                                       std::abs(mobile->y - player->y)) <= 2;
+    if (!ownMount && !mountInReach) SetCurrentTarget(object);
+  }
+  DoubleClickWorldObject(object);
 }
 
 void GetFollowOffsets(int32_t& dx, int32_t& dy) {

@@ -28,6 +28,6 @@ void RegisterWindowsHooks() {
   RegisterStackWindow();
   RegisterStatusWindowCreator();
   RegisterJournalWindowCreator();
-  RegisterGumpFrameTick(&TickItemProperties);
+  RegisterGumpFrameTick(&TickItemProperties, GumpFrameStep::kAfterDamageNumbers);
   RegisterCombatAbilityBook();
 }

@@ -514,5 +514,5 @@ void RedrawRadar() {
 void RegisterRadarWindow() {
   RegisterGumpCreator(GumpFactoryRow::kRadar, &CreateRadar);
   RegisterRadarSizeValue(&RadarSizeValue);
-  RegisterGumpFrameTick(&RadarFrameTick);
+  RegisterGumpFrameTick(&RadarFrameTick, GumpFrameStep::kBeforeUpdate);
 }

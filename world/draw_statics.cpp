@@ -326,7 +326,12 @@ void CStretchedLandTile::Draw(const WorldRect& r) {
     if (corners[highestB] <= g_RoofState.undergroundCutZ) draw(triangleB);
     return;
   }
-  draw(triangleA);
+  const StretchedVertex a[3] = {v[triangleA[0]], v[triangleA[1]], v[triangleA[2]]};
+  const int32_t levelsA[3] = {cornerLight[triangleA[0]], cornerLight[triangleA[1]],
+                              cornerLight[triangleA[2]]};
   if (corners[0] == corners[1] && corners[1] == corners[2] && corners[3] - corners[0] > 20) v[0].x += 1;
-  draw(triangleB);
+  const StretchedVertex b[3] = {v[triangleB[0]], v[triangleB[1]], v[triangleB[2]]};
+  const int32_t levelsB[3] = {cornerLight[triangleB[0]], cornerLight[triangleB[1]],
+                              cornerLight[triangleB[2]]};
+  DrawStretchedLandTile(target.base, texels, sizeIndex, gray, a, levelsA, b, levelsB, clip);
 }

@@ -1,8 +1,10 @@
 #include "world/properties.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/cliloc.h"
+#include "core/text.h"
 #include "core/wide_string.h"
 #include "net/builders.h"
 #include "net/connection.h"
@@ -12,6 +14,7 @@
 #include "core/clock.h"
 #include "windows/game_windows.h"
 #include "tools/mahjong.h"
+#include "view/cursor.h"
 #include "windows/item_props.h"
 #include "world/player.h"
 #include "world/world_objects.h"
@@ -37,6 +40,16 @@ constexpr int32_t kMaxInFlight = 15;
 constexpr uint32_t kRequestTimeoutMs = 1500;
 
 int32_t Key(uint32_t serial) { return static_cast<int32_t>(serial); }
+
+// "Strength Requirement ~1_val~": shown in red when the player is weaker.
+constexpr int32_t kStrengthRequirementCliloc = 1061170;
+
+bool AboveThePlayersStrength(const PropertyEntry& e) {
+  if (!g_PlayerObject || !e.arguments) return false;
+  const int32_t required = WideStrToInt(e.arguments->c_str());
+  // Before the first full status the strength is unknown (-1): read as 0.
+  return required > std::max(g_PlayerObject->statusValues[1], 0);
+}
 
 uint32_t PlayerSerial() { return g_PlayerObject ? g_PlayerObject->serial : 0; }
 
@@ -169,7 +182,10 @@ void BuildPropertyTooltip(uint32_t serial, CWideString& out, bool centre, bool q
         FormatClilocWithArgString(line, e.arguments->c_str(), e.cliloc);
       line.Capitalize();
       if (i > 1) out.AppendWide(u"<BR>");
+      const bool red = e.cliloc == kStrengthRequirementCliloc && AboveThePlayersStrength(e);
+      if (red) out.AppendWide(u"<BASEFONT COLOR=#FF0000>");
       if (line.CStr()) out.AppendWide(line.CStr());
+      if (red) out.AppendWide(u"<BASEFONT COLOR=#FFFFFF>");
     }
     if (centre) out.AppendWide(u"</CENTER>");
     return;
@@ -218,6 +234,8 @@ void DropPropertyRequest(uint32_t serial) {
 }
 
 void TickPropertyRequests() {
+  // Nothing goes out while the right button is held.
+  if (IsRightButtonHeld()) return;
   CConnection* main = GetMainConnection();
   if (!g_LoginConfirmed && !(main && main->GameMode())) return;
   const uint32_t now = RequestClock();

@@ -74,7 +74,10 @@ struct TerrainState {
 };
 TerrainState g_terrain;
 
+void EmptyLandHeightWindow();
+
 void TakeFacetSizes(int32_t facet) {
+  EmptyLandHeightWindow();
   const FacetRow& r = Row(facet);
   g_terrain.width = r.width;
   g_terrain.height = r.height;
@@ -126,8 +129,9 @@ void CheckBlockDigest(int32_t block, const uint8_t* bytes) {
   SendToMainConnection(p);
 }
 
-// The last block read: valid while the facet byte and the data files are
-// unchanged (a patch or a remap changes the generation).
+// The blocks read last, by block number: each is valid while the facet byte
+// and the data files are unchanged (a patch or a remap changes the
+// generation).
 struct BlockCache {
   uint32_t generation = 0;
   int32_t facet = -1;
@@ -135,26 +139,35 @@ struct BlockCache {
   const uint8_t* bytes = nullptr;
   bool checked = false;  // its digest has been looked at
 };
-BlockCache g_blockCache;
+constexpr size_t kCachedBlocks = 256;
+std::array<BlockCache, kCachedBlocks> g_blockCache;
 
-const uint8_t* CachedMapBlock(int32_t block) {
+BlockCache& CachedMapBlock(int32_t block) {
   const uint32_t generation = DataFileGeneration();
-  BlockCache& c = g_blockCache;
+  BlockCache& c = g_blockCache[static_cast<size_t>(block) % kCachedBlocks];
   if (block == c.block && generation == c.generation && c.facet == g_terrain.clientFacet)
-    return c.bytes;
+    return c;
   c = {generation, g_terrain.clientFacet, block, GetMapBlock(block), false};
-  return c.bytes;
+  return c;
 }
 
-// The height of a tile already inside the facet.
+void EmptyLandHeightWindow() { g_LandHeightWindow = LandHeightWindow{}; }
+
+// The height of a tile already inside the facet; its block becomes the
+// height window.
 int32_t LandZInside(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0;
-  const uint8_t* b = CachedMapBlock(block);
+  BlockCache& cached = CachedMapBlock(block);
+  const uint8_t* b = cached.bytes;
   if (!b) return 0;
-  if (g_terrain.checkOn && !g_blockCache.checked) {
+  if (g_terrain.checkOn && !cached.checked) {
     CheckBlockDigest(block, b);
-    g_blockCache.checked = true;
+    cached.checked = true;
+  }
+  const int32_t x0 = x & ~7, y0 = y & ~7;
+  if (x0 + 8 <= g_terrain.width && y0 + 8 <= g_terrain.height) {
+    g_LandHeightWindow = {uint32_t(x0), uint32_t(y0), cached.generation, b + 4};
   }
   return CellZ(b, x, y);
 }
@@ -173,7 +186,9 @@ void PlaceLandTile(int32_t x, int32_t y, int32_t px, int32_t py, int32_t outside
   const int32_t block = BlockOf(px, py);
   if (block >= 0) {
     const uint8_t* b = GetMapBlock(block);
-    graphic = b ? CellGraphic(b, px, py) : 0x8001;
+    // The season's graphic decides both what is shown and which tile record
+    // (texture or not) the tile follows.
+    graphic = b ? GetSeasonalArtId(CellGraphic(b, px, py)) : 0x8001;
     c[0] = static_cast<int8_t>(GetLandZ(px, py));
     c[1] = static_cast<int8_t>(GetLandZ(px + 1, py));
     c[2] = static_cast<int8_t>(GetLandZ(px + 1, py + 1));
@@ -207,18 +222,20 @@ void PlaceLandTile(int32_t x, int32_t y, int32_t px, int32_t py, int32_t outside
     }
   }
   CLandTile* tile = nullptr;
+  const auto tx = static_cast<int16_t>(x), ty = static_cast<int16_t>(y);
   if (stretched) {
     CStretchedLandTile* s = CreateStretchedLandTile();
-    std::copy(c, c + 4, s->corners);
-    s->z = static_cast<int16_t>((c[0] + c[1] + c[2] + c[3]) >> 2);
+    // The shading reads the neighbours' heights at the facet position; the
+    // tile keeps its unwrapped position.
+    s->Init(static_cast<uint32_t>(graphic), static_cast<int16_t>(px), static_cast<int16_t>(py),
+            static_cast<int16_t>((c[0] + c[1] + c[2] + c[3]) >> 2), c);
+    s->x = tx;
+    s->y = ty;
     tile = s;
   } else {
     tile = CreateLandTile();
-    tile->z = c[0];
+    tile->Init(static_cast<uint32_t>(graphic), tx, ty, c[0]);
   }
-  tile->landGraphic = static_cast<uint32_t>(GetSeasonalArtId(graphic));
-  tile->x = static_cast<int16_t>(x);
-  tile->y = static_cast<int16_t>(y);
   tile->LinkIntoGrid();
   if (!tile->placed) tile->Release();
 }
@@ -302,9 +319,13 @@ bool CurrentFacetUsesCriminalWarning() {
 // ---- state -----------------------------------------------------------------------------
 
 WorldCentre g_WorldCentre;
+LandHeightWindow g_LandHeightWindow;
 
 uint8_t GetCurrentFacet() { return g_terrain.clientFacet; }
-void SetCurrentFacet(uint8_t facet) { g_terrain.clientFacet = facet; }
+void SetCurrentFacet(uint8_t facet) {
+  g_terrain.clientFacet = facet;
+  EmptyLandHeightWindow();
+}
 int32_t GetTerrainFacet() { return g_terrain.facet; }
 int32_t FacetWidth() { return g_terrain.width; }
 int32_t FacetHeight() { return g_terrain.height; }
@@ -321,6 +342,7 @@ void InitTerrainModule() {
 
 void ShutdownTerrainModule() {
   FreeStaticsWindow();
+  EmptyLandHeightWindow();
   g_terrain.digestTable.clear();
   g_terrain.digestTable.shrink_to_fit();
   g_terrain.checkOn = false;
@@ -382,7 +404,7 @@ const uint8_t* GetStaticsBlock(int32_t block, int32_t* length, uint32_t* extra) 
 
 // ---- land lookups ----------------------------------------------------------------------
 
-int32_t GetLandZ(int32_t x, int32_t y) {
+int32_t GetLandZOutsideWindow(int32_t x, int32_t y) {
   const int32_t w = g_terrain.width, h = g_terrain.height;
   if (x < 0) x += w;
   else if (x >= w) x -= w;
@@ -394,8 +416,8 @@ int32_t GetLandZ(int32_t x, int32_t y) {
 int32_t GetLandGraphic(int32_t x, int32_t y) {
   const int32_t block = BlockOf(x, y);
   if (block < 0) return 0x8001;
-  const uint8_t* b = CachedMapBlock(block);
-  return b ? CellGraphic(b, x, y) : 0x8001;
+  const uint8_t* b = CachedMapBlock(block).bytes;
+  return b ? GetSeasonalArtId(CellGraphic(b, x, y)) : 0x8001;
 }
 
 const int8_t* GetLandCornerHeights(int32_t x, int32_t y) {
@@ -449,12 +471,16 @@ void SetBlockDigestTable(std::span<const uint8_t> table) {
 void EnableMapBlockCheck() {
   // Without a table of expected digests every block would look damaged.
   g_terrain.checkOn = !g_terrain.digestTable.empty();
+  // The next read of each block looks at its digest.
+  for (BlockCache& c : g_blockCache) c.checked = false;
+  EmptyLandHeightWindow();
 }
 
 bool IsMapBlockCheckOn() { return g_terrain.checkOn; }
 
 void ResetMapBlockCheck() {
   g_terrain.checkOn = false;
+  EmptyLandHeightWindow();
   std::fill(g_terrain.digested.begin(), g_terrain.digested.end(), 0);
 }
 
@@ -612,10 +638,13 @@ void ClearWorldForFacetChange() {
 
 void ShiftAllObjects(int32_t dx, int32_t dy) {
   RequestFullViewRedraw();
+  // Draw-slice proxies are left out: their target's unlink frees them and
+  // its link makes them anew at the new position.
   std::vector<CWorldObject*> placed;
   for (int32_t cy = 0; cy < kGridSize; ++cy)
     for (int32_t cx = 0; cx < kGridSize; ++cx)
-      for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) placed.push_back(e);
+      for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext)
+        if (!e->IsDrawSlice()) placed.push_back(e);
   for (CWorldObject* e : placed) e->UnlinkFromGrid();
   ShiftGridWindow(dx, dy);
   for (CWorldObject* e : placed) {

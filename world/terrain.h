@@ -65,7 +65,7 @@ int32_t FacetWrapWidth();
 int32_t FacetWrapHeight();
 // Moves the world centre to the player (-1 for x leaves it); the grid follows.
 void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t areaKey);
-int32_t GetLandZ(int32_t x, int32_t y);
+// The height of a tile, with the wrap; 0 where no map block is (inline below).
 int32_t GetLandGraphic(int32_t x, int32_t y);
 // The heights of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); all 0
 // outside the facet. The buffer is shared: use it at once.
@@ -140,3 +140,26 @@ uint8_t GetCurrentFacet();
 // Tile distance between two positions (x, y each), with the facet's wrap;
 // 9999 when one lies beyond the wrap width and the other does not.
 int32_t WrappedDistance(const int16_t* a, const int16_t* b);
+
+// ---- the land height of the block read last -------------------------------------------
+
+// The cells of the map block GetLandZ read last: reading another tile of it
+// is a compare and a load. The terrain module fills it once the block's
+// digest has been looked at, and empties it when the facet, its size or the
+// check change; a change of the data files (their generation) empties it too.
+struct LandHeightWindow {
+  uint32_t x0 = 0x80000000u, y0 = 0x80000000u;  // the block's first tile
+  uint32_t generation = 0;
+  const uint8_t* cells = nullptr;  // 64 cells of 3 bytes, the height last
+};
+extern LandHeightWindow g_LandHeightWindow;
+extern uint32_t g_DataFileGeneration;  // core/data_files.h
+int32_t GetLandZOutsideWindow(int32_t x, int32_t y);
+
+inline int32_t GetLandZ(int32_t x, int32_t y) {
+  const LandHeightWindow& w = g_LandHeightWindow;
+  const uint32_t dx = uint32_t(x) - w.x0, dy = uint32_t(y) - w.y0;
+  if (dx < 8 && dy < 8 && w.generation == g_DataFileGeneration)
+    return static_cast<int8_t>(w.cells[(dy * 8 + dx) * 3 + 2]);
+  return GetLandZOutsideWindow(x, y);
+}

@@ -570,6 +570,11 @@ void ResetWalkState() {
   g_walk.offsetX = g_walk.offsetY = 0;
 }
 
+void ClearWalkState() {
+  g_walk = WalkState{};
+  g_PlayerWalkFrame = 0;
+}
+
 void UpdatePlayerWalk() {
   if (IsDeathScreenShown()) return;
   CPlayerMobile* player = g_PlayerObject;

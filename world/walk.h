@@ -60,6 +60,9 @@ void QueueServerStep(uint8_t direction);
 void StartPathfindTo(int32_t x, int32_t y, int32_t z);
 // Clears the walk frame, counters and resynchronisation state.
 void ResetWalkState();
+// Everything the walk keeps, the queue, its counters, the pathfinding count
+// and the step scroll, as it was when the client started.
+void ClearWalkState();
 // True while the player's current step is being shown.
 bool IsPlayerStepInProgress();
 // True while a move request waits for its acknowledgement.

@@ -1,7 +1,10 @@
 #include "tests/support/process_reset.h"
 
 #include "audio/hooks.h"
+#include "core/config.h"
 #include "core/language.h"
+#include "core/options.h"
+#include "core/window_state.h"
 #include "services/hooks.h"
 #include "tools/hooks.h"
 #include "ui/factory.h"
@@ -9,7 +12,9 @@
 #include "view/hooks.h"
 #include "windows/hooks.h"
 #include "world/hooks.h"
+#include "world/targeting.h"
 #include "world/terrain.h"
+#include "world/walk.h"
 
 void RegisterStartupHooks() {
   RegisterUiHooks();
@@ -22,9 +27,19 @@ void RegisterStartupHooks() {
 }
 
 void ResetProcessStateBetweenTests() {
+  // Every option back to its default: a fixture that turned one on and did
+  // not turn it off again changes what the next test draws or sends.
+  ResetConfigDefaults();
   // A test that chose a language leaves the choice, its message table and
   // its string tables loaded; the next test's own table would be ignored.
   ShutdownLanguages();
+  SetCurrentShardName("");
+  // The target lists and the walk's counters outlive the objects they name.
+  ClearTargetingState();
+  ClearWalkState();
+  // The client starts in 640x480; a test that entered a larger game area
+  // would leave every later one drawing into it.
+  if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);
   // A test that entered the world leaves its centre there; the next one's
   // player, never placed, would find its own objects out of range.
   InitWorldCenter();

@@ -12,6 +12,7 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/tools/designer_fixture.h"
+#include "net/target_request.h"
 #include "tools/house_design_gump.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
@@ -251,6 +252,43 @@ TEST_F(DesignWindowTest, ReplacingTheWindowKeepsDesigningAndClosingEndsIt) {
   EXPECT_EQ(Window(), nullptr);
   EXPECT_EQ(Sent(), D7(12, {}));
   EXPECT_FALSE(CHouseDesigner::IsActiveForPlayer());
+}
+
+}  // namespace
+
+namespace {
+
+// While the designer is open, Escape still runs the whole chain: a server
+// target is cancelled with 0x6C, else the focused gump gets the key; the
+// designer's tool is cancelled after either.
+TEST_F(DesignWindowTest, EscapeRunsTheChainAndThenCancelsTheTool) {
+  CHouseDesignGump* w = BeginWithCatalogues();
+  ASSERT_NE(w, nullptr);
+  Sent();
+  SetTargetCursorOn();
+  SetPendingTargetRequest(0x55, 0);
+  SetPendingTargetCallback(&SendTargetResponse, 0);
+  HandleKeyCommand(27);
+  const Bytes wire = Sent();
+  ASSERT_FALSE(wire.empty());
+  EXPECT_EQ(wire[0], 0x6C) << "the server's target is cancelled";
+  EXPECT_FALSE(TargetingFlag);
+  EXPECT_EQ(CHouseDesigner::GetTool(), 6);
+
+  // The focused gump receives the key.
+  class KeyTaker : public CGump {
+   public:
+    KeyTaker() : CGump(0, 0, 0, nullptr, 1, 10, 10) { Link(nullptr); }
+    void HandleKey(int32_t key) override { last = key; }
+    int32_t last = 0;
+  };
+  auto* taker = new KeyTaker();
+  SetFocusGump(taker);
+  HandleKeyCommand(27);
+  EXPECT_EQ(taker->last, 27);
+  EXPECT_EQ(CHouseDesigner::GetTool(), 6);
+  ReleaseFocus();
+  delete taker;
 }
 
 }  // namespace

@@ -148,3 +148,42 @@ TEST_F(MinimizedTest, WithTheOptionOffAWindowMinimisesWhereItWasMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chat window, which the death sweep minimises instead of closing.
+class ChatWindow : public CGump {
+ public:
+  ChatWindow() : CGump(10, 10, 0, nullptr, 1, 120, 90) {
+    minimizedWidth = 40;
+    minimizedHeight = 30;
+    Link(nullptr);
+  }
+  bool IsChatGump() const override { return true; }
+  bool IsDisposable() const override { return true; }
+};
+
+// The death sweep minimises the chat window as the minimise button does:
+// restored, it comes back where the player had dragged it.
+TEST_F(MinimizedTest, TheDeathSweepMinimisesTheChatWindowKeepingItsPlace) {
+  auto* swept = new ChatWindow();
+  swept->MoveTo(100, 100, 1, nullptr, 0);
+  CloseDisposableGumpsReplying();
+  ASSERT_TRUE(IsValidObject(swept));
+  EXPECT_EQ(swept->minimized, 1);
+  EXPECT_EQ(swept->x, 16) << "in the minimised cells";
+  swept->Restore();
+  EXPECT_EQ(swept->x, 100);
+  EXPECT_EQ(swept->y, 100);
+  // A second sweep leaves a minimised window as it is.
+  swept->Minimize();
+  const int32_t cellX = swept->x, cellY = swept->y;
+  CloseDisposableGumpsReplying();
+  EXPECT_EQ(swept->x, cellX);
+  EXPECT_EQ(swept->y, cellY);
+  swept->Restore();
+  EXPECT_EQ(swept->x, 100);
+  delete swept;
+}
+
+}  // namespace

@@ -145,6 +145,46 @@ TEST(SpanCopyTransparent, LongRowMixesPixels) {
   EXPECT_EQ(d, expected);
 }
 
+// The vector copy against the plain loop: every length up to 70 (the whole
+// vectors, the half vector and the tail), each start offset within a vector,
+// pixels that are 0, 0x8000 (only the top bit) and 0xFFFF; and in place.
+TEST(SpanCopyTransparent, MatchesThePlainLoopAtEveryLengthAndOffset) {
+  uint32_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int32_t offset = 0; offset < 8; ++offset) {
+    for (int32_t n = 0; n <= 70; ++n) {
+      std::vector<uint16_t> source(size_t(n + offset) + 8), fast(source.size()), plain;
+      for (auto& v : source) {
+        const uint32_t r = next();
+        v = r % 4 == 0 ? 0 : r % 4 == 1 ? 0x8000 : r % 4 == 2 ? 0xFFFF : uint16_t(r);
+      }
+      for (auto& v : fast) v = uint16_t(next());
+      plain = fast;
+      SpanCopyTransparent(fast.data() + offset, source.data() + offset, n);
+      SpanCopyTransparentPlain(plain.data() + offset, source.data() + offset, n);
+      ASSERT_EQ(fast, plain) << "n " << n << " offset " << offset;
+      std::vector<uint16_t> inPlace = source;
+      SpanCopyTransparent(inPlace.data() + offset, inPlace.data() + offset, n);
+      ASSERT_EQ(inPlace, source) << "in place, n " << n;
+    }
+  }
+}
+
+// Overlapping spans keep the plain loop's order (last pixel first).
+TEST(SpanCopyTransparent, OverlappingSpansMatchThePlainLoop) {
+  for (int32_t shift : {-9, -1, 1, 3, 8, 17}) {
+    std::vector<uint16_t> fast(96), plain;
+    for (size_t i = 0; i < fast.size(); ++i) fast[i] = i % 5 == 0 ? 0 : uint16_t(i * 77);
+    plain = fast;
+    SpanCopyTransparent(fast.data() + 30 + shift, fast.data() + 30, 40);
+    SpanCopyTransparentPlain(plain.data() + 30 + shift, plain.data() + 30, 40);
+    EXPECT_EQ(fast, plain) << "shift " << shift;
+  }
+}
+
 struct BlendCell {
   int mode, d, s, expected;
 };

@@ -251,3 +251,37 @@ TEST_F(ContextMenuTest, AChoiceForAVanishedObjectOnlyCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window over the world, which takes every button and the wheel.
+class PlainWindow : public CGump {
+ public:
+  PlainWindow() : CGump(400, 300, 0, nullptr, 1, 100, 100) { Link(nullptr); }
+  bool HitTest(int32_t px, int32_t py) override {
+    return px >= 0 && py >= 0 && px < width && py < height;
+  }
+};
+
+// A press of either button, or the wheel, on another window closes the
+// open context menu as a press on the world does.
+TEST_F(ContextMenuTest, APressOrTheWheelOnAnotherWindowClosesTheMenu) {
+  auto* window = new PlainWindow();
+  const char* names[] = {"left", "right", "wheel"};
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(names[kind]);
+    ASSERT_NE(Open(80, 90, MenuPacket(kBarrel, 3, kThree)), nullptr);
+    Move(450, 350);
+    ASSERT_EQ(FindTopGumpAtPoint(450, 350), window);
+    if (kind == 0) OnLeftButtonDown(450, 350);
+    if (kind == 1) OnRightButtonDown(450, 350);
+    if (kind == 2) OnMouseWheel(1);
+    EXPECT_FALSE(IsContextMenuOpen());
+    if (kind == 0) OnLeftButtonUp(450, 350);
+    if (kind == 1) OnRightButtonUp(450, 350);
+    SetCapturedGump(nullptr);
+  }
+  delete window;
+}
+
+}  // namespace

@@ -344,6 +344,189 @@ TEST_F(TriangleTest, APatchOfSlopedTilesHasNoGapsAndNoOverlaps) {
   EXPECT_GT(columns, 120);
 }
 
+// The triangle drawn the plain way: both edges interpolated with divisions
+// on every row, every texel and light level clamped on every pixel.
+template <bool kGrey>
+void PlainTriangle(uint16_t* destination, const uint8_t* texture, int32_t sizeIndex,
+                   const StretchedVertex in[3], const int32_t levels[3], const GumpRect& clip,
+                   int32_t pitch, int32_t height) {
+  struct V {
+    int32_t x, y;
+    int64_t u, v, l;
+  };
+  struct E {
+    int64_t x, u, v, l;
+  };
+  constexpr int32_t kCorner[2][4][2] = {{{0, 0}, {63, 0}, {63, 63}, {0, 63}},
+                                        {{0, 0}, {127, 0}, {127, 127}, {0, 127}}};
+  const auto at = [](const V& a, const V& b, int32_t y) {
+    const V& p = a.y <= b.y ? a : b;
+    const V& q = a.y <= b.y ? b : a;
+    const int64_t span = q.y - p.y;
+    if (span == 0) return E{int64_t(p.x) << 12, p.u, p.v, p.l};
+    const int64_t t = y - p.y;
+    return E{(int64_t(p.x) << 12) + ((int64_t(q.x - p.x) << 12) * t) / span,
+             p.u + ((q.u - p.u) * t) / span, p.v + ((q.v - p.v) * t) / span,
+             p.l + ((q.l - p.l) * t) / span};
+  };
+  const int32_t size = sizeIndex == 1 ? 128 : 64, slot = sizeIndex == 1 ? 1 : 0;
+  const GumpRect c{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, pitch),
+                   std::min(clip.bottom, height)};
+  if (c.left >= c.right || c.top >= c.bottom) return;
+  V v[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t k = std::clamp<int32_t>(in[i].corner, 1, 4) - 1;
+    v[i] = {in[i].x, in[i].y, int64_t(kCorner[slot][k][0]) << 12, int64_t(kCorner[slot][k][1]) << 12,
+            int64_t(std::clamp(levels[i], 0, 31)) << 12};
+  }
+  int32_t top = 0, bottom = 0;
+  for (int32_t i = 1; i < 3; ++i) {
+    if (v[i].y < v[top].y) top = i;
+    if (v[i].y > v[bottom].y) bottom = i;
+  }
+  if (v[top].y == v[bottom].y) return;
+  const V &T = v[top], &M = v[3 - top - bottom], &B = v[bottom];
+  const uint16_t* grey = kGrey ? GetGreyTable() : nullptr;
+  for (int32_t y = std::max(T.y, c.top); y < std::min(B.y, c.bottom); ++y) {
+    E a = at(T, B, y), b = y < M.y ? at(T, M, y) : at(M, B, y);
+    if (a.x > b.x) std::swap(a, b);
+    const int32_t xl = int32_t((a.x + 4095) >> 12), xr = int32_t((b.x + 4095) >> 12);
+    if (xl >= xr) continue;
+    const int64_t recip = 4096 / (int64_t(xr - xl) + 1);
+    const int64_t du = ((b.u - a.u) * recip) >> 12, dv = ((b.v - a.v) * recip) >> 12,
+                  dl = ((b.l - a.l) * recip) >> 12;
+    const int32_t from = std::max(xl, c.left), to = std::min(xr, c.right);
+    int64_t u = a.u + du * (from - xl), tv = a.v + dv * (from - xl), l = a.l + dl * (from - xl);
+    for (int32_t x = from; x < to; ++x, u += du, tv += dv, l += dl) {
+      const int32_t tu = std::clamp<int32_t>(int32_t(u >> 12), 0, size - 1);
+      const int32_t tw = std::clamp<int32_t>(int32_t(tv >> 12), 0, size - 1);
+      const uint8_t* t = texture + (size_t(tw) * size_t(size) + size_t(tu)) * 2;
+      uint16_t texel = uint16_t(t[0] | t[1] << 8);
+      if (kGrey) texel = grey ? grey[texel & 0x7FFF] : texel;
+      const uint8_t* dark = DarknessTable[std::clamp<int32_t>(int32_t(l >> 12), 0, 31)];
+      destination[int64_t(y) * pitch + x] =
+          uint16_t(dark[(texel >> 10) & 31] << 10 | dark[(texel >> 5) & 31] << 5 | dark[texel & 31]);
+    }
+  }
+}
+
+// Thousands of triangles, tile-sized and stretched, partly outside the clip,
+// with corners and light levels out of range, both texture sizes and the
+// grey form: every pixel as the plain way draws it.
+TEST_F(TriangleTest, TheSteppedEdgesDrawWhatThePlainInterpolationDraws) {
+  uint32_t seed = 99;
+  const auto next = [&seed](int32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t((seed >> 8) % uint32_t(n));
+  };
+  std::vector<uint8_t> textures[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    const int32_t size = k ? 128 : 64;
+    for (int32_t i = 0; i < size * size; ++i) {
+      const uint16_t colour = uint16_t(next(0x8000));
+      textures[k].push_back(uint8_t(colour));
+      textures[k].push_back(uint8_t(colour >> 8));
+    }
+  }
+  std::vector<uint16_t> fast(size_t(kW) * kH), plain(fast.size());
+  for (int32_t n = 0; n < 4000; ++n) {
+    const int32_t reach = n % 4 == 0 ? 400 : 60;
+    const int32_t ox = next(kW) - 30, oy = next(kH) - 30;
+    StretchedVertex tri[3];
+    int32_t levels[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      tri[i] = {ox + next(reach) - reach / 4, oy + next(reach) - reach / 4,
+                int8_t(n % 7 == 0 ? next(8) - 2 : 1 + next(4))};
+      levels[i] = n % 5 == 0 ? next(50) - 10 : next(32);
+    }
+    const int32_t sizeIndex = next(2);
+    const bool grey = next(3) == 0;
+    const GumpRect clip = n % 3 == 0 ? GumpRect{next(50), next(50), kW - next(50), kH - next(50)}
+                                     : GumpRect{0, 0, kW, kH};
+    std::fill(fast.begin(), fast.end(), 0x1234);
+    std::fill(plain.begin(), plain.end(), 0x1234);
+    SetBlitTarget(fast.data(), kW, kH);
+    if (grey)
+      DrawStretchedLandTriangleGray(fast.data(), textures[sizeIndex].data(), sizeIndex, tri, levels, clip);
+    else
+      DrawStretchedLandTriangle(fast.data(), textures[sizeIndex].data(), sizeIndex, tri, levels, clip);
+    if (grey)
+      PlainTriangle<true>(plain.data(), textures[sizeIndex].data(), sizeIndex, tri, levels, clip, kW, kH);
+    else
+      PlainTriangle<false>(plain.data(), textures[sizeIndex].data(), sizeIndex, tri, levels, clip, kW, kH);
+    ASSERT_EQ(fast, plain) << "triangle " << n << ": (" << tri[0].x << "," << tri[0].y << ") ("
+                           << tri[1].x << "," << tri[1].y << ") (" << tri[2].x << "," << tri[2].y
+                           << ")";
+  }
+}
+
+// Whole tiles through the cache of drawn tiles: the same pixels as the two
+// triangles drawn one after the other, the first time (drawn into the cache)
+// and again at other places and clips (copied from it), tall tiles that
+// bypass the cache included.
+TEST_F(TriangleTest, ACachedTileDrawsWhatItsTwoTrianglesDraw) {
+  ForgetDrawnLandTiles();
+  uint32_t seed = 5;
+  const auto next = [&seed](int32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t((seed >> 8) % uint32_t(n));
+  };
+  std::vector<uint8_t> texture;
+  for (int32_t i = 0; i < 64 * 64; ++i) {
+    const uint16_t colour = uint16_t(next(0x8000));
+    texture.push_back(uint8_t(colour));
+    texture.push_back(uint8_t(colour >> 8));
+  }
+  std::vector<uint16_t> cached(size_t(kW) * kH), plain(cached.size());
+  for (int32_t n = 0; n < 600; ++n) {
+    int8_t h[4];
+    for (int8_t& k : h) k = int8_t(n % 9 == 0 ? next(60) - 20 : next(8));
+    const int32_t lights[4] = {next(16), next(16), n % 4 == 0 ? 40 : next(16), next(16)};
+    const bool split = next(2) == 0, grey = next(4) == 0;
+    const int32_t ta[3] = {0, 1, split ? 2 : 3}, tb[3] = {split ? 2 : 1, split ? 3 : 2, split ? 0 : 3};
+    for (int32_t place = 0; place < 3; ++place) {
+      const int32_t L = next(kW) - 22, D = next(kH) - 11;
+      StretchedVertex v[4] = {{L + 22, D - 4 * h[0] - 1, 1},
+                              {L + 46, D - 4 * h[1] + 22, 2},
+                              {L + 23, D - 4 * h[2] + 45, 3},
+                              {L, D - 4 * h[3] + 22, 4}};
+      const StretchedVertex a[3] = {v[ta[0]], v[ta[1]], v[ta[2]]};
+      const StretchedVertex b[3] = {v[tb[0]], v[tb[1]], v[tb[2]]};
+      const int32_t la[3] = {lights[ta[0]], lights[ta[1]], lights[ta[2]]};
+      const int32_t lb[3] = {lights[tb[0]], lights[tb[1]], lights[tb[2]]};
+      const GumpRect clip = place == 2 ? GumpRect{next(80), next(80), kW - next(80), kH - next(80)}
+                                       : GumpRect{0, 0, kW, kH};
+      std::fill(cached.begin(), cached.end(), 0x1234);
+      std::fill(plain.begin(), plain.end(), 0x1234);
+      SetBlitTarget(cached.data(), kW, kH);
+      DrawStretchedLandTile(cached.data(), texture.data(), 0, grey, a, la, b, lb, clip);
+      SetBlitTarget(plain.data(), kW, kH);
+      if (grey) {
+        DrawStretchedLandTriangleGray(plain.data(), texture.data(), 0, a, la, clip);
+        DrawStretchedLandTriangleGray(plain.data(), texture.data(), 0, b, lb, clip);
+      } else {
+        DrawStretchedLandTriangle(plain.data(), texture.data(), 0, a, la, clip);
+        DrawStretchedLandTriangle(plain.data(), texture.data(), 0, b, lb, clip);
+      }
+      ASSERT_EQ(cached, plain) << "tile " << n << " place " << place;
+    }
+  }
+  // A tile drawn outside the target's rows writes nothing; a destination
+  // other than the target's base draws nothing.
+  std::fill(cached.begin(), cached.end(), 0x1234);
+  SetBlitTarget(cached.data(), kW, kH);
+  const StretchedVertex a[3] = {{22, -80, 1}, {46, -57, 2}, {23, -34, 3}};
+  const StretchedVertex b[3] = {{23, -34, 3}, {0, -57, 4}, {22, -80, 1}};
+  const int32_t l[3] = {0, 0, 0};
+  DrawStretchedLandTile(cached.data(), texture.data(), 0, false, a, l, b, l, {0, 0, kW, kH});
+  std::vector<uint16_t> other(cached.size(), 0x1234);
+  const StretchedVertex c[3] = {{22, 10, 1}, {46, 33, 2}, {23, 56, 3}};
+  DrawStretchedLandTile(other.data(), texture.data(), 0, false, c, l, c, l, {0, 0, kW, kH});
+  EXPECT_TRUE(std::all_of(cached.begin(), cached.end(), [](uint16_t p) { return p == 0x1234; }));
+  EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](uint16_t p) { return p == 0x1234; }));
+  ForgetDrawnLandTiles();
+}
+
 TEST_F(TriangleTest, TexelsAreShadedAndTheGreyFormMapsThemFirst) {
   const uint16_t colour = 0x7C1F;
   const std::vector<uint8_t> texture = Texture(128, colour);

@@ -14,6 +14,7 @@
 #include "tests/support/process_helpers.h"
 #include "tests/support/startup_data.h"
 #include "tests/world/world_fixture.h"
+#include "view/cursor.h"
 #include "world/properties.h"
 
 using namespace worldtest;
@@ -120,6 +121,20 @@ TEST_F(PropertyTest, FlagZeroSendsOneExtendedCommandPerSerial) {
   EXPECT_EQ(PendingPropertyRequests().size(), 2u);
 }
 
+TEST_F(PropertyTest, NothingGoesOutWhileTheRightButtonIsHeld) {
+  MakeItems(3);
+  for (uint32_t i = 1; i <= 3; ++i) QueuePropertyRequest(ItemSerial(i));
+  OnRightButtonDown(5, 5);
+  TickPropertyRequests();
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(InFlight(), 0u);
+  OnRightButtonUp(5, 5);
+  ResetPointerState();
+  TickPropertyRequests();
+  EXPECT_EQ(InFlight(), 3u);
+  EXPECT_FALSE(Sent().empty());
+}
+
 TEST_F(PropertyTest, NothingBeforeTheLoginIsConfirmed) {
   MakeItems(1);
   g_LoginConfirmed = false;
@@ -202,13 +217,16 @@ class PropertyTextTest : public PropertyTest {
     WriteBytes(dir_.File("cliloc.enu"),
                ClilocFile({{1050039, "~1_NUMBER~ ~2_ITEMNAME~"},
                            {1042971, "~1_NOTHING~"},
-                           {1060658, "~1_val~: ~2_val~"}}));
+                           {1060658, "~1_val~: ~2_val~"},
+                           {1061170, "strength requirement ~1_val~"}}));
     UseDataRoot(dir_.Path());
     setenv("LANG", "en_US", 1);
+    ShutdownLanguages();  // whatever an earlier test loaded
     InitLanguages();
   }
   void TearDown() override {
-    FreeClilocTable();
+    // The next test loads its own messages.
+    ShutdownLanguages();
     PropertyTest::TearDown();
   }
   testsupport::TempDir dir_;
@@ -230,6 +248,34 @@ TEST_F(PropertyTextTest, NameLineAndTooltip) {
   InsertPropertyList(ItemSerial(1), 1, 1042971, u"blessed");
   BuildPropertyTooltip(ItemSerial(1), out, false, false);
   EXPECT_EQ(Narrow(out), "Durability: <b>5</b><BR>Blessed");
+}
+
+// A strength requirement above the player's strength is shown in red.
+TEST_F(PropertyTextTest, StrengthRequirementAboveThePlayersIsRed) {
+  MakePlayer();
+  InsertPropertyList(ItemSerial(2), 1, 1050039, u"1\tsword");
+  InsertPropertyList(ItemSerial(2), 1, 1061170, u"100");
+  struct Case {
+    int32_t strength;
+    const char* shown;
+  } cases[] = {
+      {10, "<BASEFONT COLOR=#FF0000>Strength Requirement 100<BASEFONT COLOR=#FFFFFF>"},
+      {99, "<BASEFONT COLOR=#FF0000>Strength Requirement 100<BASEFONT COLOR=#FFFFFF>"},
+      {100, "Strength Requirement 100"},
+      {125, "Strength Requirement 100"},
+  };
+  CWideString out;
+  for (const Case& c : cases) {
+    g_PlayerObject->statusValues[1] = c.strength;
+    BuildPropertyTooltip(ItemSerial(2), out, false, false);
+    EXPECT_EQ(Narrow(out), c.shown) << c.strength;
+  }
+  // Other lines with a number stay as they are.
+  InsertPropertyList(ItemSerial(2), 1, 1060658, u"weight\t500");
+  g_PlayerObject->statusValues[1] = 10;
+  BuildPropertyTooltip(ItemSerial(2), out, false, false);
+  EXPECT_EQ(Narrow(out),
+            "<BASEFONT COLOR=#FF0000>Strength Requirement 100<BASEFONT COLOR=#FFFFFF><BR>Weight: 500");
 }
 
 }  // namespace

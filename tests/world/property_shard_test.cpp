@@ -53,6 +53,7 @@ class PropertyShardTest : public ::testing::Test {
                ClilocFile({{1050045, "~1_PREFIX~~2_NAME~~3_SUFFIX~"}, {1060658, "~1_val~: ~2_val~"}}));
     UseDataRoot(dir_.Path());
     setenv("LANG", "en_US", 1);
+    ShutdownLanguages();  // whatever an earlier test loaded
     InitLanguages();
     SetPropertyClock(&FakeMs);
     SetCharacterListFlags(1u << 5);
