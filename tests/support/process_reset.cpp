@@ -11,6 +11,7 @@
 #include "ui/hooks.h"
 #include "view/hooks.h"
 #include "windows/hooks.h"
+#include "windows/skills.h"
 #include "world/hooks.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
@@ -40,6 +41,9 @@ void ResetProcessStateBetweenTests() {
   // The client starts in 640x480; a test that entered a larger game area
   // would leave every later one drawing into it.
   if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);
+  // A skills button pressed in one test would open the player's skill
+  // window on the next test's first skill list.
+  SetSkillGumpRequested(0);
   // A test that entered the world leaves its centre there; the next one's
   // player, never placed, would find its own objects out of range.
   InitWorldCenter();
