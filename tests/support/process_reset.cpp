@@ -2,6 +2,7 @@
 
 #include "audio/hooks.h"
 #include "core/config.h"
+#include "core/file_manager.h"
 #include "core/language.h"
 #include "core/options.h"
 #include "core/window_state.h"
@@ -41,6 +42,9 @@ void ResetProcessStateBetweenTests() {
   // The client starts in 640x480; a test that entered a larger game area
   // would leave every later one drawing into it.
   if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);
+  // The file manager's list names the files of the last test's data folder,
+  // which are gone: opening one of them again ends the process.
+  FileManager::shutdown();
   // A skills button pressed in one test would open the player's skill
   // window on the next test's first skill list.
   SetSkillGumpRequested(0);

@@ -28,12 +28,9 @@ class PopupHelpTest : public TextWindowTest {
  protected:
   void SetUp() override {
     TextWindowTest::SetUp();
-    static bool languagesReady = false;
-    if (!languagesReady) {
-      InitLanguages();
-      ParseLanguageList(testsupport::LanguageListIff({{"DEU", 7, "German", "Germany"}}));
-      languagesReady = true;
-    }
+    // Languages are shut down after every test, so each case loads its own.
+    InitLanguages();
+    ParseLanguageList(testsupport::LanguageListIff({{"DEU", 7, "German", "Germany"}}));
     savedSettings_ = PopupHelpSettings;
     savedPartyColour_ = GetColourOption(u"%PartyMessageColor");
     PopupHelpSettings = PopupHelpSettingsT{};
