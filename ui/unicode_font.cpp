@@ -305,6 +305,8 @@ void LoadUnicodeFonts() {
 void ReleaseUnicodeFonts() {
   for (auto& font : g_fonts) font.reset();
   g_state.loaded = false;
+  // Fonts loaded again warn again about the space widths they are given.
+  g_state.warnedSpaceWidths.clear();
 }
 
 bool InstallUnicodeFont(int32_t index, std::span<const uint8_t> file) {
