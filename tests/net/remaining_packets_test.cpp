@@ -310,11 +310,14 @@ TEST_F(RemainingPackets, TheGameRoomMessageIsCutToItsFields) {
   EXPECT_EQ(s->host, "host.example");
   EXPECT_EQ(s->path, "/path");
   EXPECT_EQ(s->username, "default");
-  // Cut inside the room id, or before the host's end: nothing is read.
+  // Cut inside the room id: nothing is read. A host that runs to the end of
+  // the packet ends there, and the path is empty.
   EXPECT_FALSE(ReadIgrMessage(Var(0xCE, Be32(80) + Be32(60) + Bytes(10, 'i'))).has_value());
-  EXPECT_FALSE(ReadIgrMessage(Var(0xCE, Be32(80) + Be32(60) + id + context + Be32(3) +
-                                            Text("host")))
-                   .has_value());
+  const auto cut = ReadIgrMessage(Var(0xCE, Be32(80) + Be32(60) + id + context + Be32(3) +
+                                              Text("host")));
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(cut->host, "host");
+  EXPECT_EQ(cut->path, "");
 }
 
 // ---- read and ignored ---------------------------------------------------------------------
