@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -249,7 +250,7 @@ TEST_F(StartupTest, DesktopBelowSixteenBitsIsRefused) {
 // What the observer saw, printed at exit by the child.
 std::string g_Seen;
 
-void WriteEntitled(const std::string& dir, std::initializer_list<uint8_t> bytes) {
+void WriteEntitled(const std::string& dir, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen((dir + "/entitled.def").c_str(), "wb");
   if (!f) std::_Exit(6);
   for (uint8_t b : bytes) std::fputc(b, f);
@@ -268,7 +269,7 @@ void WriteEntitled(const std::string& dir, std::initializer_list<uint8_t> bytes)
 }
 
 struct SplashCase {
-  std::initializer_list<uint8_t> entitled;  // empty: no file
+  std::vector<uint8_t> entitled;  // empty: no file
   const char* art;
 };
 
@@ -276,7 +277,7 @@ class SplashArtTest : public StartupTest, public ::testing::WithParamInterface<S
 
 TEST_P(SplashArtTest, FollowsTheFeatureWord) {
   const SplashCase& c = GetParam();
-  if (c.entitled.size() > 0) WriteEntitled(data_.Path(), c.entitled);
+  if (!c.entitled.empty()) WriteEntitled(data_.Path(), c.entitled);
   EXPECT_EXIT(RunClientWith(data_.Path(),
                             [](const char* event, const char* name) {
                               if (std::string(event) != "step" ||
@@ -350,10 +351,25 @@ void Choose(const char* character) {
 // desktop as the options window's Apply does; the second run reads each
 // character's settings back as the end of a login does.
 TEST_F(StartupTest, TwoCharactersOfOneAccountKeepTheirOwnChatFontAcrossARestart) {
-  // Both runs must see one data directory: the child is forked, not the
-  // test run again (which would make a directory of its own).
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(RunClientWith(data_.Path(),
+  // Both runs must see one data directory, and each run's child runs this
+  // test again: the directory is named after the test process, which is the
+  // child's parent.
+  const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+  const std::string dir =
+      "/tmp/vl-restart-" + std::to_string(child ? ::getppid() : ::getpid());
+  if (!child) {
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
+    ASSERT_TRUE(testsupport::WriteStartupData(dir));
+  }
+  struct Cleanup {
+    std::string dir;
+    bool owner;
+    ~Cleanup() {
+      if (owner) std::filesystem::remove_all(dir);
+    }
+  } cleanup{dir, !child};
+  EXPECT_EXIT(RunClientWith(dir,
                             [](const char* event, const char* name) {
                               if (std::string(event) != "step" ||
                                   std::string(name) != "RunFrameLoop")
@@ -370,7 +386,7 @@ TEST_F(StartupTest, TwoCharactersOfOneAccountKeepTheirOwnChatFontAcrossARestart)
                               g_Seen = "saved";
                             }),
               ::testing::ExitedWithCode(0), "seen=saved\n");
-  EXPECT_EXIT(RunClientWith(data_.Path(),
+  EXPECT_EXIT(RunClientWith(dir,
                             [](const char* event, const char* name) {
                               if (std::string(event) != "step" ||
                                   std::string(name) != "RunFrameLoop")
