@@ -163,6 +163,11 @@ bool ConnectLoginServer() {
 
 void StartAccountLogin(std::string_view account, std::string_view password, uint8_t flag) {
   g_accountName = std::string(account.substr(0, std::min<size_t>(account.size(), 30)));
+  // The account that logs in names the character folders from now on, not
+  // only the one the configuration held at start.
+  const size_t n = std::min(g_accountName.size(), sizeof g_Config.acctId - 1);
+  std::memcpy(g_Config.acctId, g_accountName.data(), n);
+  g_Config.acctId[n] = '\0';
   ForgetAccountPassword();
   g_accountPassword = std::string(password.substr(0, std::min<size_t>(password.size(), 30)));
   DeleteModalBox();

@@ -135,6 +135,13 @@ bool ReadSlots(Packet packet, size_t& position, size_t n, std::vector<CharacterS
 const std::vector<ServerListEntry>& GetServerList() { return g_servers; }
 uint8_t GetServerListFlags() { return g_serverListFlags; }
 const std::vector<CharacterSlot>& GetCharacterSlots() { return g_slots; }
+
+void ClearServerAndCharacterLists() {
+  g_servers.clear();
+  g_servers.shrink_to_fit();
+  g_serverListFlags = 0;
+  ClearSlots();
+}
 const std::vector<StartingCity>& GetStartingCities() { return g_cities; }
 const std::string& GetChosenCharacterName() { return g_chosenName; }
 int32_t GetChosenCharacterSlot() { return g_chosenSlot; }

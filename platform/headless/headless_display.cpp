@@ -25,6 +25,7 @@ struct HeadlessDisplay::State {
   int clientWidth = 0, clientHeight = 0;
   int windowX = 0, windowY = 0;
   bool maximized = false;
+  bool keyboardFocus = false;
   bool fullScreen = false;
   bool vsync = false;
   bool boxesWait = false;
@@ -73,6 +74,7 @@ bool HeadlessDisplay::CreateMainWindow(std::string_view className, std::string_v
 void HeadlessDisplay::DestroyMainWindow() {
   if (!s_->hasWindow) return;
   s_->hasWindow = false;
+  s_->keyboardFocus = false;
   s_->windowClass.Release();
   PostMessage(Message{.kind = kMsgDestroy});
 }
@@ -106,6 +108,12 @@ void HeadlessDisplay::GetWindowPosition(int& x, int& y) const {
 void HeadlessDisplay::MaximizeWindow() { s_->maximized = true; }
 
 bool HeadlessDisplay::IsMaximized() const { return s_->maximized; }
+
+void HeadlessDisplay::TakeKeyboardFocus() {
+  if (s_->hasWindow) s_->keyboardFocus = true;
+}
+
+bool HeadlessDisplay::HasKeyboardFocus() const { return s_->keyboardFocus; }
 
 bool HeadlessDisplay::SetFullScreen(bool on) {
   s_->fullScreen = on;

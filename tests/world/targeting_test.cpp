@@ -84,6 +84,9 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   testdata::StaticTileRecord heavyTile;
   heavyTile.weight = 91;
   w.SetStatic(0x101, heavyTile);
+  testdata::StaticTileRecord boundTile;
+  boundTile.weight = 90;  // the heaviest that is still listed
+  w.SetStatic(0x102, boundTile);
   ASSERT_TRUE(ParseTileData(w.Bytes()));
   CMobile* a = Mobile(0x10, 3);
   CMobile* b = Mobile(0x11, 2);
@@ -92,6 +95,7 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   TargetSerialListB().push_back(b->serial);
   CItem* loose = Item(ItemSerial(1), 1);
   CItem* heavy = Item(ItemSerial(2), 1, 0x101);
+  CItem* bound = Item(ItemSerial(6), 3, 0x102);
   auto* pack = new CContainerItem(ItemSerial(3), 0xE75, 0);
   pack->PlaceAt({int16_t(kCentreX + 2), int16_t(kCentreY), 0});
   OnScreenAt(pack, 100, 100);
@@ -102,7 +106,7 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   corpse->PlaceAt({int16_t(kCentreX + 4), int16_t(kCentreY), 0});
   OnScreenAt(corpse, 100, 100);
   for (CWorldObject* o : std::initializer_list<CWorldObject*>{
-           a, b, plain, loose, heavy, pack, inside, corpse, g_PlayerObject})
+           a, b, plain, loose, heavy, bound, pack, inside, corpse, g_PlayerObject})
     UpdateTargetLists(o);
   EXPECT_EQ(GetTargetCategoryOf(a), 0);
   EXPECT_EQ(GetTargetCategoryOf(b), 2);
@@ -113,7 +117,8 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   // List 4 holds every listed mobile, nearest first; the player is not listed.
   EXPECT_EQ(Serials(4), (std::vector<uint32_t>{0x12, 0x11, 0x10}));
   // Heavy immovable items and contained items are left out; corpses are not.
-  EXPECT_EQ(Serials(3), (std::vector<uint32_t>{ItemSerial(1), ItemSerial(3), ItemSerial(5)}));
+  EXPECT_EQ(Serials(3), (std::vector<uint32_t>{ItemSerial(1), ItemSerial(3), ItemSerial(6),
+                                               ItemSerial(5)}));
 }
 
 TEST_F(TargetingTest, CyclingTable) {
