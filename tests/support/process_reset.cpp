@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/options.h"
 #include "core/window_state.h"
+#include "ui/ascii_font.h"
 #include "world/targeting.h"
 #include "world/walk.h"
 
@@ -18,6 +19,8 @@ void ResetProcessStateBetweenTests() {
   // The target lists and the walk's counters outlive the objects they name.
   ClearTargetingState();
   ClearWalkState();
+  // Fonts a fixture installed would draw texts the next test expects unseen.
+  ShutdownAsciiFonts();
   // The client starts in 640x480; a test that entered a larger game area
   // would leave every later one drawing into it.
   if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);
