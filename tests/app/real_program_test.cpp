@@ -162,6 +162,7 @@ TEST_F(RealProgram, LogsInAndEntersTheWorld) {
   std::printf("title %s\n", client_->Window().title.c_str());
   client_->Post(platform::kMsgClose, 0, 0);
   const auto code = client_->WaitForExit();
+  std::printf("%s", client_->ErrorOutput().c_str());
   EXPECT_EQ(code, 0);
   EXPECT_EQ(client_->ErrorOutput().find("Sanitizer"), std::string::npos) << client_->ErrorOutput();
 }
