@@ -5,7 +5,9 @@
 
 #include "core/wide_string.h"
 #include "platform/display.h"
+#include "net/target_request.h"
 #include "services/messenger.h"
+#include "services/page_queue.h"
 #include "ui/browser.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -14,6 +16,7 @@
 #include "ui/unicode_font.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
+#include "world/world_objects.h"
 
 std::u16string g_HtmlCutBuffer;
 
@@ -189,6 +192,15 @@ void CHtmlGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   if (shiftResizes && ShiftHeld()) {
     resizing = 1;
     return;
+  }
+  // While a target is asked for, a press on the view of a call answers it
+  // with the caller, so a GM can target the one who paged.
+  if (TargetingFlag && GetPendingTargetCallback()) {
+    if (CItem* caller = FindObjectBySerial(PageQueueCall.serial)) {
+      GumpHandle self(this);
+      SendTargetResponse(caller);
+      if (!self) return;
+    }
   }
   if (dragMoves) {
     moving = 1;

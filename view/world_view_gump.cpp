@@ -2,6 +2,8 @@
 // the right button and pathfinding over the game area.
 #include "view/world_view_gump.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 
 #include "core/clock.h"
@@ -335,10 +337,29 @@ void CWorldViewGump::DragMobileToStatusBar(CWorldObject* object) {
     return;
   }
   if (object->IsMobile()) {
-    // The status bars come with the game windows; until then a mobile
-    // dragged out of the world only asks for its status.
+    auto* mobile = static_cast<CMobile*>(object);
+    CGump* bar = FindGumpForObject(mobile, false, false, TopLevelHead(), true);
+    if (!bar) {
+      bar = new CStatusGump(mobile, mobile->IsPlayer() ? 0 : 1);
+      bar->Link(nullptr);
+    }
+    const char* name = bar->GetDebugName();
+    if (!name || strcasecmp(name, "status gump") != 0) return;
+    auto* status = static_cast<CStatusGump*>(bar);
+    if (CPartyTable::Contains(mobile->serial)) status->MoveToPartyBars();
+    status->visible = 1;
+    status->ClampToScreen();
+    // The bar hangs from its centre and follows the pointer by its own drag.
+    status->pressX = (status->IsBarForm() ? status->BarWidth() : status->width) / 2;
+    status->pressY = (status->IsBarForm() ? status->BarHeight() : status->height) / 2;
+    status->held = 1;
+    SetCapturedGump(status);
+    // The bar takes the release: the press is over for the world view.
+    dragging = 0;
+    leftClickState = 0;
+    swallowRelease = 0;
     PacketBuffer p;
-    BuildStatusRequest(p, 4, object->serial);
+    BuildStatusRequest(p, 4, mobile->serial);
     SendToMainConnection(p);
     return;
   }
@@ -355,7 +376,8 @@ void CWorldViewGump::HandleClick(int32_t px, int32_t py) {
     CWorldObject* object = nullptr;
     if (const uint32_t serial = GetPressedObjectSerial(); serial != 0)
       object = FindObjectBySerial(serial);
-    if (!object) object = PickGameObjectAt(px, py, false);
+    // Land answers only a ground target; statics and dynamic objects any.
+    if (!object) object = PickGameObjectAt(px, py, GetPendingTargetType() == 1);
     ApplyTargetToObject(object);
     return;
   }

@@ -9,6 +9,9 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/pending_calls.h"
+#include "net/target_request.h"
+#include "view/cursor.h"
+#include "world/world_objects.h"
 #include "services/page_queue.h"
 #include "tests/ui/html_fixture.h"
 #include "ui/gump_list.h"
@@ -140,3 +143,52 @@ TEST_F(PageQueueTest, ClosePacketsByCallType) {
 }
 
 }  // namespace
+
+// While a target is asked for, a press on the call's view answers it with
+// the caller; without a pending target, or without the caller in the
+// world, a press answers nothing.
+TEST_F(PageQueueTest, APressOnTheCallAnswersAPendingTargetWithTheCaller) {
+  auto* caller = new CMobile(77, 400, 0);
+  ASSERT_EQ(FindObjectBySerial(77), caller);
+  struct Case {
+    const char* name;
+    bool targeting;
+    uint32_t callSerial;
+    size_t answers;
+  } cases[] = {
+      {"the caller answers", true, 77, 1},
+      {"no target pending", false, 77, 0},
+      {"the caller is not in the world", true, 78, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    speech_.Clear();
+    PageQueueCall.serial = c.callSerial;
+    if (c.targeting) {
+      SetTargetCursorOn();
+      SetPendingTargetRequest(0x99, 0);
+      SetPendingTargetCallback(&SendTargetResponse, 0);
+    }
+    view->HandleLeftButtonDown(5, 5);
+    view->HandleLeftButtonUp(5, 5);
+    // The answers among what waits to be sent (0x6C is 19 bytes long).
+    std::vector<std::vector<uint8_t>> answers;
+    const auto wire = speech_.Wire();
+    for (size_t at = 0, length = 0; at < wire.size(); at += length) {
+      length = GetPacketLength(wire.subspan(at));
+      if (length == 0 || at + length > wire.size()) break;
+      if (wire[at] == 0x6C) answers.emplace_back(wire.begin() + at, wire.begin() + at + length);
+    }
+    ASSERT_EQ(answers.size(), c.answers);
+    if (c.answers) {
+      const auto& a = answers[0];
+      EXPECT_EQ(a[1], 0) << "an object answer";
+      EXPECT_EQ((uint32_t(a[2]) << 24 | uint32_t(a[3]) << 16 | uint32_t(a[4]) << 8 | a[5]), 0x99u);
+      EXPECT_EQ((uint32_t(a[7]) << 24 | uint32_t(a[8]) << 16 | uint32_t(a[9]) << 8 | a[10]), 77u);
+      EXPECT_FALSE(TargetingFlag) << "the target is answered";
+    }
+    SetTargetCursorOff();
+    ClearPendingTargetCallback();
+  }
+  caller->Release();
+}

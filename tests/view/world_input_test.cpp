@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/data_files.h"
+#include "tests/support/anim_writers.h"
+#include "windows/status.h"
+#include "world/terrain.h"
+#include "net/packet_handlers.h"
 #include "ui/dialogs.h"
 #include "tests/view/world_input_fixture.h"
 #include "ui/button.h"
@@ -123,6 +128,115 @@ TEST_F(ClickMachineTest, UnderTheTargetCursorAClickActsAtOnce) {
   Click(sx, sy);
   EXPECT_EQ(picked, item);
   EXPECT_EQ(Sent(0x09), 0u);
+}
+
+// A server target of the ground kind (type 1) is answered by a click on
+// bare land with the tile; an object target ignores bare land.
+TEST_F(ClickMachineTest, AGroundTargetIsAnsweredByAClickOnBareLand) {
+  int32_t lx = 0, ly = 0;
+  LandPoint(kX - 2, kY + 2, lx, ly);
+  ASSERT_NE(PickGameObjectAt(lx, ly, true), nullptr);
+  ASSERT_TRUE(PickGameObjectAt(lx, ly, true)->IsLand());
+  struct Case {
+    uint8_t type;
+    size_t answers;
+  } cases[] = {{1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    link->ClearReceived();
+    HandleTargetCursorPacket(
+        Bytes{0x6C, c.type, 0x00, 0x00, 0x00, 0x2A, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(TargetingFlag);
+    Click(lx, ly);
+    const auto answers = SentPackets(0x6C);
+    ASSERT_EQ(answers.size(), c.answers);
+    if (c.answers == 0) {
+      SendTargetCancel();
+      continue;
+    }
+    const Bytes& a = answers[0];
+    EXPECT_EQ(a[1], 1) << "a ground answer";
+    EXPECT_EQ(U32At(a, 2), 0x2Au) << "echoes the cursor id";
+    EXPECT_EQ(U32At(a, 7), 0u) << "no serial";
+    EXPECT_EQ(U16At(a, 11), kX - 2);
+    EXPECT_EQ(U16At(a, 13), kY + 2);
+    EXPECT_FALSE(TargetingFlag);
+  }
+}
+
+// A mobile of body 400 whose standing frames (24 x 60, feet at the tile's
+// centre) make it pickable by the pointer.
+CMobile* PickableMobile(uint32_t serial, int32_t x, int32_t y) {
+  std::vector<uint16_t> palette(256, 0x4210);
+  testsupport::AnimFrame f;
+  f.centreX = 12;
+  f.width = 24;
+  f.height = 60;
+  for (int32_t row = -60; row < 0; ++row) f.runs.push_back({-12, row, std::vector<uint8_t>(24, 1)});
+  for (uint8_t dir = 0; dir < 8; ++dir) {
+    auto* probe = new CMobile(0x7F0000u, 400, 0);
+    probe->direction = dir;
+    probe->standing = 1;
+    int32_t action = 0, group = 0, frame = 0;
+    ComputeAnimationIndex(400, dir, 0, -1, &action, 0, false, &group, &frame, probe, nullptr);
+    probe->Release();
+    SetAnimFileSetSelector(0);
+    testdata::RegisterAnimationGroup(group, testsupport::EncodeAnimationRecord(palette, {f}));
+  }
+  auto* mobile = new CMobile(serial, 400, 0);
+  mobile->standing = 1;
+  mobile->PlaceAt({int16_t(x), int16_t(y), 0});
+  return mobile;
+}
+
+// Dragging a mobile out of the world makes its status bar, which hangs from
+// its centre on the pointer and follows it; the server is asked for the
+// mobile's status. A second drag takes the same bar.
+TEST_F(ClickMachineTest, DraggingAMobileOutOfTheWorldPullsItsStatusBar) {
+  CMobile* mobile = PickableMobile(0x00000200, kX + 2, kY + 1);
+  int32_t sx = 0, sy = 0;
+  LandPoint(kX + 2, kY + 1, sx, sy);
+  sy -= 20;
+  ASSERT_EQ(PickGameObjectAt(sx, sy, false), mobile);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    link->ClearReceived();
+    Move(sx, sy);
+    OnLeftButtonDown(sx, sy);
+    Move(sx + 10, sy);
+    CStatusGump* bar = FindStatusGump(mobile->serial);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(CapturedGump.Get(), bar);
+    EXPECT_TRUE(bar->IsBarForm());
+    EXPECT_TRUE(bar->visible);
+    const auto asks = SentPackets(0x34);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0][5], 4) << "a status request";
+    EXPECT_EQ(U32At(asks[0], 6), mobile->serial);
+    // The bar follows the pointer, hanging from its centre.
+    Move(sx + 60, sy + 40);
+    int32_t cx = bar->BarWidth() / 2, cy = bar->BarHeight() / 2;
+    bar->LocalToScreen(cx, cy);
+    EXPECT_EQ(cx, sx + 60);
+    EXPECT_EQ(cy, sy + 40);
+    OnLeftButtonUp(sx + 60, sy + 40);
+    EXPECT_EQ(FindStatusGump(mobile->serial), bar);
+    EXPECT_EQ(CapturedGump.Get(), nullptr);
+    size_t bars = 0;
+    for (CGump* g = TopLevelHead(); g; g = g->next) bars += g->IsStatusGump();
+    EXPECT_EQ(bars, 1u);
+    Tick(1000);
+  }
+  // The world view answers the next click as ever.
+  g_Config.hasEditServer = false;
+  link->ClearReceived();
+  Item(kItem, kX + 1, kY);
+  int32_t ix = 0, iy = 0;
+  ItemPoint(kX + 1, kY, ix, iy);
+  Click(ix, iy);
+  Tick(DoubleClickTime() + 1);
+  EXPECT_EQ(Sent(0x09), 1u);
+  g_Config.hasEditServer = true;
 }
 
 TEST_F(ClickMachineTest, AltClickFollowsAndAltClickOnOneselfStops) {
