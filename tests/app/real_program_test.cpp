@@ -474,3 +474,45 @@ TEST_F(RealProgram, ASoundAndAMusicRequestReachTheMixer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealProgram, ACharacterMadeThroughTheCreationScreensReachesTheShard) {
+  // An account without characters: the list leads to the creation screens.
+  login_->After(0x80, {fe::ServerList({{3, "First Shard"}})});
+  login_->After(0xA0, {fe::Relay(kGameIp, game_->Port(), kRelayKey)});
+  game_->After(0x91, {fe::CharacterList({})});
+  ASSERT_NO_FATAL_FAILURE(ReachLoginScreen());
+  loginFrame_ = client_->Frame();
+  Click(340, 355);
+  client_->Type(kAccount);
+  client_->Type(u"\t");
+  client_->Type(kPassword);
+  client_->Type(u"\r");
+  ASSERT_TRUE(Until([&] { return Count(*login_, 0x80) == 1; })) << Save("real-c-login");
+  ASSERT_TRUE(Until([&] { return ShardListShown(); })) << Save("real-c-shards");
+  Click(250, 104);
+  ASSERT_TRUE(Until([&] { return Count(0x91) == 1; })) << Save("real-c-relay");
+  Frames(20);
+  const ClientFrame professions = client_->Frame();
+  Click(400, 185);  // the warrior
+  Frames(10);
+  EXPECT_NE(client_->Frame().pixels, professions.pixels) << Save("real-c-professions");
+  // The name in the field above the figure, then on to the cities.
+  Click(350, 92);
+  client_->Type(u"Lyra");
+  Frames(3);
+  const ClientFrame appearance = client_->Frame();
+  Click(620, 445);
+  Frames(10);
+  EXPECT_NE(client_->Frame().pixels, appearance.pixels) << Save("real-c-appearance");
+  // A double click on a city plays it: the shard gets the create request.
+  client_->DoubleClick(250, 96);
+  ASSERT_TRUE(Until([&] { return Count(0x00) == 1; }, 200)) << Save("real-c-city");
+  const Bytes create = Sent(0x00)[0];
+  ASSERT_EQ(create.size(), 104u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(create.data() + 10)), "Lyra");
+  CloseAndExpectCleanExit();
+}
+
+}  // namespace
