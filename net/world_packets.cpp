@@ -283,6 +283,7 @@ void HandleLoginConfirmPacket(Packet packet) {
   player->MoveTo({static_cast<int16_t>(x), static_cast<int16_t>(y), z});
   SetPlayerPosition(x, y, z, areaKey);
   LinkPlayerIfOutside();
+  FollowPlayerWithView();
 
   if (HasModalBox()) DeleteModalBox();
   if (HasCharacterScreen()) DeleteCharacterScreen();
@@ -339,7 +340,7 @@ void CompleteLogin() {
   CloseAllGumpsExceptView();
   // The sound and music options, the macros and the saved windows.
   RestoreDesktop();
-  if (g_PlayerObject) g_PlayerObject->mobileDrawZ = g_PlayerObject->GetDrawZ();
+  FollowPlayerWithView();
   RequestFullViewRedraw();
   CreateItemPropGumpIfMissing();
 }
