@@ -170,6 +170,7 @@ void InstallApplicationHooks() {
   RegisterToolsHooks();
   RegisterServicesHooks();
   SetToggleFullScreenHandler([] { PostFullScreenToggle(); });
+  SetDisplaySwitchHandlers([] { SwitchToFullScreen(); }, [] { SwitchToWindowed(); });
   // The credits' own message loop passes the cursor timer's polls on.
   SetCreditsCursorPollHandler(kMsgCursorPoll, [] {
     platform::Message poll;

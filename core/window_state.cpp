@@ -29,6 +29,14 @@ std::function<void()>& ToggleFullScreenHandler() {
   static std::function<void()> handler;
   return handler;
 }
+std::function<void()>& ToFullScreenHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+std::function<void()>& ToWindowedHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
 
 std::string WideToUtf8String(const char16_t* text) {
   if (!text) return {};
@@ -104,4 +112,16 @@ void ToggleFullScreen() {
 
 void SetToggleFullScreenHandler(std::function<void()> handler) {
   ToggleFullScreenHandler() = std::move(handler);
+}
+
+void SwitchDisplayToFullScreen() {
+  if (ToFullScreenHandler()) ToFullScreenHandler()();
+}
+void SwitchDisplayToWindowed() {
+  if (ToWindowedHandler()) ToWindowedHandler()();
+}
+void SetDisplaySwitchHandlers(std::function<void()> toFullScreen,
+                              std::function<void()> toWindowed) {
+  ToFullScreenHandler() = std::move(toFullScreen);
+  ToWindowedHandler() = std::move(toWindowed);
 }

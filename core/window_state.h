@@ -52,3 +52,9 @@ int GetClientHeight();
 // display command, which the application registers.
 void ToggleFullScreen();
 void SetToggleFullScreenHandler(std::function<void()> handler);
+// The main window's two display switches, run at once (not posted), which
+// the application registers; without them nothing switches.
+void SwitchDisplayToFullScreen();
+void SwitchDisplayToWindowed();
+void SetDisplaySwitchHandlers(std::function<void()> toFullScreen,
+                              std::function<void()> toWindowed);

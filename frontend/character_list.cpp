@@ -15,6 +15,8 @@
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
+#include "frontend/shard_list.h"
+#include "frontend/char_creation.h"
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
@@ -445,6 +447,13 @@ void CreateCharacterScreen() {
 void DeleteCharacterScreen() {
   if (CLoginGump* list = CharacterList.Get()) delete list;
   CharacterList.Reset();
+}
+
+void CloseSelectionScreens() {
+  if (CGump* g = ShardListScreen.Get()) delete g;
+  if (CGump* g = CityMapScreen.Get()) delete g;
+  if (CGump* g = ProfessionScreen.Get()) delete g;
+  if (CGump* g = CharCreationScreen.Get()) delete g;
 }
 
 void AddCharacterToScreen(std::string_view name, uint32_t slot) {

@@ -33,6 +33,9 @@ void ShowShardListScreen(bool autoPick);
 bool HasCharacterScreen();
 void CreateCharacterScreen();
 void DeleteCharacterScreen();
+// Closes the shard list and the character-creation screens that are open
+// (the character list stays).
+void CloseSelectionScreens();
 void AddCharacterToScreen(std::string_view name, uint32_t slot);
 void ClearCharacterScreen();
 size_t CharacterScreenCount();

@@ -434,7 +434,9 @@ void HandleExtendedCommandPacket(Packet packet) {
     case 0x20: HouseCustomisation(packet, pos); break;
     case 0x21: ClearActiveAbility(); break;
     case 0x22:
-      if (pos <= packet.size()) ShowDamageNumberExtended(packet.subspan(pos));
+      // The reading position counts from after the header.
+      if (handler_reading::HeaderSize(packet) + pos <= packet.size())
+        ShowDamageNumberExtended(packet.subspan(handler_reading::HeaderSize(packet) + pos));
       break;
     case 0x25: SetSpellToggleState(packet, pos); break;
     case 0x26: MovementFlags(packet, pos); break;

@@ -22,8 +22,10 @@
 #include "net/login_packets.h"
 #include "net/packet_handlers.h"
 #include "net/packets.h"
+#include "net/shards.h"
 #include "net/speech_packets.h"
 #include "platform/display.h"
+#include "services/igr.h"
 #include "tools/desktop.h"
 #include "ui/dialogs.h"
 #include "view/bark.h"
@@ -266,7 +268,10 @@ void ErrorBox(int32_t number, CGump* owner) {
 void HandleLoginErrorPacket(Packet packet) {
   const Reader r(packet);
   const uint8_t code = r.At(1);
-  if (code != 7) DeleteModalBox();
+  if (code != 7) {
+    DeleteModalBox();
+    CloseSelectionScreens();
+  }
   CGump* list = CharacterListGump();
   switch (code) {
     case 0: ErrorBox(list ? 3000007 : 3000008, list); break;
@@ -278,14 +283,20 @@ void HandleLoginErrorPacket(Packet packet) {
         SetChosenCharacter(GetChosenCharacterName(), std::max(0, slot - 1));
       } else {
         platform::ShowMessageBox("Access Denied!", GetClilocUtf8(3000009));
-        // A refusal is not a success: the process ends with code 1.
+        // The game-room sessions end before the process does; a refusal is
+        // not a success, so the process ends with code 1.
+        StopAllIgrSessionsAndWait();
         std::exit(1);
       }
       break;
     case 2: ErrorBox(3000006, list); break;
     case 5:
-      ErrorBox(3000012, list);
+      // The character list and its creation screen close too; the box
+      // returns to the account panel.
+      DeleteCharacterScreen();
+      ErrorBox(3000012, LoginPanelGump());
       g_LoginConfirmed = false;
+      g_EnteringWorld = false;
       CloseMainConnection();
       break;
     case 6: ErrorBox(3000013, list); break;

@@ -10,6 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "core/cliloc.h"
+#include "platform/display.h"
+#include "services/metrics.h"
+#include "ui/button.h"
+#include "ui/simple_gumps.h"
+#include "windows/container.h"
+#include "windows/skills.h"
+#include "world/roof.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/language.h"
@@ -290,6 +300,7 @@ void HandleLoginConfirmPacket(Packet packet) {
   ShowSystemMessage(0, 3, "Welcome to Veltra Online!");
   ClearBackBuffer();
   InWorldFlag = true;
+  UpdateRoofCutoff();
   ForgetStoredPassword();
   g_LoginConfirmed = true;
   // The character is known now: its own macros replace the start-up ones.
@@ -305,6 +316,8 @@ void HandleLoginConfirmPacket(Packet packet) {
     BuildStatusRequest(p, 5, serial);
     SendToMainConnection(p);
   }
+  // The skills answer fills the table without opening the skills window.
+  SetSkillGumpRequested(0);
   SendVersion();
   {
     uint32_t width = 0, height = 0;
@@ -336,17 +349,61 @@ void HandleLoginConfirmPacket(Packet packet) {
 
 void CompleteLogin() {
   SetUnicodeFontStyle(0);
+  SelectUnicodeFont(1);
+  SetStringOption(u"GamePlayWindowSize", u"640x480");
   LoadConfigFile("vl.cfg", true);
+  EnableMusic(GetBoolOption(u"Music"));
+  EnableSound(GetBoolOption(u"Sound"));
+  if (GetBoolOption(u"Sound")) SetSoundMasterVolume(GetIntOption(u"SoundVol"));
+  LoadMacros();
+  if (g_SpeechEntry) g_SpeechEntry->RefreshText();
+  const bool fullScreen = GetBoolOption(u"FullScreen");
   CloseAllGumpsExceptView();
-  // The sound and music options, the macros and the saved windows.
   RestoreDesktop();
+  if (g_PlayerObject) g_PlayerObject->mobileDrawZ = g_PlayerObject->GetDrawZ();
+  SetCircleTransPos(GetScreenHalfWidth(), GetScreenHalfHeight() - 5);
+  if (fullScreen) {
+    if (g_Config.runtimeDebugMsg) ShowSystemMessage(33, 3, "Using Full Screen Mode...");
+    SwitchDisplayToWindowed();
+    LoadConfigFile("vl.cfg", true);
+    SwitchDisplayToFullScreen();
+    RelayoutGameAreaEdges();
+  } else {
+    if (g_Config.runtimeDebugMsg) ShowSystemMessage(33, 3, "Using Windowed Mode...");
+    RelayoutGameAreaEdges();
+    RebuildBackBufferDC();
+    // The window shows the game area one to one (a maximised window keeps
+    // the size the window system gave it).
+    if (!platform::GetDisplay().IsMaximized()) {
+      int32_t wx = 0, wy = 0;
+      platform::GetDisplay().GetWindowPosition(wx, wy);
+      SetWindowClientSize(wx, wy, GetScreenWidth(), GetScreenHeight());
+    }
+  }
   FollowPlayerWithView();
   RequestFullViewRedraw();
+  if (IsMetricsFlagSet(1)) {
+    CWideString notice;
+    GetClilocString(notice, 1062552);
+    (new CYesNoHtmlGump(notice.CStr(), &DeleteGump, nullptr))->Link(nullptr);
+  }
   CreateItemPropGumpIfMissing();
 }
 
+namespace {
+// The login-complete answer waits for the box on screen to be confirmed.
+void CompleteLoginFromBox(CGump*) { CompleteLogin(); }
+}  // namespace
+
 void HandleLoginCompletePacket(Packet) {
-  if (HasModalBox()) DeleteModalBox();
+  if (CGump* box = WaitingBox.Get(); box && box->IsWaitingGump()) {
+    if (CButtonGump* button = static_cast<CWaitingGump*>(box)->Button()) {
+      button->callback = &CompleteLoginFromBox;
+      // A box without its button could never be confirmed.
+      button->visible = 1;
+      return;
+    }
+  }
   CompleteLogin();
 }
 
@@ -402,6 +459,7 @@ void ApplyPlayerUpdate(uint32_t serial, uint16_t body, uint16_t hue, uint8_t fla
                        uint16_t y, uint16_t areaKey, uint8_t direction, int8_t z) {
   CPlayerMobile* player = g_PlayerObject;
   if (!player || player->serial != serial) return;
+  if (CGump* bank = BankWindowGump.Get()) delete bank;
   ClearPendingStepFlag();
   player->UnlinkFromGrid();
   player->graphic = body & 0x3FFF;

@@ -26,6 +26,7 @@
 #include "world/properties.h"
 #include "world/terrain.h"
 #include "view/bark.h"
+#include "view/damage_number.h"
 #include "windows/equip_info.h"
 
 namespace {
@@ -500,3 +501,32 @@ TEST_F(ExtendedCommandTest, HelpMailAsksFirst) {
 }
 
 }  // namespace
+
+// 0x22 reads its fields after the sub-command: the number rises over the
+// mobile the packet names, never over one made of the header's bytes.
+TEST_F(ExtendedCommandTest, DamageNumberOverTheNamedMobile) {
+  CMobile* named = MakeMobile(0x1000);
+  CMobile* misread = MakeMobile(0x00220107, kCentreX + 3, kCentreY);
+  struct Case {
+    Bytes packet;
+    uint32_t serial;
+    const char* text;
+  } cases[] = {
+      {{0xBF, 0x00, 0x0B, 0x00, 0x22, 0x01, 0x00, 0x00, 0x10, 0x00, 0x09}, 0x1000, "9"},
+      {{0xBF, 0x00, 0x0B, 0x00, 0x22, 0x01, 0x07, 0x05, 0x00, 0x00, 0x09}, 0x07050000, "9"},
+      {{0xBF, 0x00, 0x0B, 0x00, 0x22, 0x01, 0x00, 0x00, 0x10, 0x00, 0x2A}, 0x1000, "42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.serial);
+    while (CGump* g = TopLevelHead()) delete g;
+    HandleExtendedCommandPacket(c.packet);
+    std::vector<const CDamageNumberGump*> numbers;
+    for (CGump* g = TopLevelHead(); g; g = g->next)
+      if (g->IsDamageNumberGump()) numbers.push_back(static_cast<const CDamageNumberGump*>(g));
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0]->mobileSerial, c.serial);
+    EXPECT_EQ(numbers[0]->text, c.text);
+  }
+  (void)named;
+  (void)misread;
+}

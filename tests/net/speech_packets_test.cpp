@@ -10,6 +10,9 @@
 #include "core/features.h"
 #include "core/process.h"
 #include "frontend/front_end.h"
+#include "frontend/shard_list.h"
+#include "net/game_connection.h"
+#include "net/shards.h"
 #include "net/packet_handlers.h"
 #include "net/speech_packets.h"
 #include "platform/display.h"
@@ -286,6 +289,39 @@ TEST(SpeechPacketsDeathTest, CodeOneWithoutACharacterListEndsWithOne) {
         HandleLoginErrorPacket(Bytes{0x53, 1});
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every refusal but code 7 closes the selection screens first; code 5 also
+// closes the character list, clears both login-state flags and returns its
+// box to the account panel; code 7 leaves the screens open.
+TEST_F(SpeechPackets, LoginErrorsCloseTheSelectionScreens) {
+  struct Case {
+    uint8_t code;
+    bool screensClosed, listClosed;
+  } cases[] = {{2, true, false}, {5, true, true}, {7, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.code));
+    CreateCharacterScreen();
+    ShowShardListScreen(false);
+    ASSERT_NE(ShardListScreen.Get(), nullptr);
+    g_EnteringWorld = true;
+    g_LoginConfirmed = true;
+    HandleLoginErrorPacket(Bytes{0x53, c.code});
+    EXPECT_EQ(ShardListScreen.Get() == nullptr, c.screensClosed);
+    EXPECT_EQ(CharacterListGump() == nullptr, c.listClosed);
+    ASSERT_NE(ModalGump.Get(), nullptr);
+    EXPECT_EQ(g_EnteringWorld, c.code != 5);
+    EXPECT_EQ(g_LoginConfirmed, c.code != 5);
+    delete ModalGump.Get();
+    DeleteCharacterScreen();
+    if (CGump* g = ShardListScreen.Get()) delete g;
+  }
+  g_EnteringWorld = false;
+  g_LoginConfirmed = false;
 }
 
 }  // namespace

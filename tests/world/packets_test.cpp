@@ -14,7 +14,11 @@
 #include "net/world_packets.h"
 #include "tests/support/login_reset.h"
 #include "tests/world/world_fixture.h"
+#include "ui/gump.h"
+#include "windows/container.h"
+#include "windows/skills.h"
 #include "world/walk.h"
+#include "world/world_draw.h"
 
 namespace {
 
@@ -258,6 +262,41 @@ TEST_F(WorldPackets, PlayerUpdateMovesThePlayerAndTheCentre) {
   // Another serial changes nothing.
   Deliver(0x20, Body{}.u32(0x1001).u16(401).u8(0).u16(0).u8(0).u16(1).u16(1).u16(0).u8(0).u8(0));
   EXPECT_EQ(player->x, 1010);
+}
+
+}  // namespace
+
+namespace {
+
+// The login confirmation leaves the skills request unflagged, so the
+// skills answer it asks for fills the table without opening the window,
+// and works out the roof over the player at once.
+TEST_F(WorldPackets, LoginConfirmClearsTheSkillsRequestAndWorksOutTheRoof) {
+  SetSkillGumpRequested(1);
+  g_RoofState.roofCutZ = g_RoofState.rawRoofZ = -50;  // a cut left from elsewhere
+  Deliver(0x1B, Body{}.u32(0x1234).u32(0).u16(400).u16(1500).u16(1600).u16(5).u8(3).u8(0)
+                    .u32(0).u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0));
+  ASSERT_NE(g_PlayerObject, nullptr);
+  EXPECT_FALSE(IsSkillGumpRequested());
+  EXPECT_EQ(g_RoofState.roofCutZ, 127) << "no roof over the player: nothing is cut";
+  EXPECT_EQ(g_RoofState.rawRoofZ, 127);
+  g_RoofState = RoofState{};
+}
+
+// A player update closes the bank window (a container worn on layer 29).
+TEST_F(WorldPackets, PlayerUpdateClosesTheBankWindow) {
+  CPlayerMobile* player = MakePlayer(0x1000);
+  auto* bank = new CContainerItem(0x40000700, 0x0E75, 0);
+  ASSERT_TRUE(bank->EquipOnMobile(player, 29));
+  auto* window = new CContainerGump(0, 0, nullptr, bank, 1, 40, 40, 0x3C, false);
+  window->Link(nullptr);
+  GumpHandle handle(window);
+  ASSERT_EQ(BankWindowGump.Get(), window);
+  Deliver(0x20, Body{}.u32(0x1000).u16(400).u8(0).u16(0).u8(0).u16(1001).u16(1001).u16(0).u8(2)
+                    .u8(0));
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_EQ(BankWindowGump.Get(), nullptr);
+  EXPECT_EQ(player->x, 1001);
 }
 
 }  // namespace
