@@ -84,7 +84,7 @@ class RealProgram : public ::testing::Test {
 
   void Start() {
     ClientProcess::Options o;
-    o.executable = VL_CLIENT_EXE;
+    o.executable = testsupport::BuiltClientExecutable();
     o.dataDir = data_;
     o.workDir = work_.Path();
     client_ = std::make_unique<ClientProcess>(o);

@@ -47,6 +47,9 @@ TEST(MpegTablesAtExit, ADecodeWhileTheProcessExitsReadsLiveTables) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("VL_MPEG_EXIT_PROBE", "1", 1);
+    // The probe runs whole, whatever shard of the tests this process runs.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
     // Leaks of the probe's own run are not the question here.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execl("/proc/self/exe", "test_audio", "--gtest_filter=MpegTablesAtExit.Probe*", nullptr);

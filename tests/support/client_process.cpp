@@ -276,6 +276,13 @@ std::string ClientProcess::ErrorOutput() const {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::string BuiltClientExecutable() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "vl";
+  return (self.parent_path() / "vl").string();
+}
+
 std::string SaveClientFrame(const ClientFrame& frame, const std::string& name) {
   const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
   const std::filesystem::path base =

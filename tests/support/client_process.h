@@ -87,6 +87,9 @@ class ClientProcess {
   std::string errPath_;
 };
 
+// The client built beside the running test binary ("vl" in its folder).
+std::string BuiltClientExecutable();
+
 // A frame written as PNG under $VL_TEST_OUTPUT_DIR (else the temporary
 // directory) as `<name>.png`; the path.
 std::string SaveClientFrame(const ClientFrame& frame, const std::string& name);
