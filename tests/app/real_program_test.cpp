@@ -149,10 +149,14 @@ class RealProgram : public ::testing::Test {
   // Through the screens as a player: the account and password typed, Enter,
   // the second shard picked, the second character played; the shards see
   // 0x80, 0xA0 and 0x91, 0x5D, and the game shard places the player.
-  void LogIn() {
-    login_->After(0x80, {fe::ServerList({{3, "First Shard"}, {9, "Second Shard"}})});
+  // The login screen, the account typed into its fields and Enter, up to
+  // the shard list the login shard sends (`shards` and `characters` are the
+  // shards' answers).
+  void ReachShardList(const std::vector<std::pair<uint16_t, std::string>>& shards,
+                      const std::vector<std::string>& characters) {
+    login_->After(0x80, {fe::ServerList(shards)});
     login_->After(0xA0, {fe::Relay(kGameIp, game_->Port(), kRelayKey)});
-    game_->After(0x91, {fe::CharacterList({"Alpha", "Beta"})});
+    game_->After(0x91, {fe::CharacterList(characters)});
     ASSERT_NO_FATAL_FAILURE(ReachLoginScreen());
     loginFrame_ = client_->Frame();
     Click(340, 355);
@@ -161,8 +165,12 @@ class RealProgram : public ::testing::Test {
     client_->Type(kPassword);
     client_->Type(u"\r");
     ASSERT_TRUE(Until([&] { return Count(*login_, 0x80) == 1; })) << Save("real-login");
-    ASSERT_TRUE(Until([&] { return client_->Frame().presents > 0 && ShardListShown(); }))
-        << Save("real-shards");
+    ASSERT_TRUE(Until([&] { return ShardListShown(); })) << Save("real-shards");
+  }
+
+  void LogIn() {
+    ASSERT_NO_FATAL_FAILURE(
+        ReachShardList({{3, "First Shard"}, {9, "Second Shard"}}, {"Alpha", "Beta"}));
     shardFrame_ = client_->Frame();
     // The second row of the list.
     Click(250, 112);
@@ -496,18 +504,7 @@ namespace {
 
 TEST_F(RealProgram, ACharacterMadeThroughTheCreationScreensReachesTheShard) {
   // An account without characters: the list leads to the creation screens.
-  login_->After(0x80, {fe::ServerList({{3, "First Shard"}})});
-  login_->After(0xA0, {fe::Relay(kGameIp, game_->Port(), kRelayKey)});
-  game_->After(0x91, {fe::CharacterList({})});
-  ASSERT_NO_FATAL_FAILURE(ReachLoginScreen());
-  loginFrame_ = client_->Frame();
-  Click(340, 355);
-  client_->Type(kAccount);
-  client_->Type(u"\t");
-  client_->Type(kPassword);
-  client_->Type(u"\r");
-  ASSERT_TRUE(Until([&] { return Count(*login_, 0x80) == 1; })) << Save("real-c-login");
-  ASSERT_TRUE(Until([&] { return ShardListShown(); })) << Save("real-c-shards");
+  ASSERT_NO_FATAL_FAILURE(ReachShardList({{3, "First Shard"}}, {}));
   Click(250, 104);
   ASSERT_TRUE(Until([&] { return Count(0x91) == 1; })) << Save("real-c-relay");
   Frames(20);
