@@ -39,16 +39,6 @@ uint16_t g_lastLoginPort = 0;
 
 // Entries still holding a connection that is about to be retired would be
 // left pointing at freed memory; their connections are gone anyway.
-void DropEntriesOf(const CConnection* connection) {
-  if (connection == nullptr) return;
-  for (size_t i = g_ShardList.size(); i-- > 0;) {
-    ShardEntry* e = g_ShardList[i];
-    if (e->connection != connection) continue;
-    g_ShardList.erase(g_ShardList.begin() + static_cast<std::ptrdiff_t>(i));
-    if (g_CurrentShardEntry == e) g_CurrentShardEntry = nullptr;
-    delete e;
-  }
-}
 
 // The login counter lives in the configuration ("ClientLogin"); it grows by
 // one per play or create request and is written back at once.
@@ -156,7 +146,7 @@ bool ConnectLoginServer() {
   entry->playerSerial = 0xFFFFFFFFu;
   g_ShardList.push_back(entry);
   g_CurrentShardEntry = entry;
-  DropEntriesOf(GetMainConnection());
+  DropShardEntriesOf(GetMainConnection());
   ReplaceMainConnection(connection);
   return true;
 }

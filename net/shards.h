@@ -42,6 +42,10 @@ bool IsInObjectFlagSet(uint32_t serial);
 
 // The shard list, in creation order.
 extern std::vector<ShardEntry*> g_ShardList;
+// Removes and frees the entries of a connection that goes: an entry lives
+// no longer than its connection.
+void DropShardEntriesOf(const CConnection* connection);
+
 // The entry being serviced by the pump or the packet switch; null outside.
 extern ShardEntry* g_CurrentShardEntry;
 

@@ -293,6 +293,7 @@ void HandleLoginConfirmPacket(Packet packet) {
   player->MoveTo({static_cast<int16_t>(x), static_cast<int16_t>(y), z});
   SetPlayerPosition(x, y, z, areaKey);
   LinkPlayerIfOutside();
+  FollowPlayerWithView();
 
   if (HasModalBox()) DeleteModalBox();
   if (HasCharacterScreen()) DeleteCharacterScreen();
@@ -379,6 +380,7 @@ void CompleteLogin() {
       SetWindowClientSize(wx, wy, GetScreenWidth(), GetScreenHeight());
     }
   }
+  FollowPlayerWithView();
   RequestFullViewRedraw();
   if (IsMetricsFlagSet(1)) {
     CWideString notice;

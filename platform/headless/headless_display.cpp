@@ -53,6 +53,7 @@ HeadlessDisplay::HeadlessDisplay() : s_(std::make_unique<State>()) {
     if (end != depth && *end == '\0' && bits > 0 && bits <= 32)
       s_->desktopBits = static_cast<int>(bits);
   }
+  detail::StartHeadlessControl();
 }
 
 HeadlessDisplay::~HeadlessDisplay() = default;
@@ -140,6 +141,15 @@ bool HeadlessDisplay::PeekMessage(Message& out) {
     out = Message{.kind = s_->hasWindow ? uint32_t{kMsgClose} : uint32_t{kMsgQuit},
                   .time = SystemTickCount()};
     return true;
+  }
+  if (detail::HeadlessControlActive()) {
+    bool empty = false;
+    {
+      std::lock_guard lock(s_->queueMutex);
+      empty = s_->queue.empty();
+    }
+    // A dry queue hands the pass back to the controller.
+    if (empty) detail::WaitForHeadlessControl(*this);
   }
   std::lock_guard lock(s_->queueMutex);
   if (s_->queue.empty()) return false;
