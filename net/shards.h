@@ -44,6 +44,11 @@ bool IsInObjectFlagSet(uint32_t serial);
 extern std::vector<ShardEntry*> g_ShardList;
 // The entry being serviced by the pump or the packet switch; null outside.
 extern ShardEntry* g_CurrentShardEntry;
+// The entry of the main connection, or null.
+ShardEntry* MainShardEntry();
+// The entry being serviced, else (outside the pump: the screens' choices)
+// the main connection's.
+ShardEntry* CurrentOrMainShardEntry();
 
 // Set when the play request is sent; cleared when the login completes.
 extern bool g_EnteringWorld;
