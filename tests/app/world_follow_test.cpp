@@ -273,9 +273,8 @@ class WorldPointer : public WorldFollow {
   // The screen point of the middle of a tile's diamond, and of the 20 x 20
   // item standing on it, where the view shows them now.
   static void TilePoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
-    const WorldScreenPoint corner = WorldViewCorner();
-    sx = (x - y + FacetWidth()) * 22 - corner.x;
-    sy = (x + y) * 22 - corner.y + 22;
+    testdata::TileTopInView(x, y, 0, sx, sy);
+    sy += 22;
   }
   static void ItemPoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
     TilePoint(x, y, sx, sy);

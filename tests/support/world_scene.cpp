@@ -65,6 +65,12 @@ void WorldScene::Draw(const WorldRect& r) {
   DrawWorldObjectsInRect(r, false);
 }
 
+void TileTopInView(int32_t x, int32_t y, int32_t z, int32_t& vx, int32_t& vy) {
+  const WorldScreenPoint corner = WorldViewCorner();
+  vx = (x - y + FacetWidth()) * 22 - corner.x;
+  vy = (x + y) * 22 - 4 * z - corner.y;
+}
+
 void RegisterStandingBody(int32_t body, int32_t width, int32_t height, int32_t below) {
   std::vector<uint16_t> palette(256);
   for (int32_t i = 0; i < 256; ++i) palette[size_t(i)] = uint16_t(i * 97 + 1) & 0x7FFF;
