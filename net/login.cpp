@@ -57,15 +57,19 @@ ShardEntry* FindEntryBySocket(int socket) {
   return nullptr;
 }
 
-ShardEntry* MainEntry() {
+}  // namespace
+
+ShardEntry* MainShardEntry() {
   CConnection* main = GetMainConnection();
   for (ShardEntry* e : g_ShardList) {
-    if (main != nullptr && e->connection == main) return e;
+    if (e != nullptr && main != nullptr && e->connection == main) return e;
   }
   return nullptr;
 }
 
-}  // namespace
+ShardEntry* CurrentOrMainShardEntry() {
+  return g_CurrentShardEntry != nullptr ? g_CurrentShardEntry : MainShardEntry();
+}
 
 const std::string& GetAccountName() { return g_accountName; }
 
@@ -331,7 +335,7 @@ void CloseShardFromMenu() {
 }
 
 int ShowShardMenu(bool greyCurrent) {
-  ShardEntry* mainEntry = MainEntry();
+  ShardEntry* mainEntry = MainShardEntry();
   if (mainEntry != nullptr) SaveShardState();
   const CConnection* main = GetMainConnection();
   const bool connecting = main == nullptr || !main->LoggedIn();

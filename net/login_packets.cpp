@@ -92,11 +92,8 @@ void ClearSlots() {
 // The shard name shown in the title: the entry being serviced, else the
 // main connection's.
 std::string TitleShardName() {
-  if (g_CurrentShardEntry != nullptr) return g_CurrentShardEntry->name;
-  for (const ShardEntry* e : g_ShardList) {
-    if (e->connection == GetMainConnection()) return e->name;
-  }
-  return {};
+  const ShardEntry* entry = CurrentOrMainShardEntry();
+  return entry != nullptr ? entry->name : std::string();
 }
 
 void SetLoginWindowTitle() {

@@ -48,6 +48,11 @@ void DropShardEntriesOf(const CConnection* connection);
 
 // The entry being serviced by the pump or the packet switch; null outside.
 extern ShardEntry* g_CurrentShardEntry;
+// The entry of the main connection, or null.
+ShardEntry* MainShardEntry();
+// The entry being serviced, else (outside the pump: the screens' choices)
+// the main connection's.
+ShardEntry* CurrentOrMainShardEntry();
 
 // Set when the play request is sent; cleared when the login completes.
 extern bool g_EnteringWorld;

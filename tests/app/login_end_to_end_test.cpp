@@ -4,6 +4,7 @@
 // second character, and the scripted shards see 0x80, 0xA0 and 0x5D.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "net/cipher.h"
 #include "net/config_sync.h"
 #include "net/connection.h"
+#include "net/game_connection.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/sockets.h"
@@ -36,6 +38,8 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
+#include "view/journal.h"
+#include "core/session.h"
 #include "view/cursor.h"
 #include "tests/support/game_session.h"
 #include "ui/gump_list.h"
@@ -82,6 +86,19 @@ constexpr uint32_t kLocalIp = 0x0A000002;  // 10.0.0.2, fixed for the client
 constexpr uint32_t kRelayKey = 0x0BADF00D;
 constexpr char kAccount[] = "walker";
 constexpr char kPassword[] = "Qx7-unseen-pw";
+
+// The login confirmation 0x1B of a player at 100, 100 on facet 0.
+Bytes LoginConfirm() {
+  Bytes p{0x1B};
+  fe::PutU32(p, 0x00000C01);
+  fe::PutU32(p, 0);
+  for (uint16_t v : {uint16_t(400), uint16_t(100), uint16_t(100), uint16_t(0)}) {
+    p.push_back(uint8_t(v >> 8));
+    p.push_back(uint8_t(v));
+  }
+  p.insert(p.end(), {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x18, 0, 0x10, 0, 0, 0, 0, 0, 0, 0});
+  return p;
+}
 
 class LoginEndToEnd : public ::testing::Test {
  protected:
@@ -148,6 +165,7 @@ void LoginEndToEnd::PlayTheSecondCharacter(shard::ScriptedShard& login,
   login.After(0x80, {fe::ServerList({{3, "First Shard"}, {9, "Second Shard"}})});
   login.After(0xA0, {fe::Relay(shard::kLoopbackIp, game.Port(), kRelayKey)});
   game.After(0x91, {fe::CharacterList({"Alpha", "Beta"})});
+  game.After(0x5D, {LoginConfirm()});
 
   ShowMainMenuGump();
   ASSERT_NE(AcctLoginPanel.Get(), nullptr);
@@ -234,6 +252,16 @@ TEST_F(LoginEndToEnd, TypedAccountPicksTheSecondShardAndPlaysTheSecondCharacter)
   shard::ScriptedShard login(LoginOptions());
   shard::ScriptedShard game(GameOptions());
   ASSERT_NO_FATAL_FAILURE(PlayTheSecondCharacter(login, game));
+
+  // 4. The login confirm names the character and the shard picked on the
+  //    screens, in the title and in the journal.
+  const bool confirmed = fe::PassUntil({&game}, [] { return g_LoginConfirmed; });
+  ASSERT_TRUE(confirmed) << fe::WriteStageFrame("login-confirm");
+  EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online - Beta (Second Shard)");
+  const auto& journal = JournalEntries();
+  EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [](const JournalEntry& e) {
+    return e.text == "Login confirm on Second Shard";
+  }));
 
   // The password is in no file the client wrote.
   EXPECT_FALSE(fe::AnyFileHolds(dir_.Path(), kPassword));

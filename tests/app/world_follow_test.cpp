@@ -1,16 +1,22 @@
 // The world view follows the player, end to end: a scripted shard places the
 // player on a mapped facet of grass with the login confirmation, the frames
 // of the headless main window show the land around the player in the middle
-// of the game area, and a confirmed step moves the picture by one tile.
+// of the game area, and a confirmed step moves the picture by one tile. On
+// that followed view the pointer, posted as messages and run through the
+// frame loop, clicks, uses, targets, opens the paperdoll and walks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "app/frame_loop.h"
+#include "core/config.h"
+#include "net/target_request.h"
 #include "core/data_files.h"
 #include "core/window_state.h"
 #include "frontend/front_end.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "tests/app/headless_session.h"
 #include "tests/support/art_writer.h"
@@ -18,13 +24,19 @@
 #include "tests/support/map_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/tiledata_writer.h"
+#include "tests/support/world_scene.h"
 #include "ui/screen.h"
+#include "view/speech.h"
 #include "view/world_view.h"
 #include "world/player.h"
 #include "world/roof.h"
 #include "world/terrain.h"
 #include "world/view_projection.h"
 #include "world/walk.h"
+#include "world/world_draw.h"
+#include "ui/gump_manager.h"
+#include "view/world_view_gump.h"
+#include "view/art_image.h"
 #include "world/world_draw.h"
 
 namespace {
@@ -109,6 +121,9 @@ class WorldFollow : public headless::SessionTest {
         Wire(0x1B, Body{}.u32(kPlayer).u32(0).u16(400).u16(kX).u16(kY).u16(0).u8(2).u8(0).u32(0)
                        .u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0)),
         [] { return g_PlayerObject != nullptr && g_PlayerObject->placed; }));
+    // The roof cut-off the login confirm leaves (objects at or above it
+    // are hidden); the confirm's own update of it is not this test's.
+    UpdateRoofCutoff();
     CreateWorldView();
   }
   // One world tick's walking and one frame.
@@ -197,6 +212,170 @@ TEST_F(WorldFollow, APlayerUpdateElsewhereRedrawsTheViewAroundTheNewPlace) {
   const ColourBox grass = FindColour(kGrassColour);
   EXPECT_GT(grass.count, int64_t(GetScreenWidth()) * GetScreenHeight() * 3 / 4);
   EXPECT_EQ(Presented(cx - 1, cy - 1), kGrassColour);
+}
+
+// ---- the pointer on the followed view ---------------------------------------------------
+
+constexpr uint32_t kItem = 0x40000D10;
+constexpr uint16_t kItemGraphic = 0x0F0E;
+
+class WorldPointer : public WorldFollow {
+ protected:
+  void SetUp() override {
+    WorldFollow::SetUp();
+    if (HasFatalFailure()) return;
+    testdata::TileDataWriter tiles;
+    tiles.SetLand(kGrass, {0, 0, "grass"});
+    tiles.SetLand(kMarker, {0, 0, "marker"});
+    tiles.SetStatic(kItemGraphic, {});
+    ParseTileData(tiles.Bytes());
+    testdata::RegisterSolidStaticArt(kItemGraphic, 20, 20, 0x001F);
+    testdata::RegisterStandingBody(400, 24, 60, 0);
+    g_SpeechEntry = new CSpeechEntry();
+    savedInterval_ = g_TickInterval;
+    ResetGameTickState();
+    g_TickInterval = 33;
+    g_StepTime = worldtest::g_now;
+    // The game tick reads the system time: it runs on the fake clock too.
+    platform::SetSystemTimeSource([]() -> uint64_t { return uint64_t(worldtest::g_now) * 10000; });
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_TRUE(link->Deliver(
+        Wire(0x1A, Body{}.u32(kItem).u16(kItemGraphic).u16(kX + 1).u16(kY - 1).u8(0)),
+        [] { return FindObjectBySerial(kItem) != nullptr; }));
+    Pass(2);
+    link->ClearReceived();
+  }
+  void TearDown() override {
+    ClearPendingTargetCallback();
+    TargetingFlag = false;
+    EndActivePath();
+    delete g_SpeechEntry;
+    g_SpeechEntry = nullptr;
+    platform::SetSystemTimeSource(nullptr);
+    ResetGameTickState();
+    g_TickInterval = savedInterval_;
+    WorldFollow::TearDown();
+  }
+  // Frame-loop passes, 33 ms apart on the fake clock; the shard reads what
+  // the client sent.
+  void Pass(int passes = 1) {
+    for (int i = 0; i < passes; ++i) {
+      Advance(33);
+      int quitCode = 0;
+      RunFramePass(quitCode);
+      link->Shard().Poll(1);
+    }
+  }
+  std::vector<shard::Bytes> Sent(uint8_t id) {
+    link->Flush();
+    return link->Received(id);
+  }
+  // The screen point of the middle of a tile's diamond, and of the 20 x 20
+  // item standing on it, where the view shows them now.
+  static void TilePoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
+    testdata::TileTopInView(x, y, 0, sx, sy);
+    sy += 22;
+  }
+  static void ItemPoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
+    TilePoint(x, y, sx, sy);
+    sy += 11;
+  }
+  static void Click(int32_t x, int32_t y) {
+    headless::Post(platform::kMsgMouseMove, x, y);
+    headless::Post(platform::kMsgLeftButtonDown, x, y);
+    headless::Post(platform::kMsgLeftButtonUp, x, y);
+  }
+  static void Key(uint32_t vk) {
+    headless::Post(platform::kMsgKeyDown, 0, 0, vk);
+    headless::Post(platform::kMsgKeyUp, 0, 0, vk);
+  }
+  // The server's target request: type 0 an object, 1 a place.
+  void RequestTarget(uint8_t type, uint32_t cursor) {
+    ASSERT_TRUE(link->Deliver(
+        Wire(0x6C, Body{}.u8(type).u32(cursor).u8(0).u32(0).u16(0).u16(0).u8(0).u8(0).u16(0)),
+        [] { return TargetingFlag; }));
+  }
+
+  uint32_t savedInterval_ = 0;
+};
+
+TEST_F(WorldPointer, AClickLooksAtTheItemAndADoubleClickUsesIt) {
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY - 1, sx, sy);
+  // The look request itself, not the properties popup a direct server's
+  // features would show.
+  g_Config.hasEditServer = false;
+  Click(sx, sy);
+  Pass(5);
+  EXPECT_TRUE(Sent(0x09).empty()) << "the click waits out the double-click time";
+  Pass(15);
+  g_Config.hasEditServer = true;
+  auto looks = Sent(0x09);
+  ASSERT_EQ(looks.size(), 1u);
+  EXPECT_EQ(headless::U32At(looks[0], 1), kItem);
+
+  link->ClearReceived();
+  Click(sx, sy);
+  Click(sx, sy);
+  Pass(20);
+  const auto uses = Sent(0x06);
+  ASSERT_EQ(uses.size(), 1u);
+  EXPECT_EQ(headless::U32At(uses[0], 1), kItem);
+  EXPECT_TRUE(Sent(0x09).empty());
+}
+
+TEST_F(WorldPointer, ATargetCursorIsAnsweredAtOnceWithTheClickedItem) {
+  ASSERT_NO_FATAL_FAILURE(RequestTarget(0, 0x11));
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY - 1, sx, sy);
+  Click(sx, sy);
+  Pass(2);
+  auto answers = Sent(0x6C);
+  ASSERT_EQ(answers.size(), 1u) << "a click under the target cursor acts at once";
+  EXPECT_EQ(answers[0][1], 0);
+  EXPECT_EQ(headless::U32At(answers[0], 2), 0x11u);
+  EXPECT_EQ(headless::U32At(answers[0], 7), kItem);
+  EXPECT_FALSE(TargetingFlag);
+
+}
+
+TEST_F(WorldPointer, ADoubleClickOnThePlayerAsksForItsPaperdoll) {
+  // The body stands on the middle of the game area, 60 pixels tall.
+  const int32_t sx = GetScreenHalfWidth(), sy = GetScreenHalfHeight() - 20;
+  Click(sx, sy);
+  Click(sx, sy);
+  Pass(20);
+  const auto uses = Sent(0x06);
+  ASSERT_EQ(uses.size(), 1u);
+  EXPECT_EQ(headless::U32At(uses[0], 1), kPlayer | 0x80000000u);
+}
+
+TEST_F(WorldPointer, HoldingTheRightButtonWalksTowardThePointerAfterKeyWalks) {
+  // Two steps down-right on the screen (+x on the map) with the Page Down
+  // key; the shard confirms each.
+  for (int step = 0; step < 2; ++step) {
+    Key(platform::vk::kNext);
+    Pass(1);
+    auto moves = Sent(0x02);
+    ASSERT_EQ(moves.size(), size_t(step + 1)) << step;
+    EXPECT_EQ(moves.back()[1] & 7, 2);
+    ASSERT_TRUE(link->Deliver(Wire(0x22, Body{}.u8(moves.back()[2]).u8(1))));
+    Pass(15);
+    ASSERT_EQ(WalkQueueCount(), 0) << step;
+  }
+  EXPECT_EQ(g_PlayerObject->x, kX + 2);
+  link->ClearReceived();
+  // The right button held below the middle: steps south on the screen,
+  // wire direction 3.
+  const int32_t px = GetScreenHalfWidth(), py = GetScreenHalfHeight() + 100;
+  headless::Post(platform::kMsgMouseMove, px, py);
+  headless::Post(platform::kMsgRightButtonDown, px, py);
+  Pass(3);
+  const auto moves = Sent(0x02);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves[0][1] & 0x7F, 3);
+  headless::Post(platform::kMsgRightButtonUp, px, py);
+  Pass(1);
 }
 
 }  // namespace

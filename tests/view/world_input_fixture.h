@@ -113,9 +113,8 @@ class WorldInputTest : public worldtest::WorldTest {
   // and of an item of 20 x 20 art standing on it, wherever the view scrolled
   // (the set-up puts the player's tile at kViewLeft, kViewTop).
   static void LandPoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
-    const WorldScreenPoint corner = WorldViewCorner();
-    sx = (x - y + FacetWidth()) * 22 - corner.x;
-    sy = (x + y) * 22 - corner.y + 12;
+    testdata::TileTopInView(x, y, 0, sx, sy);
+    sy += 12;
   }
   static void ItemPoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
     LandPoint(x, y, sx, sy);
