@@ -314,9 +314,7 @@ TEST_F(RealProgram, TheAccountPanelLeavesNothingUnderTheShardAndCharacterLists) 
   CloseAndExpectCleanExit();
 }
 
-// Waits for the chosen shard's name to reach the login confirm: the title
-// still reads "Veltra Online -  ()".
-TEST_F(RealProgram, DISABLED_TheTitleNamesTheShardAndTheCharacter) {
+TEST_F(RealProgram, TheTitleNamesTheShardAndTheCharacter) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   const std::string title = client_->Window().title;
   EXPECT_NE(title.find("Second Shard"), std::string::npos) << title;
@@ -337,9 +335,7 @@ TEST_F(RealProgram, TheWorldIsDrawnAroundThePlayer) {
   CloseAndExpectCleanExit();
 }
 
-// Waits for the view to follow a step walked with the keys: the request goes
-// out and is answered, but the picture stays where it was.
-TEST_F(RealProgram, DISABLED_AWalkStepMovesThePictureByATile) {
+TEST_F(RealProgram, AWalkStepMovesThePictureByATile) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   const ClientFrame before = client_->Frame();
   // One step north-west (the up arrow): the shard sees the request and
@@ -410,9 +406,7 @@ TEST_F(RealProgram, AnItemAndTheLandAnswerThePointer) {
   CloseAndExpectCleanExit();
 }
 
-// Waits for a mobile dragged out of the world to pull its status bar: the
-// animal is drawn and pressed, but the drag opens nothing yet.
-TEST_F(RealProgram, DISABLED_DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
+TEST_F(RealProgram, DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   // An animal south of the player; dragged out of the world it opens its
   // status bar, which asks the shard for its status.
