@@ -71,10 +71,7 @@ HouseDesignComponent ReadRecord(ByteCursor& c, bool withZ, int16_t levelZ) {
 // The client's current shard entry, or the main connection's outside the
 // pump.
 ShardEntry* CurrentEntry() {
-  if (g_CurrentShardEntry) return g_CurrentShardEntry;
-  for (ShardEntry* e : g_ShardList)
-    if (e && e->connection && e->connection == GetMainConnection()) return e;
-  return nullptr;
+  return g_CurrentShardEntry ? g_CurrentShardEntry : MainShardEntry();
 }
 
 void RequestOutdatedProperties(uint32_t serial, int32_t revision) {

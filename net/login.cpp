@@ -67,15 +67,15 @@ ShardEntry* FindEntryBySocket(int socket) {
   return nullptr;
 }
 
-ShardEntry* MainEntry() {
+}  // namespace
+
+ShardEntry* MainShardEntry() {
   CConnection* main = GetMainConnection();
   for (ShardEntry* e : g_ShardList) {
     if (main != nullptr && e->connection == main) return e;
   }
   return nullptr;
 }
-
-}  // namespace
 
 const std::string& GetAccountName() { return g_accountName; }
 
@@ -336,7 +336,7 @@ void CloseShardFromMenu() {
 }
 
 int ShowShardMenu(bool greyCurrent) {
-  ShardEntry* mainEntry = MainEntry();
+  ShardEntry* mainEntry = MainShardEntry();
   if (mainEntry != nullptr) SaveShardState();
   const CConnection* main = GetMainConnection();
   const bool connecting = main == nullptr || !main->LoggedIn();

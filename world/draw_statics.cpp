@@ -78,6 +78,11 @@ class TranslucentTileScope {
 void CWorldObject::UpdateScreenRect() {}
 void CWorldObject::Draw(const WorldRect&) {}
 
+void CWorldObject::GetScreenAnchor(int32_t& ax, int32_t& ay) const {
+  ax = screenRect.left + ((screenRect.right - screenRect.left) >> 1);
+  ay = screenRect.top + ((screenRect.bottom - screenRect.top) >> 1);
+}
+
 // ---- the walk ----
 
 void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
