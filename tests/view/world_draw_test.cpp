@@ -17,6 +17,7 @@
 #include "tests/world/world_fixture.h"
 #include "view/blit.h"
 #include "view/land_blit.h"
+#include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/view_projection.h"
 #include "world/world_draw.h"
@@ -343,6 +344,36 @@ TEST(StretchedLandTile, SlopeFacingTheLightIsBrighter) {
 }  // namespace
 
 namespace {
+// A placement preview's part shows translucent when its preview is tagged
+// and plain otherwise, whatever its tile record says; the record is left as
+// it was.
+TEST_F(WorldDrawTest, PreviewPartsAreTranslucentOnlyWhenTagged) {
+  scene->Land(kX + 1, kY, 0, 3);
+  scene->Land(kX + 2, kY, 0, 3);
+  struct Case {
+    uint32_t tileFlags;
+    uint8_t tag;
+    bool translucent;
+  } cases[] = {{0, 1, true}, {0x8, 0, false}, {0x8, 1, true}, {0, 0, false}, {0x20008, 0, false}};
+  for (const Case& c : cases) {
+    scene->Tiles().SetStatic(0x100, Flags(c.tileFlags));
+    scene->CommitTiles();
+    auto* part = new CPreviewPart(0x100, int16_t(kX + 1), int16_t(kY), 0, c.tag);
+    scene->Draw();
+    const WorldScreenPoint corner = WorldViewCorner();
+    const uint16_t shown =
+        scene->At(part->screenRect.left - corner.x + 5, part->screenRect.top - corner.y + 10);
+    if (c.translucent) {
+      EXPECT_NE(shown, kStatic) << c.tileFlags << " " << int(c.tag);
+      EXPECT_NE(shown, WorldScene::kBack);
+    } else {
+      EXPECT_EQ(shown, kStatic) << c.tileFlags << " " << int(c.tag);
+    }
+    EXPECT_EQ(StaticTileFlags(0x100), c.tileFlags);
+    part->Release();
+  }
+}
+
 TEST_F(WorldDrawTest, RangeChangesRedrawOnlyWhatCrossedTheEdge) {
   if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
   InitGumpSystem();
