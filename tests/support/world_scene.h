@@ -41,6 +41,16 @@ class WorldScene {
   std::vector<CLandTile*> land_;
 };
 
+// The gump system for a test that fixes effects on mobiles; the effects
+// and the gumps go when it ends.
+class EffectGumpsScope {
+ public:
+  EffectGumpsScope();
+  ~EffectGumpsScope();
+  EffectGumpsScope(const EffectGumpsScope&) = delete;
+  EffectGumpsScope& operator=(const EffectGumpsScope&) = delete;
+};
+
 // A dense world for the world view's benchmarks and tests: land on every
 // cell of the 64 x 64 grid around (1000, 1000), three statics and an item on
 // each, 30 dressed mobiles, `lights` torches, the player in the middle and

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/anim_data.h"
 #include "core/data_files.h"
@@ -216,6 +217,22 @@ class MobileDrawTest : public worldtest::WorldTest {
     SetAnimFileSetSelector(0);
     return group;
   }
+  // Registers the standing frame facing 4 of a mobile of `body` for each
+  // body or worn animation given; returns the first one's group.
+  static int32_t RegisterStances(
+      uint16_t body, std::initializer_list<std::pair<int32_t, std::vector<uint8_t>>> frames) {
+    CMobile* probe = new CMobile(0x7F00, body, 0);
+    probe->direction = 4;
+    probe->standing = 1;
+    int32_t first = -1;
+    for (const auto& [anim, record] : frames) {
+      const int32_t group = StanceGroup(probe, anim);
+      if (first < 0) first = group;
+      testdata::RegisterAnimationGroup(group, record);
+    }
+    probe->Release();
+    return first;
+  }
   CMobile* Mobile(uint32_t serial, uint16_t body, int32_t x, int32_t y, uint8_t direction) {
     auto* m = new CMobile(serial, body, 0);
     m->direction = direction;
@@ -238,12 +255,7 @@ class MobileDrawTest : public worldtest::WorldTest {
 
 TEST_F(MobileDrawTest, DressedMobileWithShadowFacingAndMirrored) {
   scene->Land(kX + 2, kY - 2, 0, 3);
-  CMobile* probe = new CMobile(0x20, 400, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 500), Record(Block(6, 10, 3, -12)));
-  probe->Release();
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}, {500, Record(Block(6, 10, 3, -12))}});
   CMobile* m = Mobile(0x20, 400, kX + 2, kY - 2, 4);
   CItem* shirt = CreateItem(ItemSerial(5), 0x1517, 0);
   ASSERT_TRUE(shirt->EquipOnMobile(m, 5));
@@ -266,11 +278,7 @@ TEST_F(MobileDrawTest, DressedMobileWithShadowFacingAndMirrored) {
 
 TEST_F(MobileDrawTest, FlaggedMobilesKeepTheFlagHueEvenDead) {
   scene->Land(kX + 2, kY - 2, 0, 3);
-  CMobile* probe = new CMobile(0x23, 400, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
-  probe->Release();
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}});
   const HueEntry saved8 = HueTable[8], saved995 = HueTable[995];
   for (int i = 0; i < 32; ++i) {
     HueTable[8].colours[i] = uint16_t(0x0400 * (i % 32) + 3);
@@ -313,11 +321,7 @@ TEST_F(MobileDrawTest, FlaggedMobilesKeepTheFlagHueEvenDead) {
 // both stay on the dead.
 TEST_F(MobileDrawTest, ThePageQueueCallerTakesItsOwnHues) {
   scene->Land(kX + 2, kY - 2, 0, 3);
-  CMobile* probe = new CMobile(0x24, 400, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
-  probe->Release();
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}});
   const HueEntry saved53 = HueTable[53], saved368 = HueTable[368], saved995 = HueTable[995];
   for (int i = 0; i < 32; ++i) {
     HueTable[53].colours[i] = 0x0135;
@@ -362,13 +366,8 @@ TEST_F(MobileDrawTest, ThePageQueueCallerTakesItsOwnHues) {
 // A dying mobile (serial bit 31) shows the clothes its corpse already holds.
 TEST_F(MobileDrawTest, ADyingMobileWearsWhatItsCorpseHolds) {
   scene->Land(kX + 2, kY - 2, 0, 3);
-  CMobile* probe = new CMobile(0x25, 400, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
-  // The shirt reaches 4 rows above the body.
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 500), Record(Block(6, 16, 3, -18)));
-  probe->Release();
+  // The shirt reaches 3 rows above the body.
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}, {500, Record(Block(6, 16, 3, -18))}});
   CMobile* m = Mobile(0x25, 400, kX + 2, kY - 2, 4);
   const int32_t topAlive = m->screenRect.top;
   auto* corpse = new CCorpse(ItemSerial(30), 0x2006);
@@ -403,13 +402,9 @@ TEST_F(MobileDrawTest, TheCloakOrderFollowsTheNewerProtocolOrADirectServer) {
   cloak.animId = 921;
   scene->Tiles().SetStatic(0x1515, cloak);
   scene->CommitTiles();
-  CMobile* probe = new CMobile(0x26, 400, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 500), Record(Block(6, 10, 3, -12)));
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 921), Record(Block(8, 10, 4, -12)));
-  probe->Release();
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))},
+                        {500, Record(Block(6, 10, 3, -12))},
+                        {921, Record(Block(8, 10, 4, -12))}});
   CMobile* m = Mobile(0x26, 400, kX + 2, kY - 2, 4);
   ASSERT_TRUE(CreateItem(ItemSerial(32), 0x1517, 0)->EquipOnMobile(m, 5));
   ASSERT_TRUE(CreateItem(ItemSerial(33), 0x1515, 0)->EquipOnMobile(m, 13));
@@ -437,21 +432,10 @@ TEST_F(MobileDrawTest, TheCloakOrderFollowsTheNewerProtocolOrADirectServer) {
 // ends the walk, in the rectangle and in the drawing, and a mobile without
 // a picture draws none of them.
 TEST_F(MobileDrawTest, AttachedEffectsWidenTheRectangleUntilAnArtIsMissing) {
-  InitGumpSystem();
-  struct GumpsGo {
-    ~GumpsGo() {
-      CloseMissileGumps();
-      ShutdownGumpSystem();
-    }
-  } gumpsGo;
+  const testdata::EffectGumpsScope effects;
   constexpr uint16_t kWide = 0x3728, kMissing = 0x3730;
   testdata::RegisterSolidStaticArt(kWide, 60, 10, kRed);
-  CMobile* probe = new CMobile(0x27, 21, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  const int32_t group = StanceGroup(probe, 21);
-  probe->Release();
-  testdata::RegisterAnimationGroup(group, Record(Block(45, 30, 1)));
+  const int32_t group = RegisterStances(21, {{21, Record(Block(45, 30, 1))}});
   for (int32_t dx = 0; dx <= 3; ++dx) scene->Land(kX + dx, kY - 2, 0, 3);
 
   CMobile* plain = Mobile(0x27, 21, kX + 2, kY - 2, 4);
@@ -531,11 +515,7 @@ TEST_F(MobileDrawTest, LargeAnimalLowerBandStaysInFrontOfTheLandBesideIt) {
   // The animal at (x, y); land at (x + 1, y) lies over its lower band.
   for (int32_t dx = 0; dx <= 3; ++dx)
     for (int32_t dy = 0; dy <= 3; ++dy) scene->Land(kX + 1 + dx, kY - 1 + dy, 0, 3);
-  CMobile* probe = new CMobile(0x22, 200, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 200), Record(Block(60, 120, 4, 100)));
-  probe->Release();
+  RegisterStances(200, {{200, Record(Block(60, 120, 4, 100))}});
   CMobile* animal = Mobile(0x22, 200, kX + 1, kY - 1, 4);
   int32_t proxies = 0;
   std::vector<int32_t> bands;

@@ -15,7 +15,6 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/world_scene.h"
 #include "tests/world/world_fixture.h"
-#include "ui/gump_manager.h"
 #include "world/effects.h"
 #include "view/sitting.h"
 #include "world/picking.h"
@@ -233,13 +232,7 @@ TEST_F(SittingDraw, TheShardsForcedHuesColourTheSitter) {
 
 // Effects fixed on a sitting mobile widen its rectangle to their art.
 TEST_F(SittingDraw, AttachedEffectsWidenTheSittersRectangle) {
-  InitGumpSystem();
-  struct GumpsGo {
-    ~GumpsGo() {
-      CloseMissileGumps();
-      ShutdownGumpSystem();
-    }
-  } gumpsGo;
+  const testdata::EffectGumpsScope effects;
   testdata::RegisterSolidStaticArt(0x3728, 60, 100, 0x7C00);
   CMobile* m = Sitter();
   scene->Static(kX, kY, 0, kChair);

@@ -71,6 +71,12 @@ class TargetingTest : public worldtest::WorldTest {
   static void OnScreenAt(CWorldObject* o, int32_t sx, int32_t sy) {
     o->screenRect = WorldRect{sx - 10, sy - 20, sx + 10, sy + 20};
   }
+  // The first reticle gump of the given height, null when none.
+  static CGump* ReticleOfHeight(int32_t height) {
+    for (CGump* g = TopLevelHead(); g; g = g->next)
+      if (g->IsTargetReticleGump() && g->height == height) return g;
+    return nullptr;
+  }
   CItem* Item(uint32_t serial, int16_t dx, uint16_t graphic = 0x100) {
     CItem* item = CreateItem(serial, graphic, 0);
     item->PlaceAt({int16_t(kCentreX + dx), int16_t(kCentreY), 0});
@@ -281,16 +287,12 @@ TEST_F(TargetingTest, ReticlesFollowTheirMobileAndGoWithIt) {
   SetCurrentTarget(m);
   UpdateTargetDisplaysHealth(0x80, nullptr, 25, 100);
   UpdateGumpsPerFrame();
-  CGump* bar = nullptr;
-  for (CGump* g = TopLevelHead(); g; g = g->next)
-    if (g->IsTargetReticleGump() && g->height == 10) bar = g;
+  CGump* bar = ReticleOfHeight(10);
   ASSERT_NE(bar, nullptr);
   // Under the mobile's foot point: x = anchor x - width / 2, y = anchor y + 10.
   EXPECT_EQ(bar->x, 100 - 20);
   EXPECT_EQ(bar->y, 110);
-  CGump* frame = nullptr;
-  for (CGump* g = TopLevelHead(); g; g = g->next)
-    if (g->IsTargetReticleGump() && g->height == 40) frame = g;
+  CGump* frame = ReticleOfHeight(40);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->y, 100 - (40 + 30));  // the rectangle's height plus 30 above
   // 25 of 100 fills x 31 up to 30 + 7.
@@ -342,9 +344,7 @@ TEST_F(TargetingTest, OverlaysFollowEachKindsScreenAnchor) {
   // The item's reticle bar: 10 below the middle of its picture.
   ShowTargetReticles(item->serial);
   UpdateGumpsPerFrame();
-  CGump* bar = nullptr;
-  for (CGump* g = TopLevelHead(); g; g = g->next)
-    if (g->IsTargetReticleGump() && g->height == 10) bar = g;
+  CGump* bar = ReticleOfHeight(10);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->x, 101 - 20);
   EXPECT_EQ(bar->y, 110);
