@@ -320,6 +320,9 @@ TEST_F(TargetingTest, ReticlesFollowTheirMobileAndGoWithIt) {
 // Items and corpses carry their overlays at the middle of their picture;
 // a walking mobile's follow its step.
 TEST_F(TargetingTest, OverlaysFollowEachKindsScreenAnchor) {
+  // The frames take the sizes of 30061 (frame) and 30058 (bar).
+  testdata::RegisterSolidGumpArt(30061, 20, 20, 0x1234);
+  testdata::RegisterSolidGumpArt(30058, 40, 10, 0x1111);
   testdata::RegisterSolidGumpArt(30063, 20, 20, 0x1234);
   testdata::RegisterSolidGumpArt(30075, 40, 10, 0x1111);
   testdata::RegisterSolidGumpArt(30060, 40, 10, 0x1111);
