@@ -39,6 +39,8 @@ struct ShardEntry {
 // True when the serial is in the object-flag set of the current entry (the
 // main connection's outside the pump).
 bool IsInObjectFlagSet(uint32_t serial);
+// The entry of the main connection, null when there is none.
+ShardEntry* MainShardEntry();
 
 // The shard list, in creation order.
 extern std::vector<ShardEntry*> g_ShardList;

@@ -10,6 +10,7 @@
 #include "tests/support/art_writer.h"
 #include "view/art_image.h"
 #include "view/blit.h"
+#include "ui/gump_manager.h"
 #include "view/sitting.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
@@ -55,6 +56,12 @@ CItem* WorldScene::Item(uint32_t serial, int32_t x, int32_t y, int32_t z, int32_
   CItem* item = CreateItem(serial, graphic, 0);
   item->PlaceAt({int16_t(x), int16_t(y), int16_t(z)});
   return item;
+}
+
+EffectGumpsScope::EffectGumpsScope() { InitGumpSystem(); }
+EffectGumpsScope::~EffectGumpsScope() {
+  CloseMissileGumps();
+  ShutdownGumpSystem();
 }
 
 void WorldScene::Draw() { Draw(WorldRect{0, 0, kViewW, kViewH}); }
