@@ -31,9 +31,11 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "tests/support/data_writers.h"
+#include "tests/support/font_writer.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
+#include "ui/unicode_font.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "world/player.h"
@@ -152,6 +154,13 @@ inline void Start() {
   static const bool started = [] {
     const std::string& dir = Sandbox();
     if (!testsupport::WriteSampleDataDirectory(dir)) std::abort();
+    // Unicode fonts, so that server texts, HTML and text entries lay out
+    // and draw as they do on a real data set.
+    const std::vector<uint8_t> font = testdata::EncodeUnicodeFont(testdata::MakeSparseUnicodeGlyphs());
+    for (int32_t i = 0; i < kUnicodeFontCount; ++i) {
+      const std::string name = i == 0 ? "unifont.mul" : "unifont" + std::to_string(i) + ".mul";
+      if (!testsupport::WriteBytes(dir + "/" + name, font)) std::abort();
+    }
     g_ClockFn = &FakeClock;
     platform::SetSystemTimeSource(&FakeSystemTime);
     platform::SetCalendarSource(&FakeCalendar);
@@ -217,6 +226,10 @@ inline void PostEvent(Input& in) {
 inline void RunOperations(Input& in) {
   size_t budget = 1024;
   int operations = 0;
+  // A draw of the whole screen costs more than anything else an input does:
+  // a few ticks per input reach every timer, the rest are skipped.
+  int ticks = 0;
+  constexpr int kMaxTicks = 12;
   while (in.Left() > 0 && ++operations <= 512) {
     const uint8_t op = in.U8();
     switch (op % 4) {
@@ -230,11 +243,11 @@ inline void RunOperations(Input& in) {
         break;
       case 2:
         FakeMs() += 1 + (op >> 2) * 8u;
-        RunGameTick(0);
+        if (++ticks <= kMaxTicks) RunGameTick(0);
         break;
       default:
         FakeMs() += 50;
-        AdvanceFixedStep();
+        if (++ticks <= kMaxTicks) AdvanceFixedStep();
         break;
     }
   }
