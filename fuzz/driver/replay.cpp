@@ -1,8 +1,9 @@
-// Runs a fuzz target over saved inputs without libFuzzer: every file named
-// on the command line, and every file inside a named directory (sorted, so
-// runs are repeatable), goes once through LLVMFuzzerTestOneInput. The empty
-// input always runs first. A fault shows as a sanitizer report and a
-// non-zero exit, as it would under the fuzzer.
+// Runs a fuzz target over saved inputs without libFuzzer:
+//   fuzz_replay TARGET PATH...
+// every file named on the command line, and every file inside a named
+// directory (sorted, so runs are repeatable), goes once through the target's
+// entry point. The empty input always runs first. A fault shows as a
+// sanitizer report and a non-zero exit, as it would under the fuzzer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,8 +14,9 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include <cstring>
+
+#include "fuzz/driver/replay_targets.h"
 
 namespace {
 
@@ -23,7 +25,9 @@ namespace fs = std::filesystem;
 // Larger inputs than libFuzzer would ever make are not seeds.
 constexpr std::uintmax_t kMaxInputBytes = 1 << 20;
 
-bool RunFile(const fs::path& path) {
+using TargetFn = int (*)(const uint8_t* data, size_t size);
+
+bool RunFile(TargetFn target, const fs::path& path) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec || size > kMaxInputBytes) {
@@ -33,22 +37,30 @@ bool RunFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The vector holds exactly the input, so a read past its end is seen.
-  LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
+  target(bytes.empty() ? nullptr : bytes.data(), bytes.size());
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  TargetFn target = nullptr;
+  for (size_t i = 0; argc > 1 && i < kReplayTargetCount; ++i)
+    if (std::strcmp(kReplayTargets[i].name, argv[1]) == 0) target = kReplayTargets[i].run;
+  if (!target) {
+    std::fprintf(stderr, "usage: %s TARGET CORPUS...; the targets are:\n", argv[0]);
+    for (size_t i = 0; i < kReplayTargetCount; ++i)
+      std::fprintf(stderr, "  %s\n", kReplayTargets[i].name);
+    return 2;
+  }
   // Targets may change the working directory: take the paths first.
   std::vector<fs::path> args;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(argv[i], ec);
     args.push_back(ec ? fs::path(argv[i]) : absolute);
   }
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
-  LLVMFuzzerTestOneInput(nullptr, 0);
+  target(nullptr, 0);
   size_t inputs = 0;
   bool ok = true;
   for (const fs::path& arg : args) {
@@ -59,11 +71,11 @@ int main(int argc, char** argv) {
         if (entry.is_regular_file()) files.push_back(entry.path());
       std::sort(files.begin(), files.end());
       for (const fs::path& f : files) {
-        ok = RunFile(f) && ok;
+        ok = RunFile(target, f) && ok;
         ++inputs;
       }
     } else if (fs::is_regular_file(arg, ec)) {
-      ok = RunFile(arg) && ok;
+      ok = RunFile(target, arg) && ok;
       ++inputs;
     } else {
       std::fprintf(stderr, "replay: no corpus at %s\n", arg.c_str());

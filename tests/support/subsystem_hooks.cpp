@@ -17,6 +17,7 @@
 #include <string>
 
 #include "audio/hooks.h"
+#include "tests/support/process_reset.h"
 #include "services/hooks.h"
 #include "ui/hooks.h"
 #include "view/hooks.h"
@@ -79,5 +80,18 @@ class SubsystemHooks : public ::testing::Environment {
 
 [[maybe_unused]] ::testing::Environment* const g_SubsystemHooks =
     ::testing::AddGlobalTestEnvironment(new SubsystemHooks);
+
+// What every test may leave behind in the process and the next one must not
+// find: put back after each test, whatever its fixture did, so that the
+// cases of a binary pass in any order.
+class BetweenTests : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const ::testing::TestInfo&) override { ResetProcessStateBetweenTests(); }
+};
+
+[[maybe_unused]] const bool g_BetweenTests = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new BetweenTests);
+  return true;
+}();
 
 }  // namespace
