@@ -21,6 +21,7 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
+#include "net/game_connection.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "frontend/credits.h"
@@ -39,6 +40,14 @@
 #include "view/world_view.h"
 
 bool InWorldFlag = false;
+
+void ResetLoginSequenceFlags() {
+  InWorldFlag = false;
+  g_EnteringWorld = false;
+  g_InGameServer = false;
+  g_LoginConfirmed = false;
+  g_ConnectionLossNotice = false;
+}
 LiveRef<CMainMenuGump> LoginScreen;
 LiveRef<CAcctLoginGump> AcctLoginPanel;
 
@@ -464,7 +473,7 @@ void OnRatingsPageClicked(CGump*) { OpenPage(g_WebPages.ratings); }
 
 void OnReplayIntroClicked(CGump*) {
   SendLogoutAndClose();
-  InWorldFlag = false;
+  ResetLoginSequenceFlags();
   CreateMainConnection();
   // The intro screen brings the login screen back when it ends.
   new CIntroScreenGump(3, 1);
