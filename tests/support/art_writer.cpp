@@ -88,26 +88,61 @@ std::vector<uint8_t> StaticArtFromWords(const std::vector<uint16_t>& words) {
 }
 
 bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  return testsupport::WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  std::error_code ignored;
+  const std::filesystem::path p(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ignored);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }
+
+namespace {
+// One record of an index/data pair, by reference: the registries below
+// rewrite their files after every registration, so no bytes are copied.
+struct RecordRef {
+  int32_t id = 0;
+  std::span<const uint8_t> bytes;
+  int32_t extra = 0;
+};
+
+void StoreU32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+bool WriteRecordFiles(const std::string& indexPath, const std::string& dataPath,
+                      std::span<const RecordRef> records, int32_t entryCount) {
+  const size_t entries = size_t(entryCount > 0 ? entryCount : 0);
+  std::vector<uint8_t> index(entries * kMulIndexEntrySize);
+  for (size_t i = 0; i < entries; ++i) {
+    StoreU32(&index[i * kMulIndexEntrySize], uint32_t(-1));
+    StoreU32(&index[i * kMulIndexEntrySize + 4], 0);
+    StoreU32(&index[i * kMulIndexEntrySize + 8], 0);
+  }
+  size_t total = 0;
+  for (const RecordRef& r : records) {
+    if (r.id < 0 || r.id >= entryCount) return false;
+    total += r.bytes.size();
+  }
+  std::vector<uint8_t> data;
+  data.reserve(total);
+  for (const RecordRef& r : records) {
+    uint8_t* entry = &index[size_t(r.id) * kMulIndexEntrySize];
+    StoreU32(entry, uint32_t(data.size()));
+    StoreU32(entry + 4, uint32_t(r.bytes.size()));
+    StoreU32(entry + 8, uint32_t(r.extra));
+    data.insert(data.end(), r.bytes.begin(), r.bytes.end());
+  }
+  return WriteBytes(indexPath, index) && WriteBytes(dataPath, data);
+}
+}  // namespace
 
 bool WriteIndexedFiles(const std::string& indexPath, const std::string& dataPath,
                        const std::vector<IndexedRecord>& records, int32_t entryCount) {
-  std::vector<MulIndexEntry> entries(size_t(entryCount > 0 ? entryCount : 0),
-                                     MulIndexEntry{-1, 0, 0});
-  std::vector<uint8_t> data;
-  for (const IndexedRecord& r : records) {
-    if (r.id < 0 || r.id >= entryCount) return false;
-    entries[size_t(r.id)] = MulIndexEntry{int32_t(data.size()), int32_t(r.bytes.size()), uint32_t(r.extra)};
-    data.insert(data.end(), r.bytes.begin(), r.bytes.end());
-  }
-  std::vector<uint8_t> index;
-  for (const MulIndexEntry& e : entries) {
-    PutU32(index, uint32_t(e.offset));
-    PutU32(index, uint32_t(e.length));
-    PutU32(index, uint32_t(e.extra));
-  }
-  return WriteBytes(indexPath, index) && WriteBytes(dataPath, data);
+  std::vector<RecordRef> refs;
+  refs.reserve(records.size());
+  for (const IndexedRecord& r : records) refs.push_back(RecordRef{r.id, r.bytes, r.extra});
+  return WriteRecordFiles(indexPath, dataPath, refs, entryCount);
 }
 
 namespace {
@@ -126,18 +161,28 @@ const std::string& RegisteredArtDirectory() {
   }();
   return dir;
 }
+// Writes the records (in id order) to the two files of the registries'
+// directory and maps them into the two slots.
+void MapRecords(std::span<const RecordRef> records, const char* indexName, const char* dataName,
+                DataFileSlot indexSlot, DataFileSlot dataSlot) {
+  const int32_t entries = records.empty() ? 0 : records.back().id + 1;
+  const std::string index = RegisteredArtDirectory() + "/" + indexName;
+  const std::string data = RegisteredArtDirectory() + "/" + dataName;
+  if (!WriteRecordFiles(index, data, records, entries)) return;
+  MapDataFile(indexSlot, index.c_str());
+  MapDataFile(dataSlot, data.c_str());
+}
+void MapRecords(const std::map<int32_t, std::vector<uint8_t>>& registry, const char* indexName,
+                const char* dataName, DataFileSlot indexSlot, DataFileSlot dataSlot) {
+  std::vector<RecordRef> records;
+  for (const auto& [id, bytes] : registry) records.push_back(RecordRef{id, bytes, 0});
+  MapRecords(records, indexName, dataName, indexSlot, dataSlot);
+}
 void MapRegisteredGumps() {
-  std::vector<IndexedRecord> records;
-  int32_t entries = 0;
-  for (const auto& [id, record] : RegisteredGumps()) {
-    records.push_back(IndexedRecord{id, record.bytes, record.extra});
-    entries = std::max(entries, id + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/gumpidx.mul";
-  const std::string data = RegisteredArtDirectory() + "/gumpart.mul";
-  if (!WriteIndexedFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotGumpIdx, index.c_str());
-  MapDataFile(kSlotGumpArt, data.c_str());
+  std::vector<RecordRef> records;
+  for (const auto& [id, record] : RegisteredGumps())
+    records.push_back(RecordRef{id, record.bytes, record.extra});
+  MapRecords(records, "gumpidx.mul", "gumpart.mul", kSlotGumpIdx, kSlotGumpArt);
 }
 }  // namespace
 
@@ -158,17 +203,7 @@ std::map<int32_t, std::vector<uint8_t>>& RegisteredArt() {
   return art;
 }
 void MapRegisteredArt() {
-  std::vector<IndexedRecord> records;
-  int32_t entries = 0;
-  for (const auto& [id, bytes] : RegisteredArt()) {
-    records.push_back(IndexedRecord{id, bytes, 0});
-    entries = std::max(entries, id + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/artidx.mul";
-  const std::string data = RegisteredArtDirectory() + "/art.mul";
-  if (!WriteIndexedFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotArtIdx, index.c_str());
-  MapDataFile(kSlotArt, data.c_str());
+  MapRecords(RegisteredArt(), "artidx.mul", "art.mul", kSlotArtIdx, kSlotArt);
 }
 }  // namespace
 
@@ -209,17 +244,7 @@ std::map<int32_t, std::vector<uint8_t>>& RegisteredAnimations() {
 void RegisterAnimationGroup(int32_t group, std::vector<uint8_t> record) {
   if (group < 0) return;
   RegisteredAnimations()[group] = std::move(record);
-  std::vector<IndexedRecord> records;
-  int32_t entries = 0;
-  for (const auto& [id, bytes] : RegisteredAnimations()) {
-    records.push_back(IndexedRecord{id, bytes, 0});
-    entries = std::max(entries, id + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/anim.idx";
-  const std::string data = RegisteredArtDirectory() + "/anim.mul";
-  if (!WriteIndexedFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotAnimIdx, index.c_str());
-  MapDataFile(kSlotAnim, data.c_str());
+  MapRecords(RegisteredAnimations(), "anim.idx", "anim.mul", kSlotAnimIdx, kSlotAnim);
 }
 
 namespace {
@@ -237,17 +262,7 @@ void RegisterTexture(int32_t id, int32_t size, std::span<const uint16_t> texels)
     bytes[i * 2 + 1] = uint8_t(texels[i] >> 8);
   }
   RegisteredTextures()[id] = std::move(bytes);
-  std::vector<IndexedRecord> records;
-  int32_t entries = 0;
-  for (const auto& [tid, record] : RegisteredTextures()) {
-    records.push_back(IndexedRecord{tid, record, 0});
-    entries = std::max(entries, tid + 1);
-  }
-  const std::string index = RegisteredArtDirectory() + "/texidx.mul";
-  const std::string data = RegisteredArtDirectory() + "/texmaps.mul";
-  if (!WriteIndexedFiles(index, data, records, entries)) return;
-  MapDataFile(kSlotTexIdx, index.c_str());
-  MapDataFile(kSlotTexMaps, data.c_str());
+  MapRecords(RegisteredTextures(), "texidx.mul", "texmaps.mul", kSlotTexIdx, kSlotTexMaps);
 }
 
 void ClearRegisteredArt() {

@@ -1,12 +1,31 @@
 #include "tests/support/process_reset.h"
 
+#include "audio/hooks.h"
 #include "core/config.h"
 #include "core/language.h"
 #include "core/options.h"
 #include "core/window_state.h"
+#include "services/hooks.h"
+#include "tools/hooks.h"
 #include "ui/ascii_font.h"
+#include "ui/factory.h"
+#include "ui/hooks.h"
+#include "view/hooks.h"
+#include "windows/hooks.h"
+#include "world/hooks.h"
 #include "world/targeting.h"
+#include "world/terrain.h"
 #include "world/walk.h"
+
+void RegisterStartupHooks() {
+  RegisterUiHooks();
+  RegisterViewHooks();
+  RegisterAudioHooks();
+  RegisterWorldHooks();
+  RegisterWindowsHooks();
+  RegisterToolsHooks();
+  RegisterServicesHooks();
+}
 
 void ResetProcessStateBetweenTests() {
   // Every option back to its default: a fixture that turned one on and did
@@ -24,4 +43,11 @@ void ResetProcessStateBetweenTests() {
   // The client starts in 640x480; a test that entered a larger game area
   // would leave every later one drawing into it.
   if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);
+  // A test that entered the world leaves its centre there; the next one's
+  // player, never placed, would find its own objects out of range.
+  InitWorldCenter();
+  // Fixtures clear or replace window creators (the journal's, the options
+  // window's...) for their own cases; the next test expects the program's.
+  ClearGumpFactoryRegistrations();
+  RegisterStartupHooks();
 }

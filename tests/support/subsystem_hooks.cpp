@@ -16,14 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "audio/hooks.h"
 #include "tests/support/process_reset.h"
-#include "services/hooks.h"
-#include "ui/hooks.h"
-#include "view/hooks.h"
-#include "tools/hooks.h"
-#include "windows/hooks.h"
-#include "world/hooks.h"
 
 namespace {
 
@@ -67,15 +60,7 @@ TestSandbox g_Sandbox;
 
 class SubsystemHooks : public ::testing::Environment {
  public:
-  void SetUp() override {
-    RegisterUiHooks();
-    RegisterViewHooks();
-    RegisterAudioHooks();
-    RegisterWorldHooks();
-    RegisterWindowsHooks();
-    RegisterToolsHooks();
-    RegisterServicesHooks();
-  }
+  void SetUp() override { RegisterStartupHooks(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_SubsystemHooks =
