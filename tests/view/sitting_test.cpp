@@ -191,25 +191,28 @@ TEST_F(SittingDraw, TheShardsForcedHuesColourTheSitter) {
   m->UnlinkFromGrid();
   m->LinkIntoGrid();
   ASSERT_TRUE(IsSittingOnChair(m));
+  // Each hue and the entry before it (a wrong choice would show that one).
   const uint16_t hues[] = {8, 53, 368};
-  HueEntry saved[3];
+  struct Restore {
+    HueEntry saved[3][2];
+    const uint16_t* hues;
+    ~Restore() {
+      for (int32_t i = 0; i < 3; ++i) {
+        HueTable[hues[i]] = saved[i][0];
+        HueTable[hues[i] - 1] = saved[i][1];
+      }
+      PageQueueCallerSerial = kNoPageQueueCaller;
+      g_CurrentShardEntry = nullptr;
+    }
+  } restore{{}, hues};
   for (int32_t i = 0; i < 3; ++i) {
-    saved[i] = HueTable[hues[i]];
+    restore.saved[i][0] = HueTable[hues[i]];
+    restore.saved[i][1] = HueTable[hues[i] - 1];
     for (int32_t c = 0; c < 32; ++c) HueTable[hues[i]].colours[c] = uint16_t(0x0400 * (i + 1) + c);
-    // The entry before each: a wrong choice would show it.
     for (int32_t c = 0; c < 32; ++c) HueTable[hues[i] - 1].colours[c] = 0x7FFF;
   }
   ShardEntry entry;
   g_CurrentShardEntry = &entry;
-  struct Restore {
-    HueEntry* saved;
-    const uint16_t* hues;
-    ~Restore() {
-      for (int32_t i = 0; i < 3; ++i) HueTable[hues[i]] = saved[i];
-      PageQueueCallerSerial = kNoPageQueueCaller;
-      g_CurrentShardEntry = nullptr;
-    }
-  } restore{saved, hues};
   int32_t px = 0, py = 0;
   Point(m, px, py);
   const WorldScreenPoint c = WorldViewCorner();
