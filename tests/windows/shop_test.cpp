@@ -156,8 +156,9 @@ TEST_F(ShopTest, DoubleClicksAddInGrowingStepsAndShiftAddsTheStack) {
                                                {20, 34}, {49, 179}, {50, 189}};
   for (int32_t click = 1; click <= 50; ++click) {
     shop->AddSelectedRow(false);
-    if (auto it = expected.find(click); it != expected.end())
+    if (auto it = expected.find(click); it != expected.end()) {
       EXPECT_EQ(Quantity(shop, heap->serial), it->second) << click;
+    }
   }
   shop->shoppingList.clear();
   shop->AddSelectedRow(true);
