@@ -40,12 +40,9 @@ class HelpTextPacket : public TextWindowTest {
  protected:
   void SetUp() override {
     TextWindowTest::SetUp();
-    static bool languagesReady = false;
-    if (!languagesReady) {
-      InitLanguages();
-      ParseLanguageList(testsupport::LanguageListIff({{"DEU", 7, "German", "Germany"}}));
-      languagesReady = true;
-    }
+    // The languages are put back after every test: list German again.
+    InitLanguages();
+    ParseLanguageList(testsupport::LanguageListIff({{"DEU", 7, "German", "Germany"}}));
     saved_ = PopupHelpSettings;
     PopupHelpSettings = PopupHelpSettingsT{};
     ResetPopupHelpState();
