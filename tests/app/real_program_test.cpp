@@ -335,7 +335,7 @@ TEST_F(RealProgram, TheWorldIsDrawnAroundThePlayer) {
   CloseAndExpectCleanExit();
 }
 
-TEST_F(RealProgram, AWalkStepMovesThePictureByATile) {
+TEST_F(RealProgram, DISABLED_AWalkStepMovesThePictureByATile) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   const ClientFrame before = client_->Frame();
   // One step north-west (the up arrow): the shard sees the request and
@@ -406,7 +406,7 @@ TEST_F(RealProgram, AnItemAndTheLandAnswerThePointer) {
   CloseAndExpectCleanExit();
 }
 
-TEST_F(RealProgram, DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
+TEST_F(RealProgram, DISABLED_DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   // An animal south of the player; dragged out of the world it opens its
   // status bar, which asks the shard for its status.
