@@ -155,6 +155,9 @@ TEST_F(MenuBarTest, DisableMenubarMakesNoBar) {
 }
 
 TEST_F(MenuBarTest, FramesFullAndCollapsed) {
+  // The picture is the bar's art alone: the sample font would write the
+  // buttons' labels over it.
+  ShutdownAsciiFonts();
   InWorldFlag = true;
   Redraw();
   ASSERT_NE(Bar(), nullptr);
