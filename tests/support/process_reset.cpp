@@ -1,6 +1,7 @@
 #include "tests/support/process_reset.h"
 
 #include "audio/hooks.h"
+#include "core/cliloc.h"
 #include "core/config.h"
 #include "core/language.h"
 #include "core/options.h"
@@ -34,6 +35,8 @@ void ResetProcessStateBetweenTests() {
   // A test that chose a language leaves the choice, its message table and
   // its string tables loaded; the next test's own table would be ignored.
   ShutdownLanguages();
+  // A message table loaded without choosing a language stays otherwise.
+  FreeClilocTable();
   SetCurrentShardName("");
   // The target lists and the walk's counters outlive the objects they name.
   ClearTargetingState();
