@@ -321,6 +321,11 @@ void TypeUnits(const std::u16string& units, size_t limit, bool stopAtReturn) {
 
 // ---- creation ---------------------------------------------------------------
 
+void TakeMainWindowFocus() {
+  Display().TakeKeyboardFocus();
+  g_HasFocus = true;
+}
+
 bool CreateMainWindow(void*, char*, int) {
   platform::Display& display = Display();
   MainWindowDestroyedFlag = false;

@@ -33,6 +33,9 @@ int64_t MainWindowProc(const platform::Message& msg);
 void CursorPollTimerProc(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t reserved1,
                          uintptr_t reserved2);
 void KillCursorTimer();
+// The main window takes the keyboard focus (start-up, after the speech line
+// exists): keys go to it, and through it to the speech line.
+void TakeMainWindowFocus();
 // With `manual` set, a cursor timer started afterwards runs no thread: its
 // ticks are the calls of CursorPollTimerProc with g_CursorTimerId (tests).
 void UseManualCursorTimer(bool manual);

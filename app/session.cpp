@@ -10,7 +10,10 @@
 #include "core/report.h"
 #include "core/options.h"
 #include "core/session.h"
+#include "net/login_packets.h"
+#include "net/shards.h"
 #include "platform/files.h"
+#include "services/gms_sock.h"
 #include "services/igr.h"
 #include "tools/macros.h"
 #include "view/speech.h"
@@ -28,6 +31,8 @@ void InitClientSession() {
   std::set_new_handler(OnOutOfMemory);
 
   std::snprintf(g_CharacterName, sizeof g_CharacterName, "%s", "VL Player");
+  ForgetAccountName();
+  ForgetAccountPassword();
   g_GameClock = GameClock{};
   g_PlayerSerial = 0;
   g_TickInterval = 50;
@@ -54,6 +59,7 @@ void InitClientSession() {
   LoadMacros();
   LoadSpeechKeywords();
 
+  ClearServerAndCharacterLists();
   g_SpeechBudget.spent = 0;
   g_SpeechBudget.lastDecay = ClockNow();
 
@@ -62,7 +68,14 @@ void InitClientSession() {
 
 void ShutdownClientSession() {
   if (!g_SessionStarted) return;
+  ClearServerAndCharacterLists();
   FreeSpeechKeywords();
+  // An exit from the world (the quit action) ends the process without the
+  // frame loop's shutdown: the speech line and the messenger socket go here.
+  delete g_SpeechEntry;
+  g_SpeechEntry = nullptr;
+  delete g_GMSSock;
+  g_GMSSock = nullptr;
   FreeMacros();
   g_SessionStarted = false;
 }

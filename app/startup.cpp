@@ -381,6 +381,7 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
   Step("CreateWorldView");
   CreateWorldView();
   g_SpeechEntry = new CSpeechEntry();
+  TakeMainWindowFocus();
 
   // 20.-21.
   Step("CreateMainConnection");

@@ -195,8 +195,11 @@ Tables BuildTables() {
 }  // namespace
 
 const Tables& GetTables() {
-  static const Tables tables = BuildTables();
-  return tables;
+  // Never destroyed: the music worker may still be decoding while the
+  // process's exit runs, and the tables are built on its first frame,
+  // after the exit list that stops the worker was registered.
+  static const Tables* const tables = new Tables(BuildTables());
+  return *tables;
 }
 
 }  // namespace mpegtables

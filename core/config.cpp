@@ -953,18 +953,23 @@ bool ReadConfigKey(ConfigKeyId key, char* destination, size_t size) {
 
 // ---- writing ------------------------------------------------------------------------------
 
+namespace {
+bool CharacterFileExists(const std::string& path);
+}  // namespace
+
 void WriteConfigKey(ConfigKeyId key, const char* value, bool leadingNewline) {
   if (key < 0 || key >= kCfgKeyCount) return;
   std::string file = "vl.cfg";
   bool perCharMode = false;
   if (CharacterChosen()) {
     perCharMode = true;
+    // What one character changes goes to its own file, made when its folder
+    // is there, so that characters do not share one another's settings. An
+    // account key is only ever removed there, so it makes no file.
     const std::string charPath = BuildCharacterFilePath("vl.cfg", true);
-    std::FILE* probe = charPath.empty() ? nullptr : FileManager::openFile(charPath.c_str(), "rb");
-    if (probe) {
-      FileManager::closeFile(probe);
-      file = charPath;
-    }
+    const bool usable = IsAccountKey(key) ? CharacterFileExists(charPath)
+                                          : EnsureCharacterFile(charPath);
+    if (usable) file = charPath;
   }
   WriteKeyToFile(file, key, value, leadingNewline, perCharMode || DoNotRememberFlag);
 }
@@ -1064,6 +1069,26 @@ std::string BuildCharacterFilePath(const char* fileName, bool commonWhenServerFi
   path.append(SafeFolderName(character.c_str())).push_back('/');
   path.append(fileName);
   return path;
+}
+
+namespace {
+bool CharacterFileExists(const std::string& path) {
+  if (path.empty()) return false;
+  std::FILE* f = FileManager::openFile(path.c_str(), "rb");
+  if (!f) return false;
+  FileManager::closeFile(f);
+  return true;
+}
+}  // namespace
+
+bool EnsureCharacterFile(const std::string& path) {
+  if (path.empty()) return false;
+  if (CharacterFileExists(path)) return true;
+  // Appending makes the file only where its folder exists.
+  std::FILE* f = FileManager::openFile(path.c_str(), "ab");
+  if (!f) return false;
+  FileManager::closeFile(f);
+  return true;
 }
 
 bool IsDirectServerMode() { return g_Config.hasEditServer; }

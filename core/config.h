@@ -318,6 +318,10 @@ void ResolveHostAndPort(const char* text, uint8_t* a, uint8_t* b, uint8_t* c, ui
 // character is chosen. Every part is made safe so the result stays inside
 // the Desktop folder.
 std::string BuildCharacterFilePath(const char* fileName, bool commonWhenServerFiles);
+// True when the per-character file `path` (from BuildCharacterFilePath)
+// exists, or was made empty now because the character's folder exists; false
+// while the folder is missing, so the caller falls back to the global file.
+bool EnsureCharacterFile(const std::string& path);
 // Account and shard names as folder names: a safe name is kept as it is;
 // '/', '\\', ':', control characters and a leading '.' become '_'.
 std::string SafeFolderName(const char* name);

@@ -560,11 +560,10 @@ void SaveGlobalConfig() { RegenerateConfigFile("vl.cfg", false); }
 void SaveCharacterConfig() {
   SaveGlobalConfig();
   SaveCharData();
+  // The character's own copy, made once its folder exists: the next start
+  // reads this character's settings from it, not another character's.
   const std::string path = BuildCharacterFilePath("vl.cfg", false);
-  if (path.empty()) return;
-  std::FILE* probe = FileManager::openFile(path.c_str(), "rb");
-  if (!probe) return;
-  FileManager::closeFile(probe);
+  if (!EnsureCharacterFile(path)) return;
   RegenerateConfigFile(path, true);
 }
 

@@ -20,7 +20,8 @@
 
 uint32_t g_FacetMask = 0;
 PlayerSpeechStyleT PlayerSpeechStyle;
-char g_CharacterName[32] = "VL Player";
+static_assert(sizeof g_Config.playerName == 32);
+char (&g_CharacterName)[32] = g_Config.playerName;
 uint16_t g_EmoteHue = 995;
 uint16_t g_SecondFont = 3;
 uint16_t g_PartyMessageColour = 144;

@@ -34,7 +34,10 @@ bool WriteClientFile(const char* name, std::span<const uint8_t> bytes);
 // Bit i set when facet i is installed.
 extern uint32_t g_FacetMask;
 void ComputeFacetMask();
-extern char g_CharacterName[32];
+// The session's character name: the same text as the configuration's
+// "PlayerName" (the name that also names the character's settings folder),
+// so every window signs with the character that is played.
+extern char (&g_CharacterName)[32];
 // The player's current speech hue and font.
 struct PlayerSpeechStyleT {
   uint16_t hue = 0;

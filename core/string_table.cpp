@@ -100,28 +100,46 @@ std::unique_ptr<CWideString> ReadWideText(CIffReader& reader) {
 void CStringTable::Clear() { *this = CStringTable(); }
 
 // The COLR, FONT, POSN and TIME chunks: one record of 32-bit values per
-// string. A chunk may be shorter than the count says; the loop then ends
-// with the chunk's bytes, the strings after it keep 0, and the short chunk
-// is reported once, so a huge count over many empty chunks costs nothing.
+// string. A chunk replaces what an earlier one of its kind held. It may be
+// shorter than the count says: the loop then ends with the chunk's bytes,
+// the strings after it have 0 (past the arrays' end), and the short chunk
+// is reported once. The arrays are sized by what the chunk holds, never by
+// the count, so many empty chunks under a huge count cost their bytes only.
 void CStringTable::ReadPerStringValues(CIffReader& reader, uint32_t tag, size_t count) {
   const char* what = "COLR";
   size_t values = 3;
-  if (tag == kColr) {
-    colours_.assign(count, 0);
-  } else if (tag == kFont) {
+  std::vector<uint32_t>* first = &colours_;
+  std::vector<int32_t>* pair[2] = {nullptr, nullptr};
+  if (tag == kFont) {
     what = "FONT";
     values = 1;
-    fonts_.assign(count, 0);
+    first = &fonts_;
   } else if (tag == kPosn) {
     what = "POSN";
     values = 2;
-    posX_.assign(count, 0);
-    posY_.assign(count, 0);
-  } else {
+    first = nullptr;
+    pair[0] = &posX_;
+    pair[1] = &posY_;
+  } else if (tag == kTime) {
     what = "TIME";
     values = 2;
-    timeStart_.assign(count, 0);
-    timeEnd_.assign(count, 0);
+    first = nullptr;
+    pair[0] = &timeStart_;
+    pair[1] = &timeEnd_;
+    hasTimes_ = true;
+  }
+  const size_t recordBytes = values * 4;
+  const size_t held = std::min<size_t>(count, (size_t{reader.BytesLeft()} + recordBytes - 1) / recordBytes);
+  if (first) {
+    first->clear();
+    first->shrink_to_fit();
+    first->reserve(held);
+  } else {
+    for (std::vector<int32_t>* v : pair) {
+      v->clear();
+      v->shrink_to_fit();
+      v->reserve(held);
+    }
   }
   bool cut = false;
   // A value cut by the chunk's end reads as 0, as a whole missing one does.
@@ -138,15 +156,12 @@ void CStringTable::ReadPerStringValues(CIffReader& reader, uint32_t tag, size_t 
     uint32_t v[3] = {};
     for (size_t k = 0; k < values; ++k) v[k] = next();
     if (tag == kColr) {
-      colours_[i] = v[0] * 65536u + v[1] * 256u + v[2];
+      colours_.push_back(v[0] * 65536u + v[1] * 256u + v[2]);
     } else if (tag == kFont) {
-      fonts_[i] = v[0];
-    } else if (tag == kPosn) {
-      posX_[i] = static_cast<int32_t>(v[0]);
-      posY_[i] = static_cast<int32_t>(v[1]);
+      fonts_.push_back(v[0]);
     } else {
-      timeStart_[i] = static_cast<int32_t>(v[0]);
-      timeEnd_[i] = static_cast<int32_t>(v[1]);
+      pair[0]->push_back(static_cast<int32_t>(v[0]));
+      pair[1]->push_back(static_cast<int32_t>(v[1]));
     }
   }
   if (cut || i < count)
@@ -199,9 +214,13 @@ void CStringTable::Parse(const char* name, std::span<const uint8_t> data) {
         ReadPerStringValues(reader, tag, count);
       } else if (tag == kTkey) {
         hasKeys_ = true;
-        keys_.assign(count, KeyBlock{});
+        // A block takes at least its two 32-bit heads: the chunk's bytes
+        // bound the blocks, whatever the count says.
+        keys_.clear();
+        keys_.shrink_to_fit();
+        keys_.reserve(std::min<size_t>(count, (size_t{reader.BytesLeft()} + 7) / 8));
         for (size_t i = 0; i < count && reader.BytesLeft() > 0; ++i) {
-          KeyBlock& block = keys_[i];
+          KeyBlock& block = keys_.emplace_back();
           block.index = static_cast<int32_t>(reader.ReadU32(false));
           // The declared count is trusted only as far as the chunk's bytes;
           // keys past the 1000th are read over and dropped.
@@ -263,6 +282,11 @@ const CWideString* CStringTable::FindByTime(int32_t time, int32_t& index) const 
       index = static_cast<int32_t>(i);
       return texts_[i].get();
     }
+  }
+  // The strings a TIME chunk did not reach span [0, 0].
+  if (hasTimes_ && time == 0 && timeStart_.size() < texts_.size()) {
+    index = static_cast<int32_t>(timeStart_.size());
+    return texts_[timeStart_.size()].get();
   }
   index = -1;
   return nullptr;

@@ -43,13 +43,16 @@ class CStringTable {
   const std::string& LanguageCode() const { return languageCode_; }
   const std::string& TableName() const { return tableName_; }
   int32_t CharSize() const { return charSize_; }
-  // Per-string extras; empty when the file has no such chunk.
+  // Per-string extras, as many as the last chunk of the kind held (empty
+  // when the file has none); a string past an array's end has 0.
   const std::vector<uint32_t>& Colours() const { return colours_; }
   const std::vector<uint32_t>& Fonts() const { return fonts_; }
   const std::vector<int32_t>& PosX() const { return posX_; }
   const std::vector<int32_t>& PosY() const { return posY_; }
   const std::vector<int32_t>& TimeStart() const { return timeStart_; }
   const std::vector<int32_t>& TimeEnd() const { return timeEnd_; }
+  // The key blocks the last TKEY chunk held.
+  size_t KeyBlockCount() const { return keys_.size(); }
   // Which file Load read (diagnostics and tests).
   const std::string& SourcePath() const { return sourcePath_; }
 
@@ -71,6 +74,7 @@ class CStringTable {
   std::vector<uint32_t> fonts_;
   std::vector<KeyBlock> keys_;
   bool hasKeys_ = false;
+  bool hasTimes_ = false;  // a TIME chunk was read
   std::string sourcePath_;
 };
 

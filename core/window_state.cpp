@@ -75,12 +75,14 @@ void ShowMessageW(const char16_t* text, const char16_t* caption, int exitFlag) {
   if (exitFlag) std::exit(1);
 }
 
-void SetWindowClientSize(int, int, int width, int height) {
-  // The platform window is placed by the window manager; only its client
-  // size is ours to set.
+void SetWindowClientSize(int x, int y, int width, int height) {
+  // The window goes where it is asked wherever the window system lets a
+  // client place its window (some compositors place every window
+  // themselves, and the request is then without effect).
+  platform::Display& display = platform::GetDisplay();
+  display.SetWindowPosition(x, y);
   if (width > 0 && height > 0)
-    platform::GetDisplay().SetClientSize(std::min(width, kMaxClientSide),
-                                         std::min(height, kMaxClientSide));
+    display.SetClientSize(std::min(width, kMaxClientSide), std::min(height, kMaxClientSide));
 }
 
 int GetScreenWidth() { return g_ScreenWidth; }

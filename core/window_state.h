@@ -31,7 +31,8 @@ void SetWindowTitleText(const char* text);
 // ends with code 1.
 void ShowMessageA(const char* text, const char* caption, int exitFlag);
 void ShowMessageW(const char16_t* text, const char16_t* caption, int exitFlag);
-// Sizes the window so that its client area is width by height.
+// Moves the window to (x, y) where the window system allows it, and sizes
+// it so that its client area is width by height.
 void SetWindowClientSize(int x, int y, int width, int height);
 // A size the window system reports is never taken beyond this.
 inline constexpr int32_t kMaxClientSide = 16384;

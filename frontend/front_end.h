@@ -4,6 +4,11 @@
 // Set while the player is in the game world.
 extern bool InWorldFlag;
 
+// The flags of the login sequence back at their start values: not in the
+// world, not entering it, not on a game server, no login confirmed and no
+// connection loss noticed.
+void ResetLoginSequenceFlags();
+
 // DoNotRememberFlag, which the login panel sets, is kept with the
 // configuration (core/config.h).
 #include "core/config.h"

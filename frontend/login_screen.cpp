@@ -21,6 +21,7 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
+#include "net/game_connection.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "frontend/credits.h"
@@ -39,6 +40,14 @@
 #include "view/world_view.h"
 
 bool InWorldFlag = false;
+
+void ResetLoginSequenceFlags() {
+  InWorldFlag = false;
+  g_EnteringWorld = false;
+  g_InGameServer = false;
+  g_LoginConfirmed = false;
+  g_ConnectionLossNotice = false;
+}
 LiveRef<CMainMenuGump> LoginScreen;
 LiveRef<CAcctLoginGump> AcctLoginPanel;
 
@@ -357,7 +366,10 @@ CAcctLoginGump::~CAcctLoginGump() {
   if (rememberToggle && IsValidObject(rememberToggle)) delete rememberToggle;
 }
 
-void CAcctLoginGump::Draw(const GumpRect& rect) { DrawSimple(rect); }
+void CAcctLoginGump::Draw(const GumpRect& rect) {
+  // Hidden under the shard and character lists: nothing of it shows.
+  if (visible) DrawSimple(rect);
+}
 bool CAcctLoginGump::HitTest(int32_t px, int32_t py) {
   return visible && px >= 0 && py >= 0 && px < width && py < height;
 }
@@ -437,7 +449,7 @@ void OnAccountLoginClicked(CGump* gump) {
   g_rememberPassword = false;
   WriteGlobalConfigKey(kCfgRememberAcctPW, "no");
   WriteGlobalConfigKey(kCfgAcctPassword, "");
-  if (CAcctLoginGump* p = AcctLoginPanel.Get()) p->visible = 0;
+  HideLoginPanel();
 }
 
 void OnAccountPageClicked(CGump*) {
@@ -461,7 +473,7 @@ void OnRatingsPageClicked(CGump*) { OpenPage(g_WebPages.ratings); }
 
 void OnReplayIntroClicked(CGump*) {
   SendLogoutAndClose();
-  InWorldFlag = false;
+  ResetLoginSequenceFlags();
   CreateMainConnection();
   // The intro screen brings the login screen back when it ends.
   new CIntroScreenGump(3, 1);
@@ -490,7 +502,14 @@ void CreateMainMenuGump() {
 void ShowMainMenuGump() { CreateMainMenuGump(); }
 
 void HideLoginPanel() {
-  if (CAcctLoginGump* p = AcctLoginPanel.Get()) p->visible = 0;
+  CAcctLoginGump* p = AcctLoginPanel.Get();
+  if (!p || !p->visible) return;
+  p->visible = 0;
+  // What lay under the panel shows again: the screens that follow (the
+  // shard and character lists) cover only part of it.
+  int32_t left = 0, top = 0;
+  p->LocalToScreen(left, top);
+  RedrawScreenRect(ScreenRect{left, top, left + p->width, top + p->height}, 1);
 }
 
 void RememberLoginPanel() {

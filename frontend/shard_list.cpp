@@ -242,7 +242,9 @@ void CShardListGump::SelectShard(int32_t shardId) {
   const ServerListEntry* s = ShardById(shardId);
   std::string name = s ? s->name : std::string();
   WriteConfigKey(kCfgLastServerID, std::to_string(shardId).c_str(), false);
-  if (g_CurrentShardEntry) g_CurrentShardEntry->name = name;
+  // The screen acts outside the pump: the choice belongs to the main
+  // connection's entry, where the login confirm reads it.
+  if (ShardEntry* entry = CurrentOrMainShardEntry()) entry->name = name;
   PacketBuffer p;
   BuildSelectServer(p, uint16_t(shardId));
   SendToMainConnection(p);

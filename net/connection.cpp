@@ -276,6 +276,17 @@ void RetireConnection(CConnection* connection) {
 
 size_t RetiredConnectionCount() { return g_retired.size(); }
 
+void DropShardEntriesOf(const CConnection* connection) {
+  if (connection == nullptr) return;
+  for (size_t i = g_ShardList.size(); i-- > 0;) {
+    ShardEntry* e = g_ShardList[i];
+    if (e->connection != connection) continue;
+    g_ShardList.erase(g_ShardList.begin() + static_cast<std::ptrdiff_t>(i));
+    if (g_CurrentShardEntry == e) g_CurrentShardEntry = nullptr;
+    delete e;
+  }
+}
+
 namespace {
 
 void DeleteRetiredConnections() {
@@ -284,6 +295,7 @@ void DeleteRetiredConnections() {
   retired.swap(g_retired);
   for (CConnection* c : retired) {
     if (c == g_mainConnection) g_mainConnection = nullptr;
+    DropShardEntriesOf(c);
     delete c;
   }
 }
@@ -293,6 +305,7 @@ void DeleteMainConnection() {
   CConnection* c = g_mainConnection;
   g_mainConnection = nullptr;
   if (c->IsOpen()) c->Close();
+  DropShardEntriesOf(c);
   delete c;
 }
 

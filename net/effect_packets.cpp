@@ -65,14 +65,6 @@ EffectRequest ReadEffectRequest(Packet p, bool hued) {
   return r;
 }
 
-// The shard entry of the main connection.
-ShardEntry* MainShardEntry() {
-  CConnection* main = GetMainConnection();
-  for (ShardEntry* e : g_ShardList)
-    if (e && main && e->connection == main) return e;
-  return nullptr;
-}
-
 void StorePair(uint8_t* at, uint16_t v) {
   at[0] = static_cast<uint8_t>(v);
   at[1] = static_cast<uint8_t>(v >> 8);

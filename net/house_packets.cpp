@@ -68,14 +68,6 @@ HouseDesignComponent ReadRecord(ByteCursor& c, bool withZ, int16_t levelZ) {
   return r;
 }
 
-// The client's current shard entry, or the main connection's outside the
-// pump.
-ShardEntry* CurrentEntry() {
-  if (g_CurrentShardEntry) return g_CurrentShardEntry;
-  for (ShardEntry* e : g_ShardList)
-    if (e && e->connection && e->connection == GetMainConnection()) return e;
-  return nullptr;
-}
 
 void RequestOutdatedProperties(uint32_t serial, int32_t revision) {
   if (!IsPropertyListOutdated(serial, revision)) return;
@@ -86,7 +78,7 @@ void RequestOutdatedProperties(uint32_t serial, int32_t revision) {
 }  // namespace
 
 bool IsInObjectFlagSet(uint32_t serial) {
-  const ShardEntry* entry = CurrentEntry();
+  const ShardEntry* entry = CurrentOrMainShardEntry();
   return entry && entry->objectFlags.count(serial) != 0;
 }
 
@@ -298,7 +290,7 @@ void HandleObjectFlagPacket(Packet packet) {
   uint32_t serial = 0;
   uint8_t flag = 0;
   if (!ReadUInt32BE(packet, pos, serial) || !ReadUInt8(packet, pos, flag)) return;
-  ShardEntry* entry = CurrentEntry();
+  ShardEntry* entry = CurrentOrMainShardEntry();
   if (!entry) return;
   if (serial == 0xFFFFFFFFu) {
     const std::set<uint32_t> flagged = std::move(entry->objectFlags);

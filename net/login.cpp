@@ -39,16 +39,6 @@ uint16_t g_lastLoginPort = 0;
 
 // Entries still holding a connection that is about to be retired would be
 // left pointing at freed memory; their connections are gone anyway.
-void DropEntriesOf(const CConnection* connection) {
-  if (connection == nullptr) return;
-  for (size_t i = g_ShardList.size(); i-- > 0;) {
-    ShardEntry* e = g_ShardList[i];
-    if (e->connection != connection) continue;
-    g_ShardList.erase(g_ShardList.begin() + static_cast<std::ptrdiff_t>(i));
-    if (g_CurrentShardEntry == e) g_CurrentShardEntry = nullptr;
-    delete e;
-  }
-}
 
 // The login counter lives in the configuration ("ClientLogin"); it grows by
 // one per play or create request and is written back at once.
@@ -67,15 +57,19 @@ ShardEntry* FindEntryBySocket(int socket) {
   return nullptr;
 }
 
-ShardEntry* MainEntry() {
+}  // namespace
+
+ShardEntry* MainShardEntry() {
   CConnection* main = GetMainConnection();
   for (ShardEntry* e : g_ShardList) {
-    if (main != nullptr && e->connection == main) return e;
+    if (e != nullptr && main != nullptr && e->connection == main) return e;
   }
   return nullptr;
 }
 
-}  // namespace
+ShardEntry* CurrentOrMainShardEntry() {
+  return g_CurrentShardEntry != nullptr ? g_CurrentShardEntry : MainShardEntry();
+}
 
 const std::string& GetAccountName() { return g_accountName; }
 
@@ -156,13 +150,18 @@ bool ConnectLoginServer() {
   entry->playerSerial = 0xFFFFFFFFu;
   g_ShardList.push_back(entry);
   g_CurrentShardEntry = entry;
-  DropEntriesOf(GetMainConnection());
+  DropShardEntriesOf(GetMainConnection());
   ReplaceMainConnection(connection);
   return true;
 }
 
 void StartAccountLogin(std::string_view account, std::string_view password, uint8_t flag) {
   g_accountName = std::string(account.substr(0, std::min<size_t>(account.size(), 30)));
+  // The account that logs in names the character folders from now on, not
+  // only the one the configuration held at start.
+  const size_t n = std::min(g_accountName.size(), sizeof g_Config.acctId - 1);
+  std::memcpy(g_Config.acctId, g_accountName.data(), n);
+  g_Config.acctId[n] = '\0';
   ForgetAccountPassword();
   g_accountPassword = std::string(password.substr(0, std::min<size_t>(password.size(), 30)));
   DeleteModalBox();
@@ -336,7 +335,7 @@ void CloseShardFromMenu() {
 }
 
 int ShowShardMenu(bool greyCurrent) {
-  ShardEntry* mainEntry = MainEntry();
+  ShardEntry* mainEntry = MainShardEntry();
   if (mainEntry != nullptr) SaveShardState();
   const CConnection* main = GetMainConnection();
   const bool connecting = main == nullptr || !main->LoggedIn();

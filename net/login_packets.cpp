@@ -92,11 +92,8 @@ void ClearSlots() {
 // The shard name shown in the title: the entry being serviced, else the
 // main connection's.
 std::string TitleShardName() {
-  if (g_CurrentShardEntry != nullptr) return g_CurrentShardEntry->name;
-  for (const ShardEntry* e : g_ShardList) {
-    if (e->connection == GetMainConnection()) return e->name;
-  }
-  return {};
+  const ShardEntry* entry = CurrentOrMainShardEntry();
+  return entry != nullptr ? entry->name : std::string();
 }
 
 void SetLoginWindowTitle() {
@@ -135,6 +132,13 @@ bool ReadSlots(Packet packet, size_t& position, size_t n, std::vector<CharacterS
 const std::vector<ServerListEntry>& GetServerList() { return g_servers; }
 uint8_t GetServerListFlags() { return g_serverListFlags; }
 const std::vector<CharacterSlot>& GetCharacterSlots() { return g_slots; }
+
+void ClearServerAndCharacterLists() {
+  g_servers.clear();
+  g_servers.shrink_to_fit();
+  g_serverListFlags = 0;
+  ClearSlots();
+}
 const std::vector<StartingCity>& GetStartingCities() { return g_cities; }
 const std::string& GetChosenCharacterName() { return g_chosenName; }
 int32_t GetChosenCharacterSlot() { return g_chosenSlot; }

@@ -44,6 +44,9 @@ const std::vector<ServerListEntry>& GetServerList();
 // The flag byte of the last server list.
 uint8_t GetServerListFlags();
 const std::vector<CharacterSlot>& GetCharacterSlots();  // always 6
+// Empties the shard list and the character list (the session's start and
+// end).
+void ClearServerAndCharacterLists();
 const std::vector<StartingCity>& GetStartingCities();
 const std::string& GetChosenCharacterName();
 int32_t GetChosenCharacterSlot();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 using PacketHandlerFn = void (*)(std::span<const uint8_t> packet);
@@ -134,6 +135,10 @@ void HandleVersionProbePacket(std::span<const uint8_t> packet);  // 0xBE
 void HandleViewRangePacket(std::span<const uint8_t> packet);  // 0xC8
 void HandleIgnoredPacketC9(std::span<const uint8_t> packet);  // 0xC9
 void HandleIgrMessagePacket(std::span<const uint8_t> packet);  // 0xCE
+// The game-room session a 0xCE names, its texts cut to their fields and
+// cleaned; nullopt for a packet too short for its fixed fields and host.
+struct CIgrSession;
+std::optional<CIgrSession> ReadIgrMessage(std::span<const uint8_t> packet);
 void HandleTransferLogPacket(std::span<const uint8_t> packet);  // 0xDB
 // Reads nothing, does nothing.
 void HandleEmptyPacketCD(std::span<const uint8_t> packet);  // 0xCD

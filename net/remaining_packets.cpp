@@ -305,7 +305,7 @@ void HandleStoredBytesPacket(Packet packet) {
 
 // ---- game-room message 0xCE -----------------------------------------------------------------
 
-void HandleIgrMessagePacket(Packet packet) {
+std::optional<CIgrSession> ReadIgrMessage(Packet packet) {
   size_t pos = 0;
   CIgrSession s;
   std::span<const uint8_t> id, context;
@@ -313,7 +313,7 @@ void HandleIgrMessagePacket(Packet packet) {
   if (!ReadUInt32BE(packet, pos, s.port) || !ReadUInt32BE(packet, pos, s.heartbeatInterval) ||
       !ReadBytesInPlace(packet, pos, id, 16) || !ReadBytesInPlace(packet, pos, context, 36) ||
       !ReadUInt32BE(packet, pos, s.serviceId) || !ReadCString(packet, pos, host))
-    return;
+    return std::nullopt;
   ReadCString(packet, pos, path);
   auto field = [](std::span<const uint8_t> b) {
     return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
@@ -323,7 +323,11 @@ void HandleIgrMessagePacket(Packet packet) {
   s.host = CleanServerText(host, 255);
   s.path = CleanServerText(path, 255);
   s.username = GetAccountName().empty() ? "default" : GetAccountName();
-  UpdateIgrIdAndStartSession(s);
+  return s;
+}
+
+void HandleIgrMessagePacket(Packet packet) {
+  if (auto s = ReadIgrMessage(packet)) UpdateIgrIdAndStartSession(*s);
 }
 
 // ---- direct-server data packets ---------------------------------------------------------------

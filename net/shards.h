@@ -39,11 +39,22 @@ struct ShardEntry {
 // True when the serial is in the object-flag set of the current entry (the
 // main connection's outside the pump).
 bool IsInObjectFlagSet(uint32_t serial);
+// The entry of the main connection, null when there is none.
+ShardEntry* MainShardEntry();
 
 // The shard list, in creation order.
 extern std::vector<ShardEntry*> g_ShardList;
+// Removes and frees the entries of a connection that goes: an entry lives
+// no longer than its connection.
+void DropShardEntriesOf(const CConnection* connection);
+
 // The entry being serviced by the pump or the packet switch; null outside.
 extern ShardEntry* g_CurrentShardEntry;
+// The entry of the main connection, or null.
+ShardEntry* MainShardEntry();
+// The entry being serviced, else (outside the pump: the screens' choices)
+// the main connection's.
+ShardEntry* CurrentOrMainShardEntry();
 
 // Set when the play request is sent; cleared when the login completes.
 extern bool g_EnteringWorld;

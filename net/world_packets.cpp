@@ -236,11 +236,16 @@ void MoveOtherMobile(CItem* object, const ServerObjectRecord& record) {
 
 void HandleLoginConfirmPacket(Packet packet) {
   ShardEntry* entry = g_CurrentShardEntry;
-  const std::string shardName = entry ? entry->name : std::string(CurrentShardName());
+  std::string shardName = entry ? entry->name : std::string();
+  if (shardName.empty()) shardName = CurrentShardName();
+  // An additional shard names the character it played; the main login
+  // played the one chosen on the character screens.
   std::string title =
       entry ? std::string(entry->characterName, strnlen(entry->characterName,
                                                         sizeof entry->characterName))
             : std::string();
+  if (title.empty())
+    title.assign(g_Config.playerName, strnlen(g_Config.playerName, sizeof g_Config.playerName));
   title += " (" + shardName + ")";
   SetWindowTitleSuffix(title.c_str());
 
@@ -293,6 +298,7 @@ void HandleLoginConfirmPacket(Packet packet) {
   player->MoveTo({static_cast<int16_t>(x), static_cast<int16_t>(y), z});
   SetPlayerPosition(x, y, z, areaKey);
   LinkPlayerIfOutside();
+  FollowPlayerWithView();
 
   if (HasModalBox()) DeleteModalBox();
   if (HasCharacterScreen()) DeleteCharacterScreen();
@@ -379,6 +385,7 @@ void CompleteLogin() {
       SetWindowClientSize(wx, wy, GetScreenWidth(), GetScreenHeight());
     }
   }
+  FollowPlayerWithView();
   RequestFullViewRedraw();
   if (IsMetricsFlagSet(1)) {
     CWideString notice;

@@ -15,6 +15,14 @@ namespace platform::detail {
 // The SDL2 device; null (after printing why) when video cannot start.
 std::unique_ptr<Display> CreateSdlDisplay();
 
+// The headless display's control channel (VL_HEADLESS_CONTROL=FD): Start
+// takes the descriptor from the environment and puts the process's clocks
+// under the channel; Wait serves the controller's requests until it asks
+// for the next pass of the message loop.
+void StartHeadlessControl();
+bool HeadlessControlActive();
+void WaitForHeadlessControl(HeadlessDisplay& display);
+
 // Returns true once per termination signal and clears the flag.
 bool ConsumeTerminationRequest();
 

@@ -18,8 +18,10 @@ int64_t CalendarSeconds();
 void SleepMs(uint32_t ms);
 
 // Tests replace the time sources; passing nullptr restores the real one.
+using TickCountFn = uint32_t (*)();
 using SystemTimeFn = uint64_t (*)();
 using CalendarFn = int64_t (*)();
+void SetTickCountSource(TickCountFn fn);
 void SetSystemTimeSource(SystemTimeFn fn);
 void SetCalendarSource(CalendarFn fn);
 // Tests replace SleepMs (to move a fake clock instead of waiting).

@@ -120,6 +120,10 @@ class Display {
   virtual void GetWindowPosition(int& x, int& y) const = 0;
   virtual void MaximizeWindow() = 0;
   virtual bool IsMaximized() const = 0;
+  // Raises the window and asks for the keyboard focus (the window system
+  // may refuse); HasKeyboardFocus tells whether the window holds it.
+  virtual void TakeKeyboardFocus() = 0;
+  virtual bool HasKeyboardFocus() const = 0;
   // Presentation waits for the display's vertical blank while on.
   virtual void SetVSync(bool on) = 0;
   virtual bool IsVSync() const = 0;
@@ -206,6 +210,8 @@ class HeadlessDisplay : public Display {
   void GetWindowPosition(int& x, int& y) const override;
   void MaximizeWindow() override;
   bool IsMaximized() const override;
+  void TakeKeyboardFocus() override;
+  bool HasKeyboardFocus() const override;
   void SetVSync(bool on) override;
   bool IsVSync() const override;
   void ShowSystemCursor(bool show) override;

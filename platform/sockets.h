@@ -91,6 +91,9 @@ void OverrideLocalHostIPv4(std::optional<uint32_t> ip);
 // A TCP socket listening on 127.0.0.1; `port` 0 picks a free one, which
 // `*boundPort` receives.
 UniqueSocket ListenLoopback(uint16_t port, uint16_t* boundPort);
+// The same on another address of the loopback network 127.0.0.0/8 (host
+// order); any other address is refused (a closed socket).
+UniqueSocket ListenLoopbackAt(uint32_t loopbackIp, uint16_t port, uint16_t* boundPort);
 // Accepts one waiting connection (kNoSocket when none is waiting and the
 // listener does not block).
 UniqueSocket AcceptSocket(SocketFd listener);

@@ -95,27 +95,6 @@ void RequestStop(Session& s) {
   s.stopRequested = true;
 }
 
-// Form encoding: letters, digits and "*-._" stay, a blank is '+', every
-// other byte is %XX.
-std::string FormEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '*' ||
-        u == '-' || u == '.' || u == '_') {
-      out.push_back(c);
-    } else if (u == ' ') {
-      out.push_back('+');
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 15]);
-    }
-  }
-  return out;
-}
-
 bool Ping(const Session& s, std::string_view command) {
   const std::string body = FormatIgrPingBody(command, s.params);
   return platform::SendPingMessage(s.params.host.c_str(), s.params.port, s.params.path.c_str(),
@@ -288,9 +267,10 @@ bool IsValidIgrRoomId(std::string_view id) {
 }
 
 std::string FormatIgrPingBody(std::string_view command, const CIgrSession& session) {
-  std::string body = "command=" + FormEncode(command) + "&username=" + FormEncode(session.username) +
-                     "&igrID=" + FormEncode(session.roomId) +
-                     "&contextID=" + FormEncode(session.contextId) +
+  // The service reads the fields as they are, without any encoding; the
+  // body travels with its length, so no byte of it can change the request.
+  std::string body = "command=" + std::string(command) + "&username=" + session.username +
+                     "&igrID=" + session.roomId + "&contextID=" + session.contextId +
                      "&serviceID=" + std::to_string(session.serviceId);
   if (body.size() > kMaxPingBody) body.resize(kMaxPingBody);
   return body;

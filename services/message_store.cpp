@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <vector>
 
 #include "services/messenger.h"
@@ -357,8 +358,9 @@ int ParseMailDate(std::tm& out, std::string_view text) {
   const std::optional<int> offset = fields == 7 ? std::optional<int>(0) : ZoneOffset(zone);
   if (!offset) return -2;
 
-  // The fields are the zone's wall time: to universal time, then to the
-  // local time of that moment.
+  // The fields are read as local wall time, moved by the zone's offset, and
+  // given back as local time: the zone's wall time less its offset, whatever
+  // the local zone (outside daylight-saving changes).
   std::tm t{};
   t.tm_year = static_cast<int>(std::max<int64_t>(int64_t{year} - 1900, INT32_MIN));
   t.tm_mon = monthIndex;
@@ -367,9 +369,9 @@ int ParseMailDate(std::tm& out, std::string_view text) {
   t.tm_min = minutes;
   t.tm_sec = seconds;
   t.tm_isdst = 0;
-  const time_t universal = timegm(&t);
-  if (universal == static_cast<time_t>(-1)) return -3;
-  const time_t moment = universal - static_cast<time_t>(*offset) * 60;
+  const time_t asLocal = std::mktime(&t);
+  if (asLocal == static_cast<time_t>(-1)) return -3;
+  const time_t moment = asLocal - static_cast<time_t>(*offset) * 60;
   std::tm local{};
   if (localtime_r(&moment, &local) == nullptr) return -4;
   out = local;

@@ -509,22 +509,23 @@ void SaveDesktop() {
   if (!g_LoginConfirmed || !InWorldFlag) return;
   std::string folder;
   const std::string path = DesktopWritePath(folder);
+  // The character's folder comes first: the settings saved next go into it.
+  std::string target = path;
+  bool ok = true;
+  if (!path.empty() && !folder.empty()) {
+    const std::string folderPath = MakeDataFilePath(folder.c_str());
+    target = MakeDataFilePath(path.c_str());
+    if (!platform::MakeDirectories(folderPath)) {
+      ReportSaveFailure("Could not create directory: ", folderPath);
+      ok = false;
+    }
+  }
   SaveMacros();
   SaveSkillGroups();
   SaveCharacterConfig();
   SaveMulticache();
   if (!path.empty()) {
     const std::vector<uint8_t> bytes = BuildDesktopBytes();
-    std::string target = path;
-    bool ok = true;
-    if (!folder.empty()) {
-      const std::string folderPath = MakeDataFilePath(folder.c_str());
-      target = MakeDataFilePath(path.c_str());
-      if (!platform::MakeDirectories(folderPath)) {
-        ReportSaveFailure("Could not create directory: ", folderPath);
-        ok = false;
-      }
-    }
     if (ok && !SafeRewriteFile(target, std::span<const uint8_t>(bytes)))
       ReportSaveFailure("Could not open file for writing: ", target);
   }
@@ -562,7 +563,6 @@ void ReadMainWindowPlacement(Reader& r, bool withZoom) {
     ViewportOffset.x = ax;
     ViewportOffset.y = ay;
     SetWindowClientSize(wx, wy, GetScreenWidth(), GetScreenHeight());
-    display.SetWindowPosition(wx, wy);
     if (zoomed) display.MaximizeWindow();
   } else {
     ViewportOffset.x = 0;

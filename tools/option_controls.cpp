@@ -214,7 +214,6 @@ bool COptionColorControl::HandleClick(int32_t x, int32_t y, int32_t rowTop) {
   }
   if (!InsideArt(kSwatchArt, kOptionRowLeft, rowTop, x, y)) return false;
   auto* picker = new CHueGump(100, 100, CHueGump::kArt, 0, "", value);
-  picker->result = CHueGump::Result::kApplyCallback;
   picker->Link(nullptr);
   picker->Render();
   g_HuePicker = picker;

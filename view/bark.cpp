@@ -490,8 +490,11 @@ void CStatusLineGump::HandleRightButtonDown(int32_t, int32_t) { SetCapturedGump(
 void CStatusLineGump::HandleRightButtonUp(int32_t, int32_t) { SetCapturedGump(nullptr); }
 
 void CStatusLineGump::SetText(const char* t, int32_t h, int32_t f) {
-  if (g_TopLevelHead != this) BringToFront(0);
+  // Copied first: bringing the line to the front may release the focus,
+  // which sets this line's text again and frees what `t` may point into
+  // (the shown text itself, when the hues are refreshed).
   std::string shown = t ? t : "";
+  if (g_TopLevelHead != this) BringToFront(0);
   if (GetBoolOption(u"FrameCounter")) {
     const uint32_t now = ClockNow();
     const uint32_t ms = TickDiff(now, g_LastFrameCounterCall);

@@ -243,6 +243,8 @@ int32_t ForcedHue(CMobile* m) {
   int32_t forced = -1;
   if (m->statusFlags & 0x80) forced = kGreyHue;
   else if (GetHighlightedObject() == m) forced = GetNotorietyHue(m);
+  bool fixed = false;
+  ApplyShardForcedHue(m->serial, forced, fixed);
   const bool playerDead = g_PlayerObject && g_PlayerObject->IsDead();
   if (playerDead != m->IsDead()) forced = kGreyHue;
   return forced;
@@ -308,12 +310,12 @@ thread_local Composed g_Composed;
 struct DrawKey {
   const CMobile* mobile = nullptr;
   uint32_t frame = 0;
-  int32_t x = 0, y = 0, z = 0, direction = 0, hue = 0, graphic = 0, flags = 0;
+  int32_t x = 0, y = 0, z = 0, direction = 0, hue = 0, graphic = 0, flags = 0, forced = 0;
   bool operator==(const DrawKey&) const = default;
 };
-DrawKey KeyOf(const CMobile* m) {
-  return DrawKey{m, WorldViewFrameNumber(), m->x, m->y, m->GetDrawZ(), m->direction, m->hue,
-                 m->graphic, m->statusFlags};
+DrawKey KeyOf(CMobile* m) {
+  return DrawKey{m,        WorldViewFrameNumber(), m->x,          m->y,           m->GetDrawZ(),
+                 m->direction, m->hue,             m->graphic, m->statusFlags, ForcedHue(m)};
 }
 struct DrawCache {
   DrawKey key;
@@ -478,6 +480,7 @@ void UpdateSittingScreenRect(CMobile* m) {
     if (record && ReadAnimationFrame(record, length, 0, view, &count)) include(view);
   }
   m->screenRect = WorldRect{r.left - 16, r.top - 16, r.right + 16, r.bottom + 32};
+  WidenForAttachedEffects(m, m->screenRect);
 }
 
 bool SittingHitTest(CMobile* m, int32_t x, int32_t y) {

@@ -207,6 +207,7 @@ void CBookGump::StorePage(int32_t number, std::span<const std::u16string> lines)
     CopyCut(page.lines[l], kLineChars, l < n ? std::u16string_view(lines[size_t(l)]) : u"");
   page.lineCount = n;
   page.changed = 0;
+  if (number == CaretPage()) KeepCaretInLine();
   RenderPages();
 }
 
@@ -310,7 +311,10 @@ void CBookGump::NextSpread() {
     pages_.clear();
     RequestPage(leftPage);
     if (leftPage + 1 <= pageCount) RequestPage(leftPage + 1);
-  } else {
+  }
+  // The caret keeps its side, line and column, inside the new page's text.
+  KeepCaretInLine();
+  if (holdsAllPages) {
     RenderPages();
   }
   PlayBookSound();
@@ -326,7 +330,9 @@ void CBookGump::PreviousSpread() {
     pages_.clear();
     if (leftPage >= 1) RequestPage(leftPage);
     if (leftPage + 1 <= pageCount) RequestPage(leftPage + 1);
-  } else {
+  }
+  KeepCaretInLine();
+  if (holdsAllPages) {
     RenderPages();
   }
   PlayBookSound();
@@ -341,6 +347,7 @@ void CBookGump::JumpTo(int32_t left) {
     if (leftPage >= 1 && leftPage <= pageCount) RequestPage(leftPage);
     if (leftPage + 1 <= pageCount) RequestPage(leftPage + 1);
   }
+  KeepCaretInLine();
   RenderPages();
   PlayBookSound();
 }
@@ -506,18 +513,21 @@ void CBookGump::Rewrap(int32_t page, int32_t line) {
   }
 }
 
-void CBookGump::PushOverflow(int32_t page) {
+void CBookGump::PushOverflow(int32_t page, std::vector<std::u16string> lines) {
   const int32_t capacity = PageCapacity();
   for (; page >= 1 && page <= pageCount; ++page) {
-    std::vector<std::u16string> lines = PageLines(page);
-    if (int32_t(lines.size()) <= capacity) return;
-    std::vector<std::u16string> moved(lines.begin() + capacity, lines.end());
-    lines.resize(size_t(capacity));
+    if (int32_t(lines.size()) <= capacity || lines.empty()) {
+      SetPageLines(page, lines);
+      return;
+    }
+    // One line more than the page had: its last line moves on. A page the
+    // server filled past what fits keeps the rest of its lines.
+    std::u16string moved = std::move(lines.back());
+    lines.pop_back();
     SetPageLines(page, lines);
-    if (page + 1 > pageCount) return;
-    std::vector<std::u16string> next = PageLines(page + 1);
-    next.insert(next.begin(), moved.begin(), moved.end());
-    SetPageLines(page + 1, next);
+    if (page + 1 > pageCount) return;  // the book's last page drops its overflow
+    lines = PageLines(page + 1);
+    lines.insert(lines.begin(), std::move(moved));
   }
 }
 
@@ -565,8 +575,7 @@ void CBookGump::Enter() {
   const std::u16string after = text.substr(at);
   text.resize(at);
   lines.insert(lines.begin() + caretLine + 1, after);
-  SetPageLines(page, lines);
-  PushOverflow(page);
+  PushOverflow(page, std::move(lines));
   const int32_t capacity = PageCapacity();
   if (caretLine + 1 < capacity) {
     PutCaret(page, caretLine + 1, 0);
@@ -581,9 +590,10 @@ void CBookGump::Backspace() {
   const int32_t page = CaretPage();
   if (page < 1 || page > pageCount) return;
   std::vector<std::u16string> lines = PageLines(page);
+  if (caretLine < int32_t(lines.size()))
+    caretColumn = std::clamp(caretColumn, 0, int32_t(lines[size_t(caretLine)].size()));
   if (caretLine < int32_t(lines.size()) && caretColumn > 0) {
     std::u16string& text = lines[size_t(caretLine)];
-    caretColumn = std::min(caretColumn, int32_t(text.size()));
     text.erase(size_t(caretColumn) - 1, 1);
     --caretColumn;
     SetPageLines(page, lines);

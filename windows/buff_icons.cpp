@@ -55,12 +55,12 @@ CBuffIconsGump::CBuffIconsGump() : CGump(g_BuffIconsGumpX, g_BuffIconsGumpY, 0, 
   orientation = stored;
   ReportPrint("CBuffIconsGump::CBuffIconsGump - post orientation  = %d\n", orientation);
   minMinorAxisSize = GetBuffOption(u"BuffIconsGumpMinMinorAxisSize");
-  // A value other than 1 is written back as the option holds it; a file
-  // that already says so (or names no value) is left alone.
+  // A value other than 1 is written back as the option holds it, also when
+  // the file names none; a file that already says so is left alone.
   if (minMinorAxisSize != 1) {
     const std::string value = std::to_string(minMinorAxisSize);
     char stored[32] = {};
-    if (ReadConfigKey(kCfgBuffIconsGumpMinMinorAxisSize, stored, sizeof stored) && value != stored)
+    if (!ReadConfigKey(kCfgBuffIconsGumpMinMinorAxisSize, stored, sizeof stored) || value != stored)
       WriteConfigKey(kCfgBuffIconsGumpMinMinorAxisSize, value.c_str(), false);
   }
   artId = kWindowArt;

@@ -89,20 +89,10 @@ CHueGump::~CHueGump() {
     PacketBuffer p;
     BuildHuePickerReply(p, itemSerial, pickerId, selectedHue);
     SendToMainConnection(p);
-  } else if (!HueGumpCancelled) {
-    switch (result) {
-      case Result::kApplyCallback:
-        ApplyPickedOptionHue(selectedHue);
-        break;
-      case Result::kFirstHueField:
-        StoreOptionsWindowHue(0, selectedHue);
-        break;
-      case Result::kSecondHueField:
-        StoreOptionsWindowHue(1, selectedHue);
-        break;
-    }
-  } else if (result == Result::kApplyCallback) {
-    ApplyPickedOptionHue(-1);
+  } else {
+    // The options form gives its choice back to the colour control that
+    // opened it; a cancelled one gives -1.
+    ApplyPickedOptionHue(HueGumpCancelled ? -1 : selectedHue);
   }
   HueGumpCancelled = false;
 }

@@ -19,9 +19,6 @@ class CHueGump : public CGump {
   static constexpr int32_t kGridLeft = 34, kGridTop = 34, kGridRight = 193, kGridBottom = 113;
   static constexpr int32_t kCell = 8;
 
-  // Where the options form's choice goes when it closes.
-  enum class Result : int32_t { kApplyCallback, kFirstHueField, kSecondHueField };
-
   // The server form for an item serial, centred on the screen; the picker
   // id goes back with the choice.
   CHueGump(uint32_t itemSerial, uint16_t pickerId, uint16_t graphic);
@@ -52,7 +49,6 @@ class CHueGump : public CGump {
 
   bool fromServer = false;
   std::string label;
-  Result result = Result::kApplyCallback;
   uint16_t selectedHue = 3;
   uint16_t shade = 1;
   CThumbGump* thumb = nullptr;

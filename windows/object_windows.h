@@ -348,8 +348,9 @@ class CBookGump : public CGump {
   void KeepCaretInLine();
   // Breaks lines wider than the wrap width from (page, line) on.
   void Rewrap(int32_t page, int32_t line);
-  // Pushes a page's lines past its capacity to the front of the next page.
-  void PushOverflow(int32_t page);
+  // Stores a page's lines, then moves its last line to the front of the next
+  // page while a page holds more lines than fit.
+  void PushOverflow(int32_t page, std::vector<std::u16string> lines);
   // Fills a page's gap after a removed line from the next page, page after page.
   void PullUp(int32_t page);
   void InsertCharacter(char16_t c);

@@ -143,11 +143,7 @@ void LogoutToLoginScreen() {
   CloseShardConnections();
 
   EnsureMainConnection();
-  InWorldFlag = false;
-  g_EnteringWorld = false;
-  g_InGameServer = false;
-  g_LoginConfirmed = false;
-  g_ConnectionLossNotice = false;
+  ResetLoginSequenceFlags();
   HideQuestPointer();
   EnsureMainConnection();
 

@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/config.h"
 #include "core/data_files.h"
 #include "core/equip_conv.h"
 #include "core/features.h"
+#include "core/options.h"
 #include "core/remap.h"
 #include "net/login_packets.h"
 #include "net/shards.h"
+#include "services/page_queue.h"
 #include "view/anim_blit.h"
 #include "view/art_image.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "view/blit.h"
+#include "view/circle_trans.h"
 #include "windows/equip_layers.h"
 #include "world/animation_frames.h"
 #include "world/cell_grid.h"
@@ -33,6 +37,9 @@ namespace {
 constexpr uint16_t kGreyHue = 995;
 // Mobiles the shard flagged (0xC4); the hue stays even on the dead.
 constexpr uint16_t kFlaggedHue = 8;
+// The page-queue caller on show; the flagged caller.
+constexpr uint16_t kCallerHue = 53;
+constexpr uint16_t kFlaggedCallerHue = 368;
 
 bool PlayerIsDead() { return g_PlayerObject != nullptr && g_PlayerObject->IsDead(); }
 
@@ -185,11 +192,36 @@ int32_t LayerAnim(int32_t body, int32_t layer, const CItem* item, const CItem* l
   return GetConvertedEquipAnim(body, a);
 }
 
-bool UsesSecondLayerOrder(const CMobile* m) {
-  const CItem* cloak = m->layers[13];
+// A cloak of animation 921..925 is drawn right after the mount, before the
+// rest, while the server speaks the newer protocol (or a direct server).
+bool CloakTakesSecondOrder(const CItem* cloak) {
   if (!cloak) return false;
   const int32_t a = TileAnimId(cloak->graphic);
-  return a >= 921 && a <= 925 && GetCharacterListFlags().bit5;
+  return a >= 921 && a <= 925 && (GetCharacterListFlags().bit5 || IsDirectServerMode());
+}
+
+bool UsesSecondLayerOrder(const CMobile* m) { return CloakTakesSecondOrder(m->layers[13]); }
+
+CItem* CorpseLayerItem(const CCorpse* corpse, int32_t layer) {
+  if (layer < 1 || layer > 26 || corpse->layerSerials[layer] == 0) return nullptr;
+  for (CItem* c = corpse->contents; c; c = c->contentNext)
+    if (c->serial == corpse->layerSerials[layer]) return c;
+  return nullptr;
+}
+
+// While a mobile dies (serial bit 31) its corpse already holds what it
+// wore: a layer it no longer has shows the corpse's item.
+CItem* BorrowedFromCorpse(const CMobile* m, int32_t layer) {
+  if (!(m->serial & 0x80000000u)) return nullptr;
+  CItem* found = FindCorpseForDyingMobile(m->serial);
+  if (!found || !found->IsCorpse()) return nullptr;
+  return CorpseLayerItem(static_cast<const CCorpse*>(found), layer);
+}
+
+// When nothing has set the current shard entry, the main connection's
+// becomes current.
+void AdoptMainShardEntry() {
+  if (g_CurrentShardEntry == nullptr) g_CurrentShardEntry = MainShardEntry();
 }
 
 GumpRect ToClip(const WorldRect& r) { return GumpRect{r.left, r.top, r.right, r.bottom}; }
@@ -259,11 +291,11 @@ void UpdateMobileRect(CMobile* m, bool player) {
     if (!player) s.left -= 20;
   }
   if (hasMount) Include(s, mountRect.left, mountRect.top, mountRect.right, mountRect.bottom);
-  if (!IsHumanBody(body)) return;
-  for (int32_t layer = 1; layer <= 24; ++layer) {
+  for (int32_t layer = 1; layer <= 24 && IsHumanBody(body); ++layer) {
     if (layer == 21) continue;
     const CItem* item = m->layers[layer];
     if (player && item && IsEquipLayerHidden(layer, m->layers)) continue;
+    if (!item && !player) item = BorrowedFromCorpse(m, layer);
     if (!item) continue;
     const int32_t a = LayerAnim(body, layer, item, player ? nullptr : m->layers[3], nullptr);
     if (a == 0) continue;
@@ -273,40 +305,43 @@ void UpdateMobileRect(CMobile* m, bool player) {
     const int32_t bottom = Yr - lf->centreY - std::abs(r);
     Include(s, left, bottom - lf->height, left + lf->width, bottom);
   }
+  WidenForAttachedEffects(m, s);
 }
 
-void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player);
+// Draws the mobile's picture; false when the drawing ended early (no frame,
+// or a worn layer's frame without runs), which leaves out the effects too.
+bool DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player);
 
 // The effects attached to the mobile, in creation order, each centred on
-// the middle of its screen rectangle.
+// the middle of its screen rectangle; a missing art ends the walk.
 void DrawAttachedEffects(const CMobile* m, const WorldRect& dirty) {
   const int32_t cx = (m->screenRect.left + m->screenRect.right) >> 1;
   const int32_t cy = (m->screenRect.top + m->screenRect.bottom) >> 1;
   for (const CMissileGump* e = FirstAttachedEffect(m); e; e = e->nextAttached) {
     const auto* art = static_cast<const ArtRleImage*>(GetArtImage(e->currentGraphic + 0x4000));
-    if (art == nullptr) continue;
-    const WorldRect dest{cx - art->width / 2, cy - art->height / 2,
-                         cx - art->width / 2 + art->width, cy - art->height / 2 + art->height};
+    if (art == nullptr) break;
+    const int32_t left = cx - (art->width >> 1), top = cy - (art->height >> 1);
+    const WorldRect dest{left, top, left + art->width, top + art->height};
     DrawStaticArtCentered(e->currentGraphic, e->angle, dest, dirty, e->hue, e->renderMode);
   }
 }
 
 void DrawMobile(CMobile* m, const WorldRect& dirty, bool player) {
-  DrawMobileBody(m, dirty, player);
-  DrawAttachedEffects(m, dirty);
+  if (DrawMobileBody(m, dirty, player)) DrawAttachedEffects(m, dirty);
 }
 
-void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
-  if (IsSittingOnChair(m)) {
-    DrawSittingMobile(m, dirty);
-    return;
-  }
+bool DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
   int32_t baseHue = NormalizeHue(m->hue);
   const int32_t body = GhostMapped(m->graphic);
   if (!player && baseHue == 0 && g_BodyDefRemap) {
     if (const DefRemapEntry* e = g_BodyDefRemap->FindEntry(m->graphic)) baseHue = e->trailing;
   }
-  if (body >= 1000) return;
+  if (body >= 1000) return false;
+  if (!player) AdoptMainShardEntry();
+  if (IsSittingOnChair(m)) {
+    DrawSittingMobile(m, dirty);
+    return true;
+  }
   const bool hidden = (m->statusFlags & 0x80) != 0;
   const bool dead = m->IsDead();
   int32_t chosen = -1;
@@ -318,10 +353,7 @@ void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
         (g_PlayerObject && m->serial != 0 && g_PlayerObject->hoveredSerial == m->serial))
       chosen = GetNotorietyHue(m);
     if (hidden) chosen = kGreyHue;
-    if (m->serial != 0 && IsInObjectFlagSet(m->serial)) {
-      chosen = kFlaggedHue;
-      fixedHue = true;
-    }
+    ApplyShardForcedHue(m->serial, chosen, fixedHue);
   }
   const int32_t ax = (m->x - m->y + FacetWidth()) * 22 + 1;
   int32_t stepX = 0, stepY = 0;
@@ -336,7 +368,7 @@ void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
   const bool mir = Mirrored(pose.direction);
   int32_t riderAction = pose.action;
   const AnimFrameView* f = FrameOf(m, body, pose, &riderAction, true);
-  if (f == nullptr || !AnimFrameHasRuns(*f)) return;
+  if (f == nullptr || !AnimFrameHasRuns(*f)) return false;
   // After a mount the rider's hue takes the death rule even when fixed.
   auto bodyHue = [&](bool afterMount) -> int32_t {
     if (player) return hidden ? kGreyHue : baseHue;
@@ -361,11 +393,11 @@ void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
     }
     // The frame view is shared: fetch the rider's frame again.
     f = FrameOf(m, body, pose, nullptr, true);
-    if (f == nullptr) return;
+    if (f == nullptr) return false;
     H = bodyHue(true);
   }
   DrawAnimFrameHued(mir, uint16_t(H), X, Y - r, clip, *f);
-  if (!IsHumanBody(body)) return;
+  if (!IsHumanBody(body)) return true;
   const uint8_t* order = LayerDrawOrder(pose.direction, UsesSecondLayerOrder(m));
   const bool onlyShroud =
       dead || (player && m->layers[22] && m->layers[22]->graphic == 8270);
@@ -374,13 +406,15 @@ void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
     if (layer == 21) continue;
     if (onlyShroud && layer != 22) continue;
     CItem* item = m->layers[layer];
-    if (!item || IsEquipLayerHidden(layer, m->layers)) continue;
+    if (item && IsEquipLayerHidden(layer, m->layers)) continue;
+    if (!item && !player) item = BorrowedFromCorpse(m, layer);
+    if (!item) continue;
     uint16_t E = NormalizeHue(item->hue);
     const int32_t a = LayerAnim(body, layer, item, player ? nullptr : m->layers[3], &E);
     if (a == 0) continue;
     const AnimFrameView* lf = FrameOf(m, a, pose, nullptr, false);
     if (!lf) continue;
-    if (!AnimFrameHasRuns(*lf)) return;
+    if (!AnimFrameHasRuns(*lf)) return false;
     int32_t hue;
     if (player) {
       hue = hidden ? kGreyHue : E;
@@ -391,14 +425,56 @@ void DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
     if (hue != kGreyHue && (StaticTileFlags(item->displayGraphic) & 0x40000u)) hue |= 0x8000;
     DrawAnimFrameHued(mir, uint16_t(hue), X, Y - r, clip, *lf);
   }
+  return true;
 }
 
 }  // namespace
+
+void ApplyShardForcedHue(uint32_t serial, int32_t& chosen, bool& fixed) {
+  if (serial == 0) return;
+  if (IsInObjectFlagSet(serial)) {
+    chosen = kFlaggedHue;
+    fixed = true;
+  }
+  if (PageQueueCallerSerial != kNoPageQueueCaller && serial == PageQueueCallerSerial) {
+    chosen = chosen == kFlaggedHue ? kFlaggedCallerHue : kCallerHue;
+    fixed = true;
+  }
+}
+
+void WidenForAttachedEffects(const CMobile* m, WorldRect& r) {
+  for (const CMissileGump* e = FirstAttachedEffect(m); e; e = e->nextAttached) {
+    const auto* art = static_cast<const ArtRleImage*>(GetArtImage(e->currentGraphic + 0x4000));
+    if (art == nullptr) break;
+    const int32_t d = art->width - (r.right - r.left);
+    if (d > 0) {
+      r.left -= d >> 1;
+      r.right += d >> 1;
+    }
+    const int32_t h = art->height - (r.bottom - r.top);
+    if (h > 0) {
+      r.top -= h >> 1;
+      r.bottom += h >> 1;
+    }
+  }
+}
 
 bool MobileMakesSlices(const CMobile* m) {
   if (!g_MobTypeTable) return false;
   if (g_MobTypeTable->IsAnimalLike(GhostMapped(m->graphic))) return true;
   return m->IsMounted() && g_MobTypeTable->IsAnimalLike(GetMountBody(m->layers[25]->graphic));
+}
+
+void CMobile::GetScreenAnchor(int32_t& ax, int32_t& ay) const {
+  ax = (x - y + FacetWidth()) * 22 + 1 - pixelOffsetX;
+  ay = (x + y) * 22 - 4 * GetDrawZ() - pixelOffsetY + 20;
+}
+
+void CPlayerMobile::GetScreenAnchor(int32_t& ax, int32_t& ay) const {
+  int32_t stepX = 0, stepY = 0;
+  GetPlayerStepOffset(stepX, stepY);
+  ax = (x - y + FacetWidth()) * 22 + 1 + stepX;
+  ay = anchorY + stepY;
 }
 
 void CMobile::UpdateScreenRect() { UpdateMobileRect(this, false); }
@@ -443,13 +519,6 @@ bool CorpseFrame(int32_t body, uint8_t direction, AnimFrameView& view) {
   int32_t count = 0;
   if (!ReadAnimationFrame(record, length, frame, view, &count)) return false;
   return frame < count;
-}
-
-CItem* CorpseLayerItem(const CCorpse* corpse, int32_t layer) {
-  if (layer < 1 || layer > 26 || corpse->layerSerials[layer] == 0) return nullptr;
-  for (CItem* c = corpse->contents; c; c = c->contentNext)
-    if (c->serial == corpse->layerSerials[layer]) return c;
-  return nullptr;
 }
 
 AnimFrameView& CorpseView() {
@@ -505,10 +574,7 @@ void CCorpse::Draw(const WorldRect& dirty) {
   const bool mir = Mirrored(direction);
   DrawAnimFrameHued(mir, uint16_t(PlayerIsDead() ? kGreyHue : hue), X, Y, clip, view);
   if (!IsHumanBody(body)) return;
-  const CItem* cloak = CorpseLayerItem(this, 13);
-  const int32_t cloakAnim = cloak ? TileAnimId(cloak->graphic) : 0;
-  const bool second = cloakAnim >= 921 && cloakAnim <= 925 && GetCharacterListFlags().bit5;
-  const uint8_t* order = LayerDrawOrder(direction, second);
+  const uint8_t* order = LayerDrawOrder(direction, CloakTakesSecondOrder(CorpseLayerItem(this, 13)));
   for (int32_t position = 0; position < 25; ++position) {
     const int32_t layer = order[position];
     if (layer == 21 || layer == 25) continue;
@@ -601,5 +667,10 @@ void InvalidateMobileLights(CMobile* mobile) {
   for (int32_t layer = 0; layer <= 25; ++layer) {
     CItem* item = mobile->layers[layer];
     if (item && item->inLightList) InvalidateLightSourceRect(item);
+  }
+  // The see-through circle moves with the player.
+  if (mobile->IsPlayer() && GetBoolOption(u"UseCircleTrans")) {
+    const GumpRect& box = GetCircleTrans().box;
+    AddDirtyRect(box.left, box.top, box.right, box.bottom);
   }
 }

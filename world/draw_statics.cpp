@@ -15,6 +15,7 @@
 #include "view/sprite.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
+#include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/view_projection.h"
@@ -49,21 +50,22 @@ SpanOp SpanForMode(uint32_t mode) {
   }
 }
 
-// Sets tile flag 0x8 on a graphic's record while it lives; the flags come
-// back on every path out.
-class TranslucentTileScope {
+// Gives a graphic's tile record other flags while it lives (0x8 added:
+// translucent); the flags come back on every path out.
+class TileFlagsScope {
  public:
-  explicit TranslucentTileScope(int32_t graphic) : entry_(GetStaticTileEntry(graphic)) {
+  enum Change { kAddTranslucent, kClear };
+  TileFlagsScope(int32_t graphic, Change change) : entry_(GetStaticTileEntry(graphic)) {
     if (entry_) {
       saved_ = entry_->flags;
-      entry_->flags |= 0x8u;
+      entry_->flags = change == kAddTranslucent ? entry_->flags | 0x8u : 0u;
     }
   }
-  ~TranslucentTileScope() {
+  ~TileFlagsScope() {
     if (entry_) entry_->flags = saved_;
   }
-  TranslucentTileScope(const TranslucentTileScope&) = delete;
-  TranslucentTileScope& operator=(const TranslucentTileScope&) = delete;
+  TileFlagsScope(const TileFlagsScope&) = delete;
+  TileFlagsScope& operator=(const TileFlagsScope&) = delete;
 
  private:
   StaticTileEntry* entry_;
@@ -77,6 +79,11 @@ class TranslucentTileScope {
 
 void CWorldObject::UpdateScreenRect() {}
 void CWorldObject::Draw(const WorldRect&) {}
+
+void CWorldObject::GetScreenAnchor(int32_t& ax, int32_t& ay) const {
+  ax = screenRect.left + ((screenRect.right - screenRect.left) >> 1);
+  ay = screenRect.top + ((screenRect.bottom - screenRect.top) >> 1);
+}
 
 // ---- the walk ----
 
@@ -110,7 +117,7 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
       }
       if (!e->IsGameObject() || !(e->GetTileFlags() & 0x20000u)) continue;
       auto* object = static_cast<CStaticObject*>(e);
-      TranslucentTileScope scope(object->displayGraphic + object->increment);
+      TileFlagsScope scope(object->displayGraphic + object->increment, TileFlagsScope::kAddTranslucent);
       e->Draw(r);
     }
   }
@@ -188,6 +195,16 @@ void CStaticObject::Draw(const WorldRect& r) {
   };
   blit(vx, vy);
   if (pile) blit(vx + 5, vy + 5);
+}
+
+// ---- placement preview parts ----
+
+// A part of a tagged preview shows translucent; an untagged one plain, with
+// none of its tile's effects.
+void CPreviewPart::Draw(const WorldRect& r) {
+  TileFlagsScope scope(displayGraphic + increment,
+                       tag != 0 ? TileFlagsScope::kAddTranslucent : TileFlagsScope::kClear);
+  CStaticObject::Draw(r);
 }
 
 // ---- flat land ----

@@ -90,11 +90,12 @@ void Clear(GumpImage* image) {
   if (image) std::fill(image->pixels.begin(), image->pixels.end(), uint16_t(0));
 }
 
-// The foot point of an object on screen (view coordinates).
+// The object's screen anchor in view coordinates.
 void ScreenAnchor(const CWorldObject* o, int32_t& ax, int32_t& ay) {
   const WorldScreenPoint corner = WorldViewCorner();
-  ax = ((o->screenRect.left + o->screenRect.right) >> 1) - corner.x;
-  ay = o->screenRect.bottom - corner.y;
+  o->GetScreenAnchor(ax, ay);
+  ax -= corner.x;
+  ay -= corner.y;
 }
 
 // Moves a reticle or target gump to (x, y). The option that keeps these

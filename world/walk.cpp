@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/options.h"
 #include "core/session.h"
+#include "core/window_state.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
@@ -18,6 +19,7 @@
 #include "tools/house_design_gump.h"
 #include "tools/house_designer.h"
 #include "ui/gump_manager.h"
+#include "view/bark.h"
 #include "view/light.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
@@ -26,6 +28,7 @@
 #include "world/player.h"
 #include "world/roof.h"
 #include "world/terrain.h"
+#include "world/view_projection.h"
 #include "world/weather.h"
 #include "world/world_objects.h"
 
@@ -72,7 +75,6 @@ struct WalkState {
   int32_t running = 0;
   int32_t frameTotal = 1;
   int32_t offsetX = 0, offsetY = 0;
-  int32_t scrollX = 0, scrollY = 0;
   int32_t pathCounter = 20;
 };
 WalkState g_walk;
@@ -465,11 +467,30 @@ int32_t CPlayerMobile::GetDrawZ() const {
     drawZ = DrawZOnTile(x, y, z, d, passed, showing && g_walk.falling, g_walk.fallStart,
                         g_walk.fallEnd, passed, g_walk.frameTotal);
   }
-  if (this == g_PlayerObject) {
-    g_walk.scrollX = (x - y + FacetWidth()) * 22 + g_walk.offsetX;
-    g_walk.scrollY = (x + y) * 22 - drawZ * 4 + g_walk.offsetY;
-  }
   return drawZ;
+}
+
+void FollowPlayerWithView() {
+  CPlayerMobile* player = g_PlayerObject;
+  if (!player) return;
+  player->mobileDrawZ = player->GetDrawZ();
+  // The player's tile sits at the middle of the game area, carried along by
+  // the shown step.
+  const int32_t scrollX = (player->x - player->y + FacetWidth()) * 22 -
+                          (GetScreenHalfWidth() - 1) + g_walk.offsetX;
+  const int32_t scrollY = (player->x + player->y) * 22 - player->mobileDrawZ * 4 -
+                          (GetScreenHalfHeight() - 23) + g_walk.offsetY;
+  const WorldScreenPoint old = WorldViewCorner();
+  if (old.x == scrollX && old.y == scrollY) return;
+  SetWorldViewCorner(scrollX, scrollY);
+  // What the view shows moves against its scroll: effects and weather keep
+  // their place in the world.
+  const int32_t dx = old.x - scrollX, dy = old.y - scrollY;
+  ShiftWeatherParticles(dx, dy);
+  ShiftMissileGumps(dx, dy);
+  if (std::abs(dx) < GetScreenWidth() && std::abs(dy) < GetScreenHeight() / 2) ScrollView(dx, dy);
+  else RequestFullViewRedraw();
+  RefreshWorldAnchoredGumps();
 }
 
 // ---- the queue ---------------------------------------------------------------------------
@@ -553,7 +574,7 @@ void ResetWalkQueue(int32_t sequence, int32_t x, int32_t y, int32_t z) {
   if (!player) return;
   if (!player->notPlaced) player->LinkIntoGrid();
   RequestFullViewRedraw();
-  player->mobileDrawZ = player->GetDrawZ();
+  FollowPlayerWithView();
   UpdateRoofCutoff();
 }
 
@@ -648,15 +669,7 @@ void UpdatePlayerWalk() {
     g_walk.offsetX = kStep[d][0] * f / n;
     g_walk.offsetY = kStep[d][1] * f / n;
   }
-  const int32_t oldScrollX = g_walk.scrollX, oldScrollY = g_walk.scrollY;
-  player->mobileDrawZ = player->GetDrawZ();
-  // What the world view shows moves against its scroll: effects and weather
-  // keep their place in the world.
-  const int32_t shiftX = oldScrollX - g_walk.scrollX, shiftY = oldScrollY - g_walk.scrollY;
-  if (shiftX != 0 || shiftY != 0) {
-    ShiftWeatherParticles(shiftX, shiftY);
-    ShiftMissileGumps(shiftX, shiftY);
-  }
+  FollowPlayerWithView();
   if (unlinked) player->LinkIntoGrid();
   if (player->x != oldX || player->y != oldY || player->z != oldZ) {
     UpdateRoofCutoff();
@@ -706,7 +719,4 @@ void GetPlayerStepOffset(int32_t& x, int32_t& y) {
   x = g_walk.offsetX;
   y = g_walk.offsetY;
 }
-void GetPlayerViewScroll(int32_t& x, int32_t& y) {
-  x = g_walk.scrollX;
-  y = g_walk.scrollY;
-}
+

@@ -86,5 +86,8 @@ int32_t NextWalkSequence();
 bool IsWalkResyncPending();
 int32_t UnacknowledgedWalkCount();
 void GetPlayerStepOffset(int32_t& x, int32_t& y);
-// The view scroll the player's draw z sets.
-void GetPlayerViewScroll(int32_t& x, int32_t& y);
+// Recomputes the player's draw z and sets the view scroll that keeps the
+// player in the middle of the game area: a change smaller than the view's
+// width and half its height scrolls the picture, a larger one redraws it
+// all; weather, effects and the windows anchored to the world follow.
+void FollowPlayerWithView();

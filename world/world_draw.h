@@ -79,6 +79,15 @@ void ReleaseDrawSlices(CContainerItem* target);
 bool MobileHitTest(CMobile* mobile, int32_t x, int32_t y);
 bool CorpseHitTest(CCorpse* corpse, int32_t x, int32_t y);
 
+// The hues the shard forces on a mobile over any other choice: 8 for one
+// in the current shard entry's object-flag set, 53 for the page-queue
+// caller on show (368 when both). `chosen` (-1 for none) and `fixed` are
+// left alone for other mobiles.
+void ApplyShardForcedHue(uint32_t serial, int32_t& chosen, bool& fixed);
+// Widens a mobile's rectangle, the same on both sides, to the art of each
+// effect fixed on it that is wider or taller; a missing art ends the walk.
+void WidenForAttachedEffects(const CMobile* mobile, WorldRect& rect);
+
 // The hue of a mobile's notoriety (0 for none or a null mobile).
 int32_t GetNotorietyHue(const CMobile* mobile);
 // Hair and beards: the tile record's layer 11 or 16.

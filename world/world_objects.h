@@ -135,6 +135,9 @@ class CWorldObject {
   virtual bool IsMultiComponent() const { return false; }
   virtual bool IsItem() const { return false; }
   virtual int32_t GetHeight() const { return 0; }
+  // The world-screen point that the target overlays follow: the foot point
+  // of mobiles and the player, the middle of the screen rectangle elsewhere.
+  virtual void GetScreenAnchor(int32_t& ax, int32_t& ay) const;
 
   // The fields every walk reads come first, in one cache line: the grid's
   // cell lists and the per-tick walk touch nothing else of most objects.
@@ -462,6 +465,7 @@ class CMobile : public CContainerItem {
   void Draw(const WorldRect& dirty) override;
   bool IsHiddenFromView() override;
 
+  void GetScreenAnchor(int32_t& ax, int32_t& ay) const override;
   virtual int32_t GetActionFrame() const;
   virtual int32_t GetDrawZ() const;
   virtual bool IsDead() const;
@@ -540,6 +544,7 @@ class CPlayerMobile : public CMobile {
   void UpdateScreenRect() override;
   void Draw(const WorldRect& dirty) override;
   bool IsHiddenFromView() override;
+  void GetScreenAnchor(int32_t& ax, int32_t& ay) const override;
   int32_t GetDrawZ() const override;
   void SetNotoriety(int32_t value) override;
   bool IsNotorietyNotOne() const override { return true; }

@@ -25,6 +25,7 @@ struct HeadlessDisplay::State {
   int clientWidth = 0, clientHeight = 0;
   int windowX = 0, windowY = 0;
   bool maximized = false;
+  bool keyboardFocus = false;
   bool fullScreen = false;
   bool vsync = false;
   bool boxesWait = false;
@@ -52,6 +53,7 @@ HeadlessDisplay::HeadlessDisplay() : s_(std::make_unique<State>()) {
     if (end != depth && *end == '\0' && bits > 0 && bits <= 32)
       s_->desktopBits = static_cast<int>(bits);
   }
+  detail::StartHeadlessControl();
 }
 
 HeadlessDisplay::~HeadlessDisplay() = default;
@@ -73,6 +75,7 @@ bool HeadlessDisplay::CreateMainWindow(std::string_view className, std::string_v
 void HeadlessDisplay::DestroyMainWindow() {
   if (!s_->hasWindow) return;
   s_->hasWindow = false;
+  s_->keyboardFocus = false;
   s_->windowClass.Release();
   PostMessage(Message{.kind = kMsgDestroy});
 }
@@ -107,6 +110,12 @@ void HeadlessDisplay::MaximizeWindow() { s_->maximized = true; }
 
 bool HeadlessDisplay::IsMaximized() const { return s_->maximized; }
 
+void HeadlessDisplay::TakeKeyboardFocus() {
+  if (s_->hasWindow) s_->keyboardFocus = true;
+}
+
+bool HeadlessDisplay::HasKeyboardFocus() const { return s_->keyboardFocus; }
+
 bool HeadlessDisplay::SetFullScreen(bool on) {
   s_->fullScreen = on;
   return true;
@@ -132,6 +141,15 @@ bool HeadlessDisplay::PeekMessage(Message& out) {
     out = Message{.kind = s_->hasWindow ? uint32_t{kMsgClose} : uint32_t{kMsgQuit},
                   .time = SystemTickCount()};
     return true;
+  }
+  if (detail::HeadlessControlActive()) {
+    bool empty = false;
+    {
+      std::lock_guard lock(s_->queueMutex);
+      empty = s_->queue.empty();
+    }
+    // A dry queue hands the pass back to the controller.
+    if (empty) detail::WaitForHeadlessControl(*this);
   }
   std::lock_guard lock(s_->queueMutex);
   if (s_->queue.empty()) return false;

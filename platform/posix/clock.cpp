@@ -23,12 +23,14 @@ uint64_t RealSystemTime() {
 
 int64_t RealCalendar() { return static_cast<int64_t>(std::time(nullptr)); }
 
+std::atomic<TickCountFn> g_tickCount{nullptr};
 std::atomic<SystemTimeFn> g_systemTime{&RealSystemTime};
 std::atomic<CalendarFn> g_calendar{&RealCalendar};
 
 }  // namespace
 
 uint32_t SystemTickCount() {
+  if (const TickCountFn fake = g_tickCount.load()) return fake();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count();
@@ -44,6 +46,7 @@ static SleepFn g_sleep = &RealSleep;
 void SleepMs(uint32_t ms) { g_sleep(ms); }
 void SetSleepSource(SleepFn fn) { g_sleep = fn ? fn : &RealSleep; }
 
+void SetTickCountSource(TickCountFn fn) { g_tickCount = fn; }
 void SetSystemTimeSource(SystemTimeFn fn) { g_systemTime = fn ? fn : &RealSystemTime; }
 void SetCalendarSource(CalendarFn fn) { g_calendar = fn ? fn : &RealCalendar; }
 

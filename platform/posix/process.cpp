@@ -101,8 +101,15 @@ std::string ProcessExecutableName(pid_t pid) {
 }
 
 std::string ParentExecutableName() {
+  // A parent that has exited leaves the client to the process that reaps
+  // orphans (pid 1): that one did not start the client, so there is no
+  // parent name to give. The parent is read again afterwards, so one that
+  // exits while its name is read gives no name either.
   const pid_t parent = ::getppid();
-  return parent == 0 ? std::string() : ProcessExecutableName(parent);
+  if (parent <= 1) return {};
+  std::string name = ProcessExecutableName(parent);
+  if (::getppid() != parent) return {};
+  return name;
 }
 
 std::optional<pid_t> StartProcess(const std::string& path, const std::vector<std::string>& args) {

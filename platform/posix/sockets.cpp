@@ -237,11 +237,16 @@ uint32_t LocalHostIPv4() {
 }
 
 UniqueSocket ListenLoopback(uint16_t port, uint16_t* boundPort) {
+  return ListenLoopbackAt(INADDR_LOOPBACK, port, boundPort);
+}
+
+UniqueSocket ListenLoopbackAt(uint32_t loopbackIp, uint16_t port, uint16_t* boundPort) {
+  if ((loopbackIp >> 24) != 127) return UniqueSocket();
   UniqueSocket s(CreateTcpSocket());
   if (!s.IsOpen()) return s;
   const int one = 1;
   ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a = MakeAddress(INADDR_LOOPBACK, port);
+  sockaddr_in a = MakeAddress(loopbackIp, port);
   if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
       ::listen(s.Get(), 8) != 0) {
     Remember(errno);

@@ -346,6 +346,14 @@ class SdlDisplay final : public Display {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
   }
 
+  void TakeKeyboardFocus() override {
+    if (window_) SDL_RaiseWindow(window_);
+  }
+
+  bool HasKeyboardFocus() const override {
+    return window_ && SDL_GetKeyboardFocus() == window_;
+  }
+
   bool SetFullScreen(bool on) override {
     if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
       return false;

@@ -530,6 +530,37 @@ TEST_F(MainWindowTest, InitialClientSizeIs640x480CutToTheScreen) {
   EXPECT_EQ(display_->Title(), "Veltra Online");
 }
 
+// The window goes to the asked place and takes the asked client size (the
+// desktop layout restores its saved place through this).
+TEST_F(MainWindowTest, WindowClientSizeAlsoMovesTheWindow) {
+  Create();
+  struct Case {
+    int x, y, w, h;
+  };
+  for (const Case c : {Case{100, 120, 800, 600}, Case{0, 0, 640, 480}, Case{-20, 7, 640, 480}}) {
+    SetWindowClientSize(c.x, c.y, c.w, c.h);
+    int x = -1, y = -1, w = 0, h = 0;
+    display_->GetWindowPosition(x, y);
+    display_->GetClientSize(w, h);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+}
+
+TEST_F(MainWindowTest, TakingTheFocusAsksTheWindowSystemForTheKeys) {
+  Create();
+  EXPECT_FALSE(display_->HasKeyboardFocus());
+  platform::Message kill;
+  kill.kind = platform::kMsgKillFocus;
+  MainWindowProc(kill);
+  TakeMainWindowFocus();
+  EXPECT_TRUE(display_->HasKeyboardFocus());
+  display_->DestroyMainWindow();
+  EXPECT_FALSE(display_->HasKeyboardFocus());
+}
+
 TEST_F(MainWindowTest, SizeMessagesFollowTheResizeOption) {
   struct Case {
     bool allowResize;

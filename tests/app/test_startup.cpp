@@ -3,14 +3,23 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "core/config.h"
 #include "core/data_files.h"
+#include "core/options.h"
+#include "core/session.h"
+#include "frontend/front_end.h"
+#include "frontend/splash.h"
+#include "net/game_connection.h"
+#include "tools/desktop.h"
 #include "core/features.h"
 #include "core/file_manager.h"
 #include "app/startup.h"
@@ -236,12 +245,205 @@ TEST_F(StartupTest, DesktopBelowSixteenBitsIsRefused) {
               "Error: Color Mode");
 }
 
+// ---- the splash art, the first launch and the focus -----------------------------------
+
+// What the observer saw, printed at exit by the child.
+std::string g_Seen;
+
+void WriteEntitled(const std::string& dir, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen((dir + "/entitled.def").c_str(), "wb");
+  if (!f) std::_Exit(6);
+  for (uint8_t b : bytes) std::fputc(b, f);
+  std::fclose(f);
+}
+
+[[noreturn]] void RunClientWith(const std::string& dir, StartupObserver observer) {
+  if (chdir(dir.c_str()) != 0) std::_Exit(5);
+  SetStartupObserver(observer);
+  platform::InitDisplay(true);
+  PostQuit();
+  std::string line = "--headless -r " + dir;
+  WinMain(nullptr, nullptr, line.data(), 1);
+  std::fprintf(stderr, "seen=%s\n", g_Seen.c_str());
+  std::_Exit(0);
+}
+
+struct SplashCase {
+  std::vector<uint8_t> entitled;  // empty: no file
+  const char* art;
+};
+
+class SplashArtTest : public StartupTest, public ::testing::WithParamInterface<SplashCase> {};
+
+TEST_P(SplashArtTest, FollowsTheFeatureWord) {
+  const SplashCase& c = GetParam();
+  if (!c.entitled.empty()) WriteEntitled(data_.Path(), c.entitled);
+  EXPECT_EXIT(RunClientWith(data_.Path(),
+                            [](const char* event, const char* name) {
+                              if (std::string(event) != "step" ||
+                                  std::string(name) != "RunFrameLoop")
+                                return;
+                              auto* splash = static_cast<CSplashGump*>(ShowSplashTarget.Get());
+                              g_Seen = splash ? std::to_string(splash->splashArt) : "none";
+                            }),
+              ::testing::ExitedWithCode(0), std::string("seen=") + c.art + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplashArtTest,
+                         ::testing::Values(SplashCase{{}, "271"}, SplashCase{{0x40, 0x00}, "272"},
+                                           SplashCase{{0xC0, 0x00}, "273"},
+                                           SplashCase{{0xC0, 0x01}, "277"},
+                                           SplashCase{{0x00, 0x01}, "277"}));
+
+// The splash's end on a first launch writes the fonts, the window size and
+// the end of the first launch into vl.cfg.
+TEST_F(StartupTest, TheFirstLaunchWritesItsDefaultsOnce) {
+  EXPECT_EXIT(RunClientWith(data_.Path(),
+                            [](const char* event, const char* name) {
+                              if (std::string(event) != "step" ||
+                                  std::string(name) != "RunFrameLoop")
+                                return;
+                              OnSplashDone(271);
+                              std::FILE* f = std::fopen("vl.cfg", "rb");
+                              char text[512] = {};
+                              if (f) {
+                                const size_t n = std::fread(text, 1, sizeof text - 1, f);
+                                text[n] = 0;
+                                std::fclose(f);
+                              }
+                              for (char& ch : text)
+                                if (ch == '\r' || ch == '\n') ch = '|';
+                              g_Seen = text;
+                            }),
+              ::testing::ExitedWithCode(0),
+              "seen=.*ChatFontNumber=[0-9]+\\|\\|BarkFontNumber=[0-9]+\\|\\|"
+              "GamePlayWindowSize=800x600\\|\\|ClientFirstLaunch=no\\|\\|\n");
+}
+
+TEST_F(StartupTest, TheMainWindowHasTheKeyboardFocusOnceTheSpeechLineExists) {
+  EXPECT_EXIT(RunClientWith(data_.Path(),
+                            [](const char* event, const char* name) {
+                              if (std::string(event) != "step") return;
+                              const std::string step = name;
+                              if (step == "CreateWorldView" || step == "CreateMainConnection")
+                                g_Seen += step + "=" +
+                                          (platform::GetDisplay().HasKeyboardFocus() ? "1" : "0") +
+                                          ",";
+                            }),
+              ::testing::ExitedWithCode(0), "seen=CreateWorldView=0,CreateMainConnection=1,\n");
+}
+
+// ---- each character's own settings across a restart ------------------------------------
+
+struct Played {
+  const char* name;
+  int32_t chatFont;
+};
+constexpr Played kPlayed[] = {{"Alpha", 5}, {"Beta", 2}};
+
+void Choose(const char* character) {
+  std::snprintf(g_Config.acctId, sizeof g_Config.acctId, "acct");
+  SetCurrentShardName("Shard");
+  std::snprintf(g_CharacterName, sizeof g_CharacterName, "%s", character);
+}
+
+// The first run plays each character, changes its chat font and saves its
+// desktop as the options window's Apply does; the second run reads each
+// character's settings back as the end of a login does.
+TEST_F(StartupTest, TwoCharactersOfOneAccountKeepTheirOwnChatFontAcrossARestart) {
+  // Both runs must see one data directory, and each run's child runs this
+  // test again: the directory is named after the test process, which is the
+  // child's parent.
+  const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+  const std::string dir =
+      "/tmp/vl-restart-" + std::to_string(child ? ::getppid() : ::getpid());
+  if (!child) {
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
+    ASSERT_TRUE(testsupport::WriteStartupData(dir));
+  }
+  struct Cleanup {
+    std::string dir;
+    bool owner;
+    ~Cleanup() {
+      if (owner) std::filesystem::remove_all(dir);
+    }
+  } cleanup{dir, !child};
+  EXPECT_EXIT(RunClientWith(dir,
+                            [](const char* event, const char* name) {
+                              if (std::string(event) != "step" ||
+                                  std::string(name) != "RunFrameLoop")
+                                return;
+                              g_LoginConfirmed = true;
+                              InWorldFlag = true;
+                              for (const Played& p : kPlayed) {
+                                Choose(p.name);
+                                SetFontOption(u"ChatFontNumber", p.chatFont);
+                                SaveDesktop();
+                              }
+                              InWorldFlag = false;
+                              g_LoginConfirmed = false;
+                              g_Seen = "saved";
+                            }),
+              ::testing::ExitedWithCode(0), "seen=saved\n");
+  EXPECT_EXIT(RunClientWith(dir,
+                            [](const char* event, const char* name) {
+                              if (std::string(event) != "step" ||
+                                  std::string(name) != "RunFrameLoop")
+                                return;
+                              for (const Played& p : kPlayed) {
+                                Choose(p.name);
+                                LoadConfigFile("vl.cfg", true);
+                                g_Seen += std::string(p.name) + "=" +
+                                          std::to_string(GetFontOption(u"ChatFontNumber")) + ",";
+                              }
+                            }),
+              ::testing::ExitedWithCode(0), "seen=Alpha=5,Beta=2,\n");
+}
+
 TEST(ParentProcessName, IsTheBaseNameOfTheParentExecutable) {
   GetParentProcessName();
   // The test runner started us; whatever it is, its name has no path part.
   const std::string name = ParentProcessName();
   EXPECT_EQ(name.find('/'), std::string::npos);
   EXPECT_LE(name.size(), 192u);
+}
+
+// A client whose parent has exited was adopted by the reaper of orphans,
+// which did not start it: the name stays empty.
+TEST(ParentProcessName, IsEmptyOnceTheParentHasExited) {
+  int go[2], result[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t middle = fork();
+  ASSERT_GE(middle, 0);
+  if (middle == 0) {
+    if (fork() == 0) {
+      // The grandchild: waits until the middle process is gone and reaped.
+      close(go[1]);
+      close(result[0]);
+      char c;
+      if (read(go[0], &c, 1) != 1) std::_Exit(2);
+      GetParentProcessName();
+      const std::string text = std::to_string(getppid()) + " [" + ParentProcessName() + "]";
+      if (write(result[1], text.data(), text.size()) < 0) std::_Exit(3);
+      std::_Exit(0);
+    }
+    std::_Exit(0);
+  }
+  close(go[0]);
+  close(result[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(middle, &status, 0), middle);
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  close(go[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(result[0]);
+  if (text.rfind("1 ", 0) != 0)
+    GTEST_SKIP() << "orphans go to a reaper other than pid 1 here: " << text;
+  EXPECT_EQ(text, "1 []");
 }
 
 }  // namespace

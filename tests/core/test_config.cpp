@@ -270,6 +270,45 @@ TEST_F(ConfigTest, AccountPasswordIsOnlyRemovedFromTheCharacterFile) {
   EXPECT_FALSE(platform::FileExists(dir_.File("vl.cfg")));
 }
 
+// A character's change goes to its own file, which the write makes when
+// the character's folder exists; the global file keeps its own value.
+TEST_F(ConfigTest, ACharacterWithAFolderButNoFileGetsItsOwnFile) {
+  ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"), "ChatFontNumber=3\r\n"));
+  ChooseCharacter();
+  ASSERT_FALSE(platform::FileExists(CharacterFile()));
+  WriteConfigKey(kCfgChatFontNumber, "5", false);
+  EXPECT_EQ(testsupport::ReadText(CharacterFile()), "ChatFontNumber=5\r\n");
+  EXPECT_EQ(testsupport::ReadText(dir_.File("vl.cfg")), "ChatFontNumber=3\r\n");
+  // The next write changes the character's line in place.
+  WriteConfigKey(kCfgChatFontNumber, "6", false);
+  EXPECT_EQ(testsupport::ReadText(CharacterFile()), "ChatFontNumber=6\r\n");
+
+  // A second character of the account keeps a value of its own.
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Other");
+  ASSERT_TRUE(platform::MakeDirectories(dir_.File("Desktop/acct/Shard/Other")));
+  WriteConfigKey(kCfgChatFontNumber, "2", false);
+  EXPECT_EQ(testsupport::ReadText(dir_.File("Desktop/acct/Shard/Other/vl.cfg")),
+            "ChatFontNumber=2\r\n");
+  EXPECT_EQ(testsupport::ReadText(CharacterFile()), "ChatFontNumber=6\r\n");
+  EXPECT_EQ(testsupport::ReadText(dir_.File("vl.cfg")), "ChatFontNumber=3\r\n");
+}
+
+// Without the character's folder the write goes to the global file, and an
+// account key makes no character file.
+TEST_F(ConfigTest, WithoutTheFolderACharacterWriteGoesToTheGlobalFile) {
+  ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"), "ChatFontNumber=3\r\n"));
+  std::snprintf(g_Config.acctId, sizeof g_Config.acctId, "acct");
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Hero");
+  SetCurrentShardName("Shard");
+  WriteConfigKey(kCfgChatFontNumber, "5", false);
+  EXPECT_EQ(testsupport::ReadText(dir_.File("vl.cfg")), "ChatFontNumber=5\r\n");
+  EXPECT_FALSE(platform::DirectoryExists(dir_.File("Desktop")));
+
+  ASSERT_TRUE(platform::MakeDirectories(dir_.File("Desktop/acct/Shard/Hero")));
+  WriteConfigKey(kCfgAcctPassword, "secret", false);
+  EXPECT_FALSE(platform::FileExists(CharacterFile()));
+}
+
 TEST_F(ConfigTest, PasswordsAreStoredProtectedAndReadBack) {
   ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"), ""));
   WriteGlobalConfigKey(kCfgAcctPassword, "hunter2");

@@ -225,9 +225,75 @@ TEST(StringTable, ShortChunksCostTheirBytesNotTheCount) {
   table.Parse("t", data);
   const uint64_t reports = ReportCount() - before;
   EXPECT_LE(reports, 4u * kChunksPerTag + 4u);
-  ASSERT_EQ(table.Fonts().size(), static_cast<size_t>(table.GetCount()));
+  // The last FONT chunk held two entries, the second cut short.
+  ASSERT_EQ(table.Fonts().size(), 2u);
   EXPECT_EQ(table.Fonts()[0], 7u);
   EXPECT_EQ(table.Fonts()[1], 0u);
+}
+
+// The arrays a per-string or key chunk fills are sized by what the chunk
+// holds, not by the count: N empty chunks under a count capped only by the
+// file's size would otherwise cost N times the file size.
+TEST(StringTable, PerStringArraysAreSizedByTheirChunk) {
+  // The smallest form: an INFO count of 0x7FFFFFFF and two empty COLR chunks.
+  const std::string hex =
+      "464f524d0000003e44415441464f524d000000324c414e47494e464f00000016656e7500010000000000"
+      "0000740000000000ffffff7f434f4c5200000000434f4c5200000000";
+  testsupport::Bytes small;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    small.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  ASSERT_EQ(small.size(), 70u);
+  CStringTable tiny;
+  tiny.Parse("t", small);
+  EXPECT_EQ(tiny.GetCount(), 70);
+  EXPECT_EQ(tiny.Colours().capacity(), 0u);
+
+  using testsupport::IffChunk;
+  using testsupport::IffForm;
+  testsupport::Bytes info;
+  testsupport::PutCString(info, "enu");
+  testsupport::PutLe32(info, 1);
+  testsupport::PutLe32(info, 0);
+  testsupport::PutCString(info, "t");
+  testsupport::PutLe32(info, 0);
+  testsupport::PutLe32(info, 0x7FFFFFFF);
+  std::vector<testsupport::Bytes> children = {IffChunk("INFO", info)};
+  for (int i = 0; i < 400; ++i)
+    for (const char* tag : {"COLR", "FONT", "POSN", "TIME", "TKEY"})
+      children.push_back(IffChunk(tag, {}));
+  // Last, one real record of each kind.
+  testsupport::Bytes colour, font, position, key;
+  for (uint32_t v : {1u, 2u, 3u}) testsupport::PutLe32(colour, v);
+  testsupport::PutLe32(font, 9);
+  for (uint32_t v : {4u, 5u}) testsupport::PutLe32(position, v);
+  for (uint32_t v : {0u, 1u, 77u}) testsupport::PutLe32(key, v);
+  children.push_back(IffChunk("COLR", colour));
+  children.push_back(IffChunk("FONT", font));
+  children.push_back(IffChunk("POSN", position));
+  children.push_back(IffChunk("TKEY", key));
+  testsupport::Bytes text;
+  testsupport::PutCString(text, "first");
+  children.push_back(IffChunk("TEXT", text));
+  const auto data = IffForm("DATA", {IffForm("LANG", children)});
+  ASSERT_GT(data.size(), 16000u);
+  CStringTable table;
+  table.Parse("t", data);
+  EXPECT_EQ(static_cast<size_t>(table.GetCount()), data.size());
+  EXPECT_EQ(table.Colours(), std::vector<uint32_t>{0x010203u});
+  EXPECT_LE(table.Colours().capacity(), 1u);
+  EXPECT_EQ(table.Fonts(), std::vector<uint32_t>{9u});
+  EXPECT_EQ(table.PosX(), std::vector<int32_t>{4});
+  EXPECT_EQ(table.PosY(), std::vector<int32_t>{5});
+  // The last TIME chunk was empty: every string spans [0, 0].
+  EXPECT_EQ(table.TimeStart().capacity(), 0u);
+  EXPECT_EQ(table.TimeEnd().capacity(), 0u);
+  int32_t index = -1;
+  EXPECT_EQ(Narrow(table.FindByTime(0, index)), "first");
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(table.FindByTime(1, index), nullptr);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(table.KeyBlockCount(), 1u);
+  EXPECT_EQ(Narrow(table.FindEntry(77)), "first");
 }
 
 }  // namespace

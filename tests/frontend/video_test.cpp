@@ -12,9 +12,13 @@
 #include "core/language.h"
 #include "core/string_table.h"
 #include "core/window_state.h"
+#include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "frontend/splash.h"
 #include "frontend/video.h"
+#include "net/connection.h"
+#include "net/game_connection.h"
+#include "net/shards.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/video.h"
@@ -136,6 +140,28 @@ TEST_F(VideoTest, AKeyOrAClickSkipsIt) {
     EXPECT_FALSE(IsVideoPlaying());
     delete LoginScreen.Get();
   }
+}
+
+// The intro button of the login screen starts the login sequence again:
+// every flag of it back at its start, a fresh main connection, the intro.
+TEST_F(VideoTest, ReplayIntroPutsTheLoginFlagsBackAndPlaysTheIntro) {
+  WriteClip({kRed, kGreen});
+  InWorldFlag = true;
+  g_EnteringWorld = true;
+  g_InGameServer = true;
+  g_LoginConfirmed = true;
+  g_ConnectionLossNotice = true;
+  OnReplayIntroClicked(nullptr);
+  EXPECT_FALSE(InWorldFlag);
+  EXPECT_FALSE(g_EnteringWorld);
+  EXPECT_FALSE(g_InGameServer);
+  EXPECT_FALSE(g_LoginConfirmed);
+  EXPECT_FALSE(g_ConnectionLossNotice);
+  EXPECT_NE(GetMainConnection(), nullptr);
+  bool intro = false;
+  for (CGump* g = TopLevelHead(); g; g = g->next)
+    intro = intro || std::string(g->GetDebugName()) == "IntroScreen gump";
+  EXPECT_TRUE(intro);
 }
 
 TEST_F(VideoTest, OpeningWhileOneIsOpenIsRefused) {

@@ -293,6 +293,24 @@ TEST_F(PartyMessages, AcceptSendsTheLootFlagAfterIt) {
   EXPECT_EQ(Sent(), expected);
 }
 
+TEST_F(PartyMessages, AddRemoveAndDeclineSendTheirActionAndSerial) {
+  struct Case {
+    const char* label;
+    void (*send)(uint32_t);
+    uint8_t action;
+  };
+  const Case cases[] = {{"add", &SendPartyAddMember, 1},
+                        {"remove", &SendPartyRemoveMember, 2},
+                        {"decline", &SendPartyDecline, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    login_test::ResetLoginState();
+    CreateMainConnection();
+    c.send(0x01020304);
+    EXPECT_EQ(Sent(), Var(0xBF, 7) + U16(6) + Bytes{c.action} + U32(0x01020304));
+  }
+}
+
 TEST(PartyMessagesWithoutConnection, PointerArrowAndStatusBarNeedAMainConnection) {
   login_test::ResetLoginState();
   SendPointerArrowClick(1);

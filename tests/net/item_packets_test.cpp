@@ -177,6 +177,22 @@ TEST_F(ItemPackets, ContentsCloseTheVendorsShopAndRedrawOnlyTheLastContainer) {
   EXPECT_EQ(CountContents(other), 1);
 }
 
+// The smallest list redraws its container's open window too.
+TEST_F(ItemPackets, AOneRecordListRedrawsTheOpenWindowOfItsContainer) {
+  MakePlayer();
+  CContainerItem* box = MakeContainer(0x40000060);
+  auto* window = new CContainerGump(0, 0, nullptr, box, 1, 8, 8, 9999, false);
+  window->Link(nullptr);
+  std::fill(window->FrameImage(0)->pixels.begin(), window->FrameImage(0)->pixels.end(),
+            uint16_t(0x1234));
+  Body b;
+  b.u16(1);
+  ContainerEntry(b, 0x40000300, kPlainGraphic, 1, 1, 1, box->serial, 0);
+  HandleContainerContentsPacket(Packet(0x3C, b));
+  EXPECT_EQ(CountContents(box), 1);
+  EXPECT_EQ(window->FrameImage(0)->At(0, 0), 0) << "redrawn";
+}
+
 TEST_F(ItemPackets, CutOrOverCountedContentsChangeNothing) {
   MakePlayer();
   CContainerItem* box = MakeContainer(0x40000010);

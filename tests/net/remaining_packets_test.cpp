@@ -30,6 +30,7 @@
 #include "tests/support/login_reset.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/message_writers.h"
+#include "services/igr.h"
 #include "ui/gump_manager.h"
 #include "windows/quest_pointer.h"
 #include "windows/party.h"
@@ -298,7 +299,25 @@ TEST_F(RemainingPackets, TheGameRoomMessageIsCutToItsFields) {
                      Bytes{0} + Text("/path");
   HandleIgrMessagePacket(Var(0xCE, body));
   HandleIgrMessagePacket(Var(0xCE, Be32(80) + Be32(60) + Bytes(10, 'i')));
-  SUCCEED();
+
+  const auto s = ReadIgrMessage(Var(0xCE, body));
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->port, 80u);
+  EXPECT_EQ(s->heartbeatInterval, 60u);
+  EXPECT_EQ(s->roomId, std::string(16, 'i'));
+  EXPECT_EQ(s->contextId, std::string(35, 'c'));
+  EXPECT_EQ(s->serviceId, 3u);
+  EXPECT_EQ(s->host, "host.example");
+  EXPECT_EQ(s->path, "/path");
+  EXPECT_EQ(s->username, "default");
+  // Cut inside the room id: nothing is read. A host that runs to the end of
+  // the packet ends there, and the path is empty.
+  EXPECT_FALSE(ReadIgrMessage(Var(0xCE, Be32(80) + Be32(60) + Bytes(10, 'i'))).has_value());
+  const auto cut = ReadIgrMessage(Var(0xCE, Be32(80) + Be32(60) + id + context + Be32(3) +
+                                              Text("host")));
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(cut->host, "host");
+  EXPECT_EQ(cut->path, "");
 }
 
 // ---- read and ignored ---------------------------------------------------------------------

@@ -129,15 +129,16 @@ TEST_F(IgrTest, ValuesOfTheBufferSizeOrLongerAreNotRead) {
 
 // ---- the ping body and the checks -------------------------------------------------
 
-TEST_F(IgrTest, BodiesAreFormEncoded) {
+// The service reads the body's fields as they are: nothing is encoded.
+TEST_F(IgrTest, BodiesHoldTheFieldsAsTheyAre) {
   CIgrSession p = Params("a&b=c d");
   p.username = "ann+100%";
   EXPECT_EQ(FormatIgrPingBody("IGRSTARTGAME", p),
-            "command=IGRSTARTGAME&username=ann%2B100%25&igrID=ROOM1&contextID=a%26b%3Dc+d"
+            "command=IGRSTARTGAME&username=ann+100%&igrID=ROOM1&contextID=a&b=c d"
             "&serviceID=7");
   p.contextId = "0123456789abcdef-._*";
   EXPECT_EQ(FormatIgrPingBody("IGRENDGAME", p),
-            "command=IGRENDGAME&username=ann%2B100%25&igrID=ROOM1"
+            "command=IGRENDGAME&username=ann+100%&igrID=ROOM1"
             "&contextID=0123456789abcdef-._*&serviceID=7");
   p.username = std::string(3000, '&');
   EXPECT_EQ(FormatIgrPingBody("IGRHEARTBEAT", p).size(), 2047u);

@@ -162,9 +162,7 @@ class MailDates : public MessengerTest {
     const char* tz = std::getenv("TZ");
     hadTz_ = tz != nullptr;
     if (hadTz_) oldTz_ = tz;
-    // Three hours east of universal time, no daylight saving.
-    setenv("TZ", "XYZ-3", 1);
-    tzset();
+    UseZone("XYZ-3");
   }
   void TearDown() override {
     if (hadTz_) {
@@ -175,37 +173,48 @@ class MailDates : public MessengerTest {
     tzset();
     MessengerTest::TearDown();
   }
+  // A local zone without daylight saving ("XYZ-3": three hours east of
+  // universal time, "ABC+5": five hours west).
+  static void UseZone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  // The local zones every date is read in: the result must not depend on it.
+  static constexpr const char* kZones[] = {"XYZ-3", "ABC+5"};
 
  private:
   bool hadTz_ = false;
   std::string oldTz_;
 };
 
-TEST_F(MailDates, ParsedAsTheLocalTimeOfTheMoment) {
+// A date's fields are read as local time and moved by the zone's offset, so
+// the local result is the zone's wall time less its offset, in any local zone.
+TEST_F(MailDates, ReadAsLocalTimeLessTheZoneOffset) {
   struct Case {
     const char* text;
     int result;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   };
   const Case cases[] = {
-      {"Tue, Mar 14 10:20:30 2006 EST", 0, 2006, 2, 14, 18, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 -0500", 0, 2006, 2, 14, 18, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 EDT", 0, 2006, 2, 14, 17, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 +0130", 0, 2006, 2, 14, 11, 50, 30},
-      {"Tue, Mar 14 10:20:30 2006 x0130", 0, 2006, 2, 14, 11, 50, 30},
-      {"Tue, Mar 14 10:20:30 2006", 0, 2006, 2, 14, 13, 20, 30},
-      {"  Tue, Mar 14 10:20:30 2006 Z", 0, 2006, 2, 14, 13, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 ut", 0, 2006, 2, 14, 13, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 GMT", 0, 2006, 2, 14, 13, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 CST", 0, 2006, 2, 14, 19, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 CDT", 0, 2006, 2, 14, 18, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 MST", 0, 2006, 2, 14, 20, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 MDT", 0, 2006, 2, 14, 19, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 PST", 0, 2006, 2, 14, 21, 20, 30},
-      {"Tue, Mar 14 10:20:30 2006 PDT", 0, 2006, 2, 14, 20, 20, 30},
-      // Across midnight and the year: the moment's local day.
-      {"Sat, Dec 31 23:30:00 2005 PST", 0, 2006, 0, 1, 10, 30, 0},
-      {"Sun, Jan 01 01:00:00 2006 +0300", 0, 2006, 0, 1, 1, 0, 0},
+      {"Tue, Mar 14 10:20:30 2006 EST", 0, 2006, 2, 14, 15, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 -0500", 0, 2006, 2, 14, 15, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 EDT", 0, 2006, 2, 14, 14, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 +0130", 0, 2006, 2, 14, 8, 50, 30},
+      {"Tue, Mar 14 10:20:30 2006 x0130", 0, 2006, 2, 14, 8, 50, 30},
+      {"Tue, Mar 14 10:20:30 2006", 0, 2006, 2, 14, 10, 20, 30},
+      {"  Tue, Mar 14 10:20:30 2006 Z", 0, 2006, 2, 14, 10, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 ut", 0, 2006, 2, 14, 10, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 GMT", 0, 2006, 2, 14, 10, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 CST", 0, 2006, 2, 14, 16, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 CDT", 0, 2006, 2, 14, 15, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 MST", 0, 2006, 2, 14, 17, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 MDT", 0, 2006, 2, 14, 16, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 PST", 0, 2006, 2, 14, 18, 20, 30},
+      {"Tue, Mar 14 10:20:30 2006 PDT", 0, 2006, 2, 14, 17, 20, 30},
+      // Across midnight and the year.
+      {"Sat, Dec 31 22:00:00 2005 GMT", 0, 2005, 11, 31, 22, 0, 0},
+      {"Sat, Dec 31 23:30:00 2005 PST", 0, 2006, 0, 1, 7, 30, 0},
+      {"Sun, Jan 01 01:00:00 2006 +0300", 0, 2005, 11, 31, 22, 0, 0},
       {"Tue, Mar 14 10:20:30 2006 J", -2},
       {"Tue, Mar 14 10:20:30 2006 1", -2},
       {"Tue, Mar 14 10:20:30 2006 ESTX", -2},
@@ -219,17 +228,20 @@ TEST_F(MailDates, ParsedAsTheLocalTimeOfTheMoment) {
       {"", -1},
       {"   ", -1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::tm t{};
-    ASSERT_EQ(ParseMailDate(t, c.text), c.result);
-    if (c.result != 0) continue;
-    EXPECT_EQ(t.tm_year + 1900, c.year);
-    EXPECT_EQ(t.tm_mon, c.month);
-    EXPECT_EQ(t.tm_mday, c.day);
-    EXPECT_EQ(t.tm_hour, c.hour);
-    EXPECT_EQ(t.tm_min, c.minute);
-    EXPECT_EQ(t.tm_sec, c.second);
+  for (const char* zone : kZones) {
+    UseZone(zone);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(zone) + ": " + c.text);
+      std::tm t{};
+      ASSERT_EQ(ParseMailDate(t, c.text), c.result);
+      if (c.result != 0) continue;
+      EXPECT_EQ(t.tm_year + 1900, c.year);
+      EXPECT_EQ(t.tm_mon, c.month);
+      EXPECT_EQ(t.tm_mday, c.day);
+      EXPECT_EQ(t.tm_hour, c.hour);
+      EXPECT_EQ(t.tm_min, c.minute);
+      EXPECT_EQ(t.tm_sec, c.second);
+    }
   }
 }
 
@@ -251,14 +263,27 @@ TEST_F(MailDates, MonthLetters) {
 }
 
 TEST_F(MailDates, RecordsGetTheDateTextAndA64BitKey) {
-  ParseMessageList(Entry(1, u"A", u"Tue, Mar 14 10:20:30 2006 +0300") +
-                   Entry(2, u"B", u"Fri, Jan 01 00:00:00 2010 +0300"));
-  const auto first = GetMessageRecord(0);
-  EXPECT_EQ(first->dateText, u"3/14/06");
-  // 30 + 60 x (20 + 60 x (10 + 24 x (72 + 365 x 106))): past 2^31.
-  EXPECT_EQ(first->timeKey, 30 + 60 * (20 + 60 * (10 + 24 * (72 + 365 * int64_t{106}))));
-  EXPECT_GT(first->timeKey, int64_t{INT32_MAX});
-  EXPECT_EQ(GetMessageRecord(1)->dateText, u"1/1/10");
+  for (const char* zone : kZones) {
+    SCOPED_TRACE(zone);
+    UseZone(zone);
+    ClearMessages();
+    ParseMessageList(Entry(1, u"A", u"Tue, Mar 14 10:20:30 2006 +0300") +
+                     Entry(2, u"B", u"Fri, Jan 01 00:00:00 2010 +0300") +
+                     Entry(3, u"C", u"Sat, Dec 31 22:00:00 2005 GMT"));
+    ASSERT_EQ(MessageCount(), 3);
+    const auto byId = [](int32_t id) {
+      for (int32_t i = 0; i < MessageCount(); ++i)
+        if (GetMessageRecord(i)->messageId == id) return GetMessageRecord(i);
+      return std::shared_ptr<MessageRecord>();
+    };
+    ASSERT_TRUE(byId(1) && byId(2) && byId(3));
+    EXPECT_EQ(byId(1)->dateText, u"3/14/06");
+    // 30 + 60 x (20 + 60 x (7 + 24 x (72 + 365 x 106))): past 2^31.
+    EXPECT_EQ(byId(1)->timeKey, 30 + 60 * (20 + 60 * (7 + 24 * (72 + 365 * int64_t{106}))));
+    EXPECT_GT(byId(1)->timeKey, int64_t{INT32_MAX});
+    EXPECT_EQ(byId(2)->dateText, u"12/31/09");
+    EXPECT_EQ(byId(3)->dateText, u"12/31/05");
+  }
 }
 
 TEST_F(MessengerTest, ExtractDelimitedField) {

@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/sample_pictures.h"
 
 #include <map>
 
@@ -158,15 +159,6 @@ namespace {
 
 uint16_t Rgb555(int r, int g, int b) {
   return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-}
-
-// A land tile record: 2048 bytes of which the 44x44 diamond (1012 pixels)
-// comes first, in one flat colour.
-std::vector<uint8_t> FlatLandTile(uint16_t colour) {
-  std::vector<uint8_t> tile;
-  for (int i = 0; i < 1012; ++i) PutU16(tile, colour);
-  tile.resize(2048, 0);
-  return tile;
 }
 
 // A gump image: per row a u32 offset (in u16 units from the start of the
@@ -780,6 +772,9 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   MapWriter land(4096 / 8);
   land.Fill(0, 0, 127, 127, 3, 0);
   land.Fill(40, 40, 48, 46, 1, -5);
+  // A stone road from the house's door east to the start.
+  land.Fill(29, 59, 64, 61, kSampleStone, 0);
+  land.Fill(29, 24, 30, 61, kSampleStone, 0);
   for (int32_t y = 70; y <= 90; ++y)
     for (int32_t x = 70; x <= 90; ++x) {
       const int32_t d = std::max(std::abs(x - 80), std::abs(y - 80));
@@ -795,12 +790,16 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   }
   statics.push_back({0x0B3F, 24, 24, 0, 0});
   statics.push_back({0x0A22, 22, 22, 0, 0});
+  // The house's roof, at the top of its walls.
+  for (int32_t y = 20; y <= 28; ++y)
+    for (int32_t x = 20; x <= 28; ++x) statics.push_back({sample_art::kRoof, x, y, 20, 0});
+  // Trees around the start (60, 60), and a short wall east of it.
+  for (const auto& [tx, ty] : {std::pair{57, 56}, {63, 57}, {55, 63}, {66, 64}, {50, 50}, {70, 52}})
+    statics.push_back({sample_art::kTree, tx, ty, 0, 0});
+  for (int32_t y = 58; y <= 62; ++y) statics.push_back({sample_art::kWall, 65, y, 0, 0});
   ok = WriteStatics(dir + "/staidx0.mul", dir + "/statics0.mul", 4096 / 8, statics) && ok;
-  // Land tiles 0..3 in flat colours.
-  const uint16_t landColours[] = {Rgb555(0, 0, 0), Rgb555(40, 80, 200), Rgb555(150, 120, 70),
-                                  Rgb555(60, 160, 60)};
-  std::vector<IndexedRecord> art;
-  for (uint16_t c : landColours) art.push_back({FlatLandTile(c), 0, false});
+  // Land tiles 0..4: patterned void, water, dirt, grass and stone.
+  std::vector<IndexedRecord> art = SampleLandArt();
   // The 39 cursor arts (static art 24659..24697): a white-edged pointer
   // triangle, war cursors red, peace cursors gold, with the hot spot marked
   // by pure green at (1, 0) and (0, 1).
@@ -819,7 +818,11 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     pixels[size_t(w)] = 0x03E0;
     art[size_t(0x4000 + id)] = {testdata::EncodeStaticArt(w, h, pixels), 0, false};
   }
+  for (auto& [graphic, record] : SampleStaticArt()) art[size_t(0x4000 + graphic)] = {record, 0, false};
   ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
+  ok = WriteSampleTextures(dir) && ok;
+  ok = WriteSampleAnimations(dir) && ok;
+  ok = WriteSampleUnicodeFonts(dir) && ok;
   // Gump 0: a plain grey 64x32 panel.
   // Gump 0: a plain grey 64x32 panel; gumps 1..9: a nine-piece frame of
   // 8x8 pieces (corners dark, edges mid, centre light).
@@ -850,7 +853,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
-  for (const auto& pair : {kPairs[2], kPairs[4], kPairs[6]})
+  for (const auto& pair : {kPairs[6]})
     ok = WriteIndexDataPair(dir + "/" + pair[0], dir + "/" + pair[1], {{{}, 0, true}}) && ok;
   // Sound 1, a short tone, and a melody for each of the music tracks 0..8.
   ok = WriteSampleAudio(dir) && ok;
@@ -894,8 +897,11 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   const uint16_t radarLand[4] = {Rgb555(0, 0, 0), Rgb555(40, 70, 160), Rgb555(130, 100, 60),
                                  Rgb555(60, 140, 50)};
   for (int g = 0; g < 4; ++g) radar[size_t(g)] = radarLand[g];
+  radar[kSampleStone] = Rgb555(150, 150, 155);
   for (uint16_t g : {0x0080, 0x0B3F, 0x0E40, 0x0A22, 0x0EED})
     radar[0x4000u + g] = Rgb555(150, 150, 150);
+  radar[0x4000u + sample_art::kRoof] = Rgb555(150, 40, 35);
+  radar[0x4000u + sample_art::kTree] = Rgb555(30, 120, 40);
   ok = WriteRadarColours(dir + "/radarcol.mul", radar) && ok;
   // Readable text for a person looking at the screen.
   std::vector<std::optional<testdata::AsciiFontGlyphs>> fonts(
@@ -904,13 +910,21 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   // Tile data: the four land tiles, and a few statics: a wall, a table (a
   // surface), a chest (a container), a lamp (a light source) and coins.
   testdata::TileDataWriter tiles;
-  const char* landNames[] = {"void", "water", "dirt", "grass"};
-  for (int g = 0; g < 4; ++g) tiles.SetLand(g, {g == 1 ? 0xC0u : 0u, uint16_t(g), landNames[g]});
+  const char* landNames[] = {"void", "water", "dirt", "grass", "stone"};
+  for (int g = 0; g < 5; ++g) tiles.SetLand(g, {g == 1 ? 0xC0u : 0u, uint16_t(g), landNames[g]});
   tiles.SetStatic(0x0080, {0x50u, 255, 0, 0, 0, 0, 0, 20, "wall"});
   tiles.SetStatic(0x0B3F, {0x4200u, 30, 0, 0, 0, 0, 0, 6, "table"});
   tiles.SetStatic(0x0E40, {0x204000u, 25, 0, 0, 0, 0, 0, 3, "chest"});
   tiles.SetStatic(0x0A22, {0x804000u, 5, 0, 0, 0, 0, 0, 12, "lamp"});
   tiles.SetStatic(0x0EED, {0x800u, 0, 0, 1, 0, 0, 0, 0, "gold coin%s%"});
+  // A roof (a roof, impassable), a tree (impassable foliage), stackable
+  // reagents and bolts, and a shirt worn on the shirt layer (5).
+  tiles.SetStatic(sample_art::kRoof, {0x10000040u, 255, 0, 0, 0, 0, 0, 2, "roof"});
+  tiles.SetStatic(sample_art::kTree, {0x20040u, 255, 0, 0, 0, 0, 0, 20, "tree"});
+  tiles.SetStatic(sample_art::kPearls, {0x800u, 1, 0, 1, 0, 0, 0, 0, "black pearl%s%"});
+  tiles.SetStatic(sample_art::kRoots, {0x800u, 1, 0, 1, 0, 0, 0, 0, "root%s%"});
+  tiles.SetStatic(sample_art::kBolts, {0x800u, 1, 0, 1, 0, 0, 0, 0, "bolt%s%"});
+  tiles.SetStatic(sample_art::kShirt, {0x400000u, 1, 5, 0, kSampleShirtAnim, 0, 0, 1, "shirt"});
   ok = tiles.Write(dir + "/tiledata.mul") && ok;
   // Light shapes: a round glow for the lamp's light ids 0..2.
   std::map<int32_t, testdata::LightShapeRecord> lights;
@@ -966,6 +980,37 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   messages.push_back({1044578, "Loss"});
   messages.push_back({1044579, "Shard"});
   messages.push_back({1044580, "Sort by:"});
+  // The refusals and errors of the login, the shard and the character list,
+  // and the menu bar's buttons.
+  const std::pair<uint32_t, const char*> notices[] = {
+      {3000005, "This character is already in the world."},
+      {3000006, "Your character could not be created."},
+      {3000007, "Another character of this account is playing.  Please wait."},
+      {3000008, "The character could not be played."},
+      {3000009, "That character does not exist."},
+      {3000012, "Your account has been blocked from this shard."},
+      {3000013, "The shard is busy.  Please try again later."},
+      {3000014, "The connection to the shard failed."},
+      {3000015, "The shard is not available.  Please try again later."},
+      {3000033, "Incorrect name or password."},
+      {3000034, "Someone is already using this account."},
+      {3000035, "Your account has been blocked."},
+      {3000036, "Your account is not allowed to log in now."},
+      {3000037, "The login server refused the login."},
+      {3000265, "%s is now paying attention."},
+      {3000611, "That character is being deleted."},
+      {1043324, "This account has no subscription."},
+      {1043325, "This account has been suspended."},
+      {1043326, "This account is waiting to be verified."},
+      {1062849, "This client is too old.  Please update it."},
+      {3000129, "Journal"},
+      {3000130, "Skills"},
+      {3000131, "Chat"},
+      {3000134, "Help"},
+      {3000430, "Map"},
+      {3000431, "Backpack"},
+      {3001020, "Paperdoll"}};
+  for (const auto& [number, text] : notices) messages.push_back({number, text});
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
   // The options window's description: entry 0 the restart notice, then the
   // tabs with their titles, descriptions and rows.

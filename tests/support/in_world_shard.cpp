@@ -49,7 +49,6 @@ void EnterWorld(uint32_t playerSerial) {
   if (g_PlayerObject) g_PlayerObject->serial = playerSerial;
   SetCurrentShardName("Test Shard");
   std::snprintf(g_CharacterName, sizeof g_CharacterName, "Alpha");
-  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "Alpha");
   InWorldFlag = true;
 }
 

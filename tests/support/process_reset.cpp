@@ -1,6 +1,7 @@
 #include "tests/support/process_reset.h"
 
 #include "audio/hooks.h"
+#include "core/cliloc.h"
 #include "core/config.h"
 #include "core/file_manager.h"
 #include "core/language.h"
@@ -8,6 +9,7 @@
 #include "core/window_state.h"
 #include "services/hooks.h"
 #include "tools/hooks.h"
+#include "ui/ascii_font.h"
 #include "ui/factory.h"
 #include "ui/hooks.h"
 #include "view/hooks.h"
@@ -35,10 +37,14 @@ void ResetProcessStateBetweenTests() {
   // A test that chose a language leaves the choice, its message table and
   // its string tables loaded; the next test's own table would be ignored.
   ShutdownLanguages();
+  // A message table loaded without choosing a language stays otherwise.
+  FreeClilocTable();
   SetCurrentShardName("");
   // The target lists and the walk's counters outlive the objects they name.
   ClearTargetingState();
   ClearWalkState();
+  // Fonts a fixture installed would draw texts the next test expects unseen.
+  ShutdownAsciiFonts();
   // The client starts in 640x480; a test that entered a larger game area
   // would leave every later one drawing into it.
   if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);

@@ -1,6 +1,7 @@
 // The scripted test shard.
 #include "tests/support/scripted_shard.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "net/connection.h"
@@ -24,7 +25,7 @@ CipherSettings TestCipherSettings() {
 
 ScriptedShard::ScriptedShard(const Options& options)
     : options_(options), ciphers_(options.constants), gamePhase_(options.gamePhase) {
-  listener_ = platform::ListenLoopback(0, &port_);
+  listener_ = platform::ListenLoopbackAt(options.listenIp, 0, &port_);
   if (listener_.IsOpen()) platform::SetSocketBlocking(listener_.Get(), false);
 }
 
@@ -162,6 +163,8 @@ ScopedShardEntry::ScopedShardEntry(CConnection* connection) : entry_(new ShardEn
 
 ScopedShardEntry::~ScopedShardEntry() {
   if (entry_ == nullptr) return;
+  // Gone from the list: it went with its connection.
+  if (std::find(g_ShardList.begin(), g_ShardList.end(), entry_) == g_ShardList.end()) return;
   std::erase(g_ShardList, entry_);
   delete entry_;
 }

@@ -37,6 +37,7 @@ class ScriptedShard {
     bool direct = false;     // a direct server: no seed, no transforms
     bool rawSeed = false;    // the client keys its keystream with the raw seed
     bool gamePhase = false;  // the game phase from the first byte (a game server)
+    uint32_t listenIp = kLoopbackIp;  // another 127.x.y.z address to listen on
   };
 
   explicit ScriptedShard(const Options& options);

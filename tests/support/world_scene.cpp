@@ -10,6 +10,7 @@
 #include "tests/support/art_writer.h"
 #include "view/art_image.h"
 #include "view/blit.h"
+#include "ui/gump_manager.h"
 #include "view/sitting.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
@@ -57,12 +58,54 @@ CItem* WorldScene::Item(uint32_t serial, int32_t x, int32_t y, int32_t z, int32_
   return item;
 }
 
+EffectGumpsScope::EffectGumpsScope() { InitGumpSystem(); }
+EffectGumpsScope::~EffectGumpsScope() {
+  CloseMissileGumps();
+  ShutdownGumpSystem();
+}
+
 void WorldScene::Draw() { Draw(WorldRect{0, 0, kViewW, kViewH}); }
 
 void WorldScene::Draw(const WorldRect& r) {
   std::fill(pixels_.begin(), pixels_.end(), kBack);
   SetBlitTarget(pixels_.data(), kViewW, kViewH);
   DrawWorldObjectsInRect(r, false);
+}
+
+void TileTopInView(int32_t x, int32_t y, int32_t z, int32_t& vx, int32_t& vy) {
+  const WorldScreenPoint corner = WorldViewCorner();
+  vx = (x - y + FacetWidth()) * 22 - corner.x;
+  vy = (x + y) * 22 - 4 * z - corner.y;
+}
+
+void RegisterStandingBody(int32_t body, int32_t width, int32_t height, int32_t below) {
+  std::vector<uint16_t> palette(256);
+  for (int32_t i = 0; i < 256; ++i) palette[size_t(i)] = uint16_t(i * 97 + 1) & 0x7FFF;
+  testsupport::AnimFrame f;
+  f.centreX = int16_t(width / 2);
+  f.centreY = int16_t(-below);
+  f.width = int16_t(width);
+  f.height = int16_t(height);
+  for (int32_t row = below - height; row < below; ++row) {
+    testsupport::AnimRun run{-width / 2, row, {}};
+    for (int32_t x = 0; x < width; ++x) run.indices.push_back(uint8_t(1 + (x * 7 + row * 3) % 250));
+    f.runs.push_back(run);
+  }
+  for (uint8_t dir = 0; dir < 8; ++dir) {
+    int32_t action = 0, group = 0, frame = 0;
+    CMobile* probe = new CMobile(0x7F0000u, uint16_t(body), 0);
+    probe->direction = dir;
+    probe->standing = 1;
+    ComputeAnimationIndex(body, dir, 0, -1, &action, 0, false, &group, &frame, probe, nullptr);
+    probe->Release();
+    int32_t sitting = 0, sittingFrame = 0;
+    bool mirrored = false;
+    ComputeSittingAnimationIndex(body, dir, sitting, sittingFrame, mirrored);
+    SetAnimFileSetSelector(0);
+    RegisterAnimationGroup(sitting, testsupport::EncodeAnimationRecord(palette, {f}));
+    SetAnimFileSetSelector(0);
+    RegisterAnimationGroup(group, testsupport::EncodeAnimationRecord(palette, {f}));
+  }
 }
 
 void BuildDenseWorld(const DenseWorldOptions& o) {
@@ -100,40 +143,8 @@ void BuildDenseWorld(const DenseWorldOptions& o) {
   tiles.SetStatic(0x1517, shirt);
   ParseTileData(tiles.Bytes());
   // A mobile's body and shirt frames for every facing.
-  std::vector<uint16_t> palette(256);
-  for (int32_t i = 0; i < 256; ++i) palette[size_t(i)] = uint16_t(i * 97 + 1) & 0x7FFF;
-  auto block = [](int32_t w, int32_t h, int32_t below) {
-    testsupport::AnimFrame f;
-    f.centreX = int16_t(w / 2);
-    f.centreY = int16_t(-below);
-    f.width = int16_t(w);
-    f.height = int16_t(h);
-    for (int32_t row = below - h; row < below; ++row) {
-      testsupport::AnimRun run{-w / 2, row, {}};
-      for (int32_t x = 0; x < w; ++x) run.indices.push_back(uint8_t(1 + (x * 7 + row * 3) % 250));
-      f.runs.push_back(run);
-    }
-    return f;
-  };
-  for (int32_t body : {400, 500}) {
-    for (uint8_t dir = 0; dir < 8; ++dir) {
-      int32_t action = 0, group = 0, frame = 0;
-      CMobile* probe = new CMobile(0x7F0000u, uint16_t(body), 0);
-      probe->direction = dir;
-      probe->standing = 1;
-      ComputeAnimationIndex(body, dir, 0, -1, &action, 0, false, &group, &frame, probe, nullptr);
-      probe->Release();
-      int32_t sitting = 0, sittingFrame = 0;
-      bool mirrored = false;
-      ComputeSittingAnimationIndex(body, dir, sitting, sittingFrame, mirrored);
-      SetAnimFileSetSelector(0);
-      RegisterAnimationGroup(sitting, testsupport::EncodeAnimationRecord(
-                                          palette, {body == 400 ? block(24, 60, 0) : block(20, 20, -20)}));
-      SetAnimFileSetSelector(0);
-      RegisterAnimationGroup(group, testsupport::EncodeAnimationRecord(
-                                        palette, {body == 400 ? block(24, 60, 0) : block(20, 20, -20)}));
-    }
-  }
+  RegisterStandingBody(400, 24, 60, 0);
+  RegisterStandingBody(500, 20, 20, -20);
   static CMobTypeTable types;
   static const bool parsed = [] {
     const std::string text = "400 HUMAN 0\n";

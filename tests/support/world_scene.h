@@ -41,6 +41,26 @@ class WorldScene {
   std::vector<CLandTile*> land_;
 };
 
+// Where the view shows the top corner of tile (x, y) at height z now, in
+// view (game-area) coordinates.
+void TileTopInView(int32_t x, int32_t y, int32_t z, int32_t& vx, int32_t& vy);
+
+// The standing (and sitting) frames of a body in every facing: one block of
+// width x height pixels whose bottom row lies `below` pixels under the foot
+// point, registered through the animation files; ClearRegisteredArt drops
+// them.
+void RegisterStandingBody(int32_t body, int32_t width, int32_t height, int32_t below);
+
+// The gump system for a test that fixes effects on mobiles; the effects
+// and the gumps go when it ends.
+class EffectGumpsScope {
+ public:
+  EffectGumpsScope();
+  ~EffectGumpsScope();
+  EffectGumpsScope(const EffectGumpsScope&) = delete;
+  EffectGumpsScope& operator=(const EffectGumpsScope&) = delete;
+};
+
 // A dense world for the world view's benchmarks and tests: land on every
 // cell of the 64 x 64 grid around (1000, 1000), three statics and an item on
 // each, 30 dressed mobiles, `lights` torches, the player in the middle and

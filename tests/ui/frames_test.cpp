@@ -14,6 +14,7 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/image_check.h"
 #include "ui/draw.h"
+#include "ui/gump.h"
 
 namespace {
 
@@ -80,6 +81,43 @@ TEST_F(FramesTest, NineSliceFillMatchesTheGoldenImage) {
   });
   const std::string diff = testdata::CompareImages(image, golden, "nine_slice_fill");
   EXPECT_TRUE(diff.empty()) << diff;
+}
+
+// A gump's own frame: the centre and the edges are clipped to the frame
+// less the top-left and bottom-right corners, so the rows and columns
+// between an edge's height and the corner's stay as they were.
+TEST_F(FramesTest, GumpFrameArtTilesInsideTheCornersAndDrawsTheCornersLast) {
+  RegisterNinePieces(kFrame);
+  CGump gump;
+  GumpImage* image = gump.SetFrameImage(0, 19, 15);
+  ASSERT_NE(image, nullptr);
+  gump.DrawFrameArt(1, 1, 17, 13, kFrame, kFrame + 1, kFrame + 2, kFrame + 3, kFrame + 4,
+                    kFrame + 5, kFrame + 6, kFrame + 7, kFrame + 8, 0, 0, 0);
+  const GumpImage golden = Picture({
+      "...................",
+      ".AAAABBBBBBBBBCCCC.",
+      ".AAAABBBBBBBBBCCCC.",
+      ".AAAABBBBBBBBBCCCC.",
+      ".AAAA.........CCCC.",
+      ".DDD.EEEEEEEEE.FFF.",
+      ".DDD.EEEEEEEEE.FFF.",
+      ".DDD.EEEEEEEEE.FFF.",
+      ".DDD.EEEEEEEEE.FFF.",
+      ".DDD.EEEEEEEEE.FFF.",
+      ".GGGG.........IIII.",
+      ".GGGGHHHHHHHHHIIII.",
+      ".GGGGHHHHHHHHHIIII.",
+      ".GGGGHHHHHHHHHIIII.",
+      "...................",
+  });
+  const std::string diff = testdata::CompareImages(*image, golden, "gump_frame_art");
+  EXPECT_TRUE(diff.empty()) << diff;
+
+  // A zero-sized frame draws nothing.
+  GumpImage* empty = gump.SetFrameImage(0, 8, 8);
+  gump.DrawFrameArt(0, 0, 0, 8, kFrame, kFrame + 1, kFrame + 2, kFrame + 3, kFrame + 4,
+                    kFrame + 5, kFrame + 6, kFrame + 7, kFrame + 8, 0, 0, 0);
+  for (uint16_t p : empty->pixels) EXPECT_EQ(p, 0);
 }
 
 TEST_F(FramesTest, NineSliceBoxDrawsInsideItsRectangle) {

@@ -40,7 +40,7 @@ class HelpTextPacket : public TextWindowTest {
  protected:
   void SetUp() override {
     TextWindowTest::SetUp();
-    // Languages are shut down after every test, so each case loads its own.
+    // The languages are put back after every test: list German again.
     InitLanguages();
     ParseLanguageList(testsupport::LanguageListIff({{"DEU", 7, "German", "Germany"}}));
     saved_ = PopupHelpSettings;

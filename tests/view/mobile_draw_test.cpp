@@ -7,12 +7,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/anim_data.h"
 #include "core/data_files.h"
 #include "core/equip_conv.h"
+#include "core/features.h"
 #include "core/hues.h"
+#include "net/connection.h"
 #include "net/shards.h"
+#include "services/page_queue.h"
+#include "tests/support/login_reset.h"
+#include "ui/gump_manager.h"
+#include "world/effects.h"
 #include "tests/support/anim_writers.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/image_check.h"
@@ -175,7 +182,7 @@ class MobileDrawTest : public worldtest::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     saved_ = g_MobTypeTable;
-    const std::string text = "400 HUMAN 0\n200 ANIMAL 0\n276 ANIMAL 0\n";
+    const std::string text = "400 HUMAN 0\n200 ANIMAL 0\n276 ANIMAL 0\n21 MONSTER 0\n";
     types_.Parse(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     g_MobTypeTable = &types_;
     scene = std::make_unique<WorldScene>();
@@ -210,6 +217,22 @@ class MobileDrawTest : public worldtest::WorldTest {
     SetAnimFileSetSelector(0);
     return group;
   }
+  // Registers the standing frame facing 4 of a mobile of `body` for each
+  // body or worn animation given; returns the first one's group.
+  static int32_t RegisterStances(
+      uint16_t body, std::initializer_list<std::pair<int32_t, std::vector<uint8_t>>> frames) {
+    CMobile* probe = new CMobile(0x7F00, body, 0);
+    probe->direction = 4;
+    probe->standing = 1;
+    int32_t first = -1;
+    for (const auto& [anim, record] : frames) {
+      const int32_t group = StanceGroup(probe, anim);
+      if (first < 0) first = group;
+      testdata::RegisterAnimationGroup(group, record);
+    }
+    probe->Release();
+    return first;
+  }
   CMobile* Mobile(uint32_t serial, uint16_t body, int32_t x, int32_t y, uint8_t direction) {
     auto* m = new CMobile(serial, body, 0);
     m->direction = direction;
@@ -232,12 +255,7 @@ class MobileDrawTest : public worldtest::WorldTest {
 
 TEST_F(MobileDrawTest, DressedMobileWithShadowFacingAndMirrored) {
   scene->Land(kX + 2, kY - 2, 0, 3);
-  CMobile* probe = new CMobile(0x20, 400, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 500), Record(Block(6, 10, 3, -12)));
-  probe->Release();
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}, {500, Record(Block(6, 10, 3, -12))}});
   CMobile* m = Mobile(0x20, 400, kX + 2, kY - 2, 4);
   CItem* shirt = CreateItem(ItemSerial(5), 0x1517, 0);
   ASSERT_TRUE(shirt->EquipOnMobile(m, 5));
@@ -260,11 +278,7 @@ TEST_F(MobileDrawTest, DressedMobileWithShadowFacingAndMirrored) {
 
 TEST_F(MobileDrawTest, FlaggedMobilesKeepTheFlagHueEvenDead) {
   scene->Land(kX + 2, kY - 2, 0, 3);
-  CMobile* probe = new CMobile(0x23, 400, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 400), Record(Block(10, 30, 1)));
-  probe->Release();
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}});
   const HueEntry saved8 = HueTable[8], saved995 = HueTable[995];
   for (int i = 0; i < 32; ++i) {
     HueTable[8].colours[i] = uint16_t(0x0400 * (i % 32) + 3);
@@ -284,17 +298,182 @@ TEST_F(MobileDrawTest, FlaggedMobilesKeepTheFlagHueEvenDead) {
   ASSERT_NE(hued, kGrey);
   EXPECT_EQ(drawn(), kGrey);
 
-  ShardEntry entry;
-  g_CurrentShardEntry = &entry;
-  entry.objectFlags.insert(0x23);
+  // The main connection's entry: the drawing makes it current when none is.
+  login_test::ResetLoginState();
+  CreateMainConnection();
+  auto* entry = new ShardEntry;
+  entry->connection = GetMainConnection();
+  g_ShardList.push_back(entry);
+  ASSERT_EQ(g_CurrentShardEntry, nullptr);
+  entry->objectFlags.insert(0x23);
   EXPECT_EQ(drawn(), hued);
+  EXPECT_EQ(g_CurrentShardEntry, entry);
   m->dead = 1;
   EXPECT_EQ(drawn(), hued);  // fixed: the death rule passes it over
-  entry.objectFlags.clear();
+  entry->objectFlags.clear();
   EXPECT_EQ(drawn(), uint16_t(0x2108));
-  g_CurrentShardEntry = nullptr;
+  login_test::ResetLoginState();
   HueTable[8] = saved8;
   HueTable[995] = saved995;
+}
+
+// The page-queue caller on show: 53, or 368 when the shard flags it too;
+// both stay on the dead.
+TEST_F(MobileDrawTest, ThePageQueueCallerTakesItsOwnHues) {
+  scene->Land(kX + 2, kY - 2, 0, 3);
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}});
+  const HueEntry saved53 = HueTable[53], saved368 = HueTable[368], saved995 = HueTable[995];
+  for (int i = 0; i < 32; ++i) {
+    HueTable[53].colours[i] = 0x0135;
+    HueTable[368].colours[i] = 0x0368;
+    HueTable[995].colours[i] = 0x2108;
+  }
+  struct Restore {
+    HueEntry a, b, c;
+    ~Restore() {
+      HueTable[53] = a;
+      HueTable[368] = b;
+      HueTable[995] = c;
+      PageQueueCallerSerial = kNoPageQueueCaller;
+      g_CurrentShardEntry = nullptr;
+    }
+  } restore{saved53, saved368, saved995};
+  CMobile* m = Mobile(0x24, 400, kX + 2, kY - 2, 4);
+  auto drawn = [&] {
+    scene->Draw();
+    int32_t vx = 0, vy = 0;
+    AnchorView(m, vx, vy);
+    return scene->At(vx, vy - 1);
+  };
+  ShardEntry entry;
+  g_CurrentShardEntry = &entry;
+  struct Case {
+    bool caller, flagged, dead;
+    uint16_t shown;
+  } cases[] = {
+      {false, false, false, kGrey},  {true, false, false, 0x0135}, {true, true, false, 0x0368},
+      {true, false, true, 0x0135},   {false, false, true, 0x2108},
+  };
+  for (const Case& c : cases) {
+    PageQueueCallerSerial = c.caller ? 0x24 : kNoPageQueueCaller;
+    entry.objectFlags.clear();
+    if (c.flagged) entry.objectFlags.insert(0x24);
+    m->dead = c.dead ? 1 : 0;
+    EXPECT_EQ(drawn(), c.shown) << c.caller << c.flagged << c.dead;
+  }
+}
+
+// A dying mobile (serial bit 31) shows the clothes its corpse already holds.
+TEST_F(MobileDrawTest, ADyingMobileWearsWhatItsCorpseHolds) {
+  scene->Land(kX + 2, kY - 2, 0, 3);
+  // The shirt reaches 3 rows above the body.
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))}, {500, Record(Block(6, 16, 3, -18))}});
+  CMobile* m = Mobile(0x25, 400, kX + 2, kY - 2, 4);
+  const int32_t topAlive = m->screenRect.top;
+  auto* corpse = new CCorpse(ItemSerial(30), 0x2006);
+  corpse->amount = 400;
+  CItem* shirt = CreateItem(ItemSerial(31), 0x1517, 0);
+  ASSERT_TRUE(shirt->AddToContainer(corpse, 0, 0, 0));
+  corpse->layerSerials[5] = ItemSerial(31);
+  corpse->PlaceAt({int16_t(kX + 3), int16_t(kY - 2), 0});
+  m->SetSerial(0x25 | 0x80000000u);
+  AddDeathRemap({corpse->serial, m->serial, 4, 0});
+  m->UnlinkFromGrid();
+  m->LinkIntoGrid();
+  EXPECT_EQ(m->screenRect.top, topAlive - 3);  // the shirt's rows count
+  scene->Draw();
+  int32_t vx = 0, vy = 0;
+  AnchorView(m, vx, vy);
+  EXPECT_EQ(scene->At(vx, vy - 25), kBlue);
+  // Once the pair ends the mobile shows only itself.
+  ClearDeathRemap();
+  m->UnlinkFromGrid();
+  m->LinkIntoGrid();
+  EXPECT_EQ(m->screenRect.top, topAlive);
+  scene->Draw();
+  EXPECT_EQ(scene->At(vx, vy - 25), kGrey);
+}
+
+// A cloak of animation 921..925 goes before the other layers while the
+// server speaks the newer protocol or a direct server is configured.
+TEST_F(MobileDrawTest, TheCloakOrderFollowsTheNewerProtocolOrADirectServer) {
+  scene->Land(kX + 2, kY - 2, 0, 3);
+  testdata::StaticTileRecord cloak;
+  cloak.animId = 921;
+  scene->Tiles().SetStatic(0x1515, cloak);
+  scene->CommitTiles();
+  RegisterStances(400, {{400, Record(Block(10, 30, 1))},
+                        {500, Record(Block(6, 10, 3, -12))},
+                        {921, Record(Block(8, 10, 4, -12))}});
+  CMobile* m = Mobile(0x26, 400, kX + 2, kY - 2, 4);
+  ASSERT_TRUE(CreateItem(ItemSerial(32), 0x1517, 0)->EquipOnMobile(m, 5));
+  ASSERT_TRUE(CreateItem(ItemSerial(33), 0x1515, 0)->EquipOnMobile(m, 13));
+  m->UnlinkFromGrid();
+  m->LinkIntoGrid();
+  const bool savedEdit = g_Config.hasEditServer;
+  struct Case {
+    uint32_t flags;
+    bool editServer;
+    uint16_t onTop;
+  } cases[] = {{0, false, kYellow}, {1u << 5, false, kBlue}, {0, true, kBlue}};
+  for (const Case& c : cases) {
+    SetCharacterListFlags(c.flags);
+    g_Config.hasEditServer = c.editServer;
+    scene->Draw();
+    int32_t vx = 0, vy = 0;
+    AnchorView(m, vx, vy);
+    EXPECT_EQ(scene->At(vx, vy - 15), c.onTop) << c.flags << c.editServer;
+  }
+  SetCharacterListFlags(0);
+  g_Config.hasEditServer = savedEdit;
+}
+
+// Effects fixed on a mobile widen its rectangle to their art; a missing art
+// ends the walk, in the rectangle and in the drawing, and a mobile without
+// a picture draws none of them.
+TEST_F(MobileDrawTest, AttachedEffectsWidenTheRectangleUntilAnArtIsMissing) {
+  const testdata::EffectGumpsScope effects;
+  constexpr uint16_t kWide = 0x3728, kMissing = 0x3730;
+  testdata::RegisterSolidStaticArt(kWide, 60, 10, kRed);
+  const int32_t group = RegisterStances(21, {{21, Record(Block(45, 30, 1))}});
+  for (int32_t dx = 0; dx <= 3; ++dx) scene->Land(kX + dx, kY - 2, 0, 3);
+
+  CMobile* plain = Mobile(0x27, 21, kX + 2, kY - 2, 4);
+  ASSERT_EQ(plain->screenRect.right - plain->screenRect.left, 45);  // body 21: no shadow
+  const WorldRect before = plain->screenRect;
+  ASSERT_NE(CMissileGump::FixedOn(plain, kWide, 10, 10, false, false), nullptr);
+  EXPECT_EQ(plain->screenRect.right - plain->screenRect.left, 59);
+  EXPECT_EQ(plain->screenRect.left, before.left - 7);
+  EXPECT_EQ(plain->screenRect.top, before.top);  // 10 rows: not taller
+  scene->Draw();
+  int32_t vx = 0, vy = 0;
+  AnchorView(plain, vx, vy);
+  const WorldScreenPoint corner = WorldViewCorner();
+  const int32_t midY = ((plain->screenRect.top + plain->screenRect.bottom) >> 1) - corner.y;
+  EXPECT_EQ(scene->At(vx - 28, midY), kRed);  // the effect beyond the body
+
+  // A missing art first: nothing after it counts or shows.
+  ASSERT_NE(CMissileGump::FixedOn(plain, kMissing, 10, 10, false, false), nullptr);
+  CloseMissileGumps();
+  CMobile* other = Mobile(0x28, 21, kX + 1, kY - 2, 4);
+  ASSERT_NE(CMissileGump::FixedOn(other, kMissing, 10, 10, false, false), nullptr);
+  ASSERT_NE(CMissileGump::FixedOn(other, kWide, 10, 10, false, false), nullptr);
+  EXPECT_EQ(other->screenRect.right - other->screenRect.left, 45);
+  scene->Draw();
+  AnchorView(other, vx, vy);
+  const int32_t otherMid = ((other->screenRect.top + other->screenRect.bottom) >> 1) - corner.y;
+  EXPECT_NE(scene->At(vx - 26, otherMid), kRed);
+  EXPECT_NE(scene->At(vx, otherMid), kRed);
+
+  // Without its picture the mobile draws no effect either.
+  CloseMissileGumps();
+  ASSERT_NE(CMissileGump::FixedOn(other, kWide, 10, 10, false, false), nullptr);
+  const int32_t wide = other->screenRect.right - other->screenRect.left;
+  EXPECT_EQ(wide, 59);
+  testdata::RegisterAnimationGroup(group, Record(AnimFrame{}));  // no runs
+  scene->Draw();
+  EXPECT_NE(scene->At(vx, otherMid), kRed);
+  EXPECT_NE(scene->At(vx - 26, otherMid), kRed);
 }
 
 TEST_F(MobileDrawTest, RiderSitsOnItsMountAndThePickAnswersTheRider) {
@@ -336,11 +515,7 @@ TEST_F(MobileDrawTest, LargeAnimalLowerBandStaysInFrontOfTheLandBesideIt) {
   // The animal at (x, y); land at (x + 1, y) lies over its lower band.
   for (int32_t dx = 0; dx <= 3; ++dx)
     for (int32_t dy = 0; dy <= 3; ++dy) scene->Land(kX + 1 + dx, kY - 1 + dy, 0, 3);
-  CMobile* probe = new CMobile(0x22, 200, 0);
-  probe->direction = 4;
-  probe->standing = 1;
-  testdata::RegisterAnimationGroup(StanceGroup(probe, 200), Record(Block(60, 120, 4, 100)));
-  probe->Release();
+  RegisterStances(200, {{200, Record(Block(60, 120, 4, 100))}});
   CMobile* animal = Mobile(0x22, 200, kX + 1, kY - 1, 4);
   int32_t proxies = 0;
   std::vector<int32_t> bands;

@@ -9,10 +9,13 @@
 #include "core/data_files.h"
 #include "core/equip_conv.h"
 #include "core/hues.h"
+#include "net/shards.h"
+#include "services/page_queue.h"
 #include "tests/support/anim_writers.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/world_scene.h"
 #include "tests/world/world_fixture.h"
+#include "world/effects.h"
 #include "view/sitting.h"
 #include "world/picking.h"
 #include "world/player.h"
@@ -177,6 +180,76 @@ TEST_F(SittingDraw, AMobileOnAChairIsDrawnBentWithItsHue) {
   scene->Draw();
   EXPECT_EQ(scene->At(px - c.x, py - c.y - 5), hued);
   m->queuedSteps = 0;
+}
+
+// The shard's hues reach a sitting mobile as they reach a standing one: 8
+// for the flagged, 53 for the page-queue caller, 368 for both; every part
+// takes entry h of the hue table.
+TEST_F(SittingDraw, TheShardsForcedHuesColourTheSitter) {
+  CMobile* m = Sitter();
+  scene->Static(kX, kY, 0, kChair);
+  m->UnlinkFromGrid();
+  m->LinkIntoGrid();
+  ASSERT_TRUE(IsSittingOnChair(m));
+  // Each hue and the entry before it (a wrong choice would show that one).
+  const uint16_t hues[] = {8, 53, 368};
+  struct Restore {
+    HueEntry saved[3][2];
+    const uint16_t* hues;
+    ~Restore() {
+      for (int32_t i = 0; i < 3; ++i) {
+        HueTable[hues[i]] = saved[i][0];
+        HueTable[hues[i] - 1] = saved[i][1];
+      }
+      PageQueueCallerSerial = kNoPageQueueCaller;
+      g_CurrentShardEntry = nullptr;
+    }
+  } restore{{}, hues};
+  for (int32_t i = 0; i < 3; ++i) {
+    restore.saved[i][0] = HueTable[hues[i]];
+    restore.saved[i][1] = HueTable[hues[i] - 1];
+    for (int32_t c = 0; c < 32; ++c) HueTable[hues[i]].colours[c] = uint16_t(0x0400 * (i + 1) + c);
+    for (int32_t c = 0; c < 32; ++c) HueTable[hues[i] - 1].colours[c] = 0x7FFF;
+  }
+  ShardEntry entry;
+  g_CurrentShardEntry = &entry;
+  int32_t px = 0, py = 0;
+  Point(m, px, py);
+  const WorldScreenPoint c = WorldViewCorner();
+  const int32_t vx = px - 32 - c.x, vy = py - 80 - c.y;
+  struct Case {
+    bool flagged, caller;
+    uint16_t shown;
+  } cases[] = {{false, false, HueTable[kHue].colours[16]},
+               {true, false, HueTable[8].colours[16]},
+               {false, true, HueTable[53].colours[16]},
+               {true, true, HueTable[368].colours[16]}};
+  for (const Case& k : cases) {
+    entry.objectFlags.clear();
+    if (k.flagged) entry.objectFlags.insert(m->serial);
+    PageQueueCallerSerial = k.caller ? m->serial : kNoPageQueueCaller;
+    scene->Draw();
+    EXPECT_EQ(scene->At(vx + 40, vy + 80), k.shown) << k.flagged << k.caller;
+  }
+}
+
+// Effects fixed on a sitting mobile widen its rectangle to their art.
+TEST_F(SittingDraw, AttachedEffectsWidenTheSittersRectangle) {
+  const testdata::EffectGumpsScope effects;
+  testdata::RegisterSolidStaticArt(0x3728, 60, 100, 0x7C00);
+  CMobile* m = Sitter();
+  scene->Static(kX, kY, 0, kChair);
+  m->UnlinkFromGrid();
+  m->LinkIntoGrid();
+  ASSERT_TRUE(IsSittingOnChair(m));
+  const WorldRect sitting = m->screenRect;  // 40 x 72
+  ASSERT_EQ(sitting.right - sitting.left, 40);
+  ASSERT_EQ(sitting.bottom - sitting.top, 72);
+  ASSERT_NE(CMissileGump::FixedOn(m, 0x3728, 10, 10, false, false), nullptr);
+  EXPECT_EQ(m->screenRect.left, sitting.left - 10);
+  EXPECT_EQ(m->screenRect.right, sitting.right + 10);
+  EXPECT_EQ(m->screenRect.top, sitting.top - 14);
+  EXPECT_EQ(m->screenRect.bottom, sitting.bottom + 14);
 }
 
 TEST_F(SittingDraw, OnlyLivingHumansAtRestSit) {

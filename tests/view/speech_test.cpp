@@ -3,6 +3,10 @@
 #include "core/language.h"
 #include "tests/support/message_writers.h"
 #include "tests/view/speech_fixture.h"
+#include "ui/gump_list.h"
+#include "ui/gump_manager.h"
+#include "view/bark.h"
+#include "view/world_view.h"
 #include "world/targeting.h"
 
 namespace {
@@ -279,6 +283,29 @@ TEST_F(SpeechLine, PrefixModes) {
   Type(u"[");
   EXPECT_EQ(entry_->mode, 15);
   EXPECT_EQ(Shown(), "GM: _");
+}
+
+// Refreshing the hues sets the status line's own text again; bringing the
+// line to the front releases another window's focus, which sets the line's
+// text from the speech entry first. The text asked for must survive that.
+TEST_F(SpeechLine, RefreshingTheHuesSurvivesTheLineBeingSetOnTheWay) {
+  for (char c : std::string("typed text that is longer than the status line's")) HandleKeyCommand(c);
+  auto* status = static_cast<CStatusLineGump*>(entry_->statusLine.Get());
+  ASSERT_NE(status, nullptr);
+  // Another window has the focus, and a third lies above the status line.
+  auto* other = new CGump(0, 0, 0, nullptr, 1, 0, 0);
+  other->Link(nullptr);
+  status->BringToFront(0);
+  SetFocusGump(other);
+  auto* top = new CGump(0, 0, 0, nullptr, 1, 0, 0);
+  top->Link(nullptr);
+  ASSERT_NE(g_TopLevelHead, status);
+  ASSERT_EQ(FocusedGump.Get(), other);
+  status->shownText = "a shown text past the short-string size";
+  RefreshSpeechHues();
+  EXPECT_EQ(status->shownText, "a shown text past the short-string size");
+  delete top;
+  delete other;
 }
 
 TEST_F(SpeechLine, LimitsAndBackspace) {

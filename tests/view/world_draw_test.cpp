@@ -2,16 +2,24 @@
 // roof cut-off and the stretched land set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/anim_data.h"
 #include "core/config.h"
+#include "platform/display.h"
+#include "ui/gump_manager.h"
+#include "ui/screen.h"
+#include "view/world_view.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/world_scene.h"
 #include "tests/world/world_fixture.h"
 #include "view/blit.h"
 #include "view/land_blit.h"
+#include "world/multi_preview.h"
 #include "world/player.h"
+#include "world/view_projection.h"
 #include "world/world_draw.h"
 
 namespace {
@@ -336,13 +344,83 @@ TEST(StretchedLandTile, SlopeFacingTheLightIsBrighter) {
 }  // namespace
 
 namespace {
+// A placement preview's part shows translucent when its preview is tagged
+// and plain otherwise, whatever its tile record says; the record is left as
+// it was.
+TEST_F(WorldDrawTest, PreviewPartsAreTranslucentOnlyWhenTagged) {
+  scene->Land(kX + 1, kY, 0, 3);
+  scene->Land(kX + 2, kY, 0, 3);
+  struct Case {
+    uint32_t tileFlags;
+    uint8_t tag;
+    bool translucent;
+  } cases[] = {{0, 1, true}, {0x8, 0, false}, {0x8, 1, true}, {0, 0, false}, {0x20008, 0, false}};
+  for (const Case& c : cases) {
+    scene->Tiles().SetStatic(0x100, Flags(c.tileFlags));
+    scene->CommitTiles();
+    auto* part = new CPreviewPart(0x100, int16_t(kX + 1), int16_t(kY), 0, c.tag);
+    scene->Draw();
+    const WorldScreenPoint corner = WorldViewCorner();
+    const uint16_t shown =
+        scene->At(part->screenRect.left - corner.x + 5, part->screenRect.top - corner.y + 10);
+    if (c.translucent) {
+      EXPECT_NE(shown, kStatic) << c.tileFlags << " " << int(c.tag);
+      EXPECT_NE(shown, WorldScene::kBack);
+    } else {
+      EXPECT_EQ(shown, kStatic) << c.tileFlags << " " << int(c.tag);
+    }
+    EXPECT_EQ(StaticTileFlags(0x100), c.tileFlags);
+    part->Release();
+  }
+}
+
 TEST_F(WorldDrawTest, RangeChangesRedrawOnlyWhatCrossedTheEdge) {
-  // No dirty list yet: the call must walk the grid without touching
-  // anything it should not (checked under the sanitizers).
+  if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
+  InitGumpSystem();
+  EnsureBackBuffer();
+  ViewRingOffset = 0;
+  struct Back {
+    ~Back() {
+      ClearDirtyRectangles();
+      ShutdownGumpSystem();
+    }
+  } back;
   scene->Land(kX, kY, 0, 3);
-  scene->Static(kX + 3, kY, 0, 0x100);
+  CStaticObject* inside = scene->Static(kX + 1, kY, 0, 0x100);  // within 2 and 5
+  CStaticObject* edge = scene->Static(kX + 3, kY, 0, 0x100);    // within 5 only
+  CStaticObject* far = scene->Static(kX + 7, kY, 0, 0x100);     // within neither
+  CStaticObject* west = scene->Static(kX - 5, kY, 0, 0x100);    // within 5 of kX only
+  CStaticObject* east = scene->Static(kX + 6, kY, 0, 0x100);    // within 5 of kX + 1 only
+  (void)inside;
+  const WorldScreenPoint corner = WorldViewCorner();
+  auto viewRect = [&](const CWorldObject* o) {
+    return std::vector<int32_t>{o->screenRect.left - corner.x, o->screenRect.top - corner.y,
+                                o->screenRect.right - corner.x, o->screenRect.bottom - corner.y};
+  };
+  // Each listed rectangle (they never overlap) is one object's.
+  auto listed = [] {
+    std::vector<std::vector<int32_t>> out;
+    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
+      const GumpRect r = DirtyRectAt(i);
+      out.push_back({r.left, r.top, r.right, r.bottom});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto sorted = [](std::vector<std::vector<int32_t>> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  ClearDirtyRectangles();
+  RedrawRangeChanges(kX, kY, 2, kX, kY, 5, false);
+  EXPECT_EQ(listed(), sorted({viewRect(edge), viewRect(west)}));
+  // The first call also redraws what lies beyond the new range.
+  ClearDirtyRectangles();
   RedrawRangeChanges(kX, kY, 2, kX, kY, 5, true);
+  EXPECT_EQ(listed(), sorted({viewRect(edge), viewRect(west), viewRect(far), viewRect(east)}));
+  // A step east: the west one leaves the range, the east one enters it.
+  ClearDirtyRectangles();
   RedrawRangeChanges(kX, kY, 5, kX + 1, kY, 5, false);
-  SUCCEED();
+  EXPECT_EQ(listed(), sorted({viewRect(west), viewRect(east)}));
 }
 }  // namespace

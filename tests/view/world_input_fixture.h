@@ -25,6 +25,7 @@
 #include "view/world_view.h"
 #include "view/world_view_gump.h"
 #include "world/player.h"
+#include "world/view_projection.h"
 #include "world/world_draw.h"
 
 namespace worldinput {
@@ -108,15 +109,16 @@ class WorldInputTest : public worldtest::WorldTest {
 
   static constexpr int32_t kTableGraphic = 0x0B3F, kWallGraphic = 0x0080;
 
-  // The screen point of a tile's land (upper half of its diamond) and of an
-  // item of 20 x 20 art standing on it.
+  // The screen point of a tile's land at z 0 (upper half of its diamond)
+  // and of an item of 20 x 20 art standing on it, wherever the view scrolled
+  // (the set-up puts the player's tile at kViewLeft, kViewTop).
   static void LandPoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
-    sx = kViewLeft + ((x - y) - (kX - kY)) * 22 + 22;
-    sy = kViewTop + ((x + y) - (kX + kY)) * 22 + 12;
+    testdata::TileTopInView(x, y, 0, sx, sy);
+    sy += 12;
   }
   static void ItemPoint(int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
-    sx = kViewLeft + ((x - y) - (kX - kY)) * 22 + 22;
-    sy = kViewTop + ((x + y) - (kX + kY)) * 22 + 33;
+    LandPoint(x, y, sx, sy);
+    sy += 21;
   }
   CItem* Item(uint32_t serial, int32_t x, int32_t y, int32_t z = 0, int32_t graphic = kItemGraphic,
               uint16_t amount = 1) {

@@ -725,6 +725,35 @@ TEST_F(ViewTest, CircleSettersClampAndChooseTheBlend) {
   SetCircleTransRadius(64);
 }
 
+// The see-through circle follows the player: a step of the player redraws
+// the circle's box when the option is on, and only then.
+TEST_F(ViewTest, APlayersStepRedrawsTheSeeThroughCircle) {
+  SetCircleTransPos(W() / 2, H() / 2);
+  SetCircleTransRadius(64);
+  const GumpRect box = GetCircleTrans().box;
+  struct Case {
+    bool option;
+    bool player;
+    int32_t rects;
+  } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+  auto* other = new CMobile(0x70, 400, 0);
+  other->PlaceAt({int16_t(kX + 3), int16_t(kY), 0});
+  for (const Case& c : cases) {
+    SetBoolOption(u"UseCircleTrans", c.option);
+    ClearDirtyRectangles();
+    InvalidateMobileLights(c.player ? g_PlayerObject : other);
+    ASSERT_EQ(DirtyRectCount(), c.rects) << c.option << c.player;
+    if (c.rects == 0) continue;
+    const GumpRect r = DirtyRectAt(0);
+    EXPECT_EQ(r.left, box.left);
+    EXPECT_EQ(r.top, box.top);
+    EXPECT_EQ(r.right, box.right);
+    EXPECT_EQ(r.bottom, box.bottom);
+  }
+  SetBoolOption(u"UseCircleTrans", false);
+  ClearDirtyRectangles();
+}
+
 TEST_F(ViewTest, OnlyStaticsAboveThePlayerInTheBoxAreSeenThrough) {
   testdata::StaticTileRecord wall;
   wall.height = 20;

@@ -487,6 +487,131 @@ TEST_F(BookTest, PageLinesGoOutInAtMost239BytesCutAtAWholeCharacter) {
   }
 }
 
+// ---- the caret and the lines the server sent ---------------------------------------------
+
+std::vector<std::u16string> Numbered(char16_t letter, int32_t n) {
+  std::vector<std::u16string> lines;
+  for (int32_t i = 1; i <= n; ++i) {
+    std::u16string line(1, letter);
+    for (char c : std::to_string(i)) line += char16_t(c);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every line the pages from `first` on hold, in order.
+std::vector<std::u16string> BookText(const CBookGump* book, int32_t first) {
+  std::vector<std::u16string> all;
+  for (int32_t p = first; p <= book->pageCount; ++p)
+    for (const std::u16string& l : book->PageLines(p)) all.push_back(l);
+  return all;
+}
+
+TEST_F(BookTest, BackspaceAfterATurnStaysInsideTheNewPagesText) {
+  CBookGump* book = Open(4, true);
+  HandleBookPagesPacket(PagesPacket(kBook, 1, {"hello"}));
+  HandleBookPagesPacket(PagesPacket(kBook, 3, {"", "abc"}));
+  SingleClick(kLeft + CBookGump::kRightArea.left + Width(u"hello") + 2, kTop + 33);
+  ASSERT_EQ(FocusedGump.Get(), book);
+  ASSERT_EQ(book->caretColumn, 5);
+  book->NextSpread();
+  ASSERT_EQ(book->leftPage, 2);
+  EXPECT_EQ(book->caretSide, 1);
+  EXPECT_EQ(book->caretLine, 0);
+  EXPECT_EQ(book->caretColumn, 0);
+  // Joins page 3's empty first line to page 2, which holds nothing.
+  book->HandleKey(8);
+  EXPECT_EQ(BookText(book, 1), (std::vector<std::u16string>{u"hello", u"abc"}));
+  // A jump back keeps the caret within the line it lands on.
+  Caret(book, 1, 0, 40);
+  int32_t x = 0, y = 0;
+  TopLeft(x, y);
+  DoubleClick(x, y);
+  ASSERT_EQ(book->leftPage, 0);
+  EXPECT_EQ(book->caretColumn, 5);
+  book->HandleKey(8);
+  EXPECT_EQ(book->PageLines(1), std::vector<std::u16string>{u"hell"});
+  delete book;
+}
+
+TEST_F(BookTest, EnterMovesEveryServerLineOnInsteadOfDroppingIt) {
+  const int32_t capacity = [&] {
+    CBookGump* probe = Open(2, true);
+    const int32_t c = probe->PageCapacity();
+    delete probe;
+    return c;
+  }();
+  ASSERT_LT(capacity, CBookGump::kPageLines);
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> page3, page4;
+  };
+  const Case cases[] = {
+      {"a page the server filled with 20 lines, the next one empty", Numbered(u'l', 20), {}},
+      {"a full page before a page the server filled with 20 lines", Numbered(u'a', capacity),
+       Numbered(u'b', 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBookGump* book = Open(8, true);
+    book->NextSpread();
+    Fill(book, 3, c.page3);
+    Fill(book, 4, c.page4);
+    std::vector<std::u16string> expected = c.page3;
+    expected.insert(expected.begin() + 1, u"");
+    expected.insert(expected.end(), c.page4.begin(), c.page4.end());
+    Caret(book, 1, 0, 2);
+    book->HandleKey(13);
+    expected[0].resize(2);
+    expected[1] = c.page3[0].substr(2);
+    EXPECT_EQ(BookText(book, 3), expected);
+    for (int32_t p = 3; p <= book->pageCount; ++p)
+      EXPECT_LE(book->PageLines(p).size(), size_t(CBookGump::kPageLines));
+    delete book;
+  }
+}
+
+// Random keys, clicks and turns: nothing throws, and the caret always lies
+// inside its page's text (a line at most one past the last, a column at most
+// the line's length).
+TEST_F(BookTest, RandomEditingKeepsTheCaretInsideTheText) {
+  constexpr int32_t kKeys[] = {8, 13, 'a', 'b', ' ', 0xE02E, 0xE025, 0xE027, 0xE026,
+                               0xE028, 0xE024, 0xE023, 0xE021, 0xE022};
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    uint32_t state = seed;
+    const auto next = [&state](uint32_t n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % n;
+    };
+    CBookGump* book = Open(6, true);
+    HandleBookPagesPacket(PagesPacket(kBook, 1, {"hello", "there"}));
+    HandleBookPagesPacket(PagesPacket(kBook, 3, {"", "abc"}));
+    HandleBookPagesPacket(PagesPacket(kBook, 4, {"one two three", "", "x"}));
+    for (int step = 0; step < 600; ++step) {
+      const uint32_t what = next(20);
+      if (what == 0) book->NextSpread();
+      else if (what == 1) book->PreviousSpread();
+      else if (what == 2) {
+        int32_t x = 0, y = 0;
+        if (next(2)) TopLeft(x, y);
+        else TopRight(x, y);
+        DoubleClick(x, y);
+      } else if (what == 3)
+        Press(kLeft + 38 + int32_t(next(350)), kTop + 32 + int32_t(next(180)));
+      else book->HandleKey(kKeys[next(std::size(kKeys))]);
+      const std::vector<std::u16string> lines = book->PageLines(book->leftPage + book->caretSide);
+      ASSERT_GE(book->caretLine, 0) << step;
+      ASSERT_LE(book->caretLine, int32_t(lines.size())) << step;
+      const size_t length =
+          book->caretLine < int32_t(lines.size()) ? lines[size_t(book->caretLine)].size() : 0;
+      ASSERT_GE(book->caretColumn, 0) << step;
+      ASSERT_LE(size_t(book->caretColumn), length) << step;
+    }
+    delete book;
+  }
+}
+
 // ---- bad inputs ------------------------------------------------------------------------
 
 TEST_F(BookTest, AHugeBookAllocatesOnlyThePagesItUses) {

@@ -281,6 +281,36 @@ TEST_F(BuffTest, IconsArtsAndWindowSizes) {
   EXPECT_EQ(g_BuffIconsGump, nullptr);
 }
 
+// The minor-axis option is written back whenever it is not 1, also when the
+// file names no value for it.
+TEST_F(BuffTest, TheMinorAxisOptionIsWrittenBackWhenNotOne) {
+  struct Case {
+    const char* file;
+    bool written;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"BuffIconsGumpOrientation=2\r\n", true, "BuffIconsGumpMinMinorAxisSize=2"},
+      {"BuffIconsGumpMinMinorAxisSize=5\r\n", false, "BuffIconsGumpMinMinorAxisSize=5"},
+      // The store keeps the option at 2 or more: a 1 in the file is rewritten.
+      {"BuffIconsGumpMinMinorAxisSize=1\r\n", true, "BuffIconsGumpMinMinorAxisSize=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ResetConfigState();
+    ResetConfigDefaults();
+    std::ofstream(wd_.Path() + "/vl.cfg", std::ios::binary) << c.file;
+    CBuffIconsGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    const std::string text = ReadFile(wd_.Path() + "/vl.cfg");
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    if (!c.written) {
+      EXPECT_EQ(text, c.file);
+    }
+    delete w;
+  }
+}
+
 TEST_F(BuffTest, OrientationOutOfRangeIsRewrittenAndRotationReopens) {
   SetOrientation("7");
   CBuffIconsGump* w = Open();

@@ -80,7 +80,7 @@ TEST_F(ContainerTest, RedrawSkipsPilesHuesAndHover) {
   EXPECT_EQ(Pixel(window, 52, 72), kGemColour);
   EXPECT_EQ(Pixel(window, 102, 72), kPileColour);
   EXPECT_EQ(Pixel(window, 106, 76), kPileColour) << "the second image at +5";
-  EXPECT_EQ(Pixel(window, 111, 81), kPileColour);
+  EXPECT_EQ(Pixel(window, 112, 82), kPileColour) << "the pile's last pixel";
   EXPECT_EQ(Pixel(window, 113, 83), kBagColour);
   EXPECT_EQ(Pixel(window, 52, 102), kBagColour) << "hair skipped";
   EXPECT_EQ(Pixel(window, 102, 102), kBagColour) << "graphic 1 skipped";

@@ -181,10 +181,6 @@ TEST_F(HuePickerTest, TheOptionsFormClampsItsHueAndAnswersOrCancels) {
   CHueGump::OnOk(g);
   EXPECT_EQ(control.value, 7);
   EXPECT_EQ(PendingOptionColourControl(), nullptr);
-  g = OptionsForm(40);
-  g->result = CHueGump::Result::kSecondHueField;
-  CHueGump::OnOk(g);
-  EXPECT_EQ(Calls("StoreOptionsWindowHue:1:40"), 1u);
   // A right click cancels: the control keeps its value, nothing goes into a field.
   g = pick(40);
   g->selectedHue = 41;
@@ -194,12 +190,6 @@ TEST_F(HuePickerTest, TheOptionsFormClampsItsHueAndAnswersOrCancels) {
   EXPECT_EQ(control.value, 40);
   EXPECT_EQ(PendingOptionColourControl(), nullptr);
   EXPECT_FALSE(HueGumpCancelled);
-  g = OptionsForm(40);
-  g->result = CHueGump::Result::kFirstHueField;
-  h = g;
-  g->HandleRightButtonUp(5, 5);
-  EXPECT_FALSE(Open(h));
-  for (const std::string& c : PendingCalls()) EXPECT_NE(c.rfind("StoreOptionsWindowHue:0", 0), 0u);
   // The next window is not cancelled by the last one.
   g = pick(50);
   g->selectedHue = 52;

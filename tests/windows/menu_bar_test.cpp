@@ -4,6 +4,8 @@
 // its frames pixel by pixel.
 #include <gtest/gtest.h>
 
+#include "ui/unicode_font.h"
+
 #include <algorithm>
 #include <string>
 
@@ -155,6 +157,10 @@ TEST_F(MenuBarTest, DisableMenubarMakesNoBar) {
 }
 
 TEST_F(MenuBarTest, FramesFullAndCollapsed) {
+  // The picture is the bar's art alone: the sample font would write the
+  // buttons' labels over it.
+  ShutdownAsciiFonts();
+  ReleaseUnicodeFonts();
   InWorldFlag = true;
   Redraw();
   ASSERT_NE(Bar(), nullptr);

@@ -3,6 +3,8 @@
 // signing, and the two windows living and dying together.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -149,12 +151,13 @@ TEST_F(ShopTest, DoubleClicksAddInGrowingStepsAndShiftAddsTheStack) {
   CShopGump* shop = OpenBuy();
   shop->pressedSerial = heap->serial;
   shop->pressedLayer = 26;
-  int32_t expected = 0;
+  // Steps of 1 for clicks 1-9, 2 for 10-19, 5 for 20-49, 10 from 50 on.
+  const std::map<int32_t, int32_t> expected = {{1, 1},   {9, 9},    {10, 11}, {19, 29},
+                                               {20, 34}, {49, 179}, {50, 189}};
   for (int32_t click = 1; click <= 50; ++click) {
     shop->AddSelectedRow(false);
-    expected += QuantityStepForCount(click);
-    if (click == 9 || click == 10 || click == 19 || click == 20 || click == 49 || click == 50) {
-      EXPECT_EQ(Quantity(shop, heap->serial), expected) << click;
+    if (auto it = expected.find(click); it != expected.end()) {
+      EXPECT_EQ(Quantity(shop, heap->serial), it->second) << click;
     }
   }
   shop->shoppingList.clear();

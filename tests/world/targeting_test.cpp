@@ -71,6 +71,12 @@ class TargetingTest : public worldtest::WorldTest {
   static void OnScreenAt(CWorldObject* o, int32_t sx, int32_t sy) {
     o->screenRect = WorldRect{sx - 10, sy - 20, sx + 10, sy + 20};
   }
+  // The first reticle gump of the given height, null when none.
+  static CGump* ReticleOfHeight(int32_t height) {
+    for (CGump* g = TopLevelHead(); g; g = g->next)
+      if (g->IsTargetReticleGump() && g->height == height) return g;
+    return nullptr;
+  }
   CItem* Item(uint32_t serial, int16_t dx, uint16_t graphic = 0x100) {
     CItem* item = CreateItem(serial, graphic, 0);
     item->PlaceAt({int16_t(kCentreX + dx), int16_t(kCentreY), 0});
@@ -84,6 +90,9 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   testdata::StaticTileRecord heavyTile;
   heavyTile.weight = 91;
   w.SetStatic(0x101, heavyTile);
+  testdata::StaticTileRecord boundTile;
+  boundTile.weight = 90;  // the heaviest that is still listed
+  w.SetStatic(0x102, boundTile);
   ASSERT_TRUE(ParseTileData(w.Bytes()));
   CMobile* a = Mobile(0x10, 3);
   CMobile* b = Mobile(0x11, 2);
@@ -92,6 +101,7 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   TargetSerialListB().push_back(b->serial);
   CItem* loose = Item(ItemSerial(1), 1);
   CItem* heavy = Item(ItemSerial(2), 1, 0x101);
+  CItem* bound = Item(ItemSerial(6), 3, 0x102);
   auto* pack = new CContainerItem(ItemSerial(3), 0xE75, 0);
   pack->PlaceAt({int16_t(kCentreX + 2), int16_t(kCentreY), 0});
   OnScreenAt(pack, 100, 100);
@@ -102,7 +112,7 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   corpse->PlaceAt({int16_t(kCentreX + 4), int16_t(kCentreY), 0});
   OnScreenAt(corpse, 100, 100);
   for (CWorldObject* o : std::initializer_list<CWorldObject*>{
-           a, b, plain, loose, heavy, pack, inside, corpse, g_PlayerObject})
+           a, b, plain, loose, heavy, bound, pack, inside, corpse, g_PlayerObject})
     UpdateTargetLists(o);
   EXPECT_EQ(GetTargetCategoryOf(a), 0);
   EXPECT_EQ(GetTargetCategoryOf(b), 2);
@@ -113,7 +123,8 @@ TEST_F(TargetingTest, CategoriesAndListsFollowTheirRules) {
   // List 4 holds every listed mobile, nearest first; the player is not listed.
   EXPECT_EQ(Serials(4), (std::vector<uint32_t>{0x12, 0x11, 0x10}));
   // Heavy immovable items and contained items are left out; corpses are not.
-  EXPECT_EQ(Serials(3), (std::vector<uint32_t>{ItemSerial(1), ItemSerial(3), ItemSerial(5)}));
+  EXPECT_EQ(Serials(3), (std::vector<uint32_t>{ItemSerial(1), ItemSerial(3), ItemSerial(6),
+                                               ItemSerial(5)}));
 }
 
 TEST_F(TargetingTest, CyclingTable) {
@@ -270,18 +281,25 @@ TEST_F(TargetingTest, ReticlesFollowTheirMobileAndGoWithIt) {
   testdata::RegisterSolidGumpArt(30059, 40, 10, 0x1111);
   testdata::RegisterSolidGumpArt(30078, 40, 10, 0x7FFF);
   CMobile* m = Mobile(0x80, 1);
-  m->screenRect = WorldRect{60, 60, 140, 100};  // 80 wide: the middle size
+  // The view shows the mobile's foot point at (100, 100).
+  const int32_t footX = (m->x - m->y + FacetWidth()) * 22 + 1;
+  const int32_t footY = (m->x + m->y) * 22 - 4 * m->GetDrawZ() + 20;
+  SetWorldViewCorner(footX - 100, footY - 100);
+  const WorldScreenPoint corner = WorldViewCorner();
+  // 80 wide: the middle size.
+  m->screenRect = WorldRect{corner.x + 60, corner.y + 60, corner.x + 140, corner.y + 100};
   UpdateTargetLists(m);
   SetCurrentTarget(m);
   UpdateTargetDisplaysHealth(0x80, nullptr, 25, 100);
   UpdateGumpsPerFrame();
-  CGump* bar = nullptr;
-  for (CGump* g = TopLevelHead(); g; g = g->next)
-    if (g->IsTargetReticleGump() && g->height == 10) bar = g;
+  CGump* bar = ReticleOfHeight(10);
   ASSERT_NE(bar, nullptr);
-  // Under the anchor: x = anchor x - width / 2, y = anchor y + 10.
+  // Under the mobile's foot point: x = anchor x - width / 2, y = anchor y + 10.
   EXPECT_EQ(bar->x, 100 - 20);
   EXPECT_EQ(bar->y, 110);
+  CGump* frame = ReticleOfHeight(40);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->y, 100 - (40 + 30));  // the rectangle's height plus 30 above
   // 25 of 100 fills x 31 up to 30 + 7.
   const GumpImage* image = bar->FrameImage(0);
   ASSERT_NE(image, nullptr);
@@ -296,11 +314,48 @@ TEST_F(TargetingTest, ReticlesFollowTheirMobileAndGoWithIt) {
   EXPECT_EQ(CountGumps([](CGump* g) { return g->IsTargetReticleGump(); }), 0);
   EXPECT_EQ(CountGumps([](CGump* g) { return g->IsTargetGump(); }), 0);
   EXPECT_EQ(GetReticlesSerial(), 0u);
+  SetWorldViewCorner(0, 0);
   // A new choice makes a new pair.
   CMobile* next = Mobile(0x81, 2);
   UpdateTargetLists(next);
   SetCurrentTarget(next);
   EXPECT_EQ(GetReticlesSerial(), 0x81u);
+}
+
+// Items and corpses carry their overlays at the middle of their picture;
+// a walking mobile's follow its step.
+TEST_F(TargetingTest, OverlaysFollowEachKindsScreenAnchor) {
+  // The frames take the sizes of 30061 (frame) and 30058 (bar).
+  testdata::RegisterSolidGumpArt(30061, 20, 20, 0x1234);
+  testdata::RegisterSolidGumpArt(30058, 40, 10, 0x1111);
+  testdata::RegisterSolidGumpArt(30063, 20, 20, 0x1234);
+  testdata::RegisterSolidGumpArt(30075, 40, 10, 0x1111);
+  testdata::RegisterSolidGumpArt(30060, 40, 10, 0x1111);
+  CItem* item = Item(ItemSerial(0x90), 1);
+  item->screenRect = WorldRect{91, 80, 111, 121};
+  int32_t ax = 0, ay = 0;
+  item->GetScreenAnchor(ax, ay);
+  EXPECT_EQ(ax, 101);
+  EXPECT_EQ(ay, 100);
+  auto* corpse = new CCorpse(ItemSerial(0x91), 0x2006);
+  corpse->screenRect = WorldRect{-11, -31, 10, -10};  // odd sizes round down
+  corpse->GetScreenAnchor(ax, ay);
+  EXPECT_EQ(ax, -1);
+  EXPECT_EQ(ay, -21);
+  corpse->Release();
+  CMobile* m = Mobile(0x92, 2);
+  m->pixelOffsetX = 6;
+  m->pixelOffsetY = -4;
+  m->GetScreenAnchor(ax, ay);
+  EXPECT_EQ(ax, (m->x - m->y + FacetWidth()) * 22 + 1 - 6);
+  EXPECT_EQ(ay, (m->x + m->y) * 22 - 4 * m->GetDrawZ() + 4 + 20);
+  // The item's reticle bar: 10 below the middle of its picture.
+  ShowTargetReticles(item->serial);
+  UpdateGumpsPerFrame();
+  CGump* bar = ReticleOfHeight(10);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->x, 101 - 20);
+  EXPECT_EQ(bar->y, 110);
 }
 
 TEST_F(TargetingTest, TargetGumpsTakeFollowedSlots) {

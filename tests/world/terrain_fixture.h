@@ -82,6 +82,18 @@ class TerrainTest : public WorldTest {
     SetCurrentFacet(static_cast<uint8_t>(facet));
     SetFacet(facet);
   }
+  // The centre and the player (unlinked, for the caller to dress and link)
+  // on the last column before the facet's wrap; returns the wrap width.
+  static int32_t PlayerBesideTheSeam(int32_t facet) {
+    SetFacet(facet);
+    const int32_t ww = FacetWrapWidth();
+    SetPlayerPosition(ww - 1, 100, 0, 0);
+    CPlayerMobile* player = MakePlayer();
+    player->UnlinkFromGrid();
+    player->x = static_cast<int16_t>(ww - 1);
+    player->y = 100;
+    return ww;
+  }
   void Map(DataFileSlot slot, const std::string& path) {
     ASSERT_TRUE(MapDataFile(slot, path.c_str())) << path;
     mapped_.push_back(slot);

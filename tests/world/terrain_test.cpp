@@ -234,13 +234,7 @@ TEST_F(Terrain, WrappedDistanceUsesTheShorterWayInsideTheWrapArea) {
 TEST_F(Terrain, CrossingTheSeamShiftsEveryObjectOnce) {
   for (int32_t facet : {0, 4}) {
     SCOPED_TRACE(facet);
-    SetFacet(facet);
-    const int32_t ww = FacetWrapWidth();
-    SetPlayerPosition(ww - 1, 100, 0, 0);
-    MakePlayer();
-    g_PlayerObject->UnlinkFromGrid();
-    g_PlayerObject->x = static_cast<int16_t>(ww - 1);
-    g_PlayerObject->y = 100;
+    const int32_t ww = PlayerBesideTheSeam(facet);
     g_PlayerObject->LinkIntoGrid();
     auto* item = new CItem(ItemSerial(1), 0x100, 0);
     item->PlaceAt({int16_t(ww - 3), 102, 0});
@@ -268,18 +262,12 @@ TEST_F(Terrain, CrossingTheSeamShiftsEveryObjectOnce) {
 TEST_F(TerrainWithBodies, CrossingTheSeamShiftsEveryObjectOnce) {
   for (int32_t facet : {0, 4}) {
     SCOPED_TRACE(facet);
-    SetFacet(facet);
-    const int32_t ww = FacetWrapWidth();
-    SetPlayerPosition(ww - 1, 100, 0, 0);
-    MakePlayer();
-    g_PlayerObject->UnlinkFromGrid();
+    const int32_t ww = PlayerBesideTheSeam(facet);
     g_PlayerObject->graphic = 400;
     g_PlayerObject->direction = 4;
     g_PlayerObject->standing = 1;
     CItem* horse = CreateItem(ItemSerial(10), 16016, 0);
     ASSERT_TRUE(horse->EquipOnMobile(g_PlayerObject, 25));
-    g_PlayerObject->x = static_cast<int16_t>(ww - 1);
-    g_PlayerObject->y = 100;
     g_PlayerObject->LinkIntoGrid();
     auto* animal = new CMobile(0x20, 200, 0);
     animal->direction = 4;

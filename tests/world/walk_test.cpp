@@ -18,6 +18,7 @@
 #include "view/world_view.h"
 #include "ui/gump_manager.h"
 #include "world/effects.h"
+#include "world/view_projection.h"
 #include "world/weather.h"
 
 namespace {
@@ -279,16 +280,14 @@ TEST_F(WalkQueue, TheStepsScrollMovesWeatherAndEffectsWithTheWorld) {
   ASSERT_NE(effect, nullptr);
   player_->direction = 3;
   UpdatePlayerWalk();  // the scroll of the standing player
-  int32_t sx0 = 0, sy0 = 0;
-  GetPlayerViewScroll(sx0, sy0);
+  const int32_t sx0 = WorldViewCorner().x, sy0 = WorldViewCorner().y;
   const int32_t px = particle->x, py = particle->y, ex = effect->x, ey = effect->y;
   const double fx = effect->screenX, fy = effect->screenY;
   RequestMove(4, 0, 1);  // south-east: the view scrolls down
   HandleWalkAck(0);
   for (int i = 0; i < 30 && WalkQueueCount() > 0; ++i) {
     UpdatePlayerWalk();
-    int32_t sx = 0, sy = 0;
-    GetPlayerViewScroll(sx, sy);
+    const int32_t sx = WorldViewCorner().x, sy = WorldViewCorner().y;
     SCOPED_TRACE(i);
     // Screen point plus scroll stays put: both keep their world place.
     EXPECT_EQ(particle->x + sx, px + sx0);
@@ -299,9 +298,7 @@ TEST_F(WalkQueue, TheStepsScrollMovesWeatherAndEffectsWithTheWorld) {
     EXPECT_DOUBLE_EQ(effect->screenX + sx, fx + sx0);
   }
   EXPECT_EQ(WalkQueueCount(), 0);
-  int32_t sx = 0, sy = 0;
-  GetPlayerViewScroll(sx, sy);
-  EXPECT_EQ(sy, sy0 + 44) << "one step down the screen";
+  EXPECT_EQ(WorldViewCorner().y, sy0 + 44) << "one step down the screen";
   CloseMissileGumps();
   ShutdownWeather();
   ShutdownGumpSystem();

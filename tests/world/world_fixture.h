@@ -18,6 +18,7 @@
 #include "world/walk.h"
 #include "world/player.h"
 #include "world/terrain.h"
+#include "world/view_projection.h"
 #include "world/world_objects.h"
 
 namespace worldtest {
@@ -39,6 +40,8 @@ class WorldTest : public ::testing::Test {
     ResetMapBlockCheck();
     ClearCellGrid();
     ClearPendingCalls();
+    // The view follows the player: each test starts from the same scroll.
+    ViewProjectionOffset = ViewProjection{};
     MoveCentre(kCentreX, kCentreY);
   }
   void TearDown() override {
@@ -56,6 +59,7 @@ class WorldTest : public ::testing::Test {
     ResetMapBlockCheck();
     g_PlayerSerial = 0;
     GlobalLightLevel = PersonalLightLevel = 0;
+    ViewProjectionOffset = ViewProjection{};
     g_ClockFn = savedClock_;
   }
 

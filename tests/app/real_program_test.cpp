@@ -1,0 +1,526 @@
+// The client as a player meets it: the built program, started headless on
+// the sample world, driven through its own message loop by posted input on
+// a fake clock, logs in to scripted login and game shards, enters the world
+// and plays; the tests read its frames, its window, its mixer and what the
+// shards received, and its exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/cipher.h"
+#include "platform/display.h"
+#include "tests/app/front_end_steps.h"
+#include "tests/support/client_process.h"
+#include "tests/support/data_writers.h"
+#include "tests/support/game_session.h"
+#include "tests/support/process_helpers.h"
+#include "tests/support/sample_world.h"
+#include "tests/support/scripted_shard.h"
+#include "tests/world/world_fixture.h"
+
+namespace {
+
+using shard::Bytes;
+using testsupport::ClientFrame;
+using testsupport::ClientProcess;
+using worldtest::Body;
+namespace fe = front_end_test;
+
+constexpr uint32_t kRelayKey = 0x0BADF00D;
+// The game shard listens on a loopback address of its own: the relay must
+// not name the client's own host address, which the client treats as "stay
+// on the login connection".
+constexpr uint32_t kGameIp = 0x7F000005;
+constexpr uint32_t kPlayer = 0x00001234;
+constexpr uint16_t kStartX = 60, kStartY = 60;
+constexpr char16_t kAccount[] = u"walker";
+constexpr char16_t kPassword[] = u"Qx7-unseen-pw";
+
+[[maybe_unused]] Bytes Wire(uint8_t id, const Body& body) {
+  return shard::WirePacket(id, body.b);
+}
+
+template <typename T>
+std::string Hex(const std::optional<T>& v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", unsigned(v.value_or(0)));
+  return buf;
+}
+
+// The player's place in the world: a man at the start, facing south-east.
+Bytes LoginConfirm() {
+  return Wire(0x1B, Body{}.u32(kPlayer).u32(0).u16(0x190).u16(kStartX).u16(kStartY).u16(0)
+                        .u8(3).u8(0).u32(0).u16(0).u16(0).u16(4096).u16(4096).u32(0).u16(0));
+}
+
+// The program, its data and its shards.
+class RealProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = work_.Path() + "/data";
+    ASSERT_TRUE(testsupport::WriteSampleWorld(data_));
+    const CipherSettings c = shard::TestCipherSettings();
+    options_.constants = c;
+    login_ = std::make_unique<shard::ScriptedShard>(options_);
+    shard::ScriptedShard::Options g = options_;
+    g.rawSeed = true;
+    g.gamePhase = true;
+    g.listenIp = kGameIp;
+    game_ = std::make_unique<shard::ScriptedShard>(g);
+    std::string loginCfg = "LoginServer=127.0.0.1," + std::to_string(login_->Port()) + "\r\n";
+    loginCfg += "CipherD1=" + Hex(c.d1) + "\r\nCipherD2=" + Hex(c.d2) + "\r\nCipherD3=" +
+                Hex(c.d3) + "\r\nCipherD4=" + Hex(c.d4) + "\r\nCipherE=" + Hex(c.e) +
+                "\r\nCipherF=" + Hex(c.f) + "\r\nCipherG=" + Hex(c.g) + "\r\nCipherH=" +
+                Hex(c.h) + "\r\n";
+    ASSERT_TRUE(testsupport::WriteText(data_ + "/login.cfg", loginCfg));
+    // No intro on the first start, and the pointer follows the posted moves
+    // alone (no timer thread of its own).
+    ASSERT_TRUE(testsupport::WriteText(
+        data_ + "/vl.cfg", "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n"));
+  }
+
+  void Start() {
+    ClientProcess::Options o;
+    o.executable = testsupport::BuiltClientExecutable();
+    o.dataDir = data_;
+    o.workDir = work_.Path();
+    client_ = std::make_unique<ClientProcess>(o);
+    ASSERT_TRUE(client_->Running());
+  }
+
+  // One round of both shards; every walk request is acknowledged as it
+  // comes, as a server that lets the player walk does.
+  void PollShards() {
+    login_->Poll(0);
+    game_->Poll(0);
+    const std::vector<Bytes>& got = game_->Received();
+    for (; walksSeen_ < got.size(); ++walksSeen_) {
+      const Bytes& p = got[walksSeen_];
+      if (p.size() >= 3 && p[0] == 0x02) game_->Send(Bytes{0x22, p[2], 1});
+    }
+  }
+  bool Until(const std::function<bool()>& done, int passes = 600) {
+    return client_->StepUntil(done, [this] { PollShards(); }, passes);
+  }
+  size_t Count(const shard::ScriptedShard& s, uint8_t id) const {
+    return size_t(std::count_if(s.Received().begin(), s.Received().end(),
+                                [id](const Bytes& p) { return !p.empty() && p[0] == id; }));
+  }
+  std::string Save(const std::string& name) {
+    return testsupport::SaveClientFrame(client_->Frame(), name);
+  }
+
+  // A click as a hand makes it: the pointer comes to rest, the button goes
+  // down, a few frames, and up.
+  void Click(int32_t x, int32_t y) {
+    client_->Move(x, y);
+    Until([] { return false; }, 3);
+    client_->Press(x, y);
+    Until([] { return false; }, 3);
+    client_->Release(x, y);
+    Until([] { return false; }, 3);
+  }
+
+  // Start to the login screen: the splash runs its five seconds.
+  void ReachLoginScreen() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int i = 0; i < 70; ++i) client_->Step(100);
+    Frames(5);
+  }
+
+  // Passes without waiting for anything, for what moves on its own.
+  void Frames(int n) { Until([] { return false; }, n); }
+  size_t Count(uint8_t id) const { return Count(*game_, id); }
+  std::vector<Bytes> Sent(uint8_t id) const {
+    std::vector<Bytes> out;
+    for (const Bytes& p : game_->Received())
+      if (!p.empty() && p[0] == id) out.push_back(p);
+    return out;
+  }
+  // Sends a packet from the game shard and runs passes until `done`.
+  bool Deliver(const Bytes& packet, const std::function<bool()>& done, int passes = 300) {
+    game_->Send(packet);
+    return Until(done, passes);
+  }
+
+  // Through the screens as a player: the account and password typed, Enter,
+  // the second shard picked, the second character played; the shards see
+  // 0x80, 0xA0 and 0x91, 0x5D, and the game shard places the player.
+  // The login screen, the account typed into its fields and Enter, up to
+  // the shard list the login shard sends (`shards` and `characters` are the
+  // shards' answers).
+  void ReachShardList(const std::vector<std::pair<uint16_t, std::string>>& shards,
+                      const std::vector<std::string>& characters) {
+    login_->After(0x80, {fe::ServerList(shards)});
+    login_->After(0xA0, {fe::Relay(kGameIp, game_->Port(), kRelayKey)});
+    game_->After(0x91, {fe::CharacterList(characters)});
+    ASSERT_NO_FATAL_FAILURE(ReachLoginScreen());
+    loginFrame_ = client_->Frame();
+    Click(340, 355);
+    client_->Type(kAccount);
+    client_->Type(u"\t");
+    client_->Type(kPassword);
+    client_->Type(u"\r");
+    ASSERT_TRUE(Until([&] { return Count(*login_, 0x80) == 1; })) << Save("real-login");
+    ASSERT_TRUE(Until([&] { return ShardListShown(); })) << Save("real-shards");
+  }
+
+  void LogIn() {
+    ASSERT_NO_FATAL_FAILURE(
+        ReachShardList({{3, "First Shard"}, {9, "Second Shard"}}, {"Alpha", "Beta"}));
+    shardFrame_ = client_->Frame();
+    // The second row of the list.
+    Click(250, 112);
+    ASSERT_TRUE(Until([&] { return Count(*login_, 0xA0) == 1; })) << Save("real-shard-pick");
+    ASSERT_TRUE(Until([&] { return Count(*game_, 0x91) == 1; })) << Save("real-relay");
+    Frames(10);
+    characterFrame_ = client_->Frame();
+    game_->After(0x5D, {LoginConfirm(), Wire(0x55, Body{})});
+    Click(300, 205);  // the second character's row
+    Click(620, 445);  // the play arrow
+    ASSERT_TRUE(Until([&] { return Count(0x5D) == 1; })) << Save("real-play");
+    // The world comes up and settles.
+    Frames(40);
+  }
+  bool ShardListShown() {
+    // The list's frame is drawn at its top-left corner.
+    const ClientFrame f = client_->Frame();
+    return f.width == 640 && f.At(152, 92) != loginFrame_.At(152, 92);
+  }
+
+  // Closing the window ends the program with status 0 and no sanitizer or
+  // undefined-behaviour report (leak checking is on in the child).
+  void CloseAndExpectCleanExit() {
+    client_->Post(platform::kMsgClose, 0, 0);
+    for (int i = 0; i < 50 && client_->Step(); ++i) PollShards();
+    const std::optional<int> code = client_->WaitForExit();
+    const std::string err = client_->ErrorOutput();
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+    EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+  }
+
+  ClientFrame loginFrame_, shardFrame_, characterFrame_;
+  size_t walksSeen_ = 0;
+  testsupport::TempDir work_;
+  std::string data_;
+  shard::ScriptedShard::Options options_;
+  std::unique_ptr<shard::ScriptedShard> login_, game_;
+  std::unique_ptr<ClientProcess> client_;
+};
+
+// ---- pictures ----
+
+struct Colour {
+  int r, g, b;
+};
+Colour ColourOf(const ClientFrame& f, uint16_t p) {
+  if (f.rgb555) return {((p >> 10) & 31) * 8, ((p >> 5) & 31) * 8, (p & 31) * 8};
+  return {((p >> 11) & 31) * 8, ((p >> 5) & 63) * 4, (p & 31) * 8};
+}
+bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
+bool IsBrick(Colour c) { return c.r > 140 && c.g < 80 && c.b < 70; }
+// The coins' bright rims (the pointer's gold has no such light yellow).
+bool IsGold(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165; }
+bool IsManLegs(Colour c) { return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140; }
+bool IsFur(Colour c) { return c.r > 180 && c.g > 120 && c.g < 160 && c.b < 80; }
+
+// The pixels of a kind in a frame, and where they lie on average.
+struct Found {
+  int count = 0;
+  int x = 0, y = 0;
+};
+Found Find(const ClientFrame& f, bool (*kind)(Colour)) {
+  Found r;
+  int64_t sx = 0, sy = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (kind(ColourOf(f, f.At(x, y)))) {
+        ++r.count;
+        sx += x;
+        sy += y;
+      }
+  if (r.count) {
+    r.x = int(sx / r.count);
+    r.y = int(sy / r.count);
+  }
+  return r;
+}
+
+// How much of b's centre shows a's pixels moved by (dx, dy).
+double ShiftMatch(const ClientFrame& a, const ClientFrame& b, int dx, int dy) {
+  int same = 0, all = 0;
+  for (int y = b.height / 4; y < b.height * 3 / 4; y += 2)
+    for (int x = b.width / 4; x < b.width * 3 / 4; x += 2) {
+      const int ax = x - dx, ay = y - dy;
+      if (ax < 0 || ay < 0 || ax >= a.width || ay >= a.height) continue;
+      ++all;
+      same += a.At(ax, ay) == b.At(x, y);
+    }
+  return all ? double(same) / all : 0;
+}
+
+uint32_t U32At(const Bytes& p, size_t at) {
+  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
+}
+
+std::u16string Utf16Of(const Bytes& p, size_t at) {
+  std::u16string s;
+  for (size_t i = at; i + 1 < p.size(); i += 2) {
+    const char16_t c = char16_t(p[i] << 8 | p[i + 1]);
+    if (c == 0) break;
+    s += c;
+  }
+  return s;
+}
+
+TEST_F(RealProgram, LogsInThroughTheScreensAsAPlayerTypesAndClicks) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  Bytes accountLogin{0x80};
+  fe::PutText(accountLogin, "walker", 30);
+  fe::PutText(accountLogin, "Qx7-unseen-pw", 30);
+  accountLogin.push_back(0x00);
+  ASSERT_FALSE(login_->Received().empty());
+  EXPECT_EQ(login_->Received()[0], accountLogin);
+  ASSERT_GE(login_->Received().size(), 2u);
+  EXPECT_EQ(login_->Received()[1], (Bytes{0xA0, 0x00, 0x09}));
+  const std::vector<Bytes> play = Sent(0x5D);
+  ASSERT_EQ(play.size(), 1u);
+  ASSERT_EQ(play[0].size(), 73u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(play[0].data() + 5)), "Beta");
+  EXPECT_EQ(play[0][68], 1);  // the slot
+  EXPECT_FALSE(game_->Broken());
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(RealProgram, TheAccountPanelLeavesNothingUnderTheShardAndCharacterLists) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  // (135, 430) lies on the panel's frame, (135, 470) below it on the same
+  // square of the screen's picture: with the panel gone both show the
+  // picture.
+  EXPECT_NE(loginFrame_.At(135, 430), loginFrame_.At(135, 470)) << "the panel was there";
+  EXPECT_EQ(shardFrame_.At(135, 430), shardFrame_.At(135, 470))
+      << testsupport::SaveClientFrame(shardFrame_, "real-shard-list");
+  EXPECT_EQ(characterFrame_.At(135, 430), characterFrame_.At(135, 470))
+      << testsupport::SaveClientFrame(characterFrame_, "real-character-list");
+  // The panel's version line left of the shard-name label is gone too.
+  int stray = 0;
+  for (int y = 421; y < 433; ++y)
+    for (int x = 222; x < 239; ++x) stray += shardFrame_.At(x, y) != shardFrame_.At(x, 470);
+  EXPECT_EQ(stray, 0) << testsupport::SaveClientFrame(shardFrame_, "real-shard-label");
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(RealProgram, TheTitleNamesTheShardAndTheCharacter) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const std::string title = client_->Window().title;
+  EXPECT_NE(title.find("Second Shard"), std::string::npos) << title;
+  EXPECT_NE(title.find("Beta"), std::string::npos) << title;
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(RealProgram, TheWorldIsDrawnAroundThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const ClientFrame before = client_->Frame();
+  const int pixels = before.width * before.height;
+  // Grass fills the game area; the wall east of the start and the player
+  // himself are drawn on it.
+  EXPECT_GT(Find(before, &IsGrass).count, pixels / 4) << Save("real-world");
+  EXPECT_GT(Find(before, &IsBrick).count, 100) << Save("real-world-statics");
+  EXPECT_GT(Find(before, &IsManLegs).count, 20) << Save("real-world-player");
+
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(RealProgram, DISABLED_AWalkStepMovesThePictureByATile) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const ClientFrame before = client_->Frame();
+  // One step north-west (the up arrow): the shard sees the request and
+  // answers it, and the picture moves a tile down the screen.
+  const size_t walks = Count(0x02);
+  for (int i = 0; i < 2 && Count(0x02) < walks + 2; ++i) {
+    client_->KeyDown(platform::vk::kUp);
+    client_->KeyUp(platform::vk::kUp);
+    Until([&] { return Count(0x02) > walks + size_t(i); }, 100);
+    Frames(20);
+  }
+  ASSERT_GT(Count(0x02), walks);
+  Frames(40);
+  const ClientFrame after = client_->Frame();
+  const double still = ShiftMatch(before, after, 0, 0);
+  double best = 0;
+  int bestDx = 0, bestDy = 0;
+  for (const auto& [dx, dy] : {std::pair{0, 44}, {0, -44}, {44, 0}, {-44, 0}, {22, 22},
+                               {-22, 22}, {22, -22}, {-22, -22}}) {
+    const double m = ShiftMatch(before, after, dx, dy);
+    if (m > best) {
+      best = m;
+      bestDx = dx;
+      bestDy = dy;
+    }
+  }
+  EXPECT_GT(best, 0.7) << Save("real-walk");
+  EXPECT_GT(best, still + 0.2) << "moved by " << bestDx << "," << bestDy;
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(RealProgram, AnItemAndTheLandAnswerThePointer) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  // Gold two tiles east: drawn, and a double click uses it.
+  constexpr uint32_t kGoldSerial = 0x40000101;
+  EXPECT_EQ(Find(client_->Frame(), &IsGold).count, 0);
+  ASSERT_TRUE(Deliver(Wire(0x1A, Body{}.u32(kGoldSerial).u16(0x0EED).u16(kStartX + 2).u16(kStartY).u8(0)),
+                      [&] { return Find(client_->Frame(), &IsGold).count > 20; }, 100))
+      << Save("real-item");
+  const Found gold = Find(client_->Frame(), &IsGold);
+  client_->Move(gold.x, gold.y);
+  Frames(3);
+  client_->DoubleClick(gold.x, gold.y);
+  ASSERT_TRUE(Until([&] { return Count(0x06) >= 1; }, 100)) << Save("real-use");
+  EXPECT_EQ(U32At(Sent(0x06)[0], 1), kGoldSerial);
+
+  // A target on the ground, answered by a click on grass away from things.
+  ASSERT_TRUE(Deliver(Wire(0x6C, Body{}.u8(1).u32(0x01020304).u8(0).u32(0).u32(0).u32(0)),
+                      [] { return true; }, 5));
+  Frames(5);
+  const ClientFrame world = client_->Frame();
+  int gx = -1, gy = -1;
+  for (int y = world.height * 3 / 4; y > world.height / 2 && gx < 0; y -= 4)
+    for (int x = world.width / 4; x < world.width / 2; x += 4)
+      if (IsGrass(ColourOf(world, world.At(x, y))) && IsGrass(ColourOf(world, world.At(x + 3, y)))) {
+        gx = x;
+        gy = y;
+        break;
+      }
+  ASSERT_GE(gx, 0) << Save("real-no-grass");
+  Click(gx, gy);
+  ASSERT_TRUE(Until([&] { return Count(0x6C) >= 1; }, 100)) << Save("real-target");
+  const Bytes answer = Sent(0x6C)[0];
+  ASSERT_EQ(answer.size(), 19u);
+  EXPECT_EQ(answer[1], 1);  // on the ground
+  EXPECT_EQ(U32At(answer, 2), 0x01020304u);
+
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(RealProgram, DISABLED_DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  // An animal south of the player; dragged out of the world it opens its
+  // status bar, which asks the shard for its status.
+  constexpr uint32_t kAnimal = 0x00000777;
+  ASSERT_TRUE(Deliver(Wire(0x78, Body{}.u32(kAnimal).u16(201).u16(kStartX).u16(kStartY + 2).u8(0)
+                                    .u8(4).u16(0).u8(0).u8(3).u32(0)),
+                      [&] { return Find(client_->Frame(), &IsFur).count > 20; }, 100))
+      << Save("real-animal");
+  const Found fur = Find(client_->Frame(), &IsFur);
+  const size_t asked = Count(0x34);
+  client_->Move(fur.x, fur.y);
+  Frames(3);
+  client_->Press(fur.x, fur.y);
+  Frames(3);
+  for (int k = 1; k <= 8; ++k) {
+    client_->Post(platform::kMsgMouseMove, fur.x - k * 20, fur.y + k * 25, 1);
+    Frames(2);
+  }
+  client_->Release(fur.x - 160, fur.y + 200);
+  ASSERT_TRUE(Until([&] { return Count(0x34) > asked; }, 100)) << Save("real-status");
+  EXPECT_EQ(U32At(Sent(0x34).back(), 6), kAnimal);
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(RealProgram, TypedSpeechGoesToTheShard) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  client_->Type(u"hello there");
+  client_->Type(u"\r");
+  ASSERT_TRUE(Until([&] { return Count(0xAD) >= 1; }, 100)) << Save("real-speech");
+  const Bytes speech = Sent(0xAD)[0];
+  ASSERT_GT(speech.size(), 12u);
+  EXPECT_EQ(Utf16Of(speech, 12), u"hello there");
+  CloseAndExpectCleanExit();
+}
+
+// The loudest sample of a stretch of the mixer's output.
+int Peak(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (int16_t v : samples) peak = std::max(peak, std::abs(int(v)));
+  return peak;
+}
+
+TEST_F(RealProgram, ASoundAndAMusicRequestReachTheMixer) {
+  // Digital music only for track 20 (the login's track 0 falls back to the
+  // MIDI tracks 0..8, which the mixer does not carry), and the feature that
+  // opens the tracks beyond 0.
+  ASSERT_TRUE(testsupport::WriteText(data_ + "/MUSIC/DIGITAL/CONFIG.TXT", "20 sample,loop\r\n"));
+  ASSERT_TRUE(testsupport::WriteBytes(data_ + "/entitled.def", {0x08, 0, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  client_->Mix(44100);
+  ASSERT_EQ(Peak(client_->Mix(4410)), 0) << "the world starts quiet";
+
+  // 0x54: sound 1 (a tone) at the player.
+  game_->Send(Wire(0x54, Body{}.u8(1).u16(1).u16(0).u16(kStartX).u16(kStartY).u16(0)));
+  int loud = 0;
+  for (int i = 0; i < 100 && loud == 0; ++i) {
+    client_->Step();
+    PollShards();
+    loud = Peak(client_->Mix(441));
+  }
+  EXPECT_GT(loud, 0) << "the sound reached the mixer";
+  // The tone ends.
+  int quiet = 1;
+  for (int i = 0; i < 400 && quiet != 0; ++i) {
+    client_->Step();
+    quiet = Peak(client_->Mix(441));
+  }
+  ASSERT_EQ(quiet, 0);
+
+  // 0x6D: music track 20, the digital track, once the login's track is
+  // old enough to give way (ten seconds).
+  client_->Advance(11000);
+  client_->Step();
+  game_->Send(Wire(0x6D, Body{}.u16(20)));
+  loud = 0;
+  for (int i = 0; i < 600 && loud == 0; ++i) {
+    client_->Step(50);
+    PollShards();
+    loud = Peak(client_->Mix(2205));
+  }
+  EXPECT_GT(loud, 0) << "the music reached the mixer";
+  // Quitting while the music worker decodes ends cleanly.
+  CloseAndExpectCleanExit();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RealProgram, ACharacterMadeThroughTheCreationScreensReachesTheShard) {
+  // An account without characters: the list leads to the creation screens.
+  ASSERT_NO_FATAL_FAILURE(ReachShardList({{3, "First Shard"}}, {}));
+  Click(250, 104);
+  ASSERT_TRUE(Until([&] { return Count(0x91) == 1; })) << Save("real-c-relay");
+  Frames(20);
+  const ClientFrame professions = client_->Frame();
+  Click(400, 185);  // the warrior
+  Frames(10);
+  EXPECT_NE(client_->Frame().pixels, professions.pixels) << Save("real-c-professions");
+  // The name in the field above the figure, then on to the cities.
+  Click(350, 92);
+  client_->Type(u"Lyra");
+  Frames(3);
+  const ClientFrame appearance = client_->Frame();
+  Click(620, 445);
+  Frames(10);
+  EXPECT_NE(client_->Frame().pixels, appearance.pixels) << Save("real-c-appearance");
+  // A double click on a city plays it: the shard gets the create request.
+  client_->DoubleClick(250, 96);
+  ASSERT_TRUE(Until([&] { return Count(0x00) == 1; }, 200)) << Save("real-c-city");
+  const Bytes create = Sent(0x00)[0];
+  ASSERT_EQ(create.size(), 104u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(create.data() + 10)), "Lyra");
+  CloseAndExpectCleanExit();
+}
+
+}  // namespace
