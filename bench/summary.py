@@ -35,9 +35,9 @@ def load_results(path):
     return samples
 
 
-def measure(results, spec):
+def measure(results, side):
     """The CPU time (or the counter) a numerator or denominator names."""
-    name, _, counter = spec.partition("@")
+    name, _, counter = side.partition("@")
     values = results.get(name)
     if not values:
         return None
