@@ -161,7 +161,7 @@ int32_t ChooseSplashArt() {
 
 }  // namespace
 
-void InstallApplicationHooks() {
+void RegisterSubsystemHooks() {
   RegisterUiHooks();
   RegisterViewHooks();
   RegisterAudioHooks();
@@ -169,6 +169,10 @@ void InstallApplicationHooks() {
   RegisterWindowsHooks();
   RegisterToolsHooks();
   RegisterServicesHooks();
+}
+
+void InstallApplicationHooks() {
+  RegisterSubsystemHooks();
   SetToggleFullScreenHandler([] { PostFullScreenToggle(); });
   SetDisplaySwitchHandlers([] { SwitchToFullScreen(); }, [] { SwitchToWindowed(); });
   // The credits' own message loop passes the cursor timer's polls on.

@@ -12,6 +12,9 @@ void OnSplashDone(int32_t artId);
 // Registers every subsystem's handlers with the settings store and the data
 // readers below them, and the main window's display switch; start-up runs
 // it first. Calling it again changes nothing.
+// Every subsystem's handlers registered with the lower layers, as start-up
+// does before anything runs (tests call it too).
+void RegisterSubsystemHooks();
 void InstallApplicationHooks();
 // Starts the services that follow the chosen language (translation).
 void InitLanguageServices();

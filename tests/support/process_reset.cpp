@@ -1,34 +1,18 @@
 #include "tests/support/process_reset.h"
 
-#include "audio/hooks.h"
+#include "app/startup.h"
 #include "core/cliloc.h"
 #include "core/config.h"
 #include "core/file_manager.h"
 #include "core/language.h"
 #include "core/options.h"
 #include "core/window_state.h"
-#include "services/hooks.h"
-#include "tools/hooks.h"
 #include "ui/ascii_font.h"
 #include "ui/factory.h"
-#include "ui/hooks.h"
-#include "view/hooks.h"
-#include "windows/hooks.h"
 #include "windows/skills.h"
-#include "world/hooks.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
 #include "world/walk.h"
-
-void RegisterStartupHooks() {
-  RegisterUiHooks();
-  RegisterViewHooks();
-  RegisterAudioHooks();
-  RegisterWorldHooks();
-  RegisterWindowsHooks();
-  RegisterToolsHooks();
-  RegisterServicesHooks();
-}
 
 void ResetProcessStateBetweenTests() {
   // Every option back to its default: a fixture that turned one on and did
@@ -60,5 +44,5 @@ void ResetProcessStateBetweenTests() {
   // Fixtures clear or replace window creators (the journal's, the options
   // window's...) for their own cases; the next test expects the program's.
   ClearGumpFactoryRegistrations();
-  RegisterStartupHooks();
+  RegisterSubsystemHooks();
 }

@@ -4,7 +4,4 @@
 // tests/support/subsystem_hooks.cpp installs.
 #pragma once
 
-// The subsystems' handlers and window creators as start-up registers them.
-void RegisterStartupHooks();
-
 void ResetProcessStateBetweenTests();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/startup.h"
 #include "tests/support/process_reset.h"
 
 namespace {
@@ -60,7 +61,7 @@ TestSandbox g_Sandbox;
 
 class SubsystemHooks : public ::testing::Environment {
  public:
-  void SetUp() override { RegisterStartupHooks(); }
+  void SetUp() override { RegisterSubsystemHooks(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_SubsystemHooks =
