@@ -36,6 +36,8 @@ class MacroRunnerTest : public worldinput::WorldInputTest {
     FreeMacros();
     testsupport::PrepareShownMessages();
     g_LastTarget = LastTargetRecord{};
+    // Its default is on; the cases turn it on where they need it.
+    SetBoolOption(u"CurrentStatusGump", false);
     link->ClearReceived();
   }
   void TearDown() override {
@@ -251,7 +253,6 @@ TEST_F(MacroRunnerTest, WindowKindsOpenCloseMinimizeAndMaximize) {
   const auto status = SentPackets(0x34);
   ASSERT_EQ(status.size(), 1u);
   EXPECT_EQ(status[0][5], 4);
-  ClearPendingCalls();
   Execute("Open Mail");
   Execute("Open PartyManifest");
   EXPECT_NE(g_MessengerInboxGump, nullptr);
@@ -378,7 +379,6 @@ TEST_F(MacroRunnerTest, TargetNextCyclesThroughTheMobileList) {
   CMobile* b = Mobile(0x302, 0, 1);
   std::vector<uint32_t> seen;
   for (int i = 0; i < 4; ++i) {
-    ClearPendingCalls();
     Execute("TargetNext");
     seen.push_back(OpenedTargetGump());
   }
@@ -391,7 +391,6 @@ TEST_F(MacroRunnerTest, TargetNextCyclesThroughTheMobileList) {
   CMobile* gone = at == 0x301 ? a : at == 0x302 ? b : nullptr;
   if (gone) {
     gone->Release();
-    ClearPendingCalls();
     Execute("TargetNext");
     EXPECT_NE(OpenedTargetGump(), 0u);
   }
@@ -405,20 +404,16 @@ TEST_F(MacroRunnerTest, SelectActionsWhileHoldingAndWithTheStatusOptionOn) {
   for (const char* line : {"SelectNext", "SelectPrevious", "SelectNearest",
                            "AttackSelectedTarget", "UseSelectedTarget", "CurrentTarget"})
     Execute(line);
-  for (const char* number : {"1075980", "1075981", "1075982", "1075983", "1075984", "1075985"})
-    EXPECT_TRUE(HasPendingCall(std::string("GetClilocString:") + number) ||
-                testsupport::ShownMessagesStartingWith("ShowSystemMessageWide:995:3:") > 0)
-        << number;
+  // Each of the six says, in its own message, that it does nothing while an item is held.
+  EXPECT_EQ(testsupport::ShownMessagesStartingWith("ShowSystemMessageWide:995:3:"), 6u);
   delete DragGump.Get();
 
   SetBoolOption(u"CurrentStatusGump", true);
   testsupport::ClearShownMessages();
-  ClearPendingCalls();
   for (const char* line : {"SelectNext", "AttackSelectedTarget", "UseSelectedTarget",
                            "CurrentTarget"})
     Execute(line);
   EXPECT_TRUE(testsupport::ShownMessages().empty());
-  EXPECT_TRUE(PendingCalls().empty());
 }
 
 }  // namespace

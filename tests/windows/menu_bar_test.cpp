@@ -4,9 +4,8 @@
 // its frames pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "ui/unicode_font.h"
-
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "core/data_files.h"
@@ -15,7 +14,6 @@
 #include "frontend/front_end.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "services/help.h"
 #include "tests/support/data_writers.h"
@@ -32,6 +30,7 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
+#include "ui/unicode_font.h"
 #include "view/cursor.h"
 #include "windows/menu_bar.h"
 #include "windows/skills.h"
@@ -55,6 +54,12 @@ class MenuBarTest : public ::testing::Test {
     login_test::ResetLoginState();
     g_CipherSettings = shard::TestCipherSettings();
     ASSERT_TRUE(testsupport::WriteSampleDataDirectory(dir_.Path()));
+    // The bar's pictures are its art alone: without the sample's Unicode
+    // fonts no label is written over them.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+      if (entry.path().filename().string().rfind("unifont", 0) == 0)
+        std::filesystem::remove(entry.path());
+    ReleaseUnicodeFonts();
     testsupport::UseDataRoot(dir_.Path());
     InitCacheFilePath();
     OpenAllDataFiles();
@@ -157,10 +162,6 @@ TEST_F(MenuBarTest, DisableMenubarMakesNoBar) {
 }
 
 TEST_F(MenuBarTest, FramesFullAndCollapsed) {
-  // The picture is the bar's art alone: the sample font would write the
-  // buttons' labels over it.
-  ShutdownAsciiFonts();
-  ReleaseUnicodeFonts();
   InWorldFlag = true;
   Redraw();
   ASSERT_NE(Bar(), nullptr);
