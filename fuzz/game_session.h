@@ -26,7 +26,6 @@
 #include "net/connection.h"
 #include "net/huffman.h"
 #include "net/packets.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -264,7 +263,6 @@ inline void EndPlay() {
   Receiver().Reset();
   if (CapturedGump.Get()) SetCapturedGump(nullptr);
   CloseAllGumpsExceptView();
-  ClearPendingCalls();
   EndInput();
 }
 

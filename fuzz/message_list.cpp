@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "net/pending_calls.h"
 #include "services/message_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseAddressList(text);
   ClearMessages();
   ClearAddressBook();
-  ClearPendingCalls();
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "net/pending_calls.h"
 #include "services/gms_sock.h"
 #include "services/message_store.h"
 #include "services/messenger.h"
@@ -24,6 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_GMSSock = nullptr;
   ClearMessages();
   ClearAddressBook();
-  ClearPendingCalls();
   return 0;
 }

@@ -12,7 +12,6 @@
 #include "net/connection.h"
 #include "net/game_connection.h"
 #include "net/huffman.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "tests/support/login_reset.h"
 

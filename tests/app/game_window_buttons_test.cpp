@@ -17,7 +17,6 @@
 #include "frontend/login_screens.h"
 #include "net/cipher.h"
 #include "net/game_connection.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/app/front_end_steps.h"
@@ -259,7 +258,6 @@ TEST_F(GameWindowButtons, PaperdollAndCourseMapButtonsAgainstTheShard) {
   // No closes the prompt only; the desktop was saved before it asked.
   ASSERT_EQ(dollHandle.Get(), doll);
   doll->BringToFront(0);
-  ClearPendingCalls();
   g_LoginConfirmed = true;
   const std::string desktop = MakeDataFilePath(BuildCharacterFilePath("desktop.vls", true).c_str());
   ASSERT_FALSE(platform::FileExists(desktop));

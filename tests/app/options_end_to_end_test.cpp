@@ -22,7 +22,6 @@
 #include "core/string_table.h"
 #include "frontend/front_end.h"
 #include "net/game_connection.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/support/art_writer.h"
@@ -95,7 +94,6 @@ class OptionsEndToEnd : public ::testing::Test {
     ResetConfigState();
     ClearMacroList();
     ResetMacroRunner();
-    ClearPendingCalls();
     // The controls' arts: check box clear and set, the slider's bar and
     // thumb, the four buttons, and the background's nine pieces.
     testdata::RegisterSolidGumpArt(210, 16, 16, kClearColour);

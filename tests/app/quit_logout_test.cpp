@@ -32,7 +32,6 @@
 #include "net/config_sync.h"
 #include "net/connection.h"
 #include "net/game_connection.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -217,7 +216,6 @@ class QuitLogoutTest : public ::testing::Test {
     InitGumpSystem();
     EnsureBackBuffer();
     ClearBackBuffer();
-    ClearPendingCalls();
   }
   void TearDown() override {
     ShutdownGumpSystem();
@@ -349,7 +347,6 @@ class LogoutTest : public QuitLogoutTest {
     EnterWorldConfirmed();
     platform::GetDisplay().SetClientSize(800, 600);
     SetWindowTitleSuffix("Alpha");
-    ClearPendingCalls();
   }
   bool AllGotTheNotice() const {
     return std::all_of(raw_.begin(), raw_.end(),

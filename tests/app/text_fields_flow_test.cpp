@@ -30,7 +30,6 @@
 #include "tests/support/scripted_shard.h"
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
-#include "net/pending_calls.h"
 #include "ui/choice_lists.h"
 #include "ui/dialogs.h"
 #include "ui/draw.h"
@@ -409,7 +408,6 @@ TEST_F(TargetMobileFlow, AShardListClosedWithTheRightButtonLeavesTheLoginServer)
   login_test::AddTestLoginServer(shard::kLoopbackIp, server.Port());
   ASSERT_TRUE(ConnectLoginServer());
   ASSERT_TRUE(HasOpenMainConnection());
-  ClearPendingCalls();
   auto* list = new CScrollChoiceGump(nullptr, 3500, 150, 90, 400, 316, nullptr, 1, 0);
   list->AddItem(1, "Shard", 0, "-", "-");
   list->rightClickCloses = 1;

@@ -26,7 +26,6 @@
 #include "net/cipher.h"
 #include "net/config_sync.h"
 #include "net/connection.h"
-#include "net/pending_calls.h"
 #include "platform/files.h"
 #include "tests/support/config_sync_steps.h"
 #include "tests/support/login_reset.h"
@@ -146,7 +145,6 @@ TEST_F(ConfigSyncFlow, FilesGoUpComeDownAndTheLogoutWaitsForTheAnswer) {
   EXPECT_FALSE(game.Broken());
 
   // 3. The shard pushes new macros: the file is replaced and reloaded.
-  ClearPendingCalls();
   const uint32_t loads = MacroLoadCount();
   const Bytes macros = Text("new macros from the server\r\n");
   game.Send(shard::ConfigFilePush(11, macros));

@@ -27,7 +27,6 @@
 #include "frontend/front_end.h"
 #include "net/config_sync.h"
 #include "net/packets.h"
-#include "net/pending_calls.h"
 #include "platform/files.h"
 #include "tests/support/config_sync_steps.h"
 #include "tests/support/login_reset.h"
@@ -107,7 +106,7 @@ class ConfigSyncTest : public ::testing::Test {
   static std::vector<int> BuiltKinds() {
     std::vector<int> kinds;
     const std::string prefix = "ShowSystemMessage:33:3:Sending config file packet to server!  File ";
-    for (const std::string& c : testsupport::PendingCallsAndShownMessages())
+    for (const std::string& c : testsupport::ShownMessages())
       if (c.rfind(prefix, 0) == 0) kinds.push_back(std::stoi(c.substr(prefix.size())));
     return kinds;
   }
@@ -116,11 +115,10 @@ class ConfigSyncTest : public ::testing::Test {
   static size_t CallCount(const std::string& call) {
     if (call == "LoadMacros") return MacroLoadCount() - loadsBase_;
     size_t n = 0;
-    for (const std::string& c : testsupport::PendingCallsAndShownMessages()) n += c == call;
+    for (const std::string& c : testsupport::ShownMessages()) n += c == call;
     return n;
   }
   static void ClearCalls() {
-    ClearPendingCalls();
     loadsBase_ = MacroLoadCount();
   }
   static inline uint32_t loadsBase_ = 0;
@@ -260,7 +258,7 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
   // last visible one.
   EXPECT_TRUE((LoginScreen.Get() != nullptr));
   std::vector<std::string> texts;
-  for (const std::string& call : testsupport::PendingCallsAndShownMessages())
+  for (const std::string& call : testsupport::ShownMessages())
     if (call.rfind("ShowSystemMessage", 0) == 0) texts.push_back(call);
   EXPECT_EQ(texts, (std::vector<std::string>{
                                 "ShowSystemMessage:33:3:Sending config file packet to server!  File 5.",
@@ -277,7 +275,6 @@ TEST_F(ConfigSyncTest, PacketsAndTheirDiagnosticTexts) {
   PacketBuffer quiet;
   EXPECT_TRUE(BuildConfigFilePacket(quiet, 5, {}));
   CConfigSync::ReportServerFilesMode();
-  EXPECT_TRUE(PendingCalls().empty());
 }
 
 TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
@@ -306,13 +303,11 @@ TEST_F(ConfigSyncTest, PushesLandWhereTheirLoadersReadThem) {
     Push(c.kind, file);
     EXPECT_EQ(CConfigSync::LastCheckTick(), g_now.load());
     if (c.file == nullptr) {
-      EXPECT_TRUE(PendingCalls().empty());
       continue;
     }
     EXPECT_EQ(Read(c.file), file);
     EXPECT_EQ(CConfigSync::StoredSum(c.kind), Adler(file));
     EXPECT_EQ(CallCount("LoadMacros"), *c.reload ? 1u : 0u);
-    EXPECT_TRUE(PendingCalls().empty());
   }
   // The skill groups were read back from the pushed file: its first word
   // is a count far above twelve, which the reader holds at twelve.
@@ -486,7 +481,6 @@ TEST_F(ConfigSyncTest, AConfigFilePacketWithoutItsKindIsIgnored) {
   Bytes handled = bare;
   StoreHostU16(handled.data() + 1, 3);
   HandleConfigFilePacket(handled);
-  EXPECT_TRUE(PendingCalls().empty());
   // The data is the rest of the packet, no more: bytes past the length are
   // not part of it.
   Bytes packet = shard::AsHandledPacket(shard::ConfigFilePush(9, Text("exact")));

@@ -13,7 +13,6 @@
 #include "net/packet_handlers.h"
 #include "view/speech.h"
 #include "net/packets.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "services/chat.h"
 #include "services/page_queue.h"
@@ -197,9 +196,7 @@ TEST_F(Dispatch, EveryListedIdReachesItsHandlerAndOthersDoNothing) {
     if (listed.count(id) != 0) continue;
     SCOPED_TRACE(id);
     EXPECT_EQ(FindPacketHandler(static_cast<uint8_t>(id)), nullptr);
-    ClearPendingCalls();
     main->HandlePacket(MinimalPacket(static_cast<uint8_t>(id)));
-    EXPECT_TRUE(PendingCalls().empty());
   }
 }
 
@@ -221,10 +218,8 @@ TEST_F(Dispatch, SecondaryShardInPlayPassesExactlyTwelveIdsUncountedOtherwise) {
   // The same packets on the main connection are counted and handled; ids of
   // 0xE0 and above count with length 1.
   auto* main = static_cast<CGameConnection*>(GetMainConnection());
-  ClearPendingCalls();
   main->HandlePacket(MinimalPacket(0xB8));
   main->HandlePacket(MinimalPacket(0xF0));
-  EXPECT_TRUE(PendingCalls().empty()) << "a reply without its serial opens nothing";
   EXPECT_EQ(main->ReceivedStats().ById().at(0xF0).bytes, 1u);
   EXPECT_EQ(main->ReceivedTotals().Packets(), 2u);
 }
@@ -259,7 +254,6 @@ TEST_F(Dispatch, LosingASecondaryShardRemovesItSilently) {
   EXPECT_EQ(g_ShardList[0]->name, "main");
   EXPECT_EQ(g_CurrentShardEntry, nullptr);
   EXPECT_FALSE(HasModalBox());
-  EXPECT_FALSE(HasPendingCall("SwitchToShard"));
   EXPECT_EQ(RetiredConnectionCount(), 1u);
 }
 
@@ -293,7 +287,6 @@ TEST_F(Dispatch, LosingTheLastShardTellsThePlayerAndCountsDownFrom13) {
 
   g_ConnectionLossNotice = true;
   main->OnConnectionLost("");
-  EXPECT_TRUE(PendingCalls().empty());
   EXPECT_TRUE(login_test::WaitingBoxShows("Connection lost"));
   const CGump* box = WaitingBox.Get();
   EXPECT_EQ(g_ConnectionLossCountdown, 13);

@@ -145,7 +145,6 @@ TEST_F(EffectGumpEndToEnd, RequestsTakeEffectAndAnswersReachTheShard) {
   EXPECT_EQ(generic->lines, (std::vector<std::u16string>{u"hi", u"\u20ac"}));
 
   // 5. Light, sound, music, an effect, the weather and the season.
-  ClearPendingCalls();
   ASSERT_TRUE(send(Wire(0x4F, Body{}.u8(12)), [] { return GlobalLightLevel == 12; }));
   ASSERT_TRUE(send(Wire(0x54, Body{}.u8(0).u16(0x10).u16(0).u16(2000).u16(2100).u16(0)),
                    [] { return CurrentAmbient().id == 0x10; }));

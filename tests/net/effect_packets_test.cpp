@@ -30,7 +30,6 @@ class EffectPackets : public ItemPacketTest {
     ItemPacketTest::SetUp();
     ResetMusicRequestsForTests();
     SetSeasonMode(0);
-    ClearPendingCalls();
   }
   void TearDown() override {
     delete g_RecordingSequence;
@@ -54,7 +53,6 @@ TEST_F(EffectPackets, OverallLightIsBoundedAndRedrawsOnlyOnChange) {
   ClearDirtyRectangles();
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(31)));
   EXPECT_EQ(GlobalLightLevel, 0);
-  EXPECT_TRUE(PendingCalls().empty());
   EXPECT_FALSE(IsFullRedrawPending());
   HandleGlobalLightPacket(Packet(0x4F, Body{}.u8(12)));
   EXPECT_TRUE(IsFullRedrawPending());
@@ -144,7 +142,6 @@ Body EffectBody(uint8_t type, uint32_t source, uint32_t target, uint16_t graphic
 TEST_F(EffectPackets, EffectEndsAreObjectsOnlyForExistingMobiles) {
   MakeMobile(0x77);
   MakeContainer(ItemSerial(4));
-  ClearPendingCalls();
   HandleEffectPacket(Packet(0x70, EffectBody(0, 0x77, ItemSerial(4), 0x36D4)));
   HandleEffectPacket(Packet(0x70, EffectBody(2, 0x99, 0x77, 0x36D5)));
   Body hued = EffectBody(3, 0x77, 0, 0x3709);
@@ -183,7 +180,6 @@ TEST_F(EffectPackets, EffectEndsAreObjectsOnlyForExistingMobiles) {
   EXPECT_EQ(made[3].hue, 0u);
   CloseMissileGumps();
   // Graphics 0 and 1 make no particle effect; short forms make nothing.
-  ClearPendingCalls();
   for (uint16_t graphic : {0, 1}) {
     Body b = EffectBody(0, 0, 0, graphic);
     b.u32(0).u32(0).u16(0).u16(0).u16(0).u32(0).u8(0).u8(0).u8(0);
@@ -225,7 +221,6 @@ TEST_F(EffectPackets, SequencesRecordAndReplay) {
   HandleSequencePacket(Packet(0x7B, Body{}.u8(3)));
   EXPECT_EQ(MessageBoxTexts(),
             (std::vector<std::string>{"not sequencing!", "already sequencing!"}));
-  ClearPendingCalls();
   HandleSequencePacket(start);
   HandleSequencePacket(Packet(0x7B, Body{}.u8(1)));
   EXPECT_FALSE(g_EffectSequenceRecording);
@@ -352,7 +347,6 @@ TEST_F(SeasonPackets, TheRebuildRenewsLandAndStaticsAndKeepsTheRest) {
   PersonalLightLevel = 4;
   g_PlayerObject->lightContribution = 4;
   if (uint16_t* pixels = ScreenBufferPixels()) pixels[0] = 0x1234;
-  ClearPendingCalls();
   ClearDirtyRectangles();
 
   Season(3, 1);

@@ -20,6 +20,7 @@
 #include "tests/support/startup_data.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"
+#include "ui/gump_list.h"
 #include "windows/item_props.h"
 #include "windows/status.h"
 #include "world/multicache.h"
@@ -94,7 +95,14 @@ class ExtendedCommandTest : public ItemPacketTest {
     ItemPacketTest::TearDown();
     DestroyAllConnections();
   }
-  static std::vector<std::string> Calls() { return PendingCalls(); }
+  // What a sub-command could leave behind: windows on screen and bytes
+  // queued for the server.
+  static size_t Traces() {
+    size_t n = 0;
+    for (CGump* g = g_TopLevelHead; g; g = g->next) ++n;
+    if (CConnection* c = GetMainConnection()) n += c->PendingSend().size();
+    return n;
+  }
   ShardEntry mainEntry_, secondEntry_;
   CGameConnection second_;
 };
@@ -153,34 +161,33 @@ TEST_F(ExtendedCommandTest, ForwardedAndIgnoredSubCommands) {
   struct Row {
     uint16_t sub;
     Body fields;
-    std::vector<std::string> calls;
   };
   const Row rows[] = {
-      {0x04, Body().u32(5).u32(6), {}},  // closes generic gumps of type 5
-      {0x06, Body().u8(1), {}},  // an empty member list, no party window
-      {0x14, Body().u32(1), {}},  // no menu was asked for
-      {0x17, Body().u32(1), {}},  // help message kind 0: nothing
-      {0x1B, Body().u16(1), {}},  // no spellbook with that serial
-      {0x21, Body(), {}},         // no ability was armed
-      {0x22, Body().u8(1), {}},  // too short for a damage number
-      {0x25, Body().u8(1), {}},
-      {0x27, Body().u32(1).u8('a').u8(0).u8(1).u32(2), {}},
-      {0x29, Body().u32(1).u32(2), {}},
-      {0x05, Body().u32(1), {}},
-      {0x2B, Body().u32(1), {}},
-      {0x00, Body().u32(1), {}},
-      {0x1E, Body().u32(1), {}},
+      {0x04, Body().u32(5).u32(6)},  // closes generic gumps of type 5
+      {0x06, Body().u8(1)},  // an empty member list, no party window
+      {0x14, Body().u32(1)},  // no menu was asked for
+      {0x17, Body().u32(1)},  // help message kind 0: nothing
+      {0x1B, Body().u16(1)},  // no spellbook with that serial
+      {0x21, Body()},         // no ability was armed
+      {0x22, Body().u8(1)},  // too short for a damage number
+      {0x25, Body().u8(1)},
+      {0x27, Body().u32(1).u8('a').u8(0).u8(1).u32(2)},
+      {0x29, Body().u32(1).u32(2)},
+      {0x05, Body().u32(1)},
+      {0x2B, Body().u32(1)},
+      {0x00, Body().u32(1)},
+      {0x1E, Body().u32(1)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.sub);
-    ClearPendingCalls();
+    const size_t before = Traces();
     HandleExtendedCommandPacket(BF(row.sub, row.fields));
-    EXPECT_EQ(Calls(), row.calls);
+    EXPECT_EQ(Traces(), before);
   }
   // Without a sub-command nothing happens.
-  ClearPendingCalls();
+  const size_t before = Traces();
   HandleExtendedCommandPacket(Packet(0xBF, Body().u8(1)));
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(Traces(), before);
 }
 
 TEST_F(ExtendedCommandTest, DifferenceCounts) {
@@ -343,33 +350,26 @@ TEST_F(ExtendedCommandTest, ExtendedStatus) {
   // Version 1: the dead flag only.
   HandleExtendedCommandPacket(BF(0x19, Body().u8(1).u32(0x201).u8(1)));
   EXPECT_EQ(m->dead, 1);
-  EXPECT_TRUE(Calls().empty());
   // Version 2: the three locks, bits 4-5, 2-3, 0-1.
   HandleExtendedCommandPacket(BF(0x19, Body().u8(2).u32(0x201).u8(0).u8(0x24)));
   EXPECT_EQ(m->dead, 0);
   EXPECT_EQ(status->statLocks[0], 2);
   EXPECT_EQ(status->statLocks[1], 1);
   EXPECT_EQ(status->statLocks[2], 0);
-  EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(status->lockButtons[0]->artId, 2092);
   EXPECT_EQ(status->lockButtons[1]->artId, 2437);
   EXPECT_EQ(status->lockButtons[2]->artId, 2435);
   for (CButtonGump* b : status->lockButtons) EXPECT_EQ(b->visible, 1);
   // Any 3 leaves the locks; versions 3 and 4 carry bytes that are not used.
   for (uint8_t locks : {0x30, 0x0C, 0x03}) {
-    ClearPendingCalls();
     HandleExtendedCommandPacket(BF(0x19, Body().u8(4).u32(0x201).u8(1).u8(locks).u8(7).u8(8)));
     EXPECT_EQ(m->dead, 1);
-    EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(status->statLocks[0], 2);
   }
-  ClearPendingCalls();
   HandleExtendedCommandPacket(BF(0x19, Body().u8(3).u32(0x201).u8(0).u8(0x15).u8(0)));
   for (CButtonGump* b : status->lockButtons) EXPECT_EQ(b->artId, 2437);
   // An unknown serial changes nothing.
-  ClearPendingCalls();
   HandleExtendedCommandPacket(BF(0x19, Body().u8(2).u32(0x202).u8(1).u8(0)));
-  EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(m->dead, 0);
 }
 
@@ -436,13 +436,9 @@ TEST_F(ExtendedCommandTest, CutSubCommandsChangeNothing) {
   for (int i = 0; i < 223; ++i) mail.u8('m');
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    ClearPendingCalls();
     HandleExtendedCommandPacket(row.packet);
-    EXPECT_TRUE(Calls().empty());
   }
-  ClearPendingCalls();
   HandleExtendedCommandPacket(BF(0x03, mail));
-  EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(GetCurrentFacet(), 1);
   EXPECT_EQ(player->movementMode, 4);
   EXPECT_EQ(m->dead, 1);

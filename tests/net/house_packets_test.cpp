@@ -477,7 +477,6 @@ TEST_F(PropertyPacketTest, SerialLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + ":" + std::to_string(c.count));
-    ClearPendingCalls();
     TargetSerialListA() = {99};
     TargetSerialListB() = {99};
     if (c.id == 0xDE) {

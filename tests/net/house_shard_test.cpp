@@ -16,7 +16,6 @@
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "tests/support/in_world_shard.h"
 #include "tests/support/login_reset.h"

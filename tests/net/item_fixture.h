@@ -85,7 +85,6 @@ class ItemPacketTest : public WorldTest {
     g_BulkContentsFlag = false;
     g_StatusRecord = StatusRecord{};
     // Setting up the gump system may already have asked for a redraw.
-    ClearPendingCalls();
   }
   void TearDown() override {
     ShutdownGumpSystem();

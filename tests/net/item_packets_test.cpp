@@ -9,7 +9,6 @@
 
 #include "tests/support/shown_messages.h"
 #include "core/remap.h"
-#include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/desktop_writer.h"
 #include "tools/desktop.h"
@@ -57,7 +56,7 @@ TEST_F(ItemPackets, OpenContainerByArtId) {
     plain->PlaceAt({int16_t(kCentreX), int16_t(kCentreY + 1), 0});
     MakeMobile(kMobileSerial);
     g_Made.clear();
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     const int before = TopLevelCount();
     HandleOpenContainerPacket(Packet(0x24, Body{}.u32(row.serial).u16(row.art)));
     EXPECT_EQ(g_Made, row.made);
@@ -408,7 +407,7 @@ TEST_F(ItemPackets, RejectionReasonsShowTheirTexts) {
                          "You are already holding an item."};
   for (uint8_t reason = 0; reason <= 6; ++reason) {
     SCOPED_TRACE(reason);
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     g_DropPending = true;
     HandlePickUpRejectPacket(Packet(0x27, Body{}.u8(reason)));
     EXPECT_FALSE(g_DropPending);
@@ -512,7 +511,7 @@ TEST_F(ItemPackets, RejectionGuards) {
     ASSERT_TRUE(item->AddToContainer(box, 1, 2, 0));
     PickUpItem(item, 0);
     box->Release();
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     HandlePickUpRejectPacket(Packet(0x27, Body{}.u8(2)));
     EXPECT_EQ(FindObjectBySerial(0x40000802), nullptr);
     EXPECT_FALSE(g_DropPending);

@@ -5,7 +5,6 @@
 
 #include "tests/support/shown_messages.h"
 #include "core/config.h"
-#include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/game_session.h"
 #include "tests/support/login_reset.h"
@@ -77,7 +76,7 @@ TEST_F(ItemStatusEndToEnd, BackpackDragStatusWarAndDeath) {
   EXPECT_EQ(game.Received().back()[0], 0x07);
 
   // 5. Refused as too far: back in the pack where it lay.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  testsupport::ClearShownMessages();
   ASSERT_TRUE(session.SendAndPump(Wire(0x27, Body{}.u8(1)),
                                   [&] { return FindObjectBySerial(kB) != nullptr; }));
   CItem* back = FindObjectBySerial(kB);
@@ -113,7 +112,7 @@ TEST_F(ItemStatusEndToEnd, BackpackDragStatusWarAndDeath) {
   EXPECT_EQ(g_WarModeEchoBytes[2], 9);
 
   // 8. Death: the fade starts and peace is asked for with those bytes.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  testsupport::ClearShownMessages();
   ASSERT_TRUE(session.SendAndPump(Wire(0x2C, Body{}.u8(0)), [&] { return DeathFadeStep == 1; }));
   // The request 0x72 echoes the kept bytes.
   ASSERT_TRUE(shard::PumpUntil(game, [&] {

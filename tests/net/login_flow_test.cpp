@@ -26,7 +26,6 @@
 #include "net/game_connection.h"
 #include "net/login_packets.h"
 #include "net/packets.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/sockets.h"
@@ -372,9 +371,9 @@ TEST_F(LoginFlow, AdditionalShardRunsItsOwnAccountLogin) {
   EXPECT_EQ(queued, accountLogin);
 
   // A name already connected only says so with select -1.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  testsupport::ClearShownMessages();
   ConnectShard("HOME", -1);
-  EXPECT_EQ(testsupport::PendingCallsAndShownMessages(),
+  EXPECT_EQ(testsupport::ShownMessages(),
             std::vector<std::string>{"ShowSystemMessage:0:3:You are already connected to that shard!"});
   EXPECT_EQ(g_ShardList.size(), 2u);
 
@@ -417,7 +416,7 @@ TEST_F(LoginFlow, GameServerThatCannotBeReachedEndsTheAttempt) {
   EXPECT_FALSE(g_InGameServer);
 
   // No address at all: the localised notice in a waiting box.
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  testsupport::ClearShownMessages();
   ConnectGameServer(0, 0);
   EXPECT_TRUE(login_test::WaitingBoxShows(login_test::ClilocText(3000015)));
   EXPECT_TRUE(login_test::CurrentWaitingBox().unicode);

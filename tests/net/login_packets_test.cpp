@@ -34,7 +34,6 @@
 #include "net/login_packets.h"
 #include "net/packet_handlers.h"
 #include "net/packets.h"
-#include "net/pending_calls.h"
 #include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/display.h"
@@ -103,11 +102,6 @@ class LoginPackets : public ::testing::Test {
   }
 
   void Deliver(uint8_t id, const Body& body) { main_->HandlePacket(Packet(id, body)); }
-  static size_t CallsStartingWith(std::string_view prefix) {
-    return static_cast<size_t>(std::count_if(
-        PendingCalls().begin(), PendingCalls().end(),
-        [&](const std::string& c) { return std::string_view(c).substr(0, prefix.size()) == prefix; }));
-  }
 
   login_test::ConfigSandbox sandbox_;
   CGameConnection* main_ = nullptr;
@@ -188,7 +182,7 @@ TEST_F(LoginPackets, CharacterListReadsMaxOfCountAndFiveSlotsAndKeepsSix) {
   const Case cases[] = {{1, 5, 1}, {2, 5, 2}, {6, 6, 6}, {8, 8, 6}, {200, 200, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.count));
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     Body body;
     body.u8(c.count);
     for (size_t i = 0; i < c.records; ++i) {
@@ -254,7 +248,7 @@ TEST_F(LoginPackets, ServerListSetsTheTitleAndFollowsAutoLogIn) {
   StartAccountLogin("tester", "secret", 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     std::snprintf(g_Config.acctLastName, sizeof g_Config.acctLastName, "%s", c.lastName);
     g_Config.autoLogIn = c.autoLogIn;
     g_InGameServer = c.inGameServer;
@@ -290,7 +284,7 @@ TEST_F(LoginPackets, LoginRefusedReasonsMapToMessages) {
   CMainMenuGump* screen = LoginScreen.Get();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     g_ConnectionLossNotice = true;
     g_InGameServer = true;
     main_->HandlePacket(c.reason < 0 ? Bytes{0x82} : Bytes{0x82, static_cast<uint8_t>(c.reason)});
@@ -415,7 +409,7 @@ TEST_F(TipLines, LongLinesBreakAtTheLastBlankThatFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     Deliver(0xA6, Tip(0, 3, c.text));
     EXPECT_EQ(TakeTipsWindows(), std::vector<std::string>{c.call});
   }
@@ -470,7 +464,6 @@ TEST_F(LoginPackets, DeathOfAnUnknownSerialStillClearsTheTargetLists) {
   ASSERT_EQ(TargetListEntries(4).size(), 1u);
   m->Release();
   Deliver(0xAF, Body{}.u32(0x55).u32(0x66).u32(0));
-  EXPECT_FALSE(HasPendingCall("StartMobileDeath"));
   EXPECT_TRUE(TargetListEntries(4).empty());
   ClearTargetingState();
 }
@@ -550,7 +543,6 @@ TEST_F(ExtraShard, CharacterListPlaysTheFirstCharacterWithTheAccountName) {
   EXPECT_EQ(ExtraSent(), expected);
   EXPECT_STREQ(entry_->characterName, "Second");
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Connected to Far Away with Second"));
-  EXPECT_FALSE(HasPendingCall("AddCharacter"));
 }
 
 TEST_F(ExtraShard, CharacterListWithoutCharactersClosesTheEntry) {

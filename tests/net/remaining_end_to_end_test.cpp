@@ -18,7 +18,6 @@
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "net/packet_handlers.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -22,7 +22,6 @@
 #include "core/session.h"
 #include "net/connection.h"
 #include "net/packet_handlers.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "tests/net/item_fixture.h"
@@ -77,7 +76,6 @@ class RemainingPackets : public ItemPacketTest {
     CPartyTable::invitationPending = false;
     CPartyTable::invitingLeader = 0;
     savedFeatures_ = GetClientFeatureFlags();
-    ClearPendingCalls();
   }
   void TearDown() override {
     SetClientFeatureFlags(savedFeatures_);
@@ -348,7 +346,6 @@ TEST_F(RemainingPackets, IgnoredIdsAndDirectServerPacketsOutsideTheModeChangeNot
     r.handler(Packet(r.id, Body()));
   }
   EXPECT_TRUE(Sent().empty());
-  EXPECT_TRUE(PendingCalls().empty());
 }
 
 // ---- party messages ---------------------------------------------------------------------
@@ -365,7 +362,6 @@ TEST_F(RemainingPackets, AMemberListStoresTenAsksEachForItsStatusAndSetsTheLeade
     SCOPED_TRACE(playerFirst);
     login_test::ResetLoginState();
     CreateMainConnection();
-    ClearPendingCalls();
     Bytes serials;
     std::vector<uint32_t> order;
     for (uint32_t i = 0; i < 12; ++i) {
@@ -407,28 +403,23 @@ TEST_F(RemainingPackets, ARemovalKeepsThePartyOrEndsItForThePlayer) {
   HandlePartyMessagePacket(Party(1, Bytes{3} + Be32(0x40) + Be32(0x1000) + Be32(0x41)));
   login_test::ResetLoginState();
   CreateMainConnection();
-  ClearPendingCalls();
   HandlePartyMessagePacket(Party(2, Bytes{2} + Be32(0x41) + Be32(0x40) + Be32(0x1000)));
   EXPECT_EQ(CPartyTable::members[0].serial, 0x40u);
   EXPECT_EQ(CPartyTable::members[1].serial, 0x1000u);
   EXPECT_EQ(CPartyTable::members[2].serial, 0u);
   EXPECT_FALSE(CPartyTable::playerLeads);
   EXPECT_EQ(Sent(), StatusRequest(0x40) + StatusRequest(0x1000));
-  EXPECT_TRUE(PendingCalls().empty());
 
   // The player is removed: the party ends, the listed bars close.
   login_test::ResetLoginState();
   CreateMainConnection();
-  ClearPendingCalls();
   HandlePartyMessagePacket(Party(2, Bytes{2} + Be32(0x1000) + Be32(0x40) + Be32(0x42)));
   for (const CPartyTable::Member& m : CPartyTable::members) EXPECT_EQ(m.serial, 0u);
   EXPECT_TRUE(CPartyTable::playerLeads);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_TRUE(PendingCalls().empty());
 
   // The leader leaves: the party ends as well.
   HandlePartyMessagePacket(Party(1, Bytes{2} + Be32(0x40) + Be32(0x1000)));
-  ClearPendingCalls();
   HandlePartyMessagePacket(Party(2, Bytes{1} + Be32(0x40) + Be32(0x1000)));
   EXPECT_EQ(CPartyTable::members[0].serial, 0u);
   EXPECT_TRUE(CPartyTable::playerLeads);
@@ -450,10 +441,9 @@ TEST_F(RemainingPackets, PartyTextsNameTheSenderOrShowAnEmptyLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    ClearPendingCalls();
     testsupport::ClearShownMessages();
     HandlePartyMessagePacket(Party(c.command, Be32(c.sender) + c.text));
-    const std::vector<std::string> shown = testsupport::PendingCallsAndShownMessages();
+    const std::vector<std::string> shown = testsupport::ShownMessages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "ShowSystemMessageWide:" +
                                      std::to_string(*ColourOptionVariable("PartyMessageColor")) +
@@ -462,10 +452,9 @@ TEST_F(RemainingPackets, PartyTextsNameTheSenderOrShowAnEmptyLine) {
   // A text of 3000 units: the line holds 2047 units and its terminator.
   Bytes longText;
   for (int i = 0; i < 3000; ++i) longText = longText + Bytes{0, 'a'};
-  ClearPendingCalls();
   testsupport::ClearShownMessages();
   HandlePartyMessagePacket(Party(3, Be32(0x40) + longText));
-  const std::vector<std::string> shown = testsupport::PendingCallsAndShownMessages();
+  const std::vector<std::string> shown = testsupport::ShownMessages();
   ASSERT_EQ(shown.size(), 1u);
   const std::string& call = shown[0];
   const size_t at = call.find("[Bryn]: ");

@@ -166,7 +166,6 @@ TEST_F(ServerGumpPackets, AnswersCarryTheExactBytesAndKeepTheLastTarget) {
     SCOPED_TRACE(c.what);
     CloseAllTargetGumps();
     ResetSent();
-    ClearPendingCalls();
     g_LastTarget = c.before;
     Request(1, 0x01020304, 1);
     GetPendingTargetCallback()(c.picked);
@@ -338,7 +337,6 @@ TEST_F(ServerGumpPackets, ListMenusPickTheirKindFromTheFirstGraphic) {
     }
   }
   // Texts end at their length, and a NUL inside ends them early.
-  ClearPendingCalls();
   HandleListMenuPacket(Packet(0x7C, Raw(Menu(1, 1, std::string_view("Ti\0tle", 6), {{1, 0, "ab"}}))));
   const auto pickers = TopLevel<CObjPickerGump>();
   ASSERT_FALSE(pickers.empty());
@@ -357,11 +355,9 @@ TEST_F(ServerGumpPackets, CutMenusMakeNothing) {
                             Bytes(whole.begin(), whole.begin() + 16),
                             Bytes(whole.begin(), whole.end() - 2),
                             overCount}) {
-    ClearPendingCalls();
     const int before = TopLevelCount();
     HandleListMenuPacket(Packet(0x7C, Raw(body)));
     EXPECT_EQ(TopLevelCount(), before);
-    EXPECT_TRUE(PendingCalls().empty());
   }
 }
 
@@ -411,10 +407,8 @@ TEST_F(ServerGumpPackets, PlainGumpsReadTheLayoutAndTheirLines) {
   delete gumps[0];
 
   // A layout running past the packet: no gump.
-  ClearPendingCalls();
   HandleGenericGumpPacket(Packet(0xB0, Raw(head + U16(200) + layout)));
   EXPECT_TRUE(TopLevel<CGenericGump>().empty());
-  EXPECT_TRUE(PendingCalls().empty());
 }
 
 TEST_F(ServerGumpPackets, CompressedGumpsInflateBothBlocks) {
@@ -475,10 +469,8 @@ TEST_F(ServerGumpPackets, CompressedGumpsInflateBothBlocks) {
   };
   for (const Bad& c : bad) {
     SCOPED_TRACE(c.what);
-    ClearPendingCalls();
     send(c.layout, 1, c.text);
     EXPECT_TRUE(TopLevel<CGenericGump>().empty());
-    EXPECT_TRUE(PendingCalls().empty());
   }
   // Block lengths running past the packet.
   HandleCompressedGumpPacket(Packet(0xDD, Raw(head + U32(5000) + layout)));

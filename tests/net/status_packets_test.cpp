@@ -14,7 +14,6 @@
 #include "view/bark.h"
 #include "view/damage_number.h"
 #include "view/speech.h"
-#include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/gump_manager.h"
@@ -92,7 +91,6 @@ TEST_F(StatusPackets, FullStatusByForm) {
     g_StatusRecord = StatusRecord{};
     g_StatusRecord.weightMax = 777;
     m->hits = m->mana = m->stamina = 1;
-    ClearPendingCalls();
   testsupport::ClearShownMessages();
     HandleStatusInfoPacket(Packet(0x11, StatusBody(m->serial, form)));
     const StatusRecord& r = g_StatusRecord;
@@ -154,17 +152,14 @@ TEST_F(StatusPackets, PlayerStatsAreReportedFromTheSecondStatusOn) {
   EXPECT_EQ(player->statusValues[0], 28);
   EXPECT_EQ(shop->gold, 1000u);
   delete shop;
-  ClearPendingCalls();
   testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 95)));
-  EXPECT_EQ(PendingCalls().end(),
-            std::find(PendingCalls().begin(), PendingCalls().end(),
-                      "ShowSystemMessage:368:3:Your dexterity has changed by 0.  It is now 20."));
+  EXPECT_FALSE(testsupport::HasShownMessage(
+      "ShowSystemMessage:368:3:Your dexterity has changed by 0.  It is now 20."));
   EXPECT_TRUE(
       testsupport::HasShownMessage("ShowSystemMessage:368:3:Your strength has changed by -5.  It is now 95."));
   EXPECT_EQ(testsupport::ShownMessagesStartingWith("ShowSystemMessage"), 1u);
   SetBoolOption(u"StatReport", false);
-  ClearPendingCalls();
   testsupport::ClearShownMessages();
   HandleStatusInfoPacket(Packet(0x11, StatusBody(player->serial, 3, 99)));
   EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));
@@ -188,12 +183,10 @@ TEST_F(StatusPackets, CutStatusChangesNothing) {
     Bytes p = Packet(0x11, StatusBody(m->serial, form));
     p.pop_back();
     StoreHostU16(p.data() + 1, static_cast<uint16_t>(p.size()));
-    ClearPendingCalls();
   testsupport::ClearShownMessages();
     HandleStatusInfoPacket(p);
     EXPECT_EQ(g_StatusRecord.serial, 0x42u) << int(form);
     EXPECT_EQ(m->hits, 3);
-    EXPECT_TRUE(PendingCalls().empty());
   }
   // A long name keeps 29 characters and its terminator.
   Body b = StatusBody(m->serial, 0);
@@ -224,7 +217,6 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     SCOPED_TRACE(int(row.id));
     m->hits = m->hitsMax = m->mana = m->manaMax = m->stamina = m->staminaMax = 0;
     ResetTargetHits(m->serial);
-    ClearPendingCalls();
   testsupport::ClearShownMessages();
     Body b;
     b.u32(m->serial).u16(1).u16(2);
@@ -242,13 +234,11 @@ TEST_F(StatusPackets, AttributeUpdatesReadMaximumThenCurrent) {
     EXPECT_EQ(bar->status.manaMax, row.manaMax);
     EXPECT_EQ(bar->status.staminaMax, row.staminaMax);
     // Unknown or cut: nothing.
-    ClearPendingCalls();
   testsupport::ClearShownMessages();
     row.handler(Packet(row.id, Body{}.u32(0x999).u16(7).u16(7).u16(7).u16(7).u16(7).u16(7)));
     Bytes cut = Packet(row.id, b);
     cut.pop_back();
     row.handler(cut);
-    EXPECT_TRUE(PendingCalls().empty());
     EXPECT_EQ(m->hits, row.hits);
   }
 }
@@ -285,24 +275,21 @@ TEST_F(StatusPackets, StatusMapListAndUpdate) {
 
 TEST_F(StatusPackets, OneSkillForms) {
   testsupport::PrepareShownMessages();
-  ClearPendingCalls();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFF).u16(3).u16(500).u16(450).u8(1)));
   EXPECT_EQ(g_SkillTable.Get(3).value, 500);
   EXPECT_EQ(g_SkillTable.Get(3).base, 450);
   EXPECT_EQ(g_SkillTable.Get(3).lock, 1);
   EXPECT_EQ(g_SkillTable.Get(3).cap, 1000);
   // Reported before the value is stored: a change of 50.0 from 0.
-  ASSERT_FALSE(testsupport::PendingCallsAndShownMessages().empty());
-  EXPECT_EQ(testsupport::PendingCallsAndShownMessages().front(),
+  ASSERT_FALSE(testsupport::ShownMessages().empty());
+  EXPECT_EQ(testsupport::ShownMessages().front(),
             "ShowSystemMessage:88:3:Your skill in  has increased by 50.0%.  It is now 50.0%.");
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(4).u16(600).u16(550).u8(2).u16(1200)));
   EXPECT_EQ(g_SkillTable.Get(4).cap, 1200);
-  ClearPendingCalls();
   testsupport::ClearShownMessages();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(55).u16(600).u16(550).u8(2).u16(1200)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xFF).u16(0xFFFF).u16(1).u16(1).u8(0)));
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(5).u16(600).u16(550).u8(2)));  // cut
-  EXPECT_TRUE(PendingCalls().empty());
   EXPECT_EQ(g_SkillTable.Get(5).value, 0);
 }
 
@@ -315,7 +302,6 @@ TEST_F(StatusPackets, SkillListForms) {
   fill();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0).u16(0).u16(5).u16(5).u8(0)));
   EXPECT_EQ(g_SkillTable.Get(10).value, 0);
-  EXPECT_FALSE(HasPendingCall("SetSkillWindowEntry"));
   fill();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(2).u16(1).u16(5).u16(6).u8(1).u16(700).u16(56).u16(1)
                                          .u16(1).u8(0).u16(1)));
@@ -325,7 +311,6 @@ TEST_F(StatusPackets, SkillListForms) {
   // Forms 1 and 3 fill only their own window.
   for (uint8_t form : {uint8_t(1), uint8_t(3)}) {
     fill();
-    ClearPendingCalls();
   testsupport::ClearShownMessages();
     HandleSkillsPacket(Packet(0x3A, Body{}.u8(form).u16(2).u16(5).u16(6).u8(1).u16(700)));
     EXPECT_EQ(g_SkillTable.Get(10).value, 1);
@@ -342,7 +327,6 @@ TEST_F(StatusPackets, SkillListForms) {
   }
   // The request flag opens the player's window once.
   SetSkillGumpRequested(1);
-  ClearPendingCalls();
   testsupport::ClearShownMessages();
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0).u16(4).u16(77).u16(70).u8(2).u16(0)));
   EXPECT_FALSE(IsSkillGumpRequested());

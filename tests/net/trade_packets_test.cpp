@@ -12,7 +12,6 @@
 #include "core/session.h"
 #include "net/connection.h"
 #include "net/packet_handlers.h"
-#include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/shown_messages.h"
@@ -61,7 +60,6 @@ class TradePackets : public ItemPacketTest {
     login_test::ResetLoginState();
     CreateMainConnection();
     g_IgnoreCount = 0;
-    ClearPendingCalls();
   }
   void TearDown() override {
     g_IgnoreCount = 0;
@@ -212,11 +210,9 @@ TEST_F(TradePackets, ASellListOpensTheSellFormWithRemappedArt) {
   g_ArtDefRemap = saved;
 
   // Count 0, serial 0 and a vendor that is not a mobile open nothing.
-  ClearPendingCalls();
   HandleSellListPacket(Var(0x9E, Be32(0x30) + Be16(0)));
   HandleSellListPacket(Var(0x9E, Be32(0) + Be16(1) + SellEntryBytes(4, 5, 6, "cap")));
   HandleSellListPacket(Var(0x9E, Be32(ItemSerial(5)) + Be16(1) + SellEntryBytes(4, 5, 6, "cap")));
-  EXPECT_TRUE(PendingCalls().empty());
 }
 
 TEST_F(TradePackets, ABuyAnswerLetsTheListBeSentAgainOrClosesTheShop) {
@@ -295,7 +291,6 @@ TEST_F(TradePackets, PagesFillTheWindowThatHoldsThem) {
   CItem* item = MakeContainer(ItemSerial(70));
   // Without a window nothing is read.
   HandleBookPagesPacket(Var(0x66, Be32(ItemSerial(70)) + Be16(1) + Page(1, {"x"})));
-  EXPECT_TRUE(PendingCalls().empty());
 
   auto* writable = new CBookGump(0, 0, 510, item, u"", u"", 3, true, 0, 1);
   writable->Link(nullptr);
@@ -434,7 +429,6 @@ TEST_F(TradePackets, MapWindowsOpenFromArt5021AndPinsFollowTheServer) {
   EXPECT_EQ(course->width, 244);
   EXPECT_EQ(course->height, 161);
 
-  ClearPendingCalls();
   HandleMapPinPacket(Pin(ItemSerial(60), 1, 0, 10, 20));  // append
   HandleMapPinPacket(Pin(ItemSerial(60), 1, 0, 30, 40));  // append
   HandleMapPinPacket(Pin(ItemSerial(60), 2, 0, 1, 1));    // insert at 0
@@ -448,7 +442,6 @@ TEST_F(TradePackets, MapWindowsOpenFromArt5021AndPinsFollowTheServer) {
   HandleMapPinPacket(Pin(ItemSerial(60), 5, 0, 0, 0));  // remove all
   EXPECT_EQ(map->PinCount(), 0u);
 
-  ClearPendingCalls();
   testsupport::PrepareShownMessages();
   HandleMapPinPacket(Pin(ItemSerial(60), 7, 1, 0, 0));
   EXPECT_TRUE(course->editMode);
@@ -461,7 +454,7 @@ TEST_F(TradePackets, MapWindowsOpenFromArt5021AndPinsFollowTheServer) {
   HandleMapPinPacket(Pin(ItemSerial(60), 8, 0, 0, 0));
   HandleMapPinPacket(Pin(ItemSerial(60), 9, 0, 0, 0));
   HandleMapPinPacket(Fixed(0x56, Be32(ItemSerial(60)) + Bytes{1, 0}));  // short
-  EXPECT_EQ(testsupport::PendingCallsAndShownMessages(),
+  EXPECT_EQ(testsupport::ShownMessages(),
             (std::vector<std::string>{"ShowSystemMessage:0:3:Request to edit denied."}));
   EXPECT_EQ(map->PinCount(), 0u);
 }

@@ -38,7 +38,7 @@ Bytes LongNoticeBody(size_t units) {
 std::vector<std::string> NoticesShown() {
   std::vector<std::string> out;
   const std::string prefix = "ShowSystemMessageWide:43:3:";
-  for (const std::string& c : testsupport::PendingCallsAndShownMessages()) {
+  for (const std::string& c : testsupport::ShownMessages()) {
     if (c.rfind(prefix, 0) == 0) out.push_back(c.substr(prefix.size()));
   }
   return out;
@@ -79,7 +79,7 @@ TEST_F(MessengerTest, FramingOfReceivedLines) {
   };
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     CGMSSock socket;
     for (size_t i = 0; i < c.receives.size(); ++i) {
       socket.TakeReceivedBytes(c.receives[i]);

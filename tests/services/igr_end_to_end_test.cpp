@@ -12,7 +12,6 @@
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "net/login_packets.h"
-#include "net/pending_calls.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "platform/igr_ping.h"

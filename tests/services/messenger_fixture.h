@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/process.h"
-#include "net/pending_calls.h"
 #include "platform/clock.h"
 #include "services/gms_sock.h"
 #include "services/message_store.h"
@@ -89,7 +88,6 @@ inline void ResetMessengerState() {
   g_MessengerAccountNumber = -1;
   g_LastMessengerReconnect = 0;
   g_Quitting = false;
-  ClearPendingCalls();
 }
 
 class MessengerTest : public ::testing::Test {

@@ -160,7 +160,7 @@ TEST_F(IncomingCommands, EveryPrefixInBothCases) {
     SCOPED_TRACE(c.name);
     messenger_test::ResetMessengerState();
     c.setup();
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     const std::vector<std::string> before = messenger_test::OpenWindows();
     if (g_GMSSock != nullptr) {  // only what the line itself sends
       delete g_GMSSock;
@@ -168,7 +168,7 @@ TEST_F(IncomingCommands, EveryPrefixInBothCases) {
     }
     Deliver(c.line);
     std::vector<std::string> calls;
-    for (const std::string& call : testsupport::PendingCallsAndShownMessages()) {
+    for (const std::string& call : testsupport::ShownMessages()) {
       if (call != "CMessengerInboxGump::RebuildMessageList") calls.push_back(call);
     }
     // The windows the line opened.
@@ -197,7 +197,7 @@ TEST_F(IncomingCommands, MessageListSetsTheStateAndAnnouncesUnreadMail) {
   Deliver(u"/s\r\n3\nTo: <1@x> \"Ann\"\nRead: 0\n");
   EXPECT_EQ(MessengerListState, 2);
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:You have a new message."));
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  testsupport::ClearShownMessages();
   Deliver(u"/S\r\n3\nTo: <1@x> \"Ann\"\nRead: 1\n");
   EXPECT_EQ(MessengerListState, 2);
   EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessage"));

@@ -436,7 +436,6 @@ TEST_F(MessengerWindows, InboxSelectionOpensAndShiftExtends) {
   EXPECT_TRUE(rows[0]->selected);
 
   // A second click on the selected row: the body is not loaded, so code 6.
-  ClearPendingCalls();
   Click(list, rows[0]);
   const int32_t id = GetMessageRecord(first)->messageId;
   EXPECT_EQ(Sent().back(), Line(6, messenger_text::DecimalText(id)));

@@ -9,7 +9,6 @@
 
 #include "tests/support/shown_messages.h"
 #include "core/language.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "services/translation.h"
 #include "tests/support/startup_data.h"
@@ -37,7 +36,7 @@ class TranslationTest : public textwin_test::TextWindowTest {
     TextWindowTest::SetUp();
     ResetTranslationClientForTests();
     g_Replies.clear();
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     testsupport::ClearHeadlessMessageBoxes();
   }
   void TearDown() override {
@@ -200,7 +199,7 @@ TEST_F(TranslationTest, AReplyForAClosedWindowIsDropped) {
   const int32_t late = RequestTranslation(nullptr, u"tschuess", AppendTranslatedLine, list, nullptr);
   Pump(2);
   delete owner;
-  ClearPendingCalls();  testsupport::ClearShownMessages();
+  testsupport::ClearShownMessages();
   Answer(TranslationReplyBytes(uint32_t(late), u"bye"));
   EXPECT_FALSE(testsupport::HasShownMessage("ShowSystemMessageWide")) << "dropped, not shown";
 }

@@ -32,7 +32,6 @@
 #include "net/connection.h"
 #include "net/game_connection.h"
 #include "net/login_packets.h"
-#include "net/pending_calls.h"
 #include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
@@ -86,7 +85,6 @@ void ResetLoginState() {
   // The hardware-metrics report would add a 0xD9 to every server list; the
   // login tests count packets, and the metrics tests turn it back on.
   SetBoolOption(u"CollectMetrics", false);
-  ClearPendingCalls();
 }
 
 ConfigSandbox::ConfigSandbox() {

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "net/connection.h"
-#include "net/pending_calls.h"
 #include "net/packets.h"
 #include "tests/support/font_writer.h"
 #include "ui/ascii_font.h"
@@ -109,10 +108,5 @@ void SpeechCapture::Clear() {
   SetMainConnection(connection_);
 }
 
-std::vector<std::string> PendingCallsAndShownMessages() {
-  std::vector<std::string> all = PendingCalls();
-  for (std::string& m : ShownMessages()) all.push_back(std::move(m));
-  return all;
-}
 
 }  // namespace testsupport

@@ -26,9 +26,6 @@ std::vector<std::string> ShownMessages();
 bool HasShownMessage(std::string_view prefix);
 size_t ShownMessagesStartingWith(std::string_view prefix);
 
-// The calls noted by stand-ins, then the shown messages.
-std::vector<std::string> PendingCallsAndShownMessages();
-
 // The texts (as UTF-8) of the plain speech requests 0xAD among packets as
 // they go on the wire unencrypted; other packets are skipped.
 std::vector<std::string> SpeechTexts(std::span<const uint8_t> wire);

@@ -23,7 +23,6 @@
 #include "frontend/front_end.h"
 #include "net/game_connection.h"
 #include "net/login_packets.h"
-#include "net/pending_calls.h"
 #include "platform/files.h"
 #include "services/chat_window.h"
 #include "services/gm_chat_window.h"
@@ -101,7 +100,6 @@ class DesktopTest : public worldinput::WorldInputTest {
     pack = new CContainerItem(kPack, 0x0E75, 0);
     ASSERT_TRUE(pack->EquipOnMobile(player, 21));
     link->ClearReceived();
-    ClearPendingCalls();
   }
   void TearDown() override {
     RegisterOptionsWindow();  // the real window's row again
@@ -421,7 +419,6 @@ TEST_F(DesktopTest, EveryTagRead) {
     ViewportOffset = ViewportOffsetT{};
     g_TranslatedTextWindowX = g_TranslatedTextWindowY = 0;
     SetSkillGumpRequested(0);
-    ClearPendingCalls();
     link->ClearReceived();
     DesktopWriter w(kPlayer);
     c.write(w);

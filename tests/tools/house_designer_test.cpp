@@ -8,7 +8,6 @@
 
 #include "core/data_files.h"
 #include "net/connection.h"
-#include "net/pending_calls.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/process_helpers.h"
@@ -166,7 +165,6 @@ TEST_F(DesignerTest, CommitAndGoneHouse) {
   Aim(0, kFloor, kCentreX + 1, kCentreY + 1);
   HouseDesignTargetCallback(nullptr);
   Sent();
-  ClearPendingCalls();
   testsupport::PrepareShownMessages();
   CHouseDesigner::Commit();
   EXPECT_EQ(Sent(), D7(4, {}));
@@ -184,7 +182,6 @@ TEST_F(DesignerTest, CommitAndGoneHouse) {
   EXPECT_TRUE(Sent().empty());
   // Commit without a grid fails as an illegal design does.
   CHouseDesigner::ResetForTests();
-  ClearPendingCalls();
   testsupport::PrepareShownMessages();
   CHouseDesigner::Commit();
   EXPECT_TRUE(Sent().empty());

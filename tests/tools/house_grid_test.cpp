@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "net/pending_calls.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/tiledata_writer.h"
 #include "tools/house_designer.h"
@@ -50,7 +49,6 @@ class GridTest : public ::testing::Test {
     tiles.SetStatic(kRoof, roof);
     tiles.SetStatic(kStep, step);
     ParseTileData(tiles.Bytes());
-    ClearPendingCalls();
   }
   void TearDown() override {
     FreeTileData();
@@ -217,14 +215,13 @@ TEST_F(GridTest, MissingSupportAndCommitMessages) {
     CHouseDesignGrid h = Make();
     Put(h, c.cx, c.cy, c.tile == kRoof ? 1 : 0, c.tile);
     h.RebuildAll();
-    ClearPendingCalls();
     testsupport::ClearShownMessages();
     EXPECT_EQ(h.CheckAll(), c.message == nullptr);
     if (c.message) {
-      EXPECT_EQ(testsupport::PendingCallsAndShownMessages(), std::vector<std::string>{std::string("ShowSystemMessage:946:1:") +
+      EXPECT_EQ(testsupport::ShownMessages(), std::vector<std::string>{std::string("ShowSystemMessage:946:1:") +
                                                          c.message});
     } else {
-      EXPECT_TRUE(testsupport::PendingCallsAndShownMessages().empty());
+      EXPECT_TRUE(testsupport::ShownMessages().empty());
     }
   }
   // An invalid grid never passes, and marks nothing.

@@ -15,7 +15,6 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "core/string_table.h"
-#include "net/pending_calls.h"
 #include "platform/keyboard.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/data_writers.h"
@@ -50,7 +49,6 @@ class OptionsGumpTest : public control_test::ControlTest {
     ResetConfigState();
     ClearMacroList();
     ResetMacroRunner();
-    ClearPendingCalls();
     g_ObsceneWordCount = 0;
     g_IgnoreCount = 0;
     testdata::RegisterSolidGumpArt(210, 16, 16, 0x0101);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "net/pending_calls.h"
 #include "services/help.h"
 #include "tests/ui/html_fixture.h"
 
@@ -180,7 +179,6 @@ TEST_F(HtmlTest, ActivateLinkAt) {
   EXPECT_EQ(click(1), 18);  // "#top": the named link's y
   EXPECT_TRUE(href.empty());
   EXPECT_TRUE(d.links[1].visited);
-  ClearPendingCalls();
   EXPECT_EQ(click(2), -1);
   EXPECT_EQ(click(3), -1);
   // "?Topic7" only notes the topic; "?ForceTopic7" opens the help window.

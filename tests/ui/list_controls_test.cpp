@@ -647,7 +647,6 @@ TEST_F(ChoiceTest, AShardModeRightClickReturnsToTheMainMenu) {
   list->HandleRightButtonUp(5, 5);
   EXPECT_NE(alive.Get(), nullptr);  // the owner has not allowed it
   list->rightClickCloses = 1;
-  ClearPendingCalls();
   list->HandleRightButtonUp(5, 5);
   EXPECT_EQ(alive.Get(), nullptr);
   EXPECT_NE(LoginScreen.Get(), nullptr);
@@ -663,7 +662,6 @@ TEST_F(ChoiceTest, AChosenShardLeavesTheConnectingBox) {
   list->AddItem(7, "Lake Shore   ", 0, "12ms", "0%");
   list->Redraw();
   list->Link(screen);
-  ClearPendingCalls();
   list->ChooseAtPoint(80, RowY(0));
   EXPECT_EQ(ShardListScreen.Get(), nullptr);  // the choice closed the screen
   EXPECT_EQ(g_LastShardId, 7);
@@ -682,7 +680,6 @@ TEST_F(ChoiceTest, TheShardSortButtonsNameTheirKey) {
   for (CGump* c = list->firstChild; c; c = c->next) {
     if (!c->IsButtonGump() || c->artId < 2363 || c->artId > 2371) continue;
     auto* b = static_cast<CButtonGump*>(c);
-    ClearPendingCalls();
     EXPECT_EQ(b->storeId, 1);
     list->pressedButtonId = b->idValue;  // as the press writes it before the callback
     list->hasDisplayOrder = 0;

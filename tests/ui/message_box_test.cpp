@@ -9,7 +9,6 @@
 
 #include "core/window_state.h"
 #include "frontend/front_end.h"
-#include "net/pending_calls.h"
 #include "tests/support/font_writer.h"
 #include "tests/ui/control_fixture.h"
 #include "ui/ascii_font.h"
@@ -42,7 +41,6 @@ class MessageBoxTest : public ControlTest {
         3, testdata::MakeBlockAsciiFont([](int c) { return c == ' ' ? 4 : 6; }, 8, 0, 0x7FFF));
     ASSERT_EQ(InstallAsciiFonts(testdata::EncodeAsciiFonts(fonts)), 3);
     SetFlatHue(902, kText);
-    ClearPendingCalls();
     InWorldFlag = false;
   }
   void TearDown() override {

@@ -8,7 +8,6 @@
 #include "tests/support/shown_messages.h"
 #include "net/builders.h"
 #include "net/packets.h"
-#include "net/pending_calls.h"
 #include "net/target_request.h"
 #include "view/cursor.h"
 #include "world/world_objects.h"
@@ -38,7 +37,6 @@ class PageQueueTest : public HtmlTest {
     view->SetRect(0, 0, 100, 100);
     view->pageQueueMode = 1;
     PageQueueView = view;
-    ClearPendingCalls();
   }
   void TearDown() override {
     platform::GetHeadlessDisplay()->SetPopupMenuChoice(0);
@@ -53,7 +51,6 @@ class PageQueueTest : public HtmlTest {
     view->HandleRightButtonDown(5, 5);
     std::vector<std::string> calls;
     for (const std::string& s : speech_.Spoken()) calls.push_back("SendAsciiSpeechAsUnicode:" + s);
-    for (const std::string& c : PendingCalls()) calls.push_back(c);
     return calls;
   }
   CHtmlGump* view = nullptr;
@@ -86,13 +83,11 @@ TEST_F(PageQueueTest, ChosenCommandsAreSpoken) {
       {48, "=fl #4660"},
   };
   for (const auto& c : cases) {
-    ClearPendingCalls();
     EXPECT_EQ(Choose(c.id), std::vector<std::string>{std::string("SendAsciiSpeechAsUnicode:") +
                                                       c.spoken})
         << c.id;
   }
   PageQueueCall.serial = 0;  // Follow without a call follows the player
-  ClearPendingCalls();
   EXPECT_EQ(Choose(47), std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660"});
   EXPECT_TRUE(IsValidObject(view));
 }
@@ -105,7 +100,6 @@ TEST_F(PageQueueTest, EscalateCategoriesAndClose) {
     if (g->IsEscalateGump()) escalating = static_cast<CEscalateGump*>(g)->callId == 14;
   EXPECT_TRUE(escalating);
   EXPECT_TRUE(IsValidObject(view));  // nothing more
-  ClearPendingCalls();
   GumpHandle handle(view);
   EXPECT_EQ(Choose(24), std::vector<std::string>{"SendAsciiSpeechAsUnicode:=fl #4660"});
   EXPECT_EQ(handle.Get(), nullptr);  // the view deleted itself

@@ -9,7 +9,6 @@
 
 #include "core/language.h"
 #include "core/options.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "tests/support/message_writers.h"
 #include "tests/ui/text_window_fixture.h"
@@ -36,7 +35,6 @@ class PopupHelpTest : public TextWindowTest {
     PopupHelpSettings = PopupHelpSettingsT{};
     ResetPopupHelpState();
     UseLanguage("DEU");
-    ClearPendingCalls();
   }
   void TearDown() override {
     TextWindowTest::TearDown();

@@ -13,7 +13,6 @@
 
 #include "tests/support/shown_messages.h"
 #include "core/clock.h"
-#include "net/pending_calls.h"
 #include "net/target_request.h"
 #include "tests/support/font_writer.h"
 #include "tests/ui/control_fixture.h"
@@ -89,7 +88,7 @@ class TextFieldTest : public control_test::ControlTest {
     SetFlatHue(902, kInk);
     for (uint16_t& c : HueTable[902].colours) c = 0x03E0;  // entry 902: green
     for (uint16_t& c : HueTable[88].colours) c = 0x001F;   // entry 88: blue
-    ClearPendingCalls();  testsupport::ClearShownMessages();
+    testsupport::ClearShownMessages();
     ClearPendingTargetCallback();
     TargetingFlag = false;
   }

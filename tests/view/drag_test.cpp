@@ -8,7 +8,6 @@
 #include "core/config.h"
 #include "core/features.h"
 #include "core/hues.h"
-#include "net/pending_calls.h"
 #include "tests/view/world_input_fixture.h"
 #include "windows/container.h"
 #include "windows/paperdoll.h"

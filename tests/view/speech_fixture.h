@@ -15,7 +15,6 @@
 #include "frontend/front_end.h"
 #include "net/connection.h"
 #include "net/login_packets.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/shown_messages.h"
@@ -71,7 +70,6 @@ class SpeechTest : public ::testing::Test {
     g_Config.spamLimit = 30;
     g_GmModeFlag = false;
     GetServerPrompt() = ServerPrompt{};
-    ClearPendingCalls();
     PlayerSpeechStyle = {52, 3};
     g_EmoteHue = 995;
     g_SecondFont = 3;

@@ -371,7 +371,6 @@ TEST_F(SpeechLine, EnterSpeaksAndTheHistoryRing) {
 
 TEST_F(SpeechLine, PartyCommands) {
   testsupport::PrepareShownMessages();
-  ClearPendingCalls();
   Type(u"/t3 hi\r");
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:0:3:Note to self:  hi"));
   Type(u"/accept\r");
@@ -424,7 +423,6 @@ TEST_F(SpeechLine, PromptRepliesAndTheEscapeChain) {
   sent_.Clear();
   prompt = ServerPrompt{true, false, 1, 2};
   TargetingFlag = true;
-  ClearPendingCalls();
   HandleKeyCommand(27);
   wire.assign(sent_.Wire().begin(), sent_.Wire().end());
   ASSERT_FALSE(wire.empty());

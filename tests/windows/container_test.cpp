@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/hues.h"
-#include "net/pending_calls.h"
 #include "net/packet_handlers.h"
 #include "tests/windows/inventory_fixture.h"
 #include "windows/object_windows.h"

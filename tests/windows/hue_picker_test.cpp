@@ -11,7 +11,6 @@
 #include "core/options.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/data_writers.h"
@@ -61,7 +60,6 @@ class HuePickerTest : public ::testing::Test {
     ClearBackBuffer();
     for (int32_t e = 0; e < 1100; ++e)
       for (int32_t i = 0; i < 32; ++i) HueTable[e].colours[i] = i == 16 ? Swatch(e) : C(i, i, i);
-    ClearPendingCalls();
     HueGumpCancelled = false;
   }
   void TearDown() override {
@@ -75,7 +73,6 @@ class HuePickerTest : public ::testing::Test {
     for (int32_t e = 0; e < 1100; ++e) HueTable[e] = HueEntry{};
     login_test::ResetLoginState();
     g_CipherSettings = savedSettings_;
-    ClearPendingCalls();
   }
   static CHueGump* ServerForm(uint32_t serial = 0x40000010, uint16_t echo = 0x0203,
                               uint16_t graphic = kPreviewGraphic) {
@@ -89,11 +86,6 @@ class HuePickerTest : public ::testing::Test {
     return g;
   }
   static bool Open(const GumpHandle& h) { return h.Get() != nullptr; }
-  static size_t Calls(const std::string& call) {
-    size_t n = 0;
-    for (const std::string& c : PendingCalls()) n += c == call;
-    return n;
-  }
   testsupport::TempDir dir_;
   CipherSettings savedSettings_;
 };
@@ -166,7 +158,6 @@ TEST_F(HuePickerTest, TheOptionsFormClampsItsHueAndAnswersOrCancels) {
     EXPECT_EQ(g->shade, c.shade) << c.initial;
     delete g;
   }
-  ClearPendingCalls();
   // OK gives the hue back to the pending option control or into a field.
   testdata::RegisterSolidGumpArt(212, 20, 10, 0x1234);
   COptionColorControl control(0, CWideString(), CWideString(u"GuildChatColor"), nullptr, true);

@@ -11,7 +11,6 @@
 #include "core/remap.h"
 #include "core/session.h"
 #include "net/game_connection.h"
-#include "net/pending_calls.h"
 #include "platform/files.h"
 #include "tests/support/login_reset.h"
 #include "tests/windows/inventory_fixture.h"

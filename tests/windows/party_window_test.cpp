@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "net/connection.h"
-#include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"

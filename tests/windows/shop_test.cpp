@@ -18,7 +18,6 @@
 #include "net/game_connection.h"
 #include "net/packet_handlers.h"
 #include "net/target_request.h"
-#include "net/pending_calls.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"

@@ -18,7 +18,6 @@
 #include "core/features.h"
 #include "core/options.h"
 #include "core/window_state.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
@@ -105,7 +104,6 @@ class SkillWindowTest : public ::testing::Test {
     SetClientFeatureFlags(0);
     SetCharacterListFlags(0);
     g_Config.hasEditServer = false;
-    ClearPendingCalls();
   }
   void TearDown() override {
     ShutdownGumpSystem();

@@ -136,7 +136,6 @@ TEST_F(SkillSessionTest, ASkillsSessionAgainstTheShard) {
   EXPECT_EQ(link_->Received(0x3A)[5], (Bytes{0x3A, 0x00, 0x06, 0x00, 48, 0}));
 
   // 3. A single update of +1.0 is reported and shown.
-  ClearPendingCalls();
   testsupport::PrepareShownMessages();
   link_->Shard().Send(shard::WirePacket(0x3A, Bytes{0xFF, 0x00, 48, 0x01, 0xFE, 0x01, 0xEA, 0x00}));
   ASSERT_TRUE(Pump([] { return g_SkillTable.Get(48).value == 510; }));

@@ -70,11 +70,10 @@ TEST_F(SkillWindowTest, ChangeReportsGatherUpToTheThresholdAndShowTheLastStep) {
     ResetSkillChangeAccumulators();
     g_SkillTable.SetSkill(2, c.start, c.start, 1000, 0);
     for (const Step& s : c.steps) {
-      ClearPendingCalls();
       testsupport::ClearShownMessages();
       ReportSkillChange(2, s.value);
       g_SkillTable.SetSkill(2, s.value, s.value, 1000, 0);
-      const std::vector<std::string> shown = testsupport::PendingCallsAndShownMessages();
+      const std::vector<std::string> shown = testsupport::ShownMessages();
       if (*s.shown) {
         EXPECT_EQ(shown, std::vector<std::string>{std::string("ShowSystemMessage:88:3:") + s.shown})
             << c.threshold << " " << s.value;
@@ -84,11 +83,10 @@ TEST_F(SkillWindowTest, ChangeReportsGatherUpToTheThresholdAndShowTheLastStep) {
     }
   }
   SetIntOption(u"SkillReportDiff", 10);
-  ClearPendingCalls();
   testsupport::ClearShownMessages();
   ReportSkillChange(55, 100);
   ReportSkillChange(-1, 100);
-  EXPECT_TRUE(testsupport::PendingCallsAndShownMessages().empty());
+  EXPECT_TRUE(testsupport::ShownMessages().empty());
 }
 
 // ---- lock buttons -------------------------------------------------------------------
@@ -518,7 +516,6 @@ TEST_F(SkillWindowTest, DeletingAGroupMovesItsSkillsAndLowersLaterGroups) {
     w->expanded[1] = c.open1;
     w->expanded[2] = 1;
     EXPECT_EQ(w->RowCount(), c.rowsBefore + 1);
-    ClearPendingCalls();
     testsupport::PrepareShownMessages();
     w->selectedGroup = 1;
     w->HandleKey(0xE000 + 0x2E);
@@ -569,7 +566,6 @@ TEST_F(SkillWindowTest, DraggingASkillDropsItInAnotherGroupOrMakesAnIcon) {
   // Out of the window: an icon for a usable skill, none for another.
   w->HandleThumbMove(0, 100, nullptr);
   for (int32_t skill : {54, 47}) {
-    ClearPendingCalls();
     const int32_t y = skill == 54 ? kRow1 : kRow2;
     Advance(1000);
     w->HandleLeftButtonDown(55, y);

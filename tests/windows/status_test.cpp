@@ -13,7 +13,6 @@
 #include "core/clock.h"
 #include "core/hues.h"
 #include "net/connection.h"
-#include "net/pending_calls.h"
 #include "platform/display.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/art_writer.h"
@@ -86,7 +85,6 @@ class StatusTest : public ItemPacketTest {
     testsupport::PrepareShownMessages();
     testsupport::ClearShownMessages();
     platform::GetHeadlessDisplay()->SetKeyDown(platform::vk::kMenu, false);
-    ClearPendingCalls();
   }
   void TearDown() override {
     while (g_TopLevelHead) delete g_TopLevelHead;

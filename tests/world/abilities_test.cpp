@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "net/pending_calls.h"
 #include "tests/world/world_fixture.h"
 #include "world/abilities.h"
 

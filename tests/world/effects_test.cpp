@@ -10,7 +10,6 @@
 
 #include "core/anim_data.h"
 #include "core/hues.h"
-#include "net/pending_calls.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/world/world_fixture.h"

@@ -12,7 +12,6 @@
 
 namespace {
 
-using worldtest::CallsStartingWith;
 using worldtest::WorldTest;
 
 class Objects : public WorldTest {};

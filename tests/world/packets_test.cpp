@@ -220,7 +220,6 @@ TEST_F(WorldPackets, LoginConfirmPlacesThePlayerAndSendsItsRequestsInOrder) {
 
 TEST_F(WorldPackets, WalkPacketsReachTheWalkCalls) {
   MakePlayer(0x1000);
-  ClearPendingCalls();
   // An acknowledgement of nothing queued resynchronises; the rejection ends it
   // and puts the player where the server says.
   Deliver(0x22, Body{}.u8(5).u8(2));
@@ -245,7 +244,6 @@ TEST_F(WorldPackets, WalkPacketsReachTheWalkCalls) {
 
 TEST_F(WorldPackets, PlayerUpdateMovesThePlayerAndTheCentre) {
   CPlayerMobile* player = MakePlayer(0x1000);
-  ClearPendingCalls();
   Deliver(0x20, Body{}.u32(0x1000).u16(401).u8(0).u16(3000).u8(0x40).u16(1010).u16(1020).u16(0)
                     .u8(6).u8(2));
   EXPECT_EQ(player->x, 1010);

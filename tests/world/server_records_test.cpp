@@ -277,7 +277,6 @@ TEST_F(ServerRecords, DeathPairsTheMobileWithItsCorpse) {
   ASSERT_NE(m, nullptr);
   LiveRef<CMobile> ref(m);
   // 0xAF: a third field of 0 gives the death flag 1.
-  ClearPendingCalls();
   GetMainConnection()->HandlePacket(
       Packet(0xAF, Body{}.u32(0x60).u32(ItemSerial(0x70)).u32(0)));
   EXPECT_EQ(m->serial, 0x80000060u);

@@ -7,7 +7,6 @@
 
 #include "core/features.h"
 #include "core/config.h"
-#include "net/pending_calls.h"
 #include "tests/world/world_fixture.h"
 #include "tools/macros.h"
 #include "world/spells.h"
@@ -181,7 +180,6 @@ TEST(CastSpellTest, AutomaticTargetingOnlyWithTheNewerProtocol) {
   for (bool newer : {false, true}) {
     SCOPED_TRACE(newer);
     SetCharacterListFlags(newer ? 0x20 : 0);
-    ClearPendingCalls();
     SetMacroTargetWait(0);
     g_AutoTargetPending = false;
     CastSpell(4, 0, true);
@@ -192,7 +190,6 @@ TEST(CastSpellTest, AutomaticTargetingOnlyWithTheNewerProtocol) {
   // Without a current target, nothing is armed.
   g_CurrentTargetSerial = 0;
   g_AutoTargetPending = false;
-  ClearPendingCalls();
   SetMacroTargetWait(0);
   CastSpell(5, 0, false);
   EXPECT_FALSE(g_AutoTargetPending);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "net/pending_calls.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/world/world_fixture.h"
@@ -258,7 +257,6 @@ TEST_F(TargetingTest, AutoTargetWaitsForTheCursor) {
   UpdateTargetLists(m);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearPendingCalls();
     if (c.target) SetCurrentTarget(m);
     else CloseTargetDisplays();
     TargetingFlag = c.cursorUp;

@@ -8,7 +8,6 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "core/window_state.h"
-#include "net/pending_calls.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/shown_messages.h"
 #include "ui/gump_manager.h"
@@ -26,7 +25,6 @@ class WeatherTest : public ::testing::Test {
     testdata::RegisterSolidGumpArt(6001, 3, 3, 0x7FFF);
     SeedRandom(35);
     InitWeather();
-    ClearPendingCalls();
   }
   void TearDown() override {
     ShutdownWeather();

@@ -12,7 +12,6 @@
 #include "net/packets.h"
 
 #include "core/clock.h"
-#include "net/pending_calls.h"
 #include "world/cell_grid.h"
 #include "world/pathfind.h"
 #include "world/walk.h"
@@ -39,7 +38,6 @@ class WorldTest : public ::testing::Test {
     ResetWalkState();
     ResetMapBlockCheck();
     ClearCellGrid();
-    ClearPendingCalls();
     // The view follows the player: each test starts from the same scroll.
     ViewProjectionOffset = ViewProjection{};
     MoveCentre(kCentreX, kCentreY);
@@ -119,12 +117,5 @@ inline Bytes Packet(uint8_t id, const Body& body) {
   return p;
 }
 
-inline size_t CallsStartingWith(std::string_view prefix) {
-  return static_cast<size_t>(std::count_if(PendingCalls().begin(), PendingCalls().end(),
-                                           [&](const std::string& c) {
-                                             return std::string_view(c).substr(0, prefix.size()) ==
-                                                    prefix;
-                                           }));
-}
 
 }  // namespace worldtest
