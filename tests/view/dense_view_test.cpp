@@ -1,0 +1,133 @@
+// The full redraw of the dense world the benchmarks draw, pinned to fixed
+// pictures: flat and sloped land, the mono and the coloured light pass, few
+// and many torches, 555 and 565. A faster redraw must draw the same pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/options.h"
+#include "core/window_state.h"
+#include "platform/display.h"
+#include "tests/support/art_writer.h"
+#include "tests/support/light_writer.h"
+#include "tests/support/world_scene.h"
+#include "tests/world/world_fixture.h"
+#include "ui/draw.h"
+#include "ui/gump_manager.h"
+#include "ui/screen.h"
+#include "view/light.h"
+#include "view/world_view.h"
+#include "world/cell_grid.h"
+#include "world/player.h"
+#include "world/world_draw.h"
+
+namespace {
+
+class DenseViewTest : public worldtest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
+    savedW_ = GetScreenWidth();
+    savedH_ = GetScreenHeight();
+    SetBoolOption(u"DisableMenubar", true);
+    SetBoolOption(u"UseToolTips", false);
+    SetBoolOption(u"DarkNights", false);
+    SetScreenResolution(800, 600);
+    InitGumpSystem();
+    EnsureBackBuffer();
+    DeathFadeStep = 0;
+    ClearDirtyRectangles();
+    ViewRingOffset = 0;
+    lights_ = testdata::EncodeLightFiles({{1, testdata::SolidLightShape(120, 100, 20)},
+                                          {2, testdata::SolidLightShape(60, 50, 31)}});
+    SetLightData(lights_.index, lights_.shapes);
+  }
+  void TearDown() override {
+    SetLightData({}, {});
+    SetBoolOption(u"ColoredLighting", true);
+    SetUse565(false);
+    DeathFadeStep = 0;
+    ClearDirtyRectangles();
+    ViewRingOffset = 0;
+    ShutdownGumpSystem();
+    testdata::ClearRegisteredArt();
+    g_RoofState = RoofState{};
+    SetScreenResolution(savedW_, savedH_);
+    WorldTest::TearDown();
+  }
+  // FNV-1a over the view's pixels, row by row through the ring.
+  static uint64_t ViewHash() {
+    const int64_t q = ScreenBufferWidth(), n = q * ScreenBufferHeight();
+    const uint16_t* pixels = ScreenBufferPixels();
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t y = 0; y < GetScreenHeight(); ++y)
+      for (int32_t x = 0; x < GetScreenWidth(); ++x) {
+        const uint16_t p = pixels[size_t((ViewRingOffset + y * q + x) % n)];
+        h = (h ^ (p & 0xFF)) * 1099511628211ull;
+        h = (h ^ (p >> 8)) * 1099511628211ull;
+      }
+    return h;
+  }
+  testdata::LightFileBytes lights_;
+  int32_t savedW_ = 640, savedH_ = 480;
+};
+
+TEST_F(DenseViewTest, TheFullRedrawOfTheDenseWorldDrawsTheFixedPictures) {
+  struct Case {
+    bool sloped, bare, coloured, use565;
+    int32_t torches, level;
+    uint64_t hash;
+  };
+  // Bare: only the land, the mobiles and the torches stay.
+  const Case cases[] = {
+      {false, false, false, false, 4, 12, 0x2ab4fc410e441633ull},
+      {true, false, false, false, 4, 12, 0x2ab4fc410e441633ull},
+      {false, true, false, false, 4, 12, 0x46eedcd2583dae20ull},
+      {true, true, false, false, 4, 12, 0x4f690c301530b065ull},
+      {true, true, true, false, 4, 12, 0xf43073698da46895ull},
+      {false, false, false, true, 4, 12, 0x70664136a9887f83ull},
+      {true, true, true, true, 4, 12, 0x5038905799a1fa26ull},
+      {false, false, false, false, 50, 20, 0x3286fe5662a4acc7ull},
+      {false, false, true, false, 50, 20, 0xde5e2b269e41bd4ull},
+      {true, true, true, false, 50, 25, 0x9a0f1da81fa1df2ull},
+      {false, false, true, true, 50, 20, 0xbca5df66c13ebe49ull},
+      {false, false, false, false, 50, 0, 0xee63e59e738b5d30ull},
+      {false, false, false, false, 0, 0, 0xee63e59e738b5d30ull},
+      {false, false, false, true, 0, 0, 0x8ad74078d6d40c09ull},
+  };
+  for (const Case& c : cases) {
+    ReleaseAllWorldObjects();
+    testdata::BuildDenseWorld({800, 600, c.sloped, c.torches});
+    // The torches stand above the statics (which would roof them in), and
+    // half of them cast the small, bright shape.
+    std::vector<CStaticObject*> torches, others;
+    for (CStaticObject* o = g_LightListHead; o; o = o->lightNext) torches.push_back(o);
+    for (size_t k = 0; k < torches.size(); ++k) {
+      torches[k]->direction = uint8_t(1 + (k & 1));
+      torches[k]->PlaceAt({torches[k]->x, torches[k]->y, 20});
+    }
+    if (c.bare) {
+      for (int32_t cy = 0; cy < 64; ++cy)
+        for (int32_t cx = 0; cx < 64; ++cx)
+          for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext)
+            if (e->IsGameObject() && std::find(torches.begin(), torches.end(), e) == torches.end())
+              others.push_back(static_cast<CStaticObject*>(e));
+      for (CStaticObject* o : others) o->RemoveFromWorld();
+    }
+    g_RoofState.roofCutZ = 127;
+    GlobalLightLevel = c.level;
+    PersonalLightLevel = 0;
+    SetBoolOption(u"ColoredLighting", c.coloured);
+    SetUse565(c.use565);
+    ClearDirtyRectangles();
+    RequestFullViewRedraw();
+    RenderWorldView();
+    const uint64_t h = ViewHash();
+    EXPECT_EQ(h, c.hash) << "sloped " << c.sloped << " bare " << c.bare << " coloured " << c.coloured << " 565 "
+                         << c.use565 << " torches " << c.torches << " level " << c.level;
+  }
+}
+
+}  // namespace
