@@ -26,6 +26,41 @@ inline void CopyPixelsLE(uint16_t* d, const uint8_t* s, int32_t n) {
   }
 }
 
+inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
+
+// The plain copy of rows [top, bottom) and columns [left, right) of an
+// image whose top-left lands at (x, y) of the target, read straight from the
+// record: the bounds are those of RleRowReader, with no call per run.
+void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, int32_t y,
+                 int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  const uint8_t* base = image.record.data();
+  const size_t size = image.record.size();
+  const uint8_t* end = base + size;
+  const size_t table = 8 + size_t(image.height) * 2;
+  for (int32_t r = top; r < bottom; ++r) {
+    const size_t start = table + size_t(ReadLE16(base + 8 + size_t(r) * 2)) * 2;
+    if (start >= size) continue;
+    const uint8_t* p = base + start;
+    uint16_t* row = target.base + (int64_t(y) + r) * target.pitch + x;
+    int32_t column = 0;
+    while (end - p >= 4) {
+      const int32_t skip = int32_t(ReadLE16(p)), stored = int32_t(ReadLE16(p + 2));
+      p += 4;
+      if (stored == 0) break;
+      // A run cut short by the record's end keeps what is there and ends the row.
+      const int32_t available = int32_t((end - p) >> 1);
+      const int32_t length = std::min(stored, available);
+      const int32_t from = column + skip, to = from + length;
+      if (from >= right) break;
+      const int32_t a = std::max(from, left), b = std::min(to, right);
+      if (a < b) CopyPixelsLE(row + a, p + size_t(a - from) * 2, b - a);
+      if (stored > available) break;
+      p += size_t(length) * 2;
+      column = to;
+    }
+  }
+}
+
 GumpRect TargetRect(const BlitTarget& t) { return GumpRect{0, 0, t.pitch, t.height}; }
 
 GumpRect Intersect(const GumpRect& a, const GumpRect& b) {
@@ -53,6 +88,7 @@ void BlitRleImageClipped(SpanOp op, const ArtRleImage* image, const GumpRect& cl
   constexpr bool kLittle = std::endian::native == std::endian::little;
   const bool copy = kLittle && op == SpanCopy;
   const bool keyed = kLittle && op == SpanCopyTransparent;
+  if (copy) return CopyRleRows(*image, target, x, y, int32_t(cl), int32_t(cr), int32_t(ct), int32_t(cb));
   PixelScratch scratch;
   for (int32_t r = int32_t(ct); r < int32_t(cb); ++r) {
     uint16_t* row = target.base + (int64_t(y) + r) * target.pitch;
@@ -66,10 +102,6 @@ void BlitRleImageClipped(SpanOp op, const ArtRleImage* image, const GumpRect& cl
       const int32_t b = int32_t(std::min(end, cr));
       uint16_t* d = row + (int64_t(x) + a);
       const uint8_t* from = run.pixels + size_t(a - run.start) * 2;
-      if (copy) {
-        CopyPixelsLE(d, from, b - a);
-        continue;
-      }
       if (keyed) {
         for (int32_t i = 0; i < b - a; ++i) {
           uint16_t v;

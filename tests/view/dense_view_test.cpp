@@ -131,3 +131,89 @@ TEST_F(DenseViewTest, TheFullRedrawOfTheDenseWorldDrawsTheFixedPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the light pass's shading, vector form against the table ----
+
+// Every 16-bit pixel (the top bit set too) and darkness values of a
+// generator, in runs of every length up to 40 and one long run, so that
+// both the vector body and the tail see every case.
+struct ShadeInput {
+  std::vector<uint16_t> pixels;
+  std::vector<uint8_t> r, g, b;
+  ShadeInput() {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (uint32_t p = 0; p < 65536; ++p) {
+      pixels.push_back(uint16_t(p));
+      r.push_back(uint8_t(next() % 32));
+      g.push_back(uint8_t(next() % 32));
+      b.push_back(uint8_t(next() % 32));
+    }
+  }
+  template <typename Fn>
+  void ForEachRun(Fn&& fn) const {
+    size_t at = 0;
+    for (int32_t n = 0; n <= 40; ++n, at += size_t(n)) fn(at, n);
+    fn(size_t(0), int32_t(pixels.size()));
+  }
+};
+
+TEST(LightShading, TheVectorFormsShadeAsTheTableDoes) {
+  const ShadeInput in;
+  for (const bool to565 : {false, true}) {
+    in.ForEachRun([&](size_t at, int32_t n) {
+      std::vector<uint16_t> fast(in.pixels.begin() + at, in.pixels.begin() + at + n), plain = fast;
+      ShadePixelsMono(fast.data(), in.r.data() + at, n, to565);
+      ShadePixelsMonoPlain(plain.data(), in.r.data() + at, n, to565);
+      ASSERT_EQ(fast, plain) << "mono, " << n << " at " << at << " 565 " << to565;
+      fast.assign(in.pixels.begin() + at, in.pixels.begin() + at + n);
+      plain = fast;
+      ShadePixelsColoured(fast.data(), in.r.data() + at, in.g.data() + at, in.b.data() + at, n, to565);
+      ShadePixelsColouredPlain(plain.data(), in.r.data() + at, in.g.data() + at, in.b.data() + at, n,
+                               to565);
+      ASSERT_EQ(fast, plain) << "coloured, " << n << " at " << at << " 565 " << to565;
+    });
+    // One darkness for all: every level over every pixel.
+    for (int32_t level = 0; level < 32; ++level) {
+      std::vector<uint16_t> fast = in.pixels, plain = in.pixels;
+      const std::vector<uint8_t> dark(in.pixels.size(), uint8_t(level));
+      ShadePixelsUniform(fast.data(), level, int32_t(fast.size()), to565);
+      ShadePixelsMonoPlain(plain.data(), dark.data(), int32_t(plain.size()), to565);
+      ASSERT_EQ(fast, plain) << "level " << level << " 565 " << to565;
+    }
+  }
+  // Fixed values: channels 31, 16, 1 at darkness 16 give 15, 8, 0.
+  uint16_t p = uint16_t(31 << 10 | 16 << 5 | 1);
+  ShadePixelsUniform(&p, 16, 1, false);
+  EXPECT_EQ(p, uint16_t(15 << 10 | 8 << 5 | 0));
+}
+
+TEST(LightShading, TheVectorShapeSubtractionMatchesThePlainOne) {
+  // Every shape byte (negative ones light nothing, above 31 as 31) over
+  // every darkness, in runs of every length up to 40.
+  std::vector<uint8_t> shape, dark;
+  for (int32_t d = 0; d < 32; ++d)
+    for (int32_t s = 0; s < 256; ++s) {
+      shape.push_back(uint8_t(s));
+      dark.push_back(uint8_t(d));
+    }
+  size_t at = 0;
+  for (int32_t n = 0; n <= 40; ++n, at += size_t(n)) {
+    std::vector<uint8_t> fast(dark.begin() + at, dark.begin() + at + n), plain = fast;
+    LowerDarknessByShape(fast.data(), shape.data() + at, n);
+    LowerDarknessByShapePlain(plain.data(), shape.data() + at, n);
+    ASSERT_EQ(fast, plain) << n << " at " << at;
+  }
+  std::vector<uint8_t> fast = dark, plain = dark;
+  LowerDarknessByShape(fast.data(), shape.data(), int32_t(fast.size()));
+  LowerDarknessByShapePlain(plain.data(), shape.data(), int32_t(plain.size()));
+  EXPECT_EQ(fast, plain);
+  const uint8_t s[4] = {0x05, 0x40, 0xF0, 0x1F};
+  uint8_t d[4] = {20, 20, 20, 20};
+  LowerDarknessByShapePlain(d, s, 4);
+  EXPECT_EQ(std::vector<uint8_t>(d, d + 4), (std::vector<uint8_t>{15, 0, 20, 0}));
+}
+
+}  // namespace
