@@ -5,27 +5,10 @@
 #include <cstring>
 
 #include "view/art_image.h"
+#include "view/pixel_copy.h"
 #include "view/pixel_scratch.h"
 
 namespace {
-// Little-endian pixels copied in fixed-size pieces, the last one overlapping
-// the one before: runs are short, and a call to memcpy per run costs more
-// than the copy itself.
-inline void CopyPixelsLE(uint16_t* d, const uint8_t* s, int32_t n) {
-  if (n >= 8) {
-    for (int32_t i = 0; i + 8 <= n; i += 8) std::memcpy(d + i, s + size_t(i) * 2, 16);
-    std::memcpy(d + n - 8, s + size_t(n - 8) * 2, 16);
-  } else if (n >= 4) {
-    std::memcpy(d, s, 8);
-    std::memcpy(d + n - 4, s + size_t(n - 4) * 2, 8);
-  } else if (n >= 2) {
-    std::memcpy(d, s, 4);
-    std::memcpy(d + n - 2, s + size_t(n - 2) * 2, 4);
-  } else {
-    std::memcpy(d, s, 2);
-  }
-}
-
 inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 
 // The plain copy of rows [top, bottom) and columns [left, right) of an
