@@ -13,32 +13,32 @@ inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); 
 
 // The plain copy of rows [top, bottom) and columns [left, right) of an
 // image whose top-left lands at (x, y) of the target, read straight from the
-// record: the bounds are those of RleRowReader, with no call per run.
+// record: the bounds are those of RleRowReader, with no call per run and
+// nothing kept across rows but the row's place.
 void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, int32_t y,
                  int32_t left, int32_t right, int32_t top, int32_t bottom) {
-  const uint8_t* base = image.record.data();
+  const uint8_t* const record = image.record.data();
   const size_t size = image.record.size();
-  const uint8_t* end = base + size;
   const size_t table = 8 + size_t(image.height) * 2;
-  for (int32_t r = top; r < bottom; ++r) {
-    const size_t start = table + size_t(ReadLE16(base + 8 + size_t(r) * 2)) * 2;
-    if (start >= size) continue;
-    const uint8_t* p = base + start;
-    uint16_t* row = target.base + (int64_t(y) + r) * target.pitch + x;
+  uint16_t* const pixels = target.base;
+  const int64_t pitch = target.pitch;
+  int64_t rowAt = (int64_t(y) + top) * pitch + x;
+  for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
+    size_t at = table + size_t(ReadLE16(record + 8 + size_t(r) * 2)) * 2;
     int32_t column = 0;
-    while (end - p >= 4) {
-      const int32_t skip = int32_t(ReadLE16(p)), stored = int32_t(ReadLE16(p + 2));
-      p += 4;
+    while (at + 4 <= size) {
+      const int32_t skip = int32_t(ReadLE16(record + at)), stored = int32_t(ReadLE16(record + at + 2));
+      at += 4;
       if (stored == 0) break;
       // A run cut short by the record's end keeps what is there and ends the row.
-      const int32_t available = int32_t((end - p) >> 1);
+      const int32_t available = int32_t((size - at) >> 1);
       const int32_t length = std::min(stored, available);
       const int32_t from = column + skip, to = from + length;
       if (from >= right) break;
       const int32_t a = std::max(from, left), b = std::min(to, right);
-      if (a < b) CopyPixelsLE(row + a, p + size_t(a - from) * 2, b - a);
+      if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + at + size_t(a - from) * 2, b - a);
       if (stored > available) break;
-      p += size_t(length) * 2;
+      at += size_t(length) * 2;
       column = to;
     }
   }
