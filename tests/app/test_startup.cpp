@@ -25,6 +25,7 @@
 #include "app/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
+#include "services/translation.h"
 #include "tests/support/startup_data.h"
 #include "tests/support/process_helpers.h"
 
@@ -318,6 +319,35 @@ TEST_F(StartupTest, TheFirstLaunchWritesItsDefaultsOnce) {
               ::testing::ExitedWithCode(0),
               "seen=.*ChatFontNumber=[0-9]+\\|\\|BarkFontNumber=[0-9]+\\|\\|"
               "GamePlayWindowSize=800x600\\|\\|ClientFirstLaunch=no\\|\\|\n");
+}
+
+// The settings the client writes on its own leave translation off: read back
+// at the next start they do not turn on the client that hands chat and
+// speech to whatever listens on the translation port.
+TEST_F(StartupTest, TheSettingsItWritesLeaveTranslationOff) {
+  EXPECT_EXIT(RunClientWith(data_.Path(),
+                            [](const char* event, const char* name) {
+                              if (std::string(event) != "step" ||
+                                  std::string(name) != "RunFrameLoop")
+                                return;
+                              OnSplashDone(271);
+                              SaveGlobalConfig();
+                              std::FILE* f = std::fopen("vl.cfg", "rb");
+                              std::string text;
+                              char chunk[4096];
+                              size_t n = 0;
+                              while (f && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+                                text.append(chunk, n);
+                              if (f) std::fclose(f);
+                              const size_t at = text.find("\r\nTranslationServer=");
+                              g_Seen = at == std::string::npos
+                                           ? "no line"
+                                           : text.substr(at + 2, text.find('\r', at + 2) - at - 2);
+                              // What the next start does with the file.
+                              LoadConfigFile("vl.cfg", false);
+                              g_Seen += GetTranslationSettings().enabled ? ",enabled" : ",disabled";
+                            }),
+              ::testing::ExitedWithCode(0), "seen=TranslationServer=off,disabled\n");
 }
 
 TEST_F(StartupTest, TheMainWindowHasTheKeyboardFocusOnceTheSpeechLineExists) {
