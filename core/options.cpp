@@ -89,8 +89,12 @@ struct StringOptionRow {
 // ---- the live variables ------------------------------------------------------
 
 constexpr int kBoolCount = 47;
+// "TranslationServer" (25) starts off like its default: the value at start is
+// written into vl.cfg, and read back at the next start it would turn on the
+// client that hands chat and speech to whatever listens on the translation
+// port, which the player never asked for. Only the player's own "on" does.
 uint8_t g_Bools[kBoolCount] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0,
-                               0, 0, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0,
+                               0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1, 0,
                                0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0};
 constexpr int kExtraCount = 9;
 uint8_t g_ExtraRunning[kExtraCount] = {0, 0, 0, 1, 1, 0, 0, 1, 1};

@@ -25,6 +25,8 @@
 #include "app/startup.h"
 #include "platform/display.h"
 #include "platform/named_objects.h"
+#include "services/translation.h"
+#include "tests/support/data_writers.h"
 #include "tests/support/startup_data.h"
 #include "tests/support/process_helpers.h"
 
@@ -295,29 +297,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplashArtTest,
                                            SplashCase{{0xC0, 0x01}, "277"},
                                            SplashCase{{0x00, 0x01}, "277"}));
 
+// Runs the client and, when its frame loop begins, `body` (in the child).
+void (*g_AtFrameLoop)() = nullptr;
+[[noreturn]] void RunClientAtFrameLoop(const std::string& dir, void (*body)()) {
+  g_AtFrameLoop = body;
+  RunClientWith(dir, [](const char* event, const char* name) {
+    if (std::string(event) == "step" && std::string(name) == "RunFrameLoop") g_AtFrameLoop();
+  });
+}
+
 // The splash's end on a first launch writes the fonts, the window size and
 // the end of the first launch into vl.cfg.
 TEST_F(StartupTest, TheFirstLaunchWritesItsDefaultsOnce) {
-  EXPECT_EXIT(RunClientWith(data_.Path(),
-                            [](const char* event, const char* name) {
-                              if (std::string(event) != "step" ||
-                                  std::string(name) != "RunFrameLoop")
-                                return;
-                              OnSplashDone(271);
-                              std::FILE* f = std::fopen("vl.cfg", "rb");
-                              char text[512] = {};
-                              if (f) {
-                                const size_t n = std::fread(text, 1, sizeof text - 1, f);
-                                text[n] = 0;
-                                std::fclose(f);
-                              }
-                              for (char& ch : text)
-                                if (ch == '\r' || ch == '\n') ch = '|';
-                              g_Seen = text;
-                            }),
+  EXPECT_EXIT(RunClientAtFrameLoop(data_.Path(),
+                                   [] {
+                                     OnSplashDone(271);
+                                     std::string text = testsupport::ReadText("vl.cfg");
+                                     for (char& ch : text)
+                                       if (ch == '\r' || ch == '\n') ch = '|';
+                                     g_Seen = text;
+                                   }),
               ::testing::ExitedWithCode(0),
               "seen=.*ChatFontNumber=[0-9]+\\|\\|BarkFontNumber=[0-9]+\\|\\|"
               "GamePlayWindowSize=800x600\\|\\|ClientFirstLaunch=no\\|\\|\n");
+}
+
+// The settings the client writes on its own leave translation off: read back
+// at the next start they do not turn on the client that hands chat and
+// speech to whatever listens on the translation port.
+TEST_F(StartupTest, TheSettingsItWritesLeaveTranslationOff) {
+  EXPECT_EXIT(RunClientAtFrameLoop(data_.Path(),
+                                   [] {
+                                     OnSplashDone(271);
+                                     SaveGlobalConfig();
+                                     const std::string text = testsupport::ReadText("vl.cfg");
+                                     const size_t at = text.find("\r\nTranslationServer=");
+                                     g_Seen = at == std::string::npos
+                                                  ? "no line"
+                                                  : text.substr(at + 2, text.find('\r', at + 2) -
+                                                                            at - 2);
+                                     // What the next start does with the file.
+                                     LoadConfigFile("vl.cfg", false);
+                                     g_Seen += GetTranslationSettings().enabled ? ",enabled"
+                                                                                : ",disabled";
+                                   }),
+              ::testing::ExitedWithCode(0), "seen=TranslationServer=off,disabled\n");
 }
 
 TEST_F(StartupTest, TheMainWindowHasTheKeyboardFocusOnceTheSpeechLineExists) {
