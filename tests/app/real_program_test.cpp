@@ -228,36 +228,20 @@ bool IsGold(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165;
 bool IsManLegs(Colour c) { return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140; }
 bool IsFur(Colour c) { return c.r > 180 && c.g > 120 && c.g < 160 && c.b < 80; }
 
-// The pixels of a kind in a frame, and where they lie on average.
+// The pixels of a kind in a frame, and where they lie on average; with an
+// earlier frame, only those where it showed none of the kind: what came
+// into the picture, not the windows' art of the same colour.
 struct Found {
   int count = 0;
   int x = 0, y = 0;
 };
-Found Find(const ClientFrame& f, bool (*kind)(Colour)) {
+Found Find(const ClientFrame& f, bool (*kind)(Colour), const ClientFrame* earlier = nullptr) {
   Found r;
   int64_t sx = 0, sy = 0;
   for (int y = 0; y < f.height; ++y)
     for (int x = 0; x < f.width; ++x)
-      if (kind(ColourOf(f, f.At(x, y)))) {
-        ++r.count;
-        sx += x;
-        sy += y;
-      }
-  if (r.count) {
-    r.x = int(sx / r.count);
-    r.y = int(sy / r.count);
-  }
-  return r;
-}
-
-// The pixels of a kind that a frame shows where an earlier one did not:
-// what came into the picture, not the windows' art of the same colour.
-Found FindNew(const ClientFrame& earlier, const ClientFrame& f, bool (*kind)(Colour)) {
-  Found r;
-  int64_t sx = 0, sy = 0;
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x)
-      if (kind(ColourOf(f, f.At(x, y))) && !kind(ColourOf(earlier, earlier.At(x, y)))) {
+      if (kind(ColourOf(f, f.At(x, y))) &&
+          !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))))) {
         ++r.count;
         sx += x;
         sy += y;
@@ -442,9 +426,9 @@ TEST_F(RealProgram, DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
   const ClientFrame empty = client_->Frame();
   ASSERT_TRUE(Deliver(Wire(0x78, Body{}.u32(kAnimal).u16(201).u16(kStartX).u16(kStartY + 2).u8(0)
                                     .u8(4).u16(0).u8(0).u8(3).u32(0)),
-                      [&] { return FindNew(empty, client_->Frame(), &IsFur).count > 20; }, 100))
+                      [&] { return Find(client_->Frame(), &IsFur, &empty).count > 20; }, 100))
       << Save("real-animal");
-  const Found fur = FindNew(empty, client_->Frame(), &IsFur);
+  const Found fur = Find(client_->Frame(), &IsFur, &empty);
   const size_t asked = Count(0x34);
   client_->Move(fur.x, fur.y);
   Frames(3);
