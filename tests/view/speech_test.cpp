@@ -180,13 +180,7 @@ class SpeechTranslation : public SpeechTest {
     SpeechTest::SetUp();
     ResetTranslationClientForTests();
     SetBoolOption(u"TranslationServerAutomatic", true);
-    EnableTranslationClient();
-    SetTranslationServerAddress(0x7F000001);
-    SetTranslationServerPort(server.Port());
-    InitTranslationClient();
-    SetTranslationSourceLanguage("enu");
-    server.Poll(100);
-    ASSERT_TRUE(server.Accepted());
+    ASSERT_TRUE(server.ConnectClient("enu"));
   }
   void TearDown() override {
     ResetTranslationClientForTests();
