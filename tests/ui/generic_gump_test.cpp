@@ -65,6 +65,8 @@ class GenericGumpTest : public html_test::HtmlTest {
     login_test::ResetLoginState();
     g_CipherSettings = shard::TestCipherSettings();
     HtmlTest::SetUp();
+    // Places remembered by an earlier case would move the gumps opened here.
+    ClearGumpPositionMaps();
     ASSERT_GT(InstallAsciiFonts(testdata::EncodeAsciiFonts(
                   {testdata::MakePixelAsciiFont(0x7FFF), testdata::MakePixelAsciiFont(0x7FFF),
                    testdata::MakePixelAsciiFont(0x7FFF)})),
@@ -82,6 +84,7 @@ class GenericGumpTest : public html_test::HtmlTest {
   }
   void TearDown() override {
     HtmlTest::TearDown();
+    ClearGumpPositionMaps();
     ShutdownAsciiFonts();
     for (int32_t e = 0; e < 40; ++e) HueTable[e] = HueEntry{};
     login_test::ResetLoginState();
