@@ -803,6 +803,7 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
   if (cache.closed || cache.count >= kElementCacheBlocks) return ::operator delete(block, kElementBlock);
+  (void)&t_ElementCacheCloser;  // a thread that only frees gives its blocks back too
   auto* b = static_cast<FreeBlock*>(block);
   b->next = cache.head;
   cache.head = b;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/clock.h"
@@ -369,6 +370,20 @@ TEST_F(GenericGumpTest, LargeMixedLayoutsParseToTheSameTree) {
     // Parsed twice (the second from blocks the first freed): the same tree.
     EXPECT_EQ(DumpLayout(Parse(layout, lines)), dump);
   }
+}
+
+TEST_F(GenericGumpTest, AThreadThatParsesGivesItsElementBlocksBack) {
+  // The blocks a thread keeps for later elements go back to the heap when it
+  // ends (the leak check at exit would find them otherwise), also on a
+  // thread that only freed elements.
+  std::string dump;
+  std::thread parser([&dump] { dump = DumpLayout(Parse(MixedLayout(8192), {u"a"})); });
+  parser.join();
+  EXPECT_EQ(dump, DumpLayout(Parse(MixedLayout(8192), {u"a"})));
+  auto layout = std::make_unique<GenericLayout>(Parse(MixedLayout(8192)));
+  std::thread freer([&layout] { layout.reset(); });
+  freer.join();
+  EXPECT_EQ(layout, nullptr);
 }
 
 TEST_F(GenericGumpTest, TemplatesFormatInUtf16) {
