@@ -143,6 +143,15 @@ class ShopEndToEnd : public headless::SessionTest {
     link->Flush();
     return link->Received(id);
   }
+  // The login confirmation places the player; the world is entered.
+  bool EnterWorld() {
+    const bool placed =
+        Send(0x1B, Body{}.u32(kPlayer).u32(0).u16(400).u16(kX).u16(kY).u16(0).u8(4).u8(0).u32(0)
+                       .u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0),
+             [] { return g_PlayerObject != nullptr; });
+    InWorldFlag = true;
+    return placed;
+  }
   std::unique_ptr<testdata::WorldScene> scene;
   std::unique_ptr<shard::DirectShardLink> link;
   testsupport::TempDir messages_;
@@ -151,11 +160,7 @@ class ShopEndToEnd : public headless::SessionTest {
 TEST_F(ShopEndToEnd, BuyingAndSellingReachTheShardAsExactPackets) {
   // 1. The player, a vendor wearing its two shop containers, their stock,
   //    its prices, the player's gold and the shop itself.
-  ASSERT_TRUE(Send(0x1B,
-                   Body{}.u32(kPlayer).u32(0).u16(400).u16(kX).u16(kY).u16(0).u8(4).u8(0).u32(0)
-                       .u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0),
-                   [] { return g_PlayerObject != nullptr; }));
-  InWorldFlag = true;
+  ASSERT_TRUE(EnterWorld());
   Body vendor = Body{}.u32(kVendor).u16(400).u16(kX + 1).u16(kY).u8(0).u8(2).u16(0).u8(0).u8(1);
   vendor.u32(kStock).u16(kContainer).u8(26).u32(kResale).u16(kContainer).u8(27).u32(0);
   ASSERT_TRUE(Send(0x78, vendor, [] { return FindObjectBySerial(kResale) != nullptr; }));
@@ -272,11 +277,7 @@ class ShopOnSampleData : public ShopEndToEnd {
 };
 
 TEST_F(ShopOnSampleData, ALongLocalisedNameGetsRowsAsHighAsItsText) {
-  ASSERT_TRUE(Send(0x1B,
-                   Body{}.u32(kPlayer).u32(0).u16(400).u16(kX).u16(kY).u16(0).u8(4).u8(0).u32(0)
-                       .u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0),
-                   [] { return g_PlayerObject != nullptr; }));
-  InWorldFlag = true;
+  ASSERT_TRUE(EnterWorld());
   Body vendor = Body{}.u32(kVendor).u16(400).u16(kX + 1).u16(kY).u8(0).u8(2).u16(0).u8(0).u8(1).u32(0);
   ASSERT_TRUE(Send(0x78, vendor, [] { return FindObjectBySerial(kVendor) != nullptr; }));
   // "This client is too old.  Please update it." at 50 gp, then a cap.
