@@ -274,9 +274,16 @@ int32_t LandEdgeZ(const CWorldObject* land, int32_t d) {
 // The classes not read directly here go through their overrides.
 [[gnu::noinline]] bool MakeOtherZRange(CWorldObject* e, uint8_t zc, int32_t mode, ZRange& r);
 
-[[gnu::always_inline]] inline bool MakeZRange(CWorldObject* e, int32_t mode, ZRange& r) {
-  static const StaticTileEntry* const statics = StaticTileTable();
-  static const LandTileEntry* const lands = LandTileTable();
+// The tile data tables, looked up once per walk.
+struct TileTables {
+  const StaticTileEntry* statics = StaticTileTable();
+  const LandTileEntry* lands = LandTileTable();
+};
+
+[[gnu::always_inline]] inline bool MakeZRange(CWorldObject* e, int32_t mode,
+                                              const TileTables& tables, ZRange& r) {
+  const StaticTileEntry* const statics = tables.statics;
+  const LandTileEntry* const lands = tables.lands;
   const uint8_t zc = ZClassOf(e);
   if (zc == kZFlatLand || zc == kZStretchedLand) {
     const auto* land = static_cast<const CLandTile*>(e);
@@ -434,8 +441,9 @@ inline void TakeReachable(const ZRange& r, int32_t z, int32_t d, int32_t& low, i
 // bytes in the slot after the last one, which nobody reads.
 int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
   int32_t n = 0;
+  const TileTables tables;
   for (CWorldObject* e = TileCell(x, y); e && n < kMaxZRanges; e = e->cellNext)
-    if (MakeZRange(e, mode, out[n])) ++n;
+    if (MakeZRange(e, mode, tables, out[n])) ++n;
   if (MobilesTakeZRanges(mode)) n = CollectMobileZRanges(out, n, x, y, mode);
   return n;
 }
@@ -447,9 +455,10 @@ void FindReachableZ(int32_t& low, int32_t& high, int32_t x, int32_t y, int32_t z
   const int32_t back = (d ^ 4) & 7;
   const int32_t bx = x + kUnit[back][0], by = y + kUnit[back][1];
   int32_t n = 0;
+  const TileTables tables;
   ZRange r;
   for (CWorldObject* e = TileCell(bx, by); e && n < kMaxZRanges; e = e->cellNext) {
-    if (!MakeZRange(e, mode, r)) continue;
+    if (!MakeZRange(e, mode, tables, r)) continue;
     ++n;
     TakeReachable(r, z, d, low, high);
   }
