@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "core/window_state.h"
 #include "ui/ascii_font.h"
+#include "ui/draw.h"
 #include "ui/factory.h"
 #include "windows/skills.h"
 #include "world/targeting.h"
@@ -29,6 +30,8 @@ void ResetProcessStateBetweenTests() {
   ClearWalkState();
   // Fonts a fixture installed would draw texts the next test expects unseen.
   ShutdownAsciiFonts();
+  // A case that drew on a 16-bit desktop leaves art converted to 5-6-5.
+  SetUse565(false);
   // The client starts in 640x480; a test that entered a larger game area
   // would leave every later one drawing into it.
   if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);

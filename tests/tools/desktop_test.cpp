@@ -90,6 +90,8 @@ CGump* FindTop(Pred pred) {
 class DesktopTest : public worldinput::WorldInputTest {
  protected:
   void SetUp() override {
+    // A case that maximised the window would leave the next one's window so.
+    platform::ResetDisplay();
     WorldInputTest::SetUp();
     BuildSpellTable();
     testsupport::PrepareShownMessages();
