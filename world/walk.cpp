@@ -270,49 +270,23 @@ int32_t LandEdgeZ(const CWorldObject* land, int32_t d) {
   return land->GetEdgeZ(d);
 }
 
-// The z range of a land tile or a game object; false when it has none.
-// The classes not read directly here go through their overrides.
-[[gnu::noinline]] bool MakeOtherZRange(CWorldObject* e, uint8_t zc, int32_t mode, ZRange& r);
-
 // The tile data tables, looked up once per walk.
 struct TileTables {
   const StaticTileEntry* statics = StaticTileTable();
   const LandTileEntry* lands = LandTileTable();
 };
 
-[[gnu::always_inline]] inline bool MakeZRange(CWorldObject* e, int32_t mode,
-                                              const TileTables& tables, ZRange& r) {
-  const StaticTileEntry* const statics = tables.statics;
-  const LandTileEntry* const lands = tables.lands;
-  const uint8_t zc = ZClassOf(e);
-  if (zc == kZFlatLand || zc == kZStretchedLand) {
-    const auto* land = static_cast<const CLandTile*>(e);
-    const int32_t g = static_cast<int32_t>(land->landGraphic & 0x3FFF);
-    if (IsSkippedLand(g)) return false;
-    const uint32_t flags = lands[g].flags;
-    if (mode == 3) r.kind = (flags & 0x80) ? 7 : 1;
-    else r.kind = (flags & 0x40) ? 1 : 7;
-    if (zc == kZFlatLand) {
-      r.bottom = r.top = e->z;
-    } else {
-      const auto* s = static_cast<const CStretchedLandTile*>(e);
-      r.bottom = static_cast<int16_t>(s->CStretchedLandTile::GetBottomZ());
-      r.top = static_cast<int16_t>(s->CStretchedLandTile::GetTopZ());
-    }
-    r.height = static_cast<int16_t>(r.top - r.bottom);
-    r.object = e;
-    return true;
-  }
-  if (zc != kZTileStatic || mode != 0) return zc != kZSkip && MakeOtherZRange(e, zc, mode, r);
-  // Walking over a static or item read straight from its tile data.
-  const auto* o = static_cast<const CStaticObject*>(e);
-  const int32_t tile = o->graphic + o->increment;
-  uint32_t flags = 0;
-  int32_t height = 0;
-  if (tile >= 0 && tile < kTileEntries) {
-    flags = statics[tile].flags;
-    height = statics[tile].height;
-  }
+// The classes not read directly ask their overrides, out of the hot loop.
+[[gnu::noinline]] void OverriddenLandZ(const CWorldObject* e, int16_t& bottom, int16_t& top) {
+  bottom = static_cast<int16_t>(e->GetBottomZ());
+  top = static_cast<int16_t>(e->GetTopZ());
+}
+[[gnu::noinline]] uint32_t OverriddenFlags(const CStaticObject* o) { return o->GetTileFlags(); }
+[[gnu::noinline]] int32_t OverriddenHeight(const CStaticObject* o) { return o->GetHeight(); }
+
+// The kind of a static or item with these tile flags; 0 when it has none.
+inline uint16_t StaticKind(const CStaticObject* o, uint32_t flags, int32_t mode) {
+  if (mode == 3) return (flags & 0x80) ? 6 : 0;
   uint16_t kind = 0;
   if (flags & 0x240) kind |= kSolid;
   if (!(flags & 0x40)) {
@@ -320,27 +294,35 @@ struct TileTables {
     if (flags & 0x400) kind |= kBridge;
   }
   const int32_t g = o->graphic;
+  if (mode == 1 && (g == 1682 || g == 1781 || g == 1782 || g == 2118 || g == 2163 ||
+                    (o->IsDynamic() && o->IsItem() && static_cast<const CItem*>(o)->IsLiftable()) ||
+                    (flags & 0x20000000u)))
+    kind &= ~kSolid;
   if (((g >= 14662 && g <= 14692) || g == 130) && o->IsDynamic()) kind &= ~kSolid;
-  if (kind == 0) return false;
-  // The top as CStaticObject::GetTopZ gives it, without a second lookup.
-  r.kind = kind;
-  r.bottom = o->z;
-  r.top = static_cast<int16_t>(o->z + ((flags & 0x400) ? height / 2 : height));
-  r.height = static_cast<int16_t>(height);
-  r.object = o;
-  return true;
+  return kind;
 }
 
-bool MakeOtherZRange(CWorldObject* e, uint8_t zc, int32_t mode, ZRange& r) {
+// The z range of a land tile or a game object; false when it has none.
+[[gnu::always_inline]] inline bool MakeZRange(CWorldObject* e, int32_t mode,
+                                              const TileTables& tables, ZRange& r) {
+  const uint8_t zc = ZClassOf(e);
+  if (zc == kZSkip) return false;
   if (zc == kZFlatLand || zc == kZStretchedLand || zc == kZOtherLand) {
     const auto* land = static_cast<const CLandTile*>(e);
     const int32_t g = static_cast<int32_t>(land->landGraphic & 0x3FFF);
     if (IsSkippedLand(g)) return false;
-    const uint32_t flags = LandTileTable()[g].flags;
+    const uint32_t flags = tables.lands[g].flags;
     if (mode == 3) r.kind = (flags & 0x80) ? 7 : 1;
     else r.kind = (flags & 0x40) ? 1 : 7;
-    r.bottom = static_cast<int16_t>(e->GetBottomZ());
-    r.top = static_cast<int16_t>(e->GetTopZ());
+    if (zc == kZFlatLand) {
+      r.bottom = r.top = e->z;
+    } else if (zc == kZStretchedLand) {
+      const auto* s = static_cast<const CStretchedLandTile*>(e);
+      r.bottom = static_cast<int16_t>(s->CStretchedLandTile::GetBottomZ());
+      r.top = static_cast<int16_t>(s->CStretchedLandTile::GetTopZ());
+    } else {
+      OverriddenLandZ(e, r.bottom, r.top);
+    }
     r.height = static_cast<int16_t>(r.top - r.bottom);
     r.object = e;
     return true;
@@ -351,32 +333,16 @@ bool MakeOtherZRange(CWorldObject* e, uint8_t zc, int32_t mode, ZRange& r) {
   if (zc == kZTileStatic) {
     const int32_t tile = o->graphic + o->increment;
     if (tile >= 0 && tile < kTileEntries) {
-      flags = StaticTileTable()[tile].flags;
-      height = StaticTileTable()[tile].height;
+      flags = tables.statics[tile].flags;
+      height = tables.statics[tile].height;
     }
   } else {
-    flags = o->GetTileFlags();
+    flags = OverriddenFlags(o);
   }
-  uint16_t kind = 0;
-  if (mode == 3) {
-    if (!(flags & 0x80)) return false;
-    kind = 6;
-  } else {
-    if (flags & 0x240) kind |= kSolid;
-    if (!(flags & 0x40)) {
-      if (flags & 0x200) kind |= kSurface;
-      if (flags & 0x400) kind |= kBridge;
-    }
-    const int32_t g = o->graphic;
-    if (mode == 1 && (g == 1682 || g == 1781 || g == 1782 || g == 2118 || g == 2163 ||
-                      (o->IsDynamic() && o->IsItem() &&
-                       static_cast<const CItem*>(o)->IsLiftable()) ||
-                      (flags & 0x20000000u)))
-      kind &= ~kSolid;
-    if (((g >= 14662 && g <= 14692) || g == 130) && o->IsDynamic()) kind &= ~kSolid;
-  }
+  const uint16_t kind = StaticKind(o, flags, mode);
   if (kind == 0) return false;
-  if (zc != kZTileStatic) height = o->GetHeight();
+  if (zc != kZTileStatic) height = OverriddenHeight(o);
+  // The top as CStaticObject::GetTopZ gives it, without a second lookup.
   r.kind = kind;
   r.bottom = o->z;
   r.top = static_cast<int16_t>(o->z + ((flags & 0x400) ? height / 2 : height));

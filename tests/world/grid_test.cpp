@@ -329,15 +329,16 @@ TEST_F(Grid, RelinkIntoACellOutOfOrderSearchesFromTheHead) {
 TEST_F(Grid, RelinkAfterAnotherChangeOrAClearedGridSearchesFromTheHead) {
   GetStaticTileEntry(40)->height = 0;
   const int16_t x = 1000, y = 1000;
-  CStaticObject* a = Static(40, x, y, 5);
+  CStaticObject* a = Static(40, x, y, 0);
   auto* m = new CMobile(0x100, 400, 0);
-  m->PlaceAt({x, y, 4});  // draw z 5, after a
-  CStaticObject* b = Static(40, x, y, 5);
+  m->PlaceAt({x, y, 4});  // draw z 5
+  CStaticObject* b = Static(40, x, y, 10);
+  ASSERT_EQ(CellList(x, y), (std::vector<CWorldObject*>{a, m, b}));
   m->UnlinkFromGrid();
-  // Another object comes in before the mobile's old place while it is out.
-  CStaticObject* c = Static(40, x, y, 0);
+  // While it is out another object comes in where it was.
+  CStaticObject* c = Static(40, x, y, 3);
   m->LinkIntoGrid();
-  EXPECT_EQ(CellList(x, y), (std::vector<CWorldObject*>{c, a, b, m}));
+  EXPECT_EQ(CellList(x, y), (std::vector<CWorldObject*>{a, c, m, b}));
   // After the grid is cleared the old neighbours are in no cell: the
   // mobile goes in as the only one.
   ClearCellGrid();
