@@ -28,6 +28,24 @@ int32_t g_baseX = 0, g_baseY = 0;
 
 constexpr uintptr_t kFreedHeapFill = 0xFEEEFEEEu;
 
+// Cells whose list may no longer run in draw-z order (a slice appended to a
+// cell without land can sit below what is before it); cleared when the cell
+// empties.
+std::array<uint8_t, kCells> g_unsorted{};
+// Counts every change to any cell list.
+uint32_t g_listChanges = 0;
+// The last object cut out of a list and the neighbours it had: a mobile that
+// is relinked into the same sorted cell before any other list changed can
+// take up the search from its old place instead of from the head.
+struct LastCut {
+  const CWorldObject* object = nullptr;
+  int32_t cell = -1;
+  CWorldObject* prev = nullptr;
+  CWorldObject* next = nullptr;
+  uint32_t changes = 0;
+};
+LastCut g_lastCut;
+
 CWorldObject*& Head(int32_t cx, int32_t cy) { return g_cells[size_t((cy & 63) * 64 + (cx & 63))]; }
 
 std::array<uint16_t, kCellOrderCount> BuildCellOrder() {
@@ -51,6 +69,9 @@ const std::array<uint16_t, kCellOrderCount> g_cellOrder = BuildCellOrder();
 // Joins the neighbours and clears the links; a head that is not where the
 // cell says is found by searching every head.
 void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
+  ++g_listChanges;
+  const int32_t cell = object->linkedCell;
+  g_lastCut = LastCut{object, cell, object->cellPrev, object->cellNext, g_listChanges};
   if (object->cellNext) object->cellNext->cellPrev = object->cellPrev;
   if (object->cellPrev) {
     object->cellPrev->cellNext = object->cellNext;
@@ -63,12 +84,15 @@ void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
         if (h == object) h = object->cellNext;
     }
   }
+  if (cell >= 0 && !g_cells[size_t(cell)]) g_unsorted[size_t(cell)] = 0;
   object->placed = 0;
   object->cellNext = nullptr;
   object->cellPrev = nullptr;
+  object->linkedCell = -1;
 }
 
 void InsertAfter(CWorldObject* object, CWorldObject* last, int32_t cx, int32_t cy) {
+  ++g_listChanges;
   CWorldObject*& head = Head(cx, cy);
   if (last) {
     object->cellPrev = last;
@@ -81,6 +105,12 @@ void InsertAfter(CWorldObject* object, CWorldObject* last, int32_t cx, int32_t c
     if (head) head->cellPrev = object;
     head = object;
   }
+  const int32_t cell = (cy & 63) * 64 + (cx & 63);
+  object->linkedCell = static_cast<int16_t>(cell);
+  const CWorldObject* prev = object->cellPrev;
+  const CWorldObject* next = object->cellNext;
+  if ((prev && prev->drawZ > object->drawZ) || (next && next->drawZ < object->drawZ))
+    g_unsorted[size_t(cell)] = 1;
 }
 
 // The mid-step cell of a moving mobile or of the player.
@@ -108,7 +138,13 @@ bool IsFlatPart(const CWorldObject* object) {
 // ---- the grid ---------------------------------------------------------------------
 
 void ClearCellGrid() {
+  // What the lists held stays linked among itself but is in no cell now.
+  for (CWorldObject* head : g_cells)
+    for (CWorldObject* e = head; e; e = e->cellNext) e->linkedCell = -1;
   g_cells.fill(nullptr);
+  g_unsorted.fill(0);
+  ++g_listChanges;
+  g_lastCut = LastCut{};
   g_baseX = g_baseY = 0;
   g_windowX = g_windowY = -128;
 }
@@ -119,6 +155,11 @@ int32_t GridWindowY() { return g_windowY; }
 bool IsTileInGridWindow(int32_t x, int32_t y) {
   return x >= g_windowX && x < g_windowX + kGridSize && y >= g_windowY &&
          y < g_windowY + kGridSize;
+}
+bool CellHeadOfTile(int32_t x, int32_t y, CWorldObject*& head) {
+  if (!IsTileInGridWindow(x, y)) return false;
+  head = Head(x, y);
+  return true;
 }
 const uint16_t* CellOrder() { return g_cellOrder.data(); }
 
@@ -165,7 +206,17 @@ void InsertIntoCellByDrawZ(CWorldObject* object, int32_t& cx, int32_t& cy) {
   cx = (cx + object->cellShift) & 63;
   cy = (cy - object->cellShift) & 63;
   CWorldObject* last = nullptr;
-  for (CWorldObject* e = Head(cx, cy); e && e->drawZ <= object->drawZ; e = e->cellNext) last = e;
+  CWorldObject* from = Head(cx, cy);
+  // In a sorted list whose object before the old place is not above the new
+  // draw z, everything before that place is not above it either: the search
+  // from the head would pass it all.
+  const LastCut& cut = g_lastCut;
+  if (cut.object == object && cut.changes == g_listChanges && cut.cell == cy * 64 + cx &&
+      !g_unsorted[size_t(cut.cell)] && (!cut.prev || cut.prev->drawZ <= object->drawZ)) {
+    last = cut.prev;
+    from = cut.next;
+  }
+  for (CWorldObject* e = from; e && e->drawZ <= object->drawZ; e = e->cellNext) last = e;
   InsertAfter(object, last, cx, cy);
   if (!object->IsHiddenFromView()) InvalidateObjectRect(object);
 }

@@ -28,6 +28,8 @@ int32_t GridWindowX();
 int32_t GridWindowY();
 // True when the tile lies inside the grid window.
 bool IsTileInGridWindow(int32_t x, int32_t y);
+// The same, giving the head of the tile's cell list when it does.
+bool CellHeadOfTile(int32_t x, int32_t y, CWorldObject*& head);
 // Back-to-front window offsets (v * 64 + u).
 const uint16_t* CellOrder();
 

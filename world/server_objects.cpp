@@ -415,7 +415,15 @@ void TickWorldObjects() {
   const std::span<CItem* const> objects = DynamicObjects();
   walk.assign(objects.begin(), objects.end());
   bool released = false;
+  // The walk reads a few fields of every object, scattered over the heap:
+  // ask for them some objects ahead.
+  constexpr size_t kAhead = 32;
   for (size_t i = walk.size(); i-- > 0;) {
+    if (i >= kAhead) {
+      const CItem* ahead = walk[i - kAhead];
+      __builtin_prefetch(&ahead->parent);
+      __builtin_prefetch(&ahead->itemKind_);
+    }
     CItem* o = walk[i];
     if (released && !IsValidObject(o)) continue;
     if (!o->parent && !o->IsWithinRangeOf(range, cx, cy)) {

@@ -88,6 +88,8 @@ LandTileEntry* GetLandTileEntry(int32_t graphic) {
 uint32_t StaticTileFlags(int32_t graphic) {
   return graphic >= 0 && graphic < kTileEntries ? g_static[size_t(graphic)].flags : 0;
 }
+const StaticTileEntry* StaticTileTable() { return g_static.data(); }
+const LandTileEntry* LandTileTable() { return g_land.data(); }
 
 bool ParseTileData(std::span<const uint8_t> bytes) {
   g_land.fill(LandTileEntry{});

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
+#include <typeinfo>
 
 #include "audio/sound.h"
 #include "core/anim_data.h"
@@ -50,13 +52,16 @@ bool IsSkippedLand(int32_t g) { return g == 2 || (g >= 430 && g <= 437) || g == 
 
 // The cell list of a tile, with the wrap when the tile lies outside the
 // window but its wrapped twin lies inside.
-CWorldObject* TileCell(int32_t x, int32_t y) {
-  if (IsTileInGridWindow(x, y)) return CellHead(x & 63, y & 63);
+[[gnu::noinline]] CWorldObject* WrappedTileCell(int32_t x, int32_t y) {
   const int32_t ww = FacetWrapWidth(), wh = FacetWrapHeight();
   for (int32_t ox : {0, ww, -ww})
     for (int32_t oy : {0, wh, -wh})
       if (IsTileInGridWindow(x + ox, y + oy)) return CellHead((x + ox) & 63, (y + oy) & 63);
   return nullptr;
+}
+inline CWorldObject* TileCell(int32_t x, int32_t y) {
+  if (CWorldObject* head = nullptr; CellHeadOfTile(x, y, head)) return head;
+  return WrappedTileCell(x, y);
 }
 
 struct WalkState {
@@ -210,75 +215,202 @@ int32_t PlayerMovementMode() {
   return 0;
 }
 
-int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
-  int32_t n = 0;
-  for (CWorldObject* e = TileCell(x, y); e && n < kMaxZRanges; e = e->cellNext) {
-    if (e->IsEffect()) continue;
-    if (e->IsLand()) {
-      const auto* land = static_cast<const CLandTile*>(e);
-      const int32_t g = static_cast<int32_t>(land->landGraphic & 0x3FFF);
-      if (IsSkippedLand(g)) continue;
-      const LandTileEntry* t = GetLandTileEntry(g);
-      const uint32_t flags = t ? t->flags : 0;
-      ZRange r{};
-      if (mode == 3) r.kind = (flags & 0x80) ? 7 : 1;
-      else r.kind = (flags & 0x40) ? 1 : 7;
-      r.bottom = static_cast<int16_t>(e->GetBottomZ());
-      r.top = static_cast<int16_t>(e->GetTopZ());
-      r.height = static_cast<int16_t>(r.top - r.bottom);
-      r.object = e;
-      out[n++] = r;
-      continue;
-    }
-    // The player is a mobile too.
-    if (!e->IsGameObject() || e->IsMobile()) continue;
-    const auto* o = static_cast<const CStaticObject*>(e);
-    const uint32_t flags = o->GetTileFlags();
-    uint16_t kind = 0;
-    if (mode == 3) {
-      if (!(flags & 0x80)) continue;
-      kind = 6;
+namespace {
+
+// What the z-range walk makes of an object. The class of an object never
+// changes, so it is worked out once (zClass 0 means not yet); the exact types
+// whose shape rules are known here are read without a virtual call, every
+// other class through its own overrides.
+enum : uint8_t {
+  kZUnknown = 0,
+  kZSkip,           // effects, mobiles, and what is neither land nor a game object
+  kZFlatLand,       // exactly CLandTile
+  kZStretchedLand,  // exactly CStretchedLandTile
+  kZOtherLand,
+  kZTileStatic,  // a static or item whose flags and height are its tile data's
+  kZOtherStatic,
+};
+
+template <class T>
+constexpr bool kShapeIsTileData =
+    std::is_same_v<decltype(&T::GetTileFlags), uint32_t (CStaticObject::*)() const> &&
+    std::is_same_v<decltype(&T::GetHeight), int32_t (CStaticObject::*)() const>;
+static_assert(kShapeIsTileData<CStaticObject> && kShapeIsTileData<CItem> &&
+              kShapeIsTileData<CContainerItem> && kShapeIsTileData<CMapItem>);
+static_assert(std::is_same_v<decltype(&CLandTile::GetTopZ), int32_t (CWorldObject::*)() const> &&
+              std::is_same_v<decltype(&CLandTile::GetBottomZ), int32_t (CWorldObject::*)() const> &&
+              std::is_same_v<decltype(&CLandTile::GetEdgeZ), int32_t (CWorldObject::*)(int32_t) const>);
+
+uint8_t ClassifyForZ(const CWorldObject* e) {
+  if (e->IsEffect()) return kZSkip;
+  if (e->IsLand()) {
+    const std::type_info& t = typeid(*e);
+    if (t == typeid(CLandTile)) return kZFlatLand;
+    if (t == typeid(CStretchedLandTile)) return kZStretchedLand;
+    return kZOtherLand;
+  }
+  if (!e->IsGameObject() || e->IsMobile()) return kZSkip;
+  const std::type_info& t = typeid(*e);
+  if (t == typeid(CStaticObject) || t == typeid(CItem) || t == typeid(CContainerItem) ||
+      t == typeid(CMapItem))
+    return kZTileStatic;
+  return kZOtherStatic;
+}
+
+uint8_t ZClassOf(CWorldObject* e) {
+  if (e->zClass == kZUnknown) e->zClass = ClassifyForZ(e);
+  return e->zClass;
+}
+
+// The edge z of a collected land record toward a direction.
+int32_t LandEdgeZ(const CWorldObject* land, int32_t d) {
+  if (land->zClass == kZFlatLand) return land->z;
+  if (land->zClass == kZStretchedLand)
+    return static_cast<const CStretchedLandTile*>(land)->CStretchedLandTile::GetEdgeZ(d);
+  return land->GetEdgeZ(d);
+}
+
+// The tile data tables, looked up once per walk.
+struct TileTables {
+  const StaticTileEntry* statics = StaticTileTable();
+  const LandTileEntry* lands = LandTileTable();
+};
+
+// The classes not read directly ask their overrides, out of the hot loop.
+[[gnu::noinline]] void OverriddenLandZ(const CWorldObject* e, int16_t& bottom, int16_t& top) {
+  bottom = static_cast<int16_t>(e->GetBottomZ());
+  top = static_cast<int16_t>(e->GetTopZ());
+}
+[[gnu::noinline]] uint32_t OverriddenFlags(const CStaticObject* o) { return o->GetTileFlags(); }
+[[gnu::noinline]] int32_t OverriddenHeight(const CStaticObject* o) { return o->GetHeight(); }
+
+// The kind of a static or item with these tile flags; 0 when it has none.
+inline uint16_t StaticKind(const CStaticObject* o, uint32_t flags, int32_t mode) {
+  if (mode == 3) return (flags & 0x80) ? 6 : 0;
+  uint16_t kind = 0;
+  if (flags & 0x240) kind |= kSolid;
+  if (!(flags & 0x40)) {
+    if (flags & 0x200) kind |= kSurface;
+    if (flags & 0x400) kind |= kBridge;
+  }
+  const int32_t g = o->graphic;
+  if (mode == 1 && (g == 1682 || g == 1781 || g == 1782 || g == 2118 || g == 2163 ||
+                    (o->IsDynamic() && o->IsItem() && static_cast<const CItem*>(o)->IsLiftable()) ||
+                    (flags & 0x20000000u)))
+    kind &= ~kSolid;
+  if (((g >= 14662 && g <= 14692) || g == 130) && o->IsDynamic()) kind &= ~kSolid;
+  return kind;
+}
+
+// The z range of a land tile or a game object; false when it has none.
+[[gnu::always_inline]] inline bool MakeZRange(CWorldObject* e, int32_t mode,
+                                              const TileTables& tables, ZRange& r) {
+  const uint8_t zc = ZClassOf(e);
+  if (zc == kZSkip) return false;
+  if (zc == kZFlatLand || zc == kZStretchedLand || zc == kZOtherLand) {
+    const auto* land = static_cast<const CLandTile*>(e);
+    const int32_t g = static_cast<int32_t>(land->landGraphic & 0x3FFF);
+    if (IsSkippedLand(g)) return false;
+    const uint32_t flags = tables.lands[g].flags;
+    if (mode == 3) r.kind = (flags & 0x80) ? 7 : 1;
+    else r.kind = (flags & 0x40) ? 1 : 7;
+    if (zc == kZFlatLand) {
+      r.bottom = r.top = e->z;
+    } else if (zc == kZStretchedLand) {
+      const auto* s = static_cast<const CStretchedLandTile*>(e);
+      r.bottom = static_cast<int16_t>(s->CStretchedLandTile::GetBottomZ());
+      r.top = static_cast<int16_t>(s->CStretchedLandTile::GetTopZ());
     } else {
-      if (flags & 0x240) kind |= kSolid;
-      if (!(flags & 0x40)) {
-        if (flags & 0x200) kind |= kSurface;
-        if (flags & 0x400) kind |= kBridge;
-      }
-      const int32_t g = o->graphic;
-      if (mode == 1 && (g == 1682 || g == 1781 || g == 1782 || g == 2118 || g == 2163 ||
-                        (o->IsDynamic() && o->IsItem() &&
-                         static_cast<const CItem*>(o)->IsLiftable()) ||
-                        (flags & 0x20000000u)))
-        kind &= ~kSolid;
-      if (((g >= 14662 && g <= 14692) || g == 130) && o->IsDynamic()) kind &= ~kSolid;
+      OverriddenLandZ(e, r.bottom, r.top);
     }
-    if (kind == 0) continue;
-    // The top as CStaticObject::GetTopZ gives it, without a second lookup.
-    const int32_t height = o->GetHeight();
+    r.height = static_cast<int16_t>(r.top - r.bottom);
+    r.object = e;
+    return true;
+  }
+  const auto* o = static_cast<const CStaticObject*>(e);
+  uint32_t flags = 0;
+  int32_t height = 0;
+  if (zc == kZTileStatic) {
+    const int32_t tile = o->graphic + o->increment;
+    if (tile >= 0 && tile < kTileEntries) {
+      flags = tables.statics[tile].flags;
+      height = tables.statics[tile].height;
+    }
+  } else {
+    flags = OverriddenFlags(o);
+  }
+  const uint16_t kind = StaticKind(o, flags, mode);
+  if (kind == 0) return false;
+  if (zc != kZTileStatic) height = OverriddenHeight(o);
+  // The top as CStaticObject::GetTopZ gives it, without a second lookup.
+  r.kind = kind;
+  r.bottom = o->z;
+  r.top = static_cast<int16_t>(o->z + ((flags & 0x400) ? height / 2 : height));
+  r.height = static_cast<int16_t>(height);
+  r.object = o;
+  return true;
+}
+
+// On the first facet other mobiles stand in the way too (not for a ghost,
+// nor while the player's status says otherwise).
+bool MobilesTakeZRanges(int32_t mode) {
+  const CPlayerMobile* player = g_PlayerObject;
+  return player && mode != 1 && !(player->statusFlags & 0x10) && GetCurrentFacet() == 0;
+}
+
+// Appends the ranges of the other mobiles on the tile to the n records there.
+int32_t CollectMobileZRanges(ZRange* out, int32_t n, int32_t x, int32_t y, int32_t mode) {
+  const CPlayerMobile* player = g_PlayerObject;
+  for (CMobile* m = g_MobileListHead; m && n < kMaxZRanges; m = m->mobileNext) {
+    if (m == player || m->x != x || m->y != y) continue;
     ZRange r{};
-    r.kind = kind;
-    r.bottom = o->z;
-    r.top = static_cast<int16_t>(o->z + ((flags & 0x400) ? height / 2 : height));
-    r.height = static_cast<int16_t>(height);
-    r.object = o;
+    if (mode == 0) {
+      if (player->stamina == player->staminaMax || m->IsDead() || (m->statusFlags & 0x10))
+        continue;
+      r.kind = kSolid;
+    }
+    r.bottom = m->z;
+    r.top = static_cast<int16_t>(m->z + 16);
+    r.height = 16;
     out[n++] = r;
   }
-  const CPlayerMobile* player = g_PlayerObject;
-  if (GetCurrentFacet() == 0 && player && !(player->statusFlags & 0x10) && mode != 1) {
-    for (CMobile* m = g_MobileListHead; m && n < kMaxZRanges; m = m->mobileNext) {
-      if (m == player || m->x != x || m->y != y) continue;
-      ZRange r{};
-      if (mode == 0) {
-        if (player->stamina == player->staminaMax || m->IsDead() || (m->statusFlags & 0x10))
-          continue;
-        r.kind = kSolid;
-      }
-      r.bottom = m->z;
-      r.top = static_cast<int16_t>(m->z + 16);
-      r.height = 16;
-      out[n++] = r;
+  return n;
+}
+
+// What one range of the tile behind a step does to the z one can step from.
+inline void TakeReachable(const ZRange& r, int32_t z, int32_t d, int32_t& low, int32_t& high) {
+  if (r.object && r.object->zClass >= kZFlatLand && r.object->zClass <= kZOtherLand) {
+    if (r.top <= z) {
+      const int32_t edge = LandEdgeZ(r.object, d & 7);
+      low = std::max(low, edge);
+      high = std::max(high, edge);
     }
+    return;
   }
+  if ((r.kind & kSolid) && r.top <= z) low = std::max<int32_t>(low, r.top);
+  if ((r.kind & kBridge) && r.top == z) {
+    high = std::max<int32_t>(high, r.bottom + r.height);
+    low = std::min<int32_t>(low, r.bottom);
+  }
+}
+
+[[gnu::noinline]] void TakeReachableMobiles(int32_t n, int32_t x, int32_t y, int32_t z, int32_t d,
+                                            int32_t mode, int32_t& low, int32_t& high) {
+  ZRange records[kMaxZRanges];
+  const int32_t end = CollectMobileZRanges(records, n, x, y, mode);
+  for (int32_t i = n; i < end; ++i) TakeReachable(records[i], z, d, low, high);
+}
+
+}  // namespace
+
+// Both walks below build each record in place; a record not taken may leave
+// bytes in the slot after the last one, which nobody reads.
+int32_t CollectZRanges(ZRange* out, int32_t x, int32_t y, int32_t mode) {
+  int32_t n = 0;
+  const TileTables tables;
+  for (CWorldObject* e = TileCell(x, y); e && n < kMaxZRanges; e = e->cellNext)
+    if (MakeZRange(e, mode, tables, out[n])) ++n;
+  if (MobilesTakeZRanges(mode)) n = CollectMobileZRanges(out, n, x, y, mode);
   return n;
 }
 
@@ -287,24 +419,16 @@ void FindReachableZ(int32_t& low, int32_t& high, int32_t x, int32_t y, int32_t z
   low = -128;
   high = z;
   const int32_t back = (d ^ 4) & 7;
-  ZRange records[kMaxZRanges];
-  const int32_t n = CollectZRanges(records, x + kUnit[back][0], y + kUnit[back][1], mode);
-  for (int32_t i = 0; i < n; ++i) {
-    const ZRange& r = records[i];
-    if (r.object && r.object->IsLand()) {
-      if (r.top <= z) {
-        const int32_t edge = r.object->GetEdgeZ(d & 7);
-        low = std::max(low, edge);
-        high = std::max(high, edge);
-      }
-      continue;
-    }
-    if ((r.kind & kSolid) && r.top <= z) low = std::max<int32_t>(low, r.top);
-    if ((r.kind & kBridge) && r.top == z) {
-      high = std::max<int32_t>(high, r.bottom + r.height);
-      low = std::min<int32_t>(low, r.bottom);
-    }
+  const int32_t bx = x + kUnit[back][0], by = y + kUnit[back][1];
+  int32_t n = 0;
+  const TileTables tables;
+  ZRange r;
+  for (CWorldObject* e = TileCell(bx, by); e && n < kMaxZRanges; e = e->cellNext) {
+    if (!MakeZRange(e, mode, tables, r)) continue;
+    ++n;
+    TakeReachable(r, z, d, low, high);
   }
+  if (MobilesTakeZRanges(mode)) TakeReachableMobiles(n, bx, by, z, d, mode, low, high);
   high += 2;
 }
 

@@ -53,6 +53,10 @@ StaticTileEntry* GetStaticTileEntry(int32_t graphic);
 LandTileEntry* GetLandTileEntry(int32_t graphic);
 // Flags of a static graphic, 0 outside the table.
 uint32_t StaticTileFlags(int32_t graphic);
+// The whole tables (kTileEntries records each), for walks that look up many
+// graphics in a row.
+const StaticTileEntry* StaticTileTable();
+const LandTileEntry* LandTileTable();
 
 // Fills the tables from the bytes of tiledata.mul. A short image fills what
 // it holds and leaves the rest zero; returns whether the whole image was there.
@@ -139,19 +143,24 @@ class CWorldObject {
   // of mobiles and the player, the middle of the screen rectangle elsewhere.
   virtual void GetScreenAnchor(int32_t& ax, int32_t& ay) const;
 
-  // The fields every walk reads come first, in one cache line: the grid's
-  // cell lists and the per-tick walk touch nothing else of most objects.
-  uint32_t cookie = 0;
-  int16_t x = 0, y = 0, z = 0;
-  // Which item class the object is (set by the item constructors).
-  uint8_t itemKind_ = 0;
-  int32_t placed = 0;
-  int32_t drawZ = 0;  // sort key inside the cell list
-  CWorldObject* cellNext = nullptr;
-  CWorldObject* cellPrev = nullptr;
+  // The fields every walk reads come first, in one cache line: the per-tick
+  // walk reads only the first 32 bytes of an item (its holder, multi list,
+  // position and kind), the grid's cell lists the rest of the line.
   // Items: the holder, and the component list of a multi item.
   CItem* parent = nullptr;
   CMultiComponentList* multiComponents = nullptr;
+  int16_t x = 0, y = 0, z = 0;
+  // Which item class the object is (set by the item constructors).
+  uint8_t itemKind_ = 0;
+  // What the z-range walk found the object's class to be (0: not yet looked).
+  uint8_t zClass = 0;
+  uint32_t cookie = 0;
+  int32_t placed = 0;
+  int32_t drawZ = 0;  // sort key inside the cell list
+  // The cell (v * 64 + u) whose list holds the object, -1 when in none.
+  int16_t linkedCell = -1;
+  CWorldObject* cellNext = nullptr;
+  CWorldObject* cellPrev = nullptr;
   // Items: the dynamic list.
   CItem* dynNext = nullptr;
   CItem* dynPrev = nullptr;

@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "tests/world/world_fixture.h"
+#include "world/world_draw.h"
 
 namespace {
 
@@ -228,6 +229,125 @@ TEST_F(Grid, RelinkingAfterATileDataChangeRecomputesTheOrder) {
   EXPECT_EQ(CellList(1000, 1000), (std::vector<CWorldObject*>{b, a}));
   a->Release();
   b->Release();
+}
+
+// The plain rule a relinked mobile follows: out of the list, then in before
+// the first object (from the head) drawn above its new draw z.
+std::vector<CWorldObject*> PlainRelink(std::vector<CWorldObject*> list, CWorldObject* m,
+                                       int32_t drawZ) {
+  list.erase(std::find(list.begin(), list.end(), m));
+  list.insert(std::find_if(list.begin(), list.end(), [&](CWorldObject* e) { return e->drawZ > drawZ; }),
+              m);
+  return list;
+}
+
+TEST_F(Grid, RelinkedMobileTakesThePlaceThePlainSearchGives) {
+  GetStaticTileEntry(40)->height = 0;
+  const int16_t x = 1000, y = 1000;
+  struct Relink {
+    int mobile;  // which of the case's mobiles
+    int16_t z;   // its z when linked again (draw z z + 1)
+  };
+  struct Case {
+    const char* what;
+    std::vector<int16_t> itemZ;  // items placed first
+    std::vector<int16_t> mobileZ;
+    std::vector<int16_t> laterItemZ;  // items placed after the mobiles
+    std::vector<Relink> relinks;
+  };
+  const Case cases[] = {
+      {"the middle of an equal run goes to its end", {1, 1}, {0}, {1, 1}, {{0, 0}, {0, 0}}},
+      {"mobiles of one draw z among items take turns at the end",
+       {1, 1, 1},
+       {0, 0, 0},
+       {1},
+       {{0, 0}, {1, 0}, {2, 0}, {0, 0}, {1, 0}, {2, 0}}},
+      {"rising and falling through the cell",
+       {-5, 0, 5, 10},
+       {2},
+       {},
+       {{0, 20}, {0, 6}, {0, 4}, {0, -10}, {0, -1}, {0, 9}}},
+      {"at the head", {5, 6}, {-3}, {}, {{0, -3}, {0, 5}, {0, -3}}},
+      {"alone", {}, {0}, {}, {{0, 0}, {0, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CWorldObject*> made;
+    std::vector<CMobile*> mobiles;
+    for (int16_t z : c.itemZ) made.push_back(Static(40, x, y, z));
+    for (size_t i = 0; i < c.mobileZ.size(); ++i) {
+      auto* m = new CMobile(0x100 + uint32_t(i), 400, 0);
+      m->PlaceAt({x, y, c.mobileZ[i]});
+      mobiles.push_back(m);
+      made.push_back(m);
+    }
+    for (int16_t z : c.laterItemZ) made.push_back(Static(40, x, y, z));
+    for (const Relink& r : c.relinks) {
+      CMobile* m = mobiles[size_t(r.mobile)];
+      const auto expected = PlainRelink(CellList(x, y), m, r.z + 1);
+      m->UnlinkFromGrid();
+      m->z = r.z;
+      m->LinkIntoGrid();
+      ASSERT_EQ(CellList(x, y), expected) << r.mobile << " to " << r.z;
+    }
+    for (CWorldObject* o : made) o->Release();
+  }
+}
+
+TEST_F(Grid, RelinkIntoACellOutOfOrderSearchesFromTheHead) {
+  // A slice appended to a cell without land can sit below what is before it;
+  // a mobile after it is then not known to have only lower objects before it.
+  GetStaticTileEntry(40)->height = 0;
+  const int16_t x = 1000, y = 1000;
+  CStaticObject* high = Static(40, x, y, 10);
+  auto* target = new CContainerItem(0x40000100u, 40, 0);
+  target->drawZ = 0;
+  auto* slice = new CDrawSliceProxy(x, y, 0, 44, target);
+  slice->cellX = x & 63;
+  slice->cellY = y & 63;
+  slice->LinkIntoGrid();
+  auto* m = new CMobile(0x100, 400, 0);
+  m->PlaceAt({x, y, 10});
+  ASSERT_EQ(CellList(x, y), (std::vector<CWorldObject*>{high, slice, m}));
+  m->UnlinkFromGrid();
+  m->z = 4;
+  m->LinkIntoGrid();
+  EXPECT_EQ(CellList(x, y), (std::vector<CWorldObject*>{m, high, slice}));
+  // Emptied, the cell is in order again.
+  m->UnlinkFromGrid();
+  ReleaseDrawSlices(target);
+  high->Release();
+  CStaticObject* low = Static(40, x, y, 0);
+  m->z = 0;
+  m->LinkIntoGrid();
+  EXPECT_EQ(CellList(x, y), (std::vector<CWorldObject*>{low, m}));
+  m->Release();
+  low->Release();
+  target->Release();
+}
+
+TEST_F(Grid, RelinkAfterAnotherChangeOrAClearedGridSearchesFromTheHead) {
+  GetStaticTileEntry(40)->height = 0;
+  const int16_t x = 1000, y = 1000;
+  CStaticObject* a = Static(40, x, y, 0);
+  auto* m = new CMobile(0x100, 400, 0);
+  m->PlaceAt({x, y, 4});  // draw z 5
+  CStaticObject* b = Static(40, x, y, 10);
+  ASSERT_EQ(CellList(x, y), (std::vector<CWorldObject*>{a, m, b}));
+  m->UnlinkFromGrid();
+  // While it is out another object comes in where it was.
+  CStaticObject* c = Static(40, x, y, 3);
+  m->LinkIntoGrid();
+  EXPECT_EQ(CellList(x, y), (std::vector<CWorldObject*>{a, c, m, b}));
+  // After the grid is cleared the old neighbours are in no cell: the
+  // mobile goes in as the only one.
+  ClearCellGrid();
+  MoveCentre(kCentreX, kCentreY);
+  m->UnlinkFromGrid();
+  m->LinkIntoGrid();
+  EXPECT_EQ(CellList(x, y), (std::vector<CWorldObject*>{m}));
+  m->Release();
+  for (CStaticObject* s : {a, b, c}) s->Release();
 }
 
 TEST_F(Grid, WalkKeys) {
