@@ -208,13 +208,7 @@ using mpegtables::GetTables;
 
 namespace {
 
-// Truncation toward zero, saturated to 16 bits.
-inline int16_t FloatToPcmInline(float value) {
-  if (!(value == value)) return 0;
-  if (value >= 32767.0f) return 32767;
-  if (value <= -32768.0f) return -32768;
-  return static_cast<int16_t>(static_cast<int32_t>(value));
-}
+using mpegsynth::FloatToPcm16;
 
 constexpr int32_t kSampleRates[6] = {44100, 48000, 32000, 22050, 24000, 16000};
 constexpr int16_t kBitRates[2][3][15] = {
@@ -236,6 +230,25 @@ constexpr QuantClass kClasses[17] = {
     {31, 5, false},   {63, 6, false},   {127, 7, false},  {255, 8, false},  {511, 9, false},
     {1023, 10, false}, {2047, 11, false}, {4095, 12, false}, {8191, 13, false}, {16383, 14, false},
     {32767, 15, false}, {65535, 16, false}};
+
+// The three levels of a grouped code, the first in the lowest place.
+template <uint32_t kLevels>
+inline void Ungroup(uint32_t code, int32_t* levels) {
+  for (int i = 0; i < 3; ++i) {
+    levels[i] = static_cast<int32_t>(code % kLevels);
+    code /= kLevels;
+  }
+}
+
+// 2 / L of each class.
+const std::array<float, 17>& ClassSteps() {
+  static const auto steps = [] {
+    std::array<float, 17> s{};
+    for (size_t i = 0; i < s.size(); ++i) s[i] = 2.0f / static_cast<float>(kClasses[i].levels);
+    return s;
+  }();
+  return steps;
+}
 
 // Rows of allocation values 1.. for each allocation-bit width.
 struct AllocRow {
@@ -311,7 +324,7 @@ int32_t CMpegAudioDecoder::GetDecoderDelay() const {
   return layer_ == 1 ? 545 : layer_ == 2 ? 481 : 1105;
 }
 
-int16_t CMpegAudioDecoder::FloatToPcm(float value) { return FloatToPcmInline(value); }
+int16_t CMpegAudioDecoder::FloatToPcm(float value) { return FloatToPcm16(value); }
 
 int16_t CMpegAudioDecoder::HybridToFixed(float value) { return mpegtables::ToFixed16(value); }
 
@@ -523,6 +536,7 @@ int32_t CMpegAudioDecoder::DecodeLayer1(int16_t* pcm) {
 
 int32_t CMpegAudioDecoder::DecodeLayer2(int16_t* pcm) {
   const auto& t = GetTables();
+  const auto& steps = ClassSteps();
   const int table = lsf_ ? 4 : ChooseAllocTable(rateIndex_, channels_, bitrateIndex_);
   const int sblimit = kSblimit[table];
   const int bound = (channels_ == 2 && mode_ == 1) ? std::min((modeExt_ + 1) * 4, sblimit) : sblimit;
@@ -577,16 +591,19 @@ int32_t CMpegAudioDecoder::DecodeLayer2(int16_t* pcm) {
         const QuantClass& q = kClasses[row->classes[a - 1]];
         int32_t levels[3];
         if (q.grouped) {
-          uint32_t code = GetBits(q.bits);
-          for (int i = 0; i < 3; ++i) {
-            levels[i] = static_cast<int32_t>(code % static_cast<uint32_t>(q.levels));
-            code /= static_cast<uint32_t>(q.levels);
+          const uint32_t code = GetBits(q.bits);
+          // The grouped classes have 3, 5 or 9 levels: dividing by a constant
+          // is a multiplication.
+          switch (q.levels) {
+            case 3: Ungroup<3>(code, levels); break;
+            case 5: Ungroup<5>(code, levels); break;
+            default: Ungroup<9>(code, levels); break;
           }
         } else {
           for (int i = 0; i < 3; ++i) levels[i] = static_cast<int32_t>(GetBits(q.bits));
         }
         // Level v of L levels stands for 2 * (v - (L - 1) / 2) / L.
-        const float step = 2.0f / static_cast<float>(q.levels);
+        const float step = steps[static_cast<size_t>(&q - kClasses)];
         const int32_t middle = (q.levels - 1) / 2;
         for (int c = ch; c < (shared ? channels_ : ch + 1); ++c) {
           const float scale = t.scale[sf[c][sb][third]] * step;
@@ -602,47 +619,6 @@ int32_t CMpegAudioDecoder::DecodeLayer2(int16_t* pcm) {
   return 0;
 }
 
-namespace {
-
-// The unnormalised DCT-II X[m] = sum over k of x[k] cos(pi m (2k + 1) / 2N),
-// by the even/odd split: the even outputs are the half-size transform of
-// x[k] + x[N-1-k], the odd ones sums of neighbours of the half-size
-// transform of (x[k] - x[N-1-k]) / (2 cos(pi (2k + 1) / 2N)).
-template <int N>
-struct FastDct {
-  static const float* Factors() {
-    static const auto factors = [] {
-      std::array<float, N / 2> f{};
-      for (int k = 0; k < N / 2; ++k) f[static_cast<size_t>(k)] = static_cast<float>(0.5 / std::cos(M_PI * (2 * k + 1) / (2.0 * N)));
-      return f;
-    }();
-    return factors.data();
-  }
-  static void Run(const float* x, float* out) {
-    const float* f = Factors();
-    float a[N / 2], b[N / 2], ea[N / 2], eb[N / 2];
-    for (int k = 0; k < N / 2; ++k) {
-      a[k] = x[k] + x[N - 1 - k];
-      b[k] = (x[k] - x[N - 1 - k]) * f[k];
-    }
-    FastDct<N / 2>::Run(a, ea);
-    FastDct<N / 2>::Run(b, eb);
-    for (int j = 0; j < N / 2; ++j) {
-      out[2 * j] = ea[j];
-      out[2 * j + 1] = eb[j] + (j + 1 < N / 2 ? eb[j + 1] : 0.0f);
-    }
-  }
-};
-template <>
-struct FastDct<1> {
-  static void Run(const float* x, float* out) { out[0] = x[0]; }
-};
-
-// Y[0..31] of the synthesis matrixing from 32 subband samples.
-void FastDct32(const float* samples, float* y) { FastDct<32>::Run(samples, y); }
-
-}  // namespace
-
 // One block of the polyphase synthesis in single precision. The 64 matrixed
 // values of the standard are 33 distinct ones (Y[0..32]) up to sign; each
 // history block keeps the two 32-value halves that the window reads from a
@@ -650,22 +626,21 @@ void FastDct32(const float* samples, float* y) { FastDct<32>::Run(samples, y); }
 void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
   const auto& t = GetTables();
   synthPos_ = (synthPos_ + 15) & 15;
+  static const bool sse2 = mpegsynth::HaveSse2();
   for (int ch = 0; ch < channels_; ++ch) {
     float y[33];
-    FastDct32(samples + ch * 32, y);
+    if (sse2) mpegsynth::DctFloatSse2(samples + ch * 32, y);
+    else mpegsynth::DctFloatPortable(samples + ch * 32, y);
     y[32] = 0.0f;
     float* v = histF_[ch][synthPos_];
     for (int j = 0; j <= 16; ++j) v[j] = y[16 + j];
     for (int j = 17; j < 32; ++j) v[j] = -y[48 - j];
     for (int j = 0; j <= 16; ++j) v[32 + j] = -y[16 - j];
     for (int j = 17; j < 32; ++j) v[32 + j] = -y[j - 16];
-    float out[32] = {};
-    for (int age = 0; age < 16; ++age) {
-      const float* h = histF_[ch][(synthPos_ + age) & 15] + (age & 1) * 32;
-      const float* w = t.windowFloat + 32 * age;
-      for (int j = 0; j < 32; ++j) out[j] += w[j] * h[j];
-    }
-    for (int j = 0; j < 32; ++j) pcm[j * channels_ + ch] = FloatToPcmInline(out[j]);
+    const float* rows[16];
+    for (int age = 0; age < 16; ++age) rows[age] = histF_[ch][(synthPos_ + age) & 15] + (age & 1) * 32;
+    if (sse2) mpegsynth::WindowFloatSse2(rows, t.windowFloat, pcm + ch, channels_);
+    else mpegsynth::WindowFloatPortable(rows, t.windowFloat, pcm + ch, channels_);
   }
 }
 

@@ -17,6 +17,28 @@ void MatrixFixedSse2(const int16_t* samples, int16_t* y);
 void WindowFixedPortable(const int16_t* const rows[16], int16_t* out, int stride);
 void WindowFixedSse2(const int16_t* const rows[16], int16_t* out, int stride);
 
+// The single-precision synthesis of layers I and II. The SSE2 forms do the
+// same operations on each value in the same order, so their results are
+// the portable ones bit for bit.
+
+// Truncation toward zero, saturated to 16 bits (NaN gives 0).
+inline int16_t FloatToPcm16(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 32767.0f) return 32767;
+  if (value <= -32768.0f) return -32768;
+  return static_cast<int16_t>(static_cast<int32_t>(value));
+}
+
+// The unnormalised DCT-II of 32 subband samples: y[m] = sum over k of
+// x[k] cos(pi m (2k + 1) / 64), by the even/odd split.
+void DctFloatPortable(const float* x, float* y);
+void DctFloatSse2(const float* x, float* y);
+
+// Windowing: out[j * stride] = FloatToPcm16(sum over age t, from 0 up, of
+// window[32t + j] * row_t[j]).
+void WindowFloatPortable(const float* const rows[16], const float* window, int16_t* out, int stride);
+void WindowFloatSse2(const float* const rows[16], const float* window, int16_t* out, int stride);
+
 bool HaveSse2();
 
 }  // namespace mpegsynth

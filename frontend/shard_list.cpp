@@ -170,8 +170,9 @@ CShardListGump::CShardListGump() : CGump(0, 0, 0, nullptr, 1, 640, 480) {
 
   auto* l = new CScrollChoiceGump(this, 3500, 150, 90, 400, 316, nullptr, 1, 0);
   list = LiveRef<CGump>(l);
-  // Right-clicking the list returns to the login screen.
-  l->rightClickCloses = 1;
+  // The back arrow is the way back to the login screen; a right click on
+  // the rows leaves the list as it is.
+  l->rightClickCloses = 0;
   l->Link(this);
   RebuildShardOrder(l);
 

@@ -28,6 +28,7 @@
 #include "services/igr.h"
 #include "tools/desktop.h"
 #include "ui/dialogs.h"
+#include "ui/gump_manager.h"
 #include "view/bark.h"
 #include "view/speech.h"
 #include "view/world_view.h"
@@ -144,7 +145,7 @@ void DisplayAsciiMessage(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, 
       if (!o) return system();
       if (IsIgnored(serial)) return;
       SetNextBarkSpeaker(name, 3);
-      o->AddOverheadText(text.c_str(), hue, font, 0, false);
+      o->AddOverheadText(text.c_str(), hue, font, FindGumpShowingParent(o), false);
       return;
     }
     case 0: case 2: case 3: case 4: case 7: case 8: case 9: case 10: {

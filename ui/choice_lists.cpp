@@ -547,8 +547,10 @@ void CScrollChoiceGump::HandleLeftButtonUp(int32_t, int32_t) {
 }
 
 void CScrollChoiceGump::HandleRightButtonUp(int32_t, int32_t) {
-  if (!rightClickCloses) return;
+  // The right press captured the pointer; kept, it would take the next
+  // left press wherever that lands.
   SetCapturedGump(nullptr);
+  if (!rightClickCloses) return;
   closedWithoutChoice = 1;
   delete this;
 }

@@ -4,7 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define VL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define VL_POISON(p, n) ((void)(p), (void)(n))
+#define VL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "core/cliloc.h"
 #include "core/clock.h"
@@ -75,17 +84,69 @@ class NumberReader {
 
 int32_t ReadNumber(std::string_view token) { return NumberReader(token).Next(); }
 
-std::vector<std::string_view> SplitBlanks(std::string_view text) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
+// The words of a text between single blanks, one at a time.
+class BlankWords {
+ public:
+  explicit BlankWords(std::string_view text) : text_(text) {}
+  // False once no word is left.
+  bool Next(std::string_view& word) {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+    if (pos_ >= text_.size()) return false;
+    const size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != ' ') ++pos_;
+    word = text_.substr(start, pos_ - start);
+    return true;
   }
-  return out;
-}
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// The group elements by id, the first made for an id kept: open addressing
+// in one array, grown when half full.
+class GroupTable {
+ public:
+  CGenericGumpElement* Find(int32_t id) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (!s.element) return nullptr;
+      if (s.id == id) return s.element;
+    }
+  }
+  // Keeps an element already there for the id.
+  void Insert(int32_t id, CGenericGumpElement* element) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    for (size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (s.element && s.id != id) continue;
+      if (!s.element) {
+        s = Slot{id, element};
+        ++used_;
+      }
+      return;
+    }
+  }
+
+ private:
+  struct Slot {
+    int32_t id = 0;
+    CGenericGumpElement* element = nullptr;
+  };
+  size_t Home(int32_t id) const {
+    return size_t((uint32_t(id) * 0x9E3779B1u) >> 8) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 16));
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.element) Insert(s.id, s.element);
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
 
 std::u16string Cliloc(int32_t number) {
   CWideString s;
@@ -110,6 +171,93 @@ const ArtRleImage* StaticArt(int32_t art) {
 
 bool ValidHue(int32_t hue) { return hue >= 0 && hue < kHueCount; }
 
+// The layout's commands, told apart by length first.
+enum class Command : uint8_t {
+  kUnknown,
+  kButton,
+  kButtonTileArt,
+  kCheckbox,
+  kCheckerTrans,
+  kCroppedText,
+  kEndGroup,
+  kGroup,
+  kGumpPic,
+  kGumpPicTiled,
+  kHtmlGump,
+  kMasterGump,
+  kNoClose,
+  kNoDispose,
+  kNoMove,
+  kPage,
+  kRadio,
+  kResizePic,
+  kText,
+  kTextEntry,
+  kTextEntryLimited,
+  kTilePic,
+  kTilePicHue,
+  kToolTip,
+  kXmfHtmlGump,
+  kXmfHtmlGumpColor,
+  kXmfHtmlTok,
+};
+
+Command Classify(std::string_view word) {
+  switch (word.size()) {
+    case 4:
+      if (word == "page") return Command::kPage;
+      if (word == "text") return Command::kText;
+      break;
+    case 5:
+      if (word == "group") return Command::kGroup;
+      if (word == "radio") return Command::kRadio;
+      break;
+    case 6:
+      if (word == "button") return Command::kButton;
+      if (word == "nomove") return Command::kNoMove;
+      break;
+    case 7:
+      if (word == "gumppic") return Command::kGumpPic;
+      if (word == "noclose") return Command::kNoClose;
+      if (word == "tilepic") return Command::kTilePic;
+      if (word == "tooltip") return Command::kToolTip;
+      break;
+    case 8:
+      if (word == "checkbox") return Command::kCheckbox;
+      if (word == "endgroup") return Command::kEndGroup;
+      if (word == "htmlgump") return Command::kHtmlGump;
+      break;
+    case 9:
+      if (word == "nodispose") return Command::kNoDispose;
+      if (word == "resizepic") return Command::kResizePic;
+      if (word == "textentry") return Command::kTextEntry;
+      break;
+    case 10:
+      if (word == "mastergump") return Command::kMasterGump;
+      if (word == "tilepichue") return Command::kTilePicHue;
+      if (word == "xmfhtmltok") return Command::kXmfHtmlTok;
+      break;
+    case 11:
+      if (word == "croppedtext") return Command::kCroppedText;
+      if (word == "xmfhtmlgump") return Command::kXmfHtmlGump;
+      break;
+    case 12:
+      if (word == "checkertrans") return Command::kCheckerTrans;
+      if (word == "gumppictiled") return Command::kGumpPicTiled;
+      break;
+    case 13:
+      if (word == "buttontileart") return Command::kButtonTileArt;
+      break;
+    case 16:
+      if (word == "textentrylimited") return Command::kTextEntryLimited;
+      if (word == "xmfhtmlgumpcolor") return Command::kXmfHtmlGumpColor;
+      break;
+    default:
+      break;
+  }
+  return Command::kUnknown;
+}
+
 // The parser's state over one layout.
 struct Parser {
   GenericLayout& out;
@@ -118,9 +266,12 @@ struct Parser {
   int32_t page = 0;
   int32_t group = 0;
   CGenericGumpElement* last = nullptr;
-  std::unordered_map<int32_t, CGenericGumpElement*> groups;
+  GroupTable groups;
+  // The element of the current group, looked up when the group is named;
+  // null when the group is unknown (or none is open).
+  CGenericGumpElement* groupElement = nullptr;
 
-  std::u16string Line(int32_t index) const {
+  std::u16string_view Line(int32_t index) const {
     if (index < 0 || size_t(index) >= lines.size()) return {};
     return lines[size_t(index)];
   }
@@ -131,13 +282,13 @@ struct Parser {
   T* Add(int32_t kind) {
     CGenericGumpElement* parent = nullptr;
     if (group != 0) {
-      const auto it = groups.find(group);
-      if (it == groups.end()) return nullptr;
-      parent = it->second;
+      if (!groupElement) return nullptr;
+      parent = groupElement;
     }
     const int32_t depth = parent ? parent->depth + 1 : 0;
     if (kind == kGenericGroup && depth >= kGenericMaxGroupDepth) return nullptr;
-    auto element = std::make_unique<T>();
+    // Every member has its initializer: no zeroing of the block first.
+    std::unique_ptr<T> element(new T);
     T* e = element.get();
     e->parent = parent;
     e->page = page;
@@ -145,7 +296,11 @@ struct Parser {
     e->groupId = group;
     e->kind = kind;
     e->depth = depth;
-    (parent ? parent->children : out.elements).push_back(std::move(element));
+    ElementList& list = parent ? parent->children : out.elements;
+    // Groups mostly hold a handful of elements: room for eight at once
+    // saves the growth steps.
+    if (parent && list.capacity() == 0) list.reserve(8);
+    list.push_back(std::move(element));
     last = e;
     return e;
   }
@@ -161,7 +316,7 @@ struct Parser {
                int32_t line) {
     CGenericGumpElement* e = Add(kind);
     if (!e) return;
-    e->text = Line(line);
+    e->text.assign(Line(line));
     e->art = hue;
     if (kind == kGenericText) {
       int32_t tw = 0, th = 0, third = 0;
@@ -200,7 +355,10 @@ struct Parser {
     auto* e = Add<CGenericHtmlElement>(kGenericHtml);
     if (!e) return;
     Place(*e, x, y, w, h);
-    e->text = fromLine ? Line(what) : Cliloc(what);
+    if (fromLine)
+      e->text.assign(Line(what));
+    else
+      e->text = Cliloc(what);
     e->background = background;
     e->scrollbar = scrollbar;
     e->colour = colour;
@@ -209,8 +367,13 @@ struct Parser {
   // False ends the parse.
   bool HtmlToken(std::string_view rest) {
     const size_t at = rest.find('@');
-    const std::vector<std::string_view> tokens = SplitBlanks(rest.substr(0, at));
-    if (tokens.size() < 8) return false;
+    BlankWords words(rest.substr(0, at));
+    int32_t v[8];
+    for (int32_t& value : v) {
+      std::string_view word;
+      if (!words.Next(word)) return false;
+      value = ReadNumber(word);
+    }
     std::vector<std::u16string> arguments;
     if (at != std::string_view::npos) {
       std::string_view tail = rest.substr(at + 1);
@@ -222,8 +385,6 @@ struct Parser {
         tail = tail.substr(next + 1);
       }
     }
-    int32_t v[8];
-    for (int i = 0; i < 8; ++i) v[i] = ReadNumber(tokens[size_t(i)]);
     auto* e = Add<CGenericHtmlElement>(kGenericHtml);
     if (!e) return true;
     Place(*e, v[0], v[1], v[2], v[3]);
@@ -235,14 +396,16 @@ struct Parser {
   }
 
   void GumpPic(std::string_view rest) {
-    const std::vector<std::string_view> tokens = SplitBlanks(rest);
-    if (tokens.size() < 3) return;
+    BlankWords words(rest);
+    std::string_view first[3];
+    for (std::string_view& word : first)
+      if (!words.Next(word)) return;
     int32_t hue = 0;
     bool virtue = false;
-    for (size_t i = 3; i < tokens.size(); ++i) {
-      const size_t eq = tokens[i].find('=');
+    for (std::string_view word; words.Next(word);) {
+      const size_t eq = word.find('=');
       if (eq == std::string_view::npos) continue;
-      const std::string_view name = tokens[i].substr(0, eq), value = tokens[i].substr(eq + 1);
+      const std::string_view name = word.substr(0, eq), value = word.substr(eq + 1);
       if (name == "hue") hue = ReadNumber(value);
       if (name == "class") {
         virtue = value.size() == 14;
@@ -254,58 +417,66 @@ struct Parser {
     CGenericGumpElement* e =
         virtue ? Add<CVirtueGumpItem>(kGenericGumpPic) : Add(kGenericGumpPic);
     if (!e) return;
-    e->art = ReadNumber(tokens[2]);
+    e->art = ReadNumber(first[2]);
     e->hue = hue;
     e->gump = owner;
-    AddArtSized(*e, ReadNumber(tokens[0]), ReadNumber(tokens[1]), e->art);
+    AddArtSized(*e, ReadNumber(first[0]), ReadNumber(first[1]), e->art);
   }
 
   // False ends the parse.
-  bool Run(std::string_view keyword, std::string_view rest) {
+  bool Run(Command command, std::string_view rest) {
     NumberReader r(rest);
-    if (keyword == "page") {
+    if (command == Command::kPage) {
       page = r.Next();
       group = 0;
-    } else if (keyword == "nodispose") {
+      groupElement = nullptr;
+    } else if (command == Command::kNoDispose) {
       out.disposable = 0;
-    } else if (keyword == "nomove") {
+    } else if (command == Command::kNoMove) {
       out.movable = 0;
-    } else if (keyword == "noclose") {
+    } else if (command == Command::kNoClose) {
       out.closable = 0;
-    } else if (keyword == "group") {
+    } else if (command == Command::kGroup) {
       const int32_t id = r.Next();
       if (CGenericGumpElement* e = Add(kGenericGroup)) {
         e->groupId = id;
-        groups.emplace(id, e);
+        groups.Insert(id, e);
       }
       group = id;
-    } else if (keyword == "endgroup") {
+      groupElement = groups.Find(id);
+    } else if (command == Command::kEndGroup) {
       group = 0;
-    } else if (keyword == "gumppic") {
+      groupElement = nullptr;
+    } else if (command == Command::kGumpPic) {
       GumpPic(rest);
-    } else if (keyword == "tilepic") {
+    } else if (command == Command::kTilePic) {
       const int32_t x = r.Next(), y = r.Next();
-      std::vector<std::string_view> tokens = SplitBlanks(rest);
-      std::string_view token = tokens.size() >= 3 ? tokens[2] : std::string_view();
+      BlankWords words(rest);
+      std::string_view token;
+      for (int i = 0; i < 3; ++i)
+        if (!words.Next(token)) {
+          token = {};
+          break;
+        }
       token = token.substr(0, kGenericTokenChars);
       const size_t comma = token.find(',');
       const int32_t art = ReadNumber(token.substr(0, comma));
       const bool hued = comma != std::string_view::npos;
       AddTile(x, y, art, hued ? ReadNumber(token.substr(comma + 1)) : 0, hued);
-    } else if (keyword == "tilepichue") {
+    } else if (command == Command::kTilePicHue) {
       const int32_t x = r.Next(), y = r.Next(), art = r.Next(), hue = r.Next();
       AddTile(x, y, art, hue, true);
-    } else if (keyword == "text") {
+    } else if (command == Command::kText) {
       const int32_t x = r.Next(), y = r.Next(), hue = r.Next(), line = r.Next();
       AddText(kGenericText, x, y, 0, 0, hue, line);
-    } else if (keyword == "croppedtext") {
+    } else if (command == Command::kCroppedText) {
       const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
                     line = r.Next();
       AddText(kGenericCroppedText, x, y, w, h, hue, line);
-    } else if (keyword == "textentry" || keyword == "textentrylimited") {
+    } else if (command == Command::kTextEntry || command == Command::kTextEntryLimited) {
       const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
                     id = r.Next(), line = r.Next();
-      const int32_t limit = keyword == "textentry" ? 1024 : std::max(0, r.Next());
+      const int32_t limit = command == Command::kTextEntry ? 1024 : std::max(0, r.Next());
       const size_t before = last ? 1 : 0;
       (void)before;
       CGenericGumpElement* previous = last;
@@ -315,10 +486,10 @@ struct Parser {
         last->parameter = limit;
         if (!out.firstEntry) out.firstEntry = last;
       }
-    } else if (keyword == "radio" || keyword == "checkbox") {
+    } else if (command == Command::kRadio || command == Command::kCheckbox) {
       const int32_t x = r.Next(), y = r.Next(), off = r.Next(), on = r.Next(), st = r.Next(),
                     id = r.Next();
-      CGenericGumpElement* e = Add(keyword == "radio" ? kGenericRadio : kGenericCheckbox);
+      CGenericGumpElement* e = Add(command == Command::kRadio ? kGenericRadio : kGenericCheckbox);
       if (!e) return true;
       e->art = off;
       e->secondArt = on;
@@ -326,8 +497,8 @@ struct Parser {
       e->state = st;
       e->replyId = id;
       AddArtSized(*e, x, y, off);
-    } else if (keyword == "button" || keyword == "buttontileart") {
-      const bool tile = keyword == "buttontileart";
+    } else if (command == Command::kButton || command == Command::kButtonTileArt) {
+      const bool tile = command == Command::kButtonTileArt;
       const int32_t x = r.Next(), y = r.Next(), up = r.Next(), down = r.Next(), type = r.Next(),
                     param = r.Next(), id = r.Next();
       CGenericGumpElement* e = Add(tile ? kGenericButtonTileArt : kGenericButton);
@@ -344,33 +515,33 @@ struct Parser {
         e->tileY = ClampPosition(r.Next());
       }
       AddArtSized(*e, x, y, up);
-    } else if (keyword == "resizepic") {
+    } else if (command == Command::kResizePic) {
       const int32_t x = r.Next(), y = r.Next(), art = r.Next(), w = r.Next(), h = r.Next();
       if (CGenericGumpElement* e = Add(kGenericResizePic)) {
         e->art = art;
         Place(*e, x, y, w, h);
       }
-    } else if (keyword == "htmlgump") {
+    } else if (command == Command::kHtmlGump) {
       AddHtml(rest, true, false);
-    } else if (keyword == "xmfhtmlgump") {
+    } else if (command == Command::kXmfHtmlGump) {
       AddHtml(rest, false, false);
-    } else if (keyword == "xmfhtmlgumpcolor") {
+    } else if (command == Command::kXmfHtmlGumpColor) {
       AddHtml(rest, false, true);
-    } else if (keyword == "xmfhtmltok") {
+    } else if (command == Command::kXmfHtmlTok) {
       return HtmlToken(rest);
-    } else if (keyword == "checkertrans") {
+    } else if (command == Command::kCheckerTrans) {
       const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next();
       if (CGenericGumpElement* e = Add(kGenericCheckerTrans)) Place(*e, x, y, w, h);
-    } else if (keyword == "gumppictiled") {
+    } else if (command == Command::kGumpPicTiled) {
       const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), art = r.Next();
       if (CGenericGumpElement* e = Add(kGenericTiledGumpPic)) {
         e->art = art;
         Place(*e, x, y, w, h);
       }
-    } else if (keyword == "tooltip") {
+    } else if (command == Command::kToolTip) {
       const int32_t number = r.Next();
       if (last) last->tooltip = number;
-    } else if (keyword == "mastergump") {
+    } else if (command == Command::kMasterGump) {
       out.masterId = uint32_t(r.Next());
     }
     return true;
@@ -569,6 +740,78 @@ std::u16string FormatLocalizedTemplate(std::u16string_view templ,
 }
 
 // ---- elements -------------------------------------------------------------------------
+
+namespace {
+
+// Every element kind fits one block size; a larger kind goes to the heap.
+constexpr size_t kElementBlock =
+    (std::max({sizeof(CGenericGumpElement), sizeof(CGenericHtmlElement),
+               sizeof(CVirtueGumpItem)}) +
+     15) / 16 * 16;
+// About a megabyte kept at most: a layout larger than that frees the rest.
+constexpr uint32_t kElementCacheBlocks = 4096;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Trivially destructible, so an element deleted while the thread ends
+// still finds it; `closed` sends such late blocks straight to the heap.
+struct ElementCache {
+  FreeBlock* head = nullptr;
+  uint32_t count = 0;
+  bool closed = false;
+
+  void Release() {
+    while (FreeBlock* b = head) {
+      VL_UNPOISON(b, kElementBlock);
+      head = b->next;
+      ::operator delete(b, kElementBlock);
+    }
+    count = 0;
+  }
+};
+thread_local ElementCache t_ElementCache;
+
+struct ElementCacheCloser {
+  ~ElementCacheCloser() {
+    t_ElementCache.Release();
+    t_ElementCache.closed = true;
+  }
+};
+thread_local ElementCacheCloser t_ElementCacheCloser;
+
+}  // namespace
+
+void* CGenericGumpElement::operator new(size_t size) {
+  if (size > kElementBlock) return ::operator new(size);
+  ElementCache& cache = t_ElementCache;
+  (void)&t_ElementCacheCloser;  // registers the thread's closer
+  if (FreeBlock* b = cache.head) {
+    VL_UNPOISON(b, kElementBlock);
+    cache.head = b->next;
+    --cache.count;
+    // The next element is made soon: its block is fetched meanwhile.
+    if (cache.head) __builtin_prefetch(cache.head, 1);
+    return b;
+  }
+  return ::operator new(kElementBlock);
+}
+
+void CGenericGumpElement::operator delete(void* block, size_t size) {
+  if (!block) return;
+  if (size > kElementBlock) return ::operator delete(block, size);
+  ElementCache& cache = t_ElementCache;
+  if (cache.closed || cache.count >= kElementCacheBlocks) return ::operator delete(block, kElementBlock);
+  (void)&t_ElementCacheCloser;  // a thread that only frees gives its blocks back too
+  auto* b = static_cast<FreeBlock*>(block);
+  b->next = cache.head;
+  cache.head = b;
+  ++cache.count;
+  VL_POISON(b, kElementBlock);
+}
+
+void ReleaseGenericElementCache() { t_ElementCache.Release(); }
 
 CGenericGumpElement::~CGenericGumpElement() = default;
 
@@ -811,38 +1054,37 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
                                         std::span<const std::u16string> lines,
                                         CGenericGump* owner) {
   GenericLayout out;
-  const auto nul = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
-                              size_t(nul - bytes.begin()));
-  Parser parser{out, lines, owner, 0, 0, nullptr, {}};
+  const char* const start = reinterpret_cast<const char*>(bytes.data());
+  const void* nul = bytes.empty() ? nullptr : std::memchr(start, 0, bytes.size());
+  const char* const end = nul ? static_cast<const char*>(nul) : start + bytes.size();
+  Parser parser{out, lines, owner, 0, 0, nullptr, {}, nullptr};
+  // The commands are read in place: the keyword is the only copy, lowered.
   char keyword[24];
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t open = text.find('{', pos);
-    if (open == std::string_view::npos) break;
-    pos = open + 1;
-    while (pos < text.size() && IsSpace(text[pos])) ++pos;
-    size_t close = text.find('}', pos);
-    if (close == std::string_view::npos) close = text.size();
+  const char* p = start;
+  while (p < end) {
+    // Commands mostly follow each other without a gap.
+    const char* open = *p == '{' ? p : static_cast<const char*>(std::memchr(p, '{', size_t(end - p)));
+    if (!open) break;
+    p = open + 1;
+    while (p < end && IsSpace(*p)) ++p;
+    const char* close = static_cast<const char*>(std::memchr(p, '}', size_t(end - p)));
+    if (!close) close = end;
     // A longer command is cut; the rest up to its "}" is skipped.
-    std::string_view command = text.substr(pos, std::min(close - pos, kGenericCommandChars));
-    pos = close < text.size() ? close + 1 : close;
-    while (!command.empty() && IsSpace(command.back())) command.remove_suffix(1);
-    size_t k = 0;
-    while (k < command.size() && command[k] == ' ') ++k;
+    const char* const first = p;
+    const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
+    p = close < end ? close + 1 : close;
+    while (last > first && IsSpace(last[-1])) --last;
+    const char* k = first;
     size_t length = 0;
-    bool fits = true;
-    for (; k < command.size() && command[k] != ' '; ++k) {
-      const char c = command[k];
-      if (length == sizeof keyword) {
-        fits = false;  // longer than any keyword
-        continue;
-      }
+    for (; k < last && *k != ' '; ++k) {
+      if (length == sizeof keyword) break;  // longer than any keyword
+      const char c = *k;
       keyword[length++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
-    if (k < command.size()) ++k;
-    if (!fits) continue;
-    if (!parser.Run(std::string_view(keyword, length), command.substr(k))) break;
+    if (k < last && *k != ' ') continue;
+    if (k < last) ++k;
+    if (!parser.Run(Classify(std::string_view(keyword, length)), std::string_view(k, size_t(last - k))))
+      break;
   }
   return out;
 }

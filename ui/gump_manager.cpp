@@ -96,6 +96,7 @@ void ShutdownGumpSystem() {
   }
   PopupHelpGump.Reset();
   ShutdownScreen();
+  ReleaseGenericElementCache();
 }
 
 void SetFocusGump(CGump* gump) {

@@ -1,6 +1,7 @@
 #include "ui/html_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "services/help.h"
@@ -15,7 +16,7 @@ namespace {
 char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
 // True when text[at..] begins with the ASCII word, ignoring A-Z case.
-bool StartsWithWord(const std::u16string& text, size_t at, std::string_view word) {
+bool StartsWithWord(std::u16string_view text, size_t at, std::string_view word) {
   if (at > text.size() || text.size() - at < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
     if (Upper(text[at + i]) != char16_t(word[i])) return false;
@@ -29,12 +30,18 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-size_t FindFrom(const std::u16string& text, size_t from, char16_t c) {
-  return from >= text.size() ? std::u16string::npos : text.find(c, from);
+size_t FindFrom(std::u16string_view text, size_t from, char16_t c) {
+  if (from >= text.size()) return std::u16string::npos;
+  // A tag's ">" is mostly a few units on: looked for one by one first.
+  const size_t near = std::min(text.size(), from + 8);
+  for (size_t k = from; k < near; ++k)
+    if (text[k] == c) return k;
+  const size_t at = FindEitherUnit(text.data(), text.size(), near, c, c);
+  return at < text.size() ? at : std::u16string::npos;
 }
 
 // A decimal number at text[at] (digits only, saturating); -1 when none.
-int64_t ReadDecimal(const std::u16string& text, size_t at, size_t* end = nullptr) {
+int64_t ReadDecimal(std::u16string_view text, size_t at, size_t* end = nullptr) {
   if (at >= text.size() || text[at] < u'0' || text[at] > u'9') return -1;
   int64_t value = 0;
   size_t i = at;
@@ -45,8 +52,8 @@ int64_t ReadDecimal(const std::u16string& text, size_t at, size_t* end = nullptr
 }
 
 // A colour name or number at text[at] in 0..0x7FFF, else -1.
-int32_t ReadColourValue(const std::u16string& text, size_t at) {
-  const std::u16string_view rest = std::u16string_view(text).substr(at);
+int32_t ReadColourValue(std::u16string_view text, size_t at) {
+  const std::u16string_view rest = text.substr(at);
   int32_t value = ParseUnicodeColorName(rest);
   if (value < 0) value = ParseColorNumber(rest);
   return (value >= 0 && value <= 0x7FFF) ? value : -1;
@@ -55,7 +62,7 @@ int32_t ReadColourValue(const std::u16string& text, size_t at) {
 // The value between the next two double quotes from `at` (a backslash
 // escapes the next unit), at most 255 units kept; the scan stops at the end
 // of the text. Returns the position after the value.
-size_t ReadQuoted(const std::u16string& text, size_t at, std::u16string& out) {
+size_t ReadQuoted(std::u16string_view text, size_t at, std::u16string& out) {
   out.clear();
   size_t i = FindFrom(text, at, u'"');
   if (i == std::u16string::npos) return text.size();
@@ -82,14 +89,42 @@ struct TagName {
 };
 enum TagKind { kBaseFont, kStrong, kCenter, kSmall, kBig, kDiv, kBq, kBr, kEm, kHeading, kB, kI,
                kU, kP, kA, kClose };
+// Grouped by first letter; within a group a longer name comes before its
+// prefix, and the first that matches is the tag.
 constexpr TagName kTags[] = {
-    {"BASEFONT", kBaseFont}, {"STRONG", kStrong}, {"CENTER", kCenter}, {"SMALL", kSmall},
-    {"BIG", kBig},           {"DIV", kDiv},       {"BQ", kBq},         {"BR", kBr},
-    {"EM", kEm},             {"H1", kHeading},    {"H2", kHeading},    {"H3", kHeading},
-    {"H4", kHeading},        {"H5", kHeading},    {"H6", kHeading},    {"B", kB},
-    {"I", kI},               {"U", kU},           {"P", kP},           {"A", kA},
+    {"BASEFONT", kBaseFont}, {"BIG", kBig}, {"BQ", kBq}, {"BR", kBr}, {"B", kB},
+    {"STRONG", kStrong},     {"SMALL", kSmall},
+    {"CENTER", kCenter},     {"DIV", kDiv},     {"EM", kEm},
+    {"H1", kHeading},        {"H2", kHeading},  {"H3", kHeading},  {"H4", kHeading},
+    {"H5", kHeading},        {"H6", kHeading},
+    {"I", kI},               {"U", kU},         {"P", kP},         {"A", kA},
     {"/", kClose},
 };
+
+// The tags of each first unit below 128: where their group begins and ends.
+struct TagGroup {
+  uint8_t begin = 0, end = 0;
+};
+constexpr std::array<TagGroup, 128> kTagGroups = [] {
+  std::array<TagGroup, 128> groups{};
+  for (size_t t = 0; t < std::size(kTags); ++t) {
+    TagGroup& g = groups[size_t(kTags[t].name[0])];
+    if (g.begin != g.end && g.end != t) throw "the tags of one letter stand together";
+    if (g.begin == g.end) g.begin = uint8_t(t);
+    g.end = uint8_t(t + 1);
+  }
+  return groups;
+}();
+
+// The first tag whose name the text at `at` begins with; `first` is the
+// unit there in upper case.
+const TagName* FindTag(std::u16string_view text, size_t at, char16_t first) {
+  if (first >= 128) return nullptr;
+  const TagGroup g = kTagGroups[first];
+  for (size_t t = g.begin; t < g.end; ++t)
+    if (StartsWithWord(text, at, kTags[t].name)) return &kTags[t];
+  return nullptr;
+}
 
 }  // namespace
 
@@ -115,9 +150,12 @@ void VisitedLinkList::Clear() {
 
 CHtmlDocument::CHtmlDocument(std::u16string_view text, uint32_t flags_, int32_t defaultColour)
     : textColour(defaultColour), linkColour(RgbToPixel(200, 200, 255)), flags(flags_) {
-  std::u16string work(text);
-  if ((flags & (kHtmlPlainText | kHtmlNoLinks)) == 0) ParseHead(work);
-  ParseBody(work);
+  // The parse reads the caller's text in place; an empty text still has a
+  // place for its one empty run.
+  static constexpr char16_t kNoUnits[1] = {};
+  if (!text.data()) text = std::u16string_view(kNoUnits, 0);
+  if ((flags & (kHtmlPlainText | kHtmlNoLinks)) == 0) text = ParseHead(text);
+  ParseBody(text);
 }
 
 CHtmlDocument::~CHtmlDocument() { Clear(); }
@@ -138,7 +176,7 @@ bool CHtmlDocument::AddRun(const char16_t* first, const char16_t* last, uint32_t
   return true;
 }
 
-void CHtmlDocument::ParseHead(std::u16string& text) {
+std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text) {
   size_t bodyStart = 0, bodyEnd = text.size();
   bool haveBody = false;
   size_t titleStart = std::u16string::npos;
@@ -157,7 +195,7 @@ void CHtmlDocument::ParseHead(std::u16string& text) {
       i = gt;
     } else if (StartsWithWord(text, i + 1, "/TITLE")) {
       if (titleStart != std::u16string::npos && titleStart <= i) {
-        title.assign(text, titleStart, std::min(i - titleStart, kHtmlMaxValue));
+        title.assign(text.substr(titleStart, std::min(i - titleStart, kHtmlMaxValue)));
         titleStart = std::u16string::npos;
       }
     } else if (StartsWithWord(text, i + 1, "BODY")) {
@@ -207,13 +245,13 @@ void CHtmlDocument::ParseHead(std::u16string& text) {
       }
     }
   }
-  if (haveBody) text = text.substr(bodyStart, bodyEnd - bodyStart);
+  return haveBody ? text.substr(bodyStart, bodyEnd - bodyStart) : text;
 }
 
 // The tag parser. The nesting of elements is kept in an explicit stack of
 // levels on the heap, so deeply nested server text cannot exhaust the
 // call stack.
-void CHtmlDocument::ParseBody(std::u16string& text) {
+void CHtmlDocument::ParseBody(std::u16string_view text) {
   if (flags & kHtmlPlainText) {
     AddRun(text.data(), text.data() + text.size(), 0, -1, -1, 0);
     return;
@@ -223,10 +261,19 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
   runs.reserve(std::min<size_t>(text.size() / 16 + 4, kHtmlMaxRuns));
   const char16_t* base = text.data();
   size_t start = 0;  // first unit of the pending run
+  // The pending run begins with the ">" of a tag that ends a line: it reads
+  // as a line feed.
+  bool startFeed = false;
   size_t i = 0;
-  auto emit = [&](size_t end) {
+  // The run up to `end`; with `endFeed` the unit at `end` (the "<" of a
+  // closing tag that ends a line) joins it as a line feed.
+  auto emit = [&](size_t end, bool endFeed = false) {
     const Level& l = stack.back();
-    AddRun(base + start, base + end, l.style, l.colour, l.link, l.indent);
+    if (!AddRun(base + start, base + end + (endFeed ? 1 : 0), l.style, l.colour, l.link, l.indent))
+      return;
+    std::u16string& units = runs.back().text;
+    if (startFeed && !units.empty()) units.front() = u'\n';
+    if (endFeed) units.back() = u'\n';
   };
   while (i < text.size()) {
     const char16_t c = text[i];
@@ -248,18 +295,8 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
                                  StartsWithWord(text, i + 1, "/DIV") ||
                                  StartsWithWord(text, i + 1, "/P") ||
                                  StartsWithWord(text, i + 1, "/BQ"));
-    if (lineEndingClose) {
-      text[i] = u'\n';
-      emit(i + 1);
-    } else {
-      emit(i);
-    }
-    const TagName* tag = nullptr;
-    for (const TagName& t : kTags)
-      if (char16_t(t.name[0]) == first && StartsWithWord(text, i + 1, t.name)) {
-        tag = &t;
-        break;
-      }
+    emit(i, lineEndingClose);
+    const TagName* tag = FindTag(text, i + 1, first);
     Level next = stack.back();
     bool push = true;
     size_t levelStart = gt + 1;
@@ -316,7 +353,6 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
         case kStrong: next.style = (next.style & ~uint32_t(kStyleEm)) | kStyleStrong; break;
         case kCenter:
           next.style = (next.style & ~uint32_t(kStyleRight)) | kStyleCentre;
-          text[gt] = u'\n';
           levelStart = gt;
           break;
         case kSmall: next.style = (next.style & ~uint32_t(kStyleBig)) | kStyleSmall; break;
@@ -341,19 +377,16 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
             else if (right)
               next.style |= kStyleRight;
           }
-          text[gt] = u'\n';
           levelStart = gt;
           break;
         }
         case kBq:
           next.colour = 0x01E0;
           next.indent = std::min(next.indent + 20, kHtmlMaxMargin);
-          text[gt] = u'\n';
           levelStart = gt;
           break;
         case kBr:
           push = false;
-          text[gt] = u'\n';
           levelStart = gt;
           break;
         case kEm: next.style = (next.style & ~uint32_t(kStyleStrong)) | kStyleEm; break;
@@ -409,6 +442,7 @@ void CHtmlDocument::ParseBody(std::u16string& text) {
     }
     if (push) stack.push_back(next);
     start = levelStart;
+    startFeed = levelStart == gt;
     i = levelStart == gt ? gt + 1 : levelStart;
   }
   emit(text.size());

@@ -136,8 +136,9 @@ class CHtmlDocument {
   friend struct HtmlLayout;
 
  private:
-  void ParseHead(std::u16string& text);
-  void ParseBody(std::u16string& text);
+  // Reads the title and the body's attributes; the body's text.
+  std::u16string_view ParseHead(std::u16string_view text);
+  void ParseBody(std::u16string_view text);
 };
 
 // The font index (0 large, 1 normal, 2 small) and effects of a style word.

@@ -51,6 +51,12 @@ class CGenericGumpElement {
   CGenericGumpElement(const CGenericGumpElement&) = delete;
   CGenericGumpElement& operator=(const CGenericGumpElement&) = delete;
 
+  // Elements come from a per-thread cache of freed blocks: a layout makes
+  // thousands of them at once, and a gump opened again reuses the blocks of
+  // the last one instead of asking the heap for each.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
+
   virtual void Draw(CGenericGump& gump, GumpImage& image);
   // The element hit at the local point, or null.
   virtual CGenericGumpElement* HitTest(int32_t x, int32_t y);
@@ -118,6 +124,10 @@ class CVirtueGumpItem : public CGenericGumpElement {
   CGenericGumpElement* description = nullptr;
   uint32_t lastClick = 0;
 };
+
+// Gives the blocks kept for later elements back to the heap (the gump
+// system's shutdown does it).
+void ReleaseGenericElementCache();
 
 // What a layout builds without touching the gump list, the focus or the
 // screen.

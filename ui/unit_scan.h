@@ -10,3 +10,10 @@ size_t FindEitherUnit(const char16_t* text, size_t size, size_t from, char16_t a
 // The same one unit at a time, as machines without vectors do it.
 size_t FindEitherUnitPlain(const char16_t* text, size_t size, size_t from, char16_t a,
                            char16_t b);
+// The forms FindEitherUnit chooses from: eight units a vector (every x86-64
+// machine), and sixteen where HaveWideUnitScan() says the machine can.
+size_t FindEitherUnitNarrow(const char16_t* text, size_t size, size_t from, char16_t a,
+                            char16_t b);
+size_t FindEitherUnitWide(const char16_t* text, size_t size, size_t from, char16_t a,
+                          char16_t b);
+bool HaveWideUnitScan();

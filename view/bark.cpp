@@ -17,11 +17,14 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "platform/display.h"
+#include "services/translation.h"
 #include "view/cursor.h"
 #include "view/journal.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "view/world_view_gump.h"
 #include "world/player.h"
+#include "world/terrain.h"
 #include "world/view_projection.h"
 #include "world/world_objects.h"
 
@@ -91,18 +94,18 @@ uint32_t BarkLifetime(int32_t height) {
   return static_cast<uint32_t>(int64_t(lines) * modifier * 4000 / 100);
 }
 
-CBarkGump::CBarkGump(CStaticObject* o, const char* t, int32_t h, int32_t f, int32_t ownerValue,
+CBarkGump::CBarkGump(CStaticObject* o, const char* t, int32_t h, int32_t f, CGump* shownIn_,
                      bool p)
     : object(o), text(t ? t : ""), language(GetLanguageCode()), hue(h), font(f),
-      flags(ownerValue), pinned(p) {
+      shownIn(shownIn_), pinned(p) {
   debugName = "bark gump";
   Construct(false);
 }
 
 CBarkGump::CBarkGump(CStaticObject* o, const char16_t* t, const char* lang, int32_t h, int32_t f,
-                     int32_t ownerValue, bool p)
+                     CGump* shownIn_, bool p)
     : object(o), wide(true), wideText(t ? t : u""), language(lang && *lang ? lang : "enu"),
-      hue(h), font(f), flags(ownerValue), pinned(p) {
+      hue(h), font(f), shownIn(shownIn_), pinned(p) {
   if (language.size() > 3) language.resize(3);
   debugName = "bark gump";
   Construct(true);
@@ -137,6 +140,7 @@ bool CBarkGump::ObjectAnchor(int32_t& ax, int32_t& ay) const {
 
 void CBarkGump::Construct(bool wideText_) {
   owner = LiveRef<CWorldObject>(object);
+  const bool label = g_BarkPrefixMode == 3;
   // The journal line carries the speaker's prefix; the text shown does not.
   const std::string prefix = JournalPrefix();
   const size_t before = g_JournalSuspended ? 0 : JournalCount();
@@ -152,6 +156,9 @@ void CBarkGump::Construct(bool wideText_) {
 
   int32_t wrap = 320;
   GumpRect limitRect{0, 0, GameAreaWidth() - 1, GameAreaHeight() - 1};
+  // Where the text is centred when that is not the object's anchor.
+  bool placedAtPoint = false;
+  int32_t placeX = 0, placeY = 0;
   if (object) {
     wrap = 200;
     inContainer = LiesInContainer(object);
@@ -160,7 +167,8 @@ void CBarkGump::Construct(bool wideText_) {
     object->overheadTexts = this;
     if (inContainer) {
       limitRect = {0, 0, ScreenBufferWidth() - 1, ScreenBufferHeight() - 1};
-      CGump* window = object->parent->openContainerGump;
+      CGump* window = shownIn.Get();
+      if (!window) window = object->parent->openContainerGump;
       if (window && IsValidObject(window)) {
         int32_t sx = 0, sy = 0;
         window->LocalToScreen(sx, sy);
@@ -172,6 +180,15 @@ void CBarkGump::Construct(bool wideText_) {
       }
     } else {
       ObjectAnchor(anchorX, anchorY);
+      // What the player sees of an item on the ground stands where the
+      // world view was clicked; it follows the item from there.
+      if (label && !object->parent && !object->IsMobile() && !object->IsCorpse()) {
+        if (const CWorldViewGump* view = GetWorldViewGump()) {
+          placedAtPoint = true;
+          placeX = view->x + view->pressX;
+          placeY = view->y + view->pressY;
+        }
+      }
     }
   } else {
     older = g_SystemHead;
@@ -200,10 +217,14 @@ void CBarkGump::Construct(bool wideText_) {
   height = std::max(h, 1);
 
   const int32_t limitX = limitRect.right, limitY = limitRect.bottom;
-  int32_t px = object ? anchorX - width / 2 : anchorX;
+  if (!placedAtPoint) {
+    placeX = anchorX;
+    placeY = anchorY;
+  }
+  int32_t px = object ? placeX - width / 2 : placeX;
   unclampedX = px;
   px = std::clamp(px, 0, std::max(0, limitX - width));
-  int32_t py = anchorY - height;
+  int32_t py = placeY - height;
   unclampedY = py;
   py = std::clamp(py, 0, std::max(0, limitY - height));
   x = px;
@@ -372,13 +393,64 @@ void CBarkGump::HandleMouseOver(int32_t, int32_t) {
 
 void CBarkGump::HandleMouseLeave() { RenderText(hue); }
 
+namespace {
+// A harmful target on an innocent, or a beneficial one on a mobile whose
+// notoriety makes helping it a crime, is confirmed first where the facet
+// warns of criminal acts.
+bool TargetMayFlagCriminal(const CWorldObject* o, uint8_t kind) {
+  if (!o->IsMobile() || !GetBoolOption(u"NotorietyQuery") || !CurrentFacetUsesCriminalWarning())
+    return false;
+  const int32_t notoriety = static_cast<const CMobile*>(o)->GetNotoriety();
+  return (kind == 1 && notoriety == 1) || (kind == 2 && notoriety >= 4 && notoriety <= 6);
+}
+
+std::u16string WidenBytes(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char c : text) out += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return out;
+}
+
+// The translation client's answer: the text over its object, the journal
+// line naming the speaker the request named.
+void AttachTranslatedSpeech(CGump*, CWorldObject* object, const char16_t* speaker,
+                            const char16_t* text) {
+  if (!object || !object->IsDynamic()) return;
+  if (speaker && *speaker) {
+    std::string name;
+    for (const char16_t* u = speaker; *u; ++u) name += *u < 0x80 ? static_cast<char>(*u) : '?';
+    SetNextBarkSpeaker(name, 2);
+  }
+  OnTranslatedSpeech(object->serial, text);
+  // Nothing was made for a vanished object: no later text takes the name.
+  g_BarkPrefixMode = 1;
+  g_LastSpeakerName.clear();
+}
+}  // namespace
+
+bool RequestSpeechTranslation(CStaticObject* object, std::u16string_view speaker,
+                              const std::u16string& text, const char* language) {
+  if (!GetBoolOption(u"TranslationServerAutomatic")) return false;
+  if (!SetTranslationTargetLanguage(language)) return false;
+  const std::u16string name(speaker);
+  return RequestTranslation(name.empty() ? nullptr : name.c_str(), text.c_str(),
+                            &AttachTranslatedSpeech, nullptr, object) != -1;
+}
+
 void CBarkGump::OnSingleClick() {
   CWorldObject* o = owner.Get();
-  if (!o || !(o->IsMobile() || o->IsCorpse())) return;
-  if (!TargetingFlag) return;
-  TargetCallback callback = GetPendingTargetCallback();
-  if (!callback) return;
-  callback(o);
+  if (!o) return;
+  TargetCallback callback = TargetingFlag ? GetPendingTargetCallback() : nullptr;
+  if (callback && (o->IsMobile() || o->IsCorpse())) {
+    if (TargetMayFlagCriminal(o, GetPendingTargetKind())) {
+      ConfirmCriminalTarget(o->serial);
+      return;
+    }
+    GumpHandle self(this);
+    callback(o);  // may delete the object and with it this text
+    if (!self.Get() || !(o = owner.Get())) return;
+  }
+  RequestSpeechTranslation(object, {}, wide ? wideText : WidenBytes(text), language.c_str());
 }
 
 bool IsOverlappedByBarkInFront(const CGump* gump) {

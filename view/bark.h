@@ -20,13 +20,15 @@ void SetNextBarkSpeaker(std::string_view name, uint8_t prefixMode);
 
 class CBarkGump : public CGump {
  public:
-  // An 8-bit text over the object (none: a system text); `ownerValue` is
-  // the creator's value, `pinned` texts survive trimming and clearing.
-  CBarkGump(CStaticObject* object, const char* text, int32_t hue, int32_t font,
-            int32_t ownerValue, bool pinned);
+  // An 8-bit text over the object (none: a system text); `shownIn` is the
+  // window that shows the object's holder, when the creator names one (the
+  // text of an item in a container then stands in it), `pinned` texts
+  // survive trimming and clearing.
+  CBarkGump(CStaticObject* object, const char* text, int32_t hue, int32_t font, CGump* shownIn,
+            bool pinned);
   // A UTF-16 text; `language` null takes "enu".
   CBarkGump(CStaticObject* object, const char16_t* text, const char* language, int32_t hue,
-            int32_t font, int32_t ownerValue, bool pinned);
+            int32_t font, CGump* shownIn, bool pinned);
   ~CBarkGump() override;
 
  protected:
@@ -54,6 +56,10 @@ class CBarkGump : public CGump {
   // Deletes the oldest texts of the chain while it is taller than the view
   // (never this one) and keeps the rest inside it.
   void Restack();
+  // A click that waited out the double-click time: gives the object to a
+  // pending target (asking first where that may flag the player criminal)
+  // and, with automatic translation, asks for the text in the player's
+  // language.
   void OnSingleClick();
   // The newest text of this text's chain.
   CBarkGump* ChainHead();
@@ -68,7 +74,7 @@ class CBarkGump : public CGump {
   std::string language;
   int32_t hue = 0;
   int32_t font = 0;
-  int32_t flags = 0;  // the creator's owner value
+  GumpHandle shownIn;  // the window showing the object's holder, as the creator named it
   bool pinned = false;
   uint32_t timerStart = 0;
   uint32_t lifetime = 0;
@@ -90,8 +96,8 @@ class CBarkGump : public CGump {
 class CUnicodeBarkGump : public CBarkGump {
  public:
   CUnicodeBarkGump(CStaticObject* object, const char16_t* text, int32_t hue, int32_t font,
-                   const char* language, int32_t ownerValue)
-      : CBarkGump(object, text, language, hue, font, ownerValue, false) {
+                   const char* language, CGump* shownIn)
+      : CBarkGump(object, text, language, hue, font, shownIn, false) {
     debugName = "unicode bark gump";
   }
 };
@@ -115,6 +121,12 @@ void BlitRowsHalfTranslucent(int32_t rows, int32_t width, uint16_t* destination,
                              int32_t sourceStride);
 // A translated text for the object of `serial`, in hue 53.
 void OnTranslatedSpeech(uint32_t serial, const char16_t* text);
+// Asks the translation client for `text` of `language` in the player's
+// language, to stand over `object` when it comes back; the journal line
+// then names `speaker` when one is given. False when the text does not
+// call for translation or the client refused it (show it as it is then).
+bool RequestSpeechTranslation(CStaticObject* object, std::u16string_view speaker,
+                              const std::u16string& text, const char* language);
 // The lifetime of a text `height` pixels high.
 uint32_t BarkLifetime(int32_t height);
 // The per-frame pass: removes texts whose time is up.

@@ -1,10 +1,12 @@
 #include "view/land_blit.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/anim_data.h"
 #include "view/art_image.h"
 #include "view/blit.h"
+#include "view/pixel_copy.h"
 
 int32_t LandRowStart[44];
 int32_t LandRowWidth[44];
@@ -51,11 +53,18 @@ void BlitLand(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
     const int32_t to = std::min(LandRowEnd[k], colTo);
     if (from >= to) continue;
     const int32_t count = to - from;
-    LoadPixels(row, art->pixels + size_t(LandRowOffset[k] + from - LandRowStart[k]) * 2, count);
+    const uint8_t* stored = art->pixels + size_t(LandRowOffset[k] + from - LandRowStart[k]) * 2;
+    uint16_t* d = target.base + size_t(y + k) * size_t(target.pitch) + size_t(x + from);
+    // The stored pixels are the drawn ones: straight into the target.
+    if constexpr (!Grey && std::endian::native == std::endian::little) {
+      CopyPixelsLE(d, stored, count);
+      continue;
+    }
+    LoadPixels(row, stored, count);
     if constexpr (Grey) {
       for (int32_t i = 0; i < count; ++i) row[i] = grey[row[i] & 0x7FFF];
     }
-    SpanCopy(target.base + size_t(y + k) * size_t(target.pitch) + size_t(x + from), row, count);
+    SpanCopy(d, row, count);
   }
 }
 }  // namespace

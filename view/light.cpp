@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/data_files.h"
 #include "core/options.h"
 #include "core/session.h"
@@ -135,63 +139,158 @@ void CollectLights(const GumpRect& rect, bool coloured, std::vector<PlacedLight>
 inline int32_t Intensity(uint8_t byte) { return std::clamp<int32_t>(int8_t(byte), 0, 31); }
 inline uint8_t Lower(uint8_t d, int32_t amount) { return uint8_t(std::max(int32_t(d) - amount, 0)); }
 
-// Applies the darkness of each pixel (one value, or R, G, B) in place.
-template <bool kColoured>
-void ShadeTile(uint16_t* base, int32_t pitch, int32_t w, int32_t h, const uint8_t* dark) {
-  const bool to565 = IsUse565();
-  for (int32_t y = 0; y < h; ++y) {
-    uint16_t* row = base + int64_t(y) * pitch;
-    const uint8_t* d = dark + size_t(y) * size_t(w) * (kColoured ? 3 : 1);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t p = row[x];
-      uint32_t r, g, b;
-      if constexpr (kColoured) {
-        r = DarknessTable[d[0]][(p >> 10) & 31];
-        g = DarknessTable[d[1]][(p >> 5) & 31];
-        b = DarknessTable[d[2]][p & 31];
-        d += 3;
-      } else {
-        const uint8_t* t = DarknessTable[*d++];
-        r = t[(p >> 10) & 31];
-        g = t[(p >> 5) & 31];
-        b = t[p & 31];
-      }
-      row[x] = to565 ? uint16_t(r << 11 | g << 6 | b) : uint16_t(r << 10 | g << 5 | b);
-    }
+inline uint16_t Pack(uint32_t r, uint32_t g, uint32_t b, bool to565) {
+  return to565 ? uint16_t(r << 11 | g << 6 | b) : uint16_t(r << 10 | g << 5 | b);
+}
+
+#if defined(__SSE2__)
+// Eight pixels' channels scaled by (32 - darkness) / 32, the darkness of
+// each channel in 16-bit lanes; the same arithmetic DarknessTable holds.
+inline __m128i ShadeEight(__m128i p, __m128i keepR, __m128i keepG, __m128i keepB, bool to565) {
+  const __m128i c31 = _mm_set1_epi16(31);
+  const __m128i r = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 10), c31), keepR), 5);
+  const __m128i g = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), c31), keepG), 5);
+  const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(p, c31), keepB), 5);
+  if (to565)
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 6)), b);
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 10), _mm_slli_epi16(g, 5)), b);
+}
+// 32 less eight darkness bytes, widened to 16-bit lanes.
+inline __m128i KeepOf(const uint8_t* dark) {
+  const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dark));
+  return _mm_sub_epi16(_mm_set1_epi16(32), _mm_unpacklo_epi8(d, _mm_setzero_si128()));
+}
+inline __m128i Load8(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+}  // namespace
+
+void ShadePixelsMonoPlain(uint16_t* pixels, const uint8_t* dark, int32_t count, bool to565) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    const uint8_t* t = DarknessTable[dark[i]];
+    pixels[i] = Pack(t[(p >> 10) & 31], t[(p >> 5) & 31], t[p & 31], to565);
   }
 }
+
+void ShadePixelsColouredPlain(uint16_t* pixels, const uint8_t* darkR, const uint8_t* darkG,
+                              const uint8_t* darkB, int32_t count, bool to565) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    pixels[i] = Pack(DarknessTable[darkR[i]][(p >> 10) & 31], DarknessTable[darkG[i]][(p >> 5) & 31],
+                     DarknessTable[darkB[i]][p & 31], to565);
+  }
+}
+
+void ShadePixelsMono(uint16_t* pixels, const uint8_t* dark, int32_t count, bool to565) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= count; i += 8) {
+    const __m128i keep = KeepOf(dark + i);
+    Store8(pixels + i, ShadeEight(Load8(pixels + i), keep, keep, keep, to565));
+  }
+#endif
+  ShadePixelsMonoPlain(pixels + i, dark + i, count - i, to565);
+}
+
+void ShadePixelsColoured(uint16_t* pixels, const uint8_t* darkR, const uint8_t* darkG,
+                         const uint8_t* darkB, int32_t count, bool to565) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= count; i += 8)
+    Store8(pixels + i, ShadeEight(Load8(pixels + i), KeepOf(darkR + i), KeepOf(darkG + i),
+                                  KeepOf(darkB + i), to565));
+#endif
+  ShadePixelsColouredPlain(pixels + i, darkR + i, darkG + i, darkB + i, count - i, to565);
+}
+
+void ShadePixelsUniform(uint16_t* pixels, int32_t dark, int32_t count, bool to565) {
+  dark = std::clamp(dark, 0, 31);
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi16(int16_t(32 - dark));
+  for (; i + 8 <= count; i += 8) Store8(pixels + i, ShadeEight(Load8(pixels + i), keep, keep, keep, to565));
+#endif
+  const uint8_t* t = DarknessTable[dark];
+  for (; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    pixels[i] = Pack(t[(p >> 10) & 31], t[(p >> 5) & 31], t[p & 31], to565);
+  }
+}
+
+void LowerDarknessByShapePlain(uint8_t* dark, const uint8_t* shape, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) dark[i] = Lower(dark[i], Intensity(shape[i]));
+}
+
+void LowerDarknessByShape(uint8_t* dark, const uint8_t* shape, int32_t count) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // The shape's bytes are signed: below 0 lights nothing, above 31 as 31.
+  const __m128i zero = _mm_setzero_si128(), c31 = _mm_set1_epi8(31);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shape + i));
+    const __m128i v = _mm_min_epu8(_mm_andnot_si128(_mm_cmplt_epi8(s, zero), s), c31);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dark + i), _mm_subs_epu8(d, v));
+  }
+#endif
+  LowerDarknessByShapePlain(dark + i, shape + i, count - i);
+}
+
+namespace {
 
 // Subtracts a coloured source's shape from the R, G, B darkness.
-void ApplyColoured(uint8_t* d, int32_t code, int32_t v) {
+void ApplyColoured(uint8_t& r, uint8_t& g, uint8_t& b, int32_t code, int32_t v) {
   switch (code) {
-    case 62: d[0] = Lower(d[0], kT2[v]); d[1] = Lower(d[1], kT2[v]); d[2] = Lower(d[2], kT2[v]); break;
-    case 2: d[0] = Lower(d[0], v >> 1); d[1] = Lower(d[1], v >> 1); d[2] = Lower(d[2], v); break;
-    case 1: d[1] = Lower(d[1], kT3[v]); break;
-    case 6: d[0] = Lower(d[0], kT4[v]); d[2] = Lower(d[2], kT3[v]); break;
-    case 30: d[0] = Lower(d[0], kT1[v]); d[1] = Lower(d[1], kT1[v] >> 1); break;
-    case 31: d[0] = Lower(d[0], kT3[v]); d[1] = Lower(d[1], kT3[v] >> 1); break;
-    case 40: d[0] = Lower(d[0], v); break;
-    case 60: d[0] = Lower(d[0], kT3[v]); d[1] = Lower(d[1], kT3[v]); break;
-    case 61: d[0] = Lower(d[0], kT2[v]); d[1] = Lower(d[1], kT2[v]); break;
-    default: d[0] = Lower(d[0], v); d[1] = Lower(d[1], v); d[2] = Lower(d[2], v); break;
+    case 62: r = Lower(r, kT2[v]); g = Lower(g, kT2[v]); b = Lower(b, kT2[v]); break;
+    case 2: r = Lower(r, v >> 1); g = Lower(g, v >> 1); b = Lower(b, v); break;
+    case 1: g = Lower(g, kT3[v]); break;
+    case 6: r = Lower(r, kT4[v]); b = Lower(b, kT3[v]); break;
+    case 30: r = Lower(r, kT1[v]); g = Lower(g, kT1[v] >> 1); break;
+    case 31: r = Lower(r, kT3[v]); g = Lower(g, kT3[v] >> 1); break;
+    case 40: r = Lower(r, v); break;
+    case 60: r = Lower(r, kT3[v]); g = Lower(g, kT3[v]); break;
+    case 61: r = Lower(r, kT2[v]); g = Lower(g, kT2[v]); break;
+    default: r = Lower(r, v); g = Lower(g, v); b = Lower(b, v); break;
   }
 }
 
+// The pass works in tiles of 64 x 48 pixels. A tile no source reaches
+// takes the ambient darkness straight; any other gets a darkness buffer
+// (one plane, or R, G and B planes) that starts at the ambient darkness and
+// loses every source's shape before its pixels are shaded.
 template <bool kColoured>
 void LightPass(uint16_t* base, int32_t pitch, const GumpRect& rect) {
   if (base == nullptr || rect.left >= rect.right || rect.top >= rect.bottom) return;
   const int32_t ambient = AmbientDarkness(kColoured);
   thread_local std::vector<PlacedLight> lights;
   CollectLights(rect, kColoured, lights);
+  const bool to565 = IsUse565();
   // Nothing to darken, lighten or convert.
-  if (ambient == 0 && lights.empty() && !IsUse565()) return;
+  if (ambient == 0 && lights.empty() && !to565) return;
   constexpr int32_t kChannels = kColoured ? 3 : 1;
-  uint8_t dark[kTileW * kTileH * kChannels];
+  constexpr size_t kPlane = size_t(kTileW) * kTileH;
+  uint8_t dark[kPlane * kChannels];
   for (int32_t ty = rect.top; ty < rect.bottom; ty += kTileH) {
     const int32_t th = std::min(kTileH, rect.bottom - ty);
     for (int32_t tx = rect.left; tx < rect.right; tx += kTileW) {
       const int32_t tw = std::min(kTileW, rect.right - tx);
-      std::fill_n(dark, size_t(tw) * size_t(th) * kChannels, uint8_t(ambient));
+      uint16_t* tile = base + int64_t(ty - rect.top) * pitch + (tx - rect.left);
+      bool lit = false;
+      for (const PlacedLight& light : lights) {
+        if (std::max(tx, light.rect.left) < std::min(tx + tw, light.rect.right) &&
+            std::max(ty, light.rect.top) < std::min(ty + th, light.rect.bottom)) {
+          lit = true;
+          break;
+        }
+      }
+      if (!lit) {
+        for (int32_t y = 0; y < th; ++y) ShadePixelsUniform(tile + int64_t(y) * pitch, ambient, tw, to565);
+        continue;
+      }
+      const size_t area = size_t(tw) * size_t(th);
+      for (int32_t c = 0; c < kChannels; ++c) std::fill_n(dark + kPlane * size_t(c), area, uint8_t(ambient));
       for (const PlacedLight& light : lights) {
         const int32_t l = std::max(tx, light.rect.left), r = std::min(tx + tw, light.rect.right);
         const int32_t t = std::max(ty, light.rect.top), b = std::min(ty + th, light.rect.bottom);
@@ -199,16 +298,24 @@ void LightPass(uint16_t* base, int32_t pitch, const GumpRect& rect) {
         for (int32_t y = t; y < b; ++y) {
           const uint8_t* s = light.shape.bytes + size_t(y - light.rect.top) * size_t(light.shape.width) +
                              size_t(l - light.rect.left);
-          uint8_t* d = dark + (size_t(y - ty) * size_t(tw) + size_t(l - tx)) * kChannels;
-          for (int32_t x = l; x < r; ++x, ++s, d += kChannels) {
-            const int32_t v = Intensity(*s);
-            if constexpr (kColoured) ApplyColoured(d, light.code, v);
-            else *d = Lower(*d, v);
+          const size_t at = size_t(y - ty) * size_t(tw) + size_t(l - tx);
+          if constexpr (kColoured) {
+            for (int32_t x = 0; x < r - l; ++x)
+              ApplyColoured(dark[at + size_t(x)], dark[kPlane + at + size_t(x)],
+                            dark[2 * kPlane + at + size_t(x)], light.code, Intensity(s[x]));
+          } else {
+            LowerDarknessByShape(dark + at, s, r - l);
           }
         }
       }
-      uint16_t* tile = base + int64_t(ty - rect.top) * pitch + (tx - rect.left);
-      ShadeTile<kColoured>(tile, pitch, tw, th, dark);
+      for (int32_t y = 0; y < th; ++y) {
+        uint16_t* row = tile + int64_t(y) * pitch;
+        const size_t at = size_t(y) * size_t(tw);
+        if constexpr (kColoured)
+          ShadePixelsColoured(row, dark + at, dark + kPlane + at, dark + 2 * kPlane + at, tw, to565);
+        else
+          ShadePixelsMono(row, dark + at, tw, to565);
+      }
     }
   }
 }

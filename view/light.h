@@ -40,3 +40,21 @@ int32_t LightColourCode(int32_t graphic);
 // (rows `pitch` pixels apart). Writes 565 when that format is in use.
 void RenderLightMapMono(uint16_t* base, int32_t pitch, const GumpRect& rect);
 void RenderLightMapColoured(uint16_t* base, int32_t pitch, const GumpRect& rect);
+
+// The shading of the light pass, in place: each 555 channel c becomes
+// c * (32 - darkness) / 32 (DarknessTable) with the darkness of its pixel,
+// one for all three channels or one each, and the pixel is written as 565
+// with `to565`. The plain forms go one pixel at a time through the table,
+// as machines without vectors do it.
+void ShadePixelsMono(uint16_t* pixels, const uint8_t* dark, int32_t count, bool to565);
+void ShadePixelsMonoPlain(uint16_t* pixels, const uint8_t* dark, int32_t count, bool to565);
+void ShadePixelsColoured(uint16_t* pixels, const uint8_t* darkR, const uint8_t* darkG,
+                         const uint8_t* darkB, int32_t count, bool to565);
+void ShadePixelsColouredPlain(uint16_t* pixels, const uint8_t* darkR, const uint8_t* darkG,
+                              const uint8_t* darkB, int32_t count, bool to565);
+// One darkness (0..31) for every pixel.
+void ShadePixelsUniform(uint16_t* pixels, int32_t dark, int32_t count, bool to565);
+// A light shape's signed intensities (below 0 as 0, above 31 as 31) taken
+// from the darkness, which stops at 0.
+void LowerDarknessByShape(uint8_t* dark, const uint8_t* shape, int32_t count);
+void LowerDarknessByShapePlain(uint8_t* dark, const uint8_t* shape, int32_t count);

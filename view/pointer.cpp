@@ -16,7 +16,9 @@
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "windows/container.h"
+#include "world/cell_grid.h"
 #include "world/context_menu.h"
+#include "world/player.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
@@ -53,6 +55,20 @@ bool IsInside(const CGump* child, const CGump* ancestor) {
   for (int depth = 0; child && depth < 256; ++depth, child = child->parent)
     if (child == ancestor) return true;
   return false;
+}
+
+// A window that lights up a world object while the pointer rests on it (a
+// status bar its mobile) gives the light up once the pointer is elsewhere,
+// or once the window is gone.
+void DropObjectHighlightOutside(const CGump* underPointer) {
+  CPlayerMobile* player = g_PlayerObject;
+  if (!player || player->hoveredSerial == 0) return;
+  const CGump* owner = player->hoverOwner.Get();
+  if (owner && IsInside(underPointer, owner)) return;
+  const uint32_t serial = player->hoveredSerial;
+  player->hoveredSerial = 0;
+  player->hoverOwner.Reset();
+  if (CItem* object = FindObjectBySerial(serial)) InvalidateObjectRect(object);
 }
 
 bool IsChildOfHelpPopup(const CGump* gump) {
@@ -234,6 +250,7 @@ void UpdateMouseHover() {
   }
   p.prevHoverX = x;
   p.prevHoverY = y;
+  DropObjectHighlightOutside(now.Get());
   CGump* before = HoverGump.Get();
   if (before && before != now.Get()) before->HandleMouseLeave();
   HoverGump = now.Get();

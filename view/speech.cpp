@@ -68,7 +68,7 @@ std::string LowerAscii(std::string s) {
 void ShowSpeechSystemText(uint16_t hue, uint16_t font, const char* language,
                           const std::u16string& text) {
   g_BarkPrefixMode = 1;
-  new CUnicodeBarkGump(nullptr, text.c_str(), hue, font, language, 0);
+  new CUnicodeBarkGump(nullptr, text.c_str(), hue, font, language, nullptr);
 }
 }  // namespace
 
@@ -99,12 +99,14 @@ void DisplayIncomingSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue
         return;
       }
       if (IsIgnored(serial)) return;
+      // A text in another language waits for its translation, which names
+      // the speaker in the journal when it comes.
+      if (type != 7 && RequestSpeechTranslation(o, WideFromCString(name), text, language)) return;
       SetNextBarkSpeaker(name, 2);
-      // The translation client takes no requests, so the text shows as it is.
       if (JournalTextOfClosedContainer(o, text.c_str(), hue)) return;
       if (type == 7) o->ClearOverheadTexts();
       else o->TrimOverheadTexts();
-      new CUnicodeBarkGump(o, text.c_str(), hue, font, language, 0);
+      new CUnicodeBarkGump(o, text.c_str(), hue, font, language, nullptr);
       return;
     }
     case 6: {
@@ -113,8 +115,8 @@ void DisplayIncomingSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue
         SetNextBarkSpeaker(name, 3);
         if (JournalTextOfClosedContainer(o, text.c_str(), hue)) return;
         o->TrimOverheadTexts();
-        new CUnicodeBarkGump(o, text.c_str(), hue, font, language, 0);
-      } else if (!o) {
+        new CUnicodeBarkGump(o, text.c_str(), hue, font, language, FindGumpShowingParent(o));
+      } else {
         ShowSpeechSystemText(hue, font, language, text);
       }
       return;

@@ -5,24 +5,42 @@
 #include <cstring>
 
 #include "view/art_image.h"
+#include "view/pixel_copy.h"
 #include "view/pixel_scratch.h"
 
 namespace {
-// Little-endian pixels copied in fixed-size pieces, the last one overlapping
-// the one before: runs are short, and a call to memcpy per run costs more
-// than the copy itself.
-inline void CopyPixelsLE(uint16_t* d, const uint8_t* s, int32_t n) {
-  if (n >= 8) {
-    for (int32_t i = 0; i + 8 <= n; i += 8) std::memcpy(d + i, s + size_t(i) * 2, 16);
-    std::memcpy(d + n - 8, s + size_t(n - 8) * 2, 16);
-  } else if (n >= 4) {
-    std::memcpy(d, s, 8);
-    std::memcpy(d + n - 4, s + size_t(n - 4) * 2, 8);
-  } else if (n >= 2) {
-    std::memcpy(d, s, 4);
-    std::memcpy(d + n - 2, s + size_t(n - 2) * 2, 4);
-  } else {
-    std::memcpy(d, s, 2);
+inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
+
+// The plain copy of rows [top, bottom) and columns [left, right) of an
+// image whose top-left lands at (x, y) of the target, read straight from the
+// record: the bounds are those of RleRowReader, with no call per run and
+// nothing kept across rows but the row's place.
+void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, int32_t y,
+                 int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  const uint8_t* const record = image.record.data();
+  const size_t size = image.record.size();
+  const size_t table = 8 + size_t(image.height) * 2;
+  uint16_t* const pixels = target.base;
+  const int64_t pitch = target.pitch;
+  int64_t rowAt = (int64_t(y) + top) * pitch + x;
+  for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
+    size_t at = table + size_t(ReadLE16(record + 8 + size_t(r) * 2)) * 2;
+    int32_t column = 0;
+    while (at + 4 <= size) {
+      const int32_t skip = int32_t(ReadLE16(record + at)), stored = int32_t(ReadLE16(record + at + 2));
+      at += 4;
+      if (stored == 0) break;
+      // A run cut short by the record's end keeps what is there and ends the row.
+      const int32_t available = int32_t((size - at) >> 1);
+      const int32_t length = std::min(stored, available);
+      const int32_t from = column + skip, to = from + length;
+      if (from >= right) break;
+      const int32_t a = std::max(from, left), b = std::min(to, right);
+      if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + at + size_t(a - from) * 2, b - a);
+      if (stored > available) break;
+      at += size_t(length) * 2;
+      column = to;
+    }
   }
 }
 
@@ -53,6 +71,7 @@ void BlitRleImageClipped(SpanOp op, const ArtRleImage* image, const GumpRect& cl
   constexpr bool kLittle = std::endian::native == std::endian::little;
   const bool copy = kLittle && op == SpanCopy;
   const bool keyed = kLittle && op == SpanCopyTransparent;
+  if (copy) return CopyRleRows(*image, target, x, y, int32_t(cl), int32_t(cr), int32_t(ct), int32_t(cb));
   PixelScratch scratch;
   for (int32_t r = int32_t(ct); r < int32_t(cb); ++r) {
     uint16_t* row = target.base + (int64_t(y) + r) * target.pitch;
@@ -66,10 +85,6 @@ void BlitRleImageClipped(SpanOp op, const ArtRleImage* image, const GumpRect& cl
       const int32_t b = int32_t(std::min(end, cr));
       uint16_t* d = row + (int64_t(x) + a);
       const uint8_t* from = run.pixels + size_t(a - run.start) * 2;
-      if (copy) {
-        CopyPixelsLE(d, from, b - a);
-        continue;
-      }
       if (keyed) {
         for (int32_t i = 0; i < b - a; ++i) {
           uint16_t v;

@@ -441,12 +441,9 @@ void ApplyTargetToObject(CWorldObject* object) {
     if (kind == 1) ask = (!g_PlayerObject || g_PlayerObject->GetNotoriety() != 4) && noto == 1;
     else if (kind == 2) ask = noto >= 4 && noto <= 6;
     if (ask) {
-      g_confirmCallback = callback;
-      SetTargetCursorOff();
-      SetPendingTargetCallback(callback, 0);
+      ConfirmCriminalTarget(object->serial);
       if (CWorldViewGump* view = GetWorldViewGump()) view->highlightedMobile.Reset();
       Redraw(object);
-      ConfirmCriminalTarget(object->serial);
       return;
     }
   }
@@ -455,6 +452,12 @@ void ApplyTargetToObject(CWorldObject* object) {
 }
 
 void ConfirmCriminalTarget(uint32_t serial) {
+  // The target waits for the answer: its cursor goes and its kind is
+  // cleared; Yes gives the object to the callback it had.
+  const TargetCallback callback = GetPendingTargetCallback();
+  g_confirmCallback = callback;
+  SetTargetCursorOff();
+  SetPendingTargetCallback(callback, 0);
   auto* prompt = new CYesNoGump("This may flag you criminal!", &OnCriminalTargetYes,
                                 &OnCriminalTargetNo, nullptr);
   prompt->subject = serial;

@@ -66,6 +66,9 @@ CWorldObject* PickGameObjectAt(int32_t x, int32_t y, bool includeLand);
 
 void DoubleClickWorldObject(CWorldObject* object);
 void ApplyTargetToObject(CWorldObject* object);
+// Puts the pending target on hold (cursor off, kind cleared) and asks
+// whether to go on: Yes gives the object of `serial` to the held callback,
+// No answers the server's request with a cancel.
 void ConfirmCriminalTarget(uint32_t serial);
 void ConfirmAttack(uint32_t serial);
 bool IsInnocentTargetOnRuleFacet(CWorldObject* mobile);

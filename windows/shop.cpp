@@ -25,6 +25,7 @@
 #include "ui/frames.h"
 #include "ui/factory.h"
 #include "ui/gump_manager.h"
+#include "ui/html_document.h"
 #include "ui/html_gump.h"
 #include "ui/screen.h"
 #include "view/art_image.h"
@@ -87,19 +88,67 @@ std::u16string FromWide(const CWideString& w) {
   return w.CStr() ? std::u16string(w.CStr(), static_cast<size_t>(w.Length())) : std::u16string();
 }
 
-struct ShopRowSpan {
-  int32_t row = 0;
-  int32_t top = 0;
-  int32_t height = 0;  // at least 44
-  bool separatorAbove = false;
-};
-
 int32_t StaticArtHeight(uint16_t graphic) {
   const auto* art = static_cast<const ArtRleImage*>(GetArtImage(0x4000 + graphic));
   return art ? art->height : 44;
 }
 
-// The one row layout that drawing and hit testing share.
+// The flags of the row-text views: read-only, no scroll bar, no frame.
+constexpr uint32_t kRowTextFlags = 0x86;
+// The shop lays its row texts out 110 wide; the bill measures its
+// message-number names 100 wide.
+constexpr int32_t kShopTextWidth = 110, kBillTextWidth = 100;
+
+// The height of a row text wrapped at `width`, as its view lays it out.
+int32_t RowTextHeight(std::u16string_view text, int32_t width) {
+  CHtmlDocument document(text, kRowTextFlags, 0x7FFF);
+  int32_t w = 0, h = 0;
+  document.Measure(width, w, h);
+  return h;
+}
+
+// What a shop row shows, from its vendor item or its sell entry.
+struct ShopRowFacts {
+  uint32_t serial = 0, price = 0;
+  uint16_t graphic = 0, hue = 0;
+  int32_t amount = 0;
+  std::string name;
+};
+
+ShopRowFacts FactsOf(const CShopGump::Row& r, const std::vector<SellEntry>& entries) {
+  ShopRowFacts f;
+  if (r.item) {
+    f.serial = r.item->serial;
+    f.graphic = r.item->graphic;
+    f.hue = r.item->hue;
+    f.price = r.item->vendorPrice;
+    f.name = r.item->vendorName;
+    f.amount = r.layer == 27 ? 1 : r.item->amount;
+  } else if (r.sellIndex >= 0 && static_cast<size_t>(r.sellIndex) < entries.size()) {
+    const SellEntry& e = entries[static_cast<size_t>(r.sellIndex)];
+    f.serial = e.serial;
+    f.graphic = e.graphic;
+    f.hue = e.hue;
+    f.price = e.price;
+    f.name = e.name;
+    f.amount = e.amount;
+  }
+  return f;
+}
+
+struct ShopRowSpan {
+  int32_t row = 0;
+  int32_t top = 0;
+  int32_t height = 0;      // at least 44
+  int32_t textHeight = 0;  // the wrapped text's, cut at the list's bottom
+  bool separatorAbove = false;
+  ShopRowFacts facts;
+  std::u16string text;
+};
+
+// The one row layout that drawing and hit testing share: a row is as high
+// as its art or its wrapped text, at least 44, so that a long name pushes
+// the next row down instead of running over it.
 std::vector<ShopRowSpan> LayoutShopRows(const std::vector<CShopGump::Row>& rows,
                                         const std::vector<SellEntry>& entries, int32_t first) {
   std::vector<ShopRowSpan> spans;
@@ -112,13 +161,13 @@ std::vector<ShopRowSpan> LayoutShopRows(const std::vector<CShopGump::Row>& rows,
       s.separatorAbove = y + 18 < kShopRows.bottom;
       y += 18;
     }
-    const CShopGump::Row& r = rows[static_cast<size_t>(i)];
-    const uint16_t graphic = r.item ? r.item->graphic
-                                    : entries[static_cast<size_t>(r.sellIndex)].graphic;
+    s.facts = FactsOf(rows[static_cast<size_t>(i)], entries);
+    s.text = BuildShopRowText(s.facts.serial, s.facts.name, s.facts.price);
     s.top = y;
-    s.height = std::max(StaticArtHeight(graphic), 44);
-    spans.push_back(s);
+    s.textHeight = std::min(RowTextHeight(s.text, kShopTextWidth), kShopRows.bottom - 2 - y);
+    s.height = std::max({StaticArtHeight(s.facts.graphic), s.textHeight, 44});
     y += s.height;
+    spans.push_back(std::move(s));
   }
   return spans;
 }
@@ -237,19 +286,27 @@ int32_t QuantityStepForCount(int32_t counter) {
   return 10;
 }
 
+namespace {
+// The localised message a vendor name stands for: a decimal number that
+// reads back identically; -1 for any other name.
+int32_t MessageNumberOf(std::string_view name) {
+  if (name.empty() || name.size() > 10 ||
+      !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return -1;
+  const unsigned long long number = std::stoull(std::string(name));
+  return number <= 0x7FFFFFFF && std::to_string(number) == name ? static_cast<int32_t>(number) : -1;
+}
+}  // namespace
+
 std::u16string BuildShopRowText(uint32_t serial, std::string_view name, uint32_t price) {
   CWideString cached;
   GetPropertyNameLine(serial, cached, false, false);
   // The cached name line is markup by design and is kept as it comes.
   if (cached.Length() > 0) return FromWide(cached) + PriceSuffix(price);
-  if (!name.empty() && name.size() <= 10 &&
-      std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    const unsigned long long number = std::stoull(std::string(name));
-    if (number <= 0x7FFFFFFF && std::to_string(number) == name) {
-      CWideString message;
-      GetClilocString(message, static_cast<int32_t>(number));
-      return EscapeMarkup(FromWide(message)) + PriceSuffix(price);
-    }
+  if (const int32_t number = MessageNumberOf(name); number >= 0) {
+    CWideString message;
+    GetClilocString(message, number);
+    return EscapeMarkup(FromWide(message)) + PriceSuffix(price);
   }
   return EscapeMarkup(Widen(name)) + Widen(" at " + std::to_string(price) + "gp");
 }
@@ -627,7 +684,6 @@ void CShopGump::Redraw() {
   const std::vector<Row> rows = Rows();
   if (firstVisible >= static_cast<int32_t>(rows.size())) firstVisible = std::max<int32_t>(0, static_cast<int32_t>(rows.size()) - 1);
   const std::vector<ShopRowSpan> spans = LayoutShopRows(rows, entries, firstVisible);
-  const GumpRect full{0, 0, image->width, image->height};
   SetBlitTarget(image->pixels.data(), image->width, image->height);
   int32_t used = 0;
   int32_t yEnd = kShopList.top + 8;
@@ -635,35 +691,18 @@ void CShopGump::Redraw() {
     const Row& r = rows[static_cast<size_t>(s.row)];
     if (s.separatorAbove)
       DrawHorizontalStretchedArt(kShopRows.left, s.top - 18, 57, *image, SeparatorClip(*image));
-    uint32_t serial = 0, price = 0;
-    uint16_t graphic = 0, hue = 0;
-    int32_t amount = 0;
-    std::string name;
-    if (r.item) {
-      serial = r.item->serial;
-      graphic = r.item->graphic;
-      hue = r.item->hue;
-      price = r.item->vendorPrice;
-      name = r.item->vendorName;
-      amount = r.layer == 27 ? 1 : r.item->amount;
-    } else {
-      const SellEntry& e = entries[static_cast<size_t>(r.sellIndex)];
-      serial = e.serial;
-      graphic = e.graphic;
-      hue = e.hue;
-      price = e.price;
-      name = e.name;
-      amount = e.amount;
-    }
+    const uint32_t serial = s.facts.serial;
+    const uint16_t graphic = s.facts.graphic, hue = s.facts.hue;
+    int32_t amount = s.facts.amount;
     for (const ShoppingEntry& e : shoppingList)
       if (e.serial == serial) amount -= e.quantity;
     const bool highlighted = sellForm ? r.sellIndex == selected : serial == selectedSerial;
     const int32_t textHue = highlighted ? 33 : 543;
     const int32_t colour = highlighted ? 0x4800 : 13540;
-    if (used < kRowTexts) {
+    if (s.textHeight > 0 && used < kRowTexts) {
       CHtmlGump* t = rowTexts[used++];
-      t->SetRect(kShopRows.left + 60, s.top + 2, 110, std::min(s.height, 232 - s.top));
-      t->SetText(BuildShopRowText(serial, name, price), colour);
+      t->SetRect(kShopRows.left + 60, s.top + 2, kShopTextWidth, s.textHeight);
+      t->SetText(s.text, colour);
       t->visible = 1;
     }
     DrawNumberRight(*image, kShopRows.right, kShopRows.left, s.top + s.height - 29, textHue,
@@ -679,12 +718,64 @@ void CShopGump::Redraw() {
     }
     yEnd = s.top + s.height;
   }
-  (void)full;
   if (!spans.empty() && yEnd <= kShopRows.bottom)
     DrawHorizontalStretchedArt(kShopRows.left, yEnd, 57, *image, SeparatorClip(*image));
 }
 
 // ---- the bill ------------------------------------------------------------------------------
+
+namespace {
+
+struct BillRowSpan {
+  int32_t entry = 0;
+  int32_t top = 0;
+  int32_t height = 0;
+  std::u16string text;
+};
+
+// The 8-bit name and unit price of a shopping entry, from its sell entry or
+// its vendor item; an item no longer there has neither.
+void BillEntryFacts(const CShopGump& s, bool sellForm, const ShoppingEntry& e, std::string& name,
+                    uint32_t& price) {
+  name.clear();
+  price = 0;
+  if (sellForm) {
+    if (e.sellIndex < s.entries.size()) {
+      name = s.entries[e.sellIndex].name;
+      price = s.entries[e.sellIndex].price;
+    }
+  } else if (const CItem* item = s.FindVendorItem(e.layer, e.serial)) {
+    name = item->vendorName;
+    price = item->vendorPrice;
+  }
+}
+
+// The bill's rows from the first visible entry, shared by drawing and hit
+// testing: 35 high, or as high as a localised name's text wrapped 100 wide
+// when that is taller.
+std::vector<BillRowSpan> LayoutBillRows(const CShopGump& s, bool sellForm, int32_t first) {
+  std::vector<BillRowSpan> spans;
+  const int32_t n = static_cast<int32_t>(s.shoppingList.size());
+  std::string name;
+  uint32_t price = 0;
+  for (int32_t i = std::max(first, 0), y = kBillRows.top; i < n && y <= kBillRows.bottom; ++i) {
+    const ShoppingEntry& e = s.shoppingList[static_cast<size_t>(i)];
+    BillEntryFacts(s, sellForm, e, name, price);
+    BillRowSpan span;
+    span.entry = i;
+    span.top = y;
+    span.text = BuildShopRowText(e.serial, name, price);
+    span.height = CBillGump::kRowHeight;
+    if (MessageNumberOf(name) >= 0)
+      span.height = std::max(span.height, RowTextHeight(span.text, kBillTextWidth));
+    y += span.height;
+    spans.push_back(std::move(span));
+  }
+  return spans;
+}
+
+}  // namespace
+
 
 CBillGump::CBillGump(int32_t x_, int32_t y_, CShopGump* shop_, bool sell)
     : CGump(x_, y_, 0, nullptr, 1, 0, 0), shop(shop_), sellForm(sell) {
@@ -838,9 +929,8 @@ void CBillGump::Update() {
 int32_t CBillGump::RowAt(int32_t px, int32_t py) const {
   const CGump* g = shop.Get();
   if (!g || firstVisible < 0 || px <= kBillRows.left || px >= kBillRows.right) return -1;
-  const int32_t n = static_cast<int32_t>(static_cast<const CShopGump*>(g)->shoppingList.size());
-  for (int32_t i = firstVisible, y = kBillRows.top; i < n && y <= kBillRows.bottom; ++i, y += kRowHeight)
-    if (py >= y && py < y + kRowHeight) return i;
+  for (const BillRowSpan& s : LayoutBillRows(*static_cast<const CShopGump*>(g), sellForm, firstVisible))
+    if (py >= s.top && py < s.top + s.height) return s.entry;
   return -1;
 }
 
@@ -939,24 +1029,15 @@ void CBillGump::Redraw() {
   const int32_t n = static_cast<int32_t>(s->shoppingList.size());
   if (firstVisible >= n) firstVisible = n - 1;
   if (firstVisible < 0 && n > 0) firstVisible = 0;
+  const std::vector<BillRowSpan> spans = LayoutBillRows(*s, sellForm, firstVisible);
   int32_t used = 0;
-  for (int32_t i = std::max(firstVisible, 0), y = kBillRows.top; i < n && y <= kBillRows.bottom;
-       ++i, y += kRowHeight) {
-    const ShoppingEntry& e = s->shoppingList[static_cast<size_t>(i)];
-    DrawNumberRight(*image, 44, kBillRows.left, y + 4, 543, std::to_string(e.quantity));
+  for (const BillRowSpan& span : spans) {
+    const ShoppingEntry& e = s->shoppingList[static_cast<size_t>(span.entry)];
+    DrawNumberRight(*image, 44, kBillRows.left, span.top + 4, 543, std::to_string(e.quantity));
     if (used < kRowTexts) {
-      std::string name;
-      uint32_t price = 0;
-      if (sellForm && e.sellIndex < s->entries.size()) {
-        name = s->entries[e.sellIndex].name;
-        price = s->entries[e.sellIndex].price;
-      } else if (const CItem* item = s->FindVendorItem(e.layer, e.serial)) {
-        name = item->vendorName;
-        price = item->vendorPrice;
-      }
       CHtmlGump* t = rowTexts[used++];
-      t->SetRect(54, y, 130, kRowHeight);
-      t->SetText(BuildShopRowText(e.serial, name, price), 13540);
+      t->SetRect(54, span.top, 130, span.height);
+      t->SetText(span.text, 13540);
       t->visible = 1;
     }
   }
@@ -969,7 +1050,10 @@ void CBillGump::Redraw() {
   // Row buttons: shown for the entries in view, hidden (never deleted) for
   // the rest.
   std::vector<uint32_t> shown;
-  for (int32_t i = std::max(firstVisible, 0), y = kBillList.top + 10; i < n; ++i, y += kRowHeight) {
+  for (int32_t i = std::max(firstVisible, 0); i < n; ++i) {
+    const size_t k = static_cast<size_t>(i - std::max(firstVisible, 0));
+    // The pair sits 8 below its row's top; entries past the last row hide theirs.
+    const int32_t y = k < spans.size() ? spans[k].top + 8 : kBillRows.bottom + 1;
     const uint32_t serial = s->shoppingList[static_cast<size_t>(i)].serial;
     auto it = std::find_if(rowButtons.begin(), rowButtons.end(),
                            [&](const RowButtons& r) { return r.serial == serial; });

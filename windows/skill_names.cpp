@@ -71,6 +71,19 @@ void BuildSkillNames(std::span<const std::span<const uint8_t>> records) {
   SortOrder();
 }
 
+void InstallFallbackSkillNames() {
+  // Names loaded from the skill files or sent by the server stay: the
+  // fallback only stands in for a table that holds none.
+  if (SkillNameTable.count != 0) return;
+  static constexpr const char* kFallback[] = {"Magic Defense", "Battle Defense", "Stealing",
+                                              "Hiding",        "First Aid",      "Peek",
+                                              "Melee",         "Ranged Weapons", "Alchemy"};
+  for (int32_t i = 0; i < kSkillCount; ++i)
+    SetSkillName(i, 0, i < int32_t(std::size(kFallback)) ? kFallback[i] : "");
+  SkillNameTable.count = int32_t(std::size(kFallback));
+  SortOrder();
+}
+
 void LoadSkillNames() {
   std::array<std::span<const uint8_t>, kSkillCount> records{};
   for (int32_t j = 0; j < kSkillCount; ++j) {

@@ -284,6 +284,7 @@ std::vector<uint8_t> SkillGroupFileBytes() {
 std::string SkillGroupFilePath() { return BuildCharacterFilePath(kGroupFile, true); }
 
 void LoadSkillGroups() {
+  InstallFallbackSkillNames();
   ResetSkillGroupDefaults();
   const std::string path = SkillGroupFilePath();
   std::FILE* f = nullptr;

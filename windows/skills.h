@@ -24,6 +24,9 @@ extern SkillNames SkillNameTable;
 // Rebuilds SkillNameTable from the bytes of the skill files' records (an
 // empty span is an absent record); LoadSkillNames reads the records.
 void BuildSkillNames(std::span<const std::span<const uint8_t>> records);
+// The nine names a table without any name falls back on, in slots 0..8
+// (count 9, sorted); a table that holds names keeps them.
+void InstallFallbackSkillNames();
 // The table's one writer: index below 55, the name cut at 79 characters (at
 // its first NUL); false for an index outside the table.
 bool SetSkillName(int32_t index, uint8_t flag, std::string_view name);

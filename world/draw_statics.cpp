@@ -186,8 +186,9 @@ void CStaticObject::Draw(const WorldRect& r) {
   mode |= drawModeBits;
   if (mode & 0x4) return;
   const SpanOp op = SpanForMode(mode);
-  const bool circle = !CHouseDesigner::IsActiveForPlayer() && GetBoolOption(u"UseCircleTrans") &&
-                      op != SpanTranslucentLight && IsInCircleTrans(this);
+  // The cheap tests first: most statics stand outside the circle.
+  const bool circle = op != SpanTranslucentLight && IsInCircleTrans(this) &&
+                      GetBoolOption(u"UseCircleTrans") && !CHouseDesigner::IsActiveForPlayer();
   auto blit = [&](int32_t x, int32_t y) {
     if (circle) DrawRleSpriteThroughCircle(op, art, clip, x, y);
     else if (clipped) BlitRleImageClipped(op, art, clip, x, y);

@@ -540,10 +540,10 @@ void CStaticObject::TrimOverheadTexts() {
 }
 
 CBarkGump* CStaticObject::AddOverheadText(const char* text, int32_t h, int32_t font,
-                                          int32_t flags, bool pinned) {
+                                          CGump* shownIn, bool pinned) {
   if (JournalTextOfClosedContainer(this, text, h)) return nullptr;
   TrimOverheadTexts();
-  return new CBarkGump(this, text, h, font, flags, pinned);
+  return new CBarkGump(this, text, h, font, shownIn, pinned);
 }
 
 void CStaticObject::ClearOverheadTexts() {
@@ -555,9 +555,9 @@ void CStaticObject::ClearOverheadTexts() {
 }
 
 CBarkGump* CStaticObject::ReplaceOverheadText(const char* text, int32_t h, int32_t font,
-                                              int32_t flags) {
+                                              CGump* shownIn) {
   ClearOverheadTexts();
-  return AddOverheadText(text, h, font, flags, false);
+  return AddOverheadText(text, h, font, shownIn, false);
 }
 
 void CStaticObject::DestroyAllOverheadTexts() {

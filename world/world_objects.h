@@ -263,9 +263,10 @@ class CStaticObject : public CWorldObject {
   bool IsBloodRecolouredWhenOmitted() const;
 
   // Overhead texts, newest first; at most 3 unpinned ones survive a new one.
-  CBarkGump* AddOverheadText(const char* text, int32_t hue, int32_t font, int32_t flags,
+  // `shownIn`: the window showing this object's holder, or none.
+  CBarkGump* AddOverheadText(const char* text, int32_t hue, int32_t font, CGump* shownIn,
                              bool pinned);
-  CBarkGump* ReplaceOverheadText(const char* text, int32_t hue, int32_t font, int32_t flags);
+  CBarkGump* ReplaceOverheadText(const char* text, int32_t hue, int32_t font, CGump* shownIn);
   void TrimOverheadTexts();
   void ClearOverheadTexts();
   void DestroyAllOverheadTexts();

@@ -44,6 +44,7 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/simple_gumps.h"
+#include "view/cursor.h"
 
 namespace {
 
@@ -386,15 +387,36 @@ TEST_F(FrontEnd, TheAutomaticShardComesFromLastServerIDAndEnterNextAndConnectCho
   }
 }
 
-TEST_F(FrontEnd, ARightClickOnTheListReturnsToTheLoginScreen) {
+TEST_F(FrontEnd, ARightClickOnTheListLeavesTheShardListUpAndTheBackArrowReturns) {
   DeliverServers({{3, "First", 0, 0}});
   CShardListGump* screen = ShardListScreen.Get();
+  ASSERT_NE(screen, nullptr);
   GumpHandle alive(screen);
-  screen->List()->HandleRightButtonUp(10, 10);
-  EXPECT_NE(LoginScreen.Get(), nullptr);
-  EXPECT_EQ(screen->visible, 0);
-  UpdateGumpsPerFrame();  // the screen follows its list
+  GumpHandle list(screen->List());
+  const CGump* login = LoginScreen.Get();
+  InitCursors();
+  ResetPointerState();
+  // Through the pointer, as the window procedure hands the buttons on.
+  int32_t sx = 10, sy = 10;
+  screen->List()->LocalToScreen(sx, sy);
+  OnRightButtonDown(sx, sy);
+  OnRightButtonUp(sx, sy);
+  UpdateGumpsPerFrame();
+  EXPECT_NE(list.Get(), nullptr);
+  EXPECT_NE(alive.Get(), nullptr);
+  EXPECT_EQ(screen->visible, 1);
+  EXPECT_EQ(LoginScreen.Get(), login);
+  EXPECT_EQ(WaitingBox.Get(), nullptr);
+  EXPECT_EQ(CapturedGump.Get(), nullptr);
+  // The next press reaches what it lands on: the back arrow is the way back.
+  int32_t bx = 3, by = 3;
+  screen->backButton->LocalToScreen(bx, by);
+  OnLeftButtonDown(bx, by);
+  OnLeftButtonUp(bx, by);
+  UpdateGumpsPerFrame();
   EXPECT_EQ(alive.Get(), nullptr);
+  EXPECT_NE(LoginScreen.Get(), nullptr);
+  ResetPointerState();
 }
 
 TEST_F(FrontEnd, ACloseAllSweepTakesTheShardListQuietly) {

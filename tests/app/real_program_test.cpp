@@ -228,17 +228,20 @@ bool IsGold(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165;
 bool IsManLegs(Colour c) { return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140; }
 bool IsFur(Colour c) { return c.r > 180 && c.g > 120 && c.g < 160 && c.b < 80; }
 
-// The pixels of a kind in a frame, and where they lie on average.
+// The pixels of a kind in a frame, and where they lie on average; with an
+// earlier frame, only those where it showed none of the kind: what came
+// into the picture, not the windows' art of the same colour.
 struct Found {
   int count = 0;
   int x = 0, y = 0;
 };
-Found Find(const ClientFrame& f, bool (*kind)(Colour)) {
+Found Find(const ClientFrame& f, bool (*kind)(Colour), const ClientFrame* earlier = nullptr) {
   Found r;
   int64_t sx = 0, sy = 0;
   for (int y = 0; y < f.height; ++y)
     for (int x = 0; x < f.width; ++x)
-      if (kind(ColourOf(f, f.At(x, y)))) {
+      if (kind(ColourOf(f, f.At(x, y))) &&
+          !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))))) {
         ++r.count;
         sx += x;
         sy += y;
@@ -250,17 +253,26 @@ Found Find(const ClientFrame& f, bool (*kind)(Colour)) {
   return r;
 }
 
-// How much of b's centre shows a's pixels moved by (dx, dy).
-double ShiftMatch(const ClientFrame& a, const ClientFrame& b, int dx, int dy) {
-  int same = 0, all = 0;
-  for (int y = b.height / 4; y < b.height * 3 / 4; y += 2)
-    for (int x = b.width / 4; x < b.width * 3 / 4; x += 2) {
+// Of the pixels that differ between two frames, the share that b shows as
+// a's pixels moved by (dx, dy). A world view that scrolled explains its
+// changes by the scroll; the windows over it, unchanged, count for nothing,
+// and neither do the even grass and the land's repeating texture, which
+// look the same moved by a tile or not.
+struct ShiftShare {
+  int changed = 0;
+  double share = 0;
+};
+ShiftShare ChangesExplainedByShift(const ClientFrame& a, const ClientFrame& b, int dx, int dy) {
+  int changed = 0, explained = 0;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
       const int ax = x - dx, ay = y - dy;
       if (ax < 0 || ay < 0 || ax >= a.width || ay >= a.height) continue;
-      ++all;
-      same += a.At(ax, ay) == b.At(x, y);
+      if (a.At(x, y) == b.At(x, y)) continue;
+      ++changed;
+      explained += a.At(ax, ay) == b.At(x, y);
     }
-  return all ? double(same) / all : 0;
+  return {changed, changed ? double(explained) / changed : 0};
 }
 
 uint32_t U32At(const Bytes& p, size_t at) {
@@ -335,7 +347,7 @@ TEST_F(RealProgram, TheWorldIsDrawnAroundThePlayer) {
   CloseAndExpectCleanExit();
 }
 
-TEST_F(RealProgram, DISABLED_AWalkStepMovesThePictureByATile) {
+TEST_F(RealProgram, AWalkStepMovesThePictureByATile) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   const ClientFrame before = client_->Frame();
   // One step north-west (the up arrow): the shard sees the request and
@@ -347,23 +359,21 @@ TEST_F(RealProgram, DISABLED_AWalkStepMovesThePictureByATile) {
     Until([&] { return Count(0x02) > walks + size_t(i); }, 100);
     Frames(20);
   }
-  ASSERT_GT(Count(0x02), walks);
+  // A turn to face north-west, then the step.
+  const std::vector<Bytes> requests = Sent(0x02);
+  ASSERT_EQ(requests.size(), walks + 2);
+  for (size_t i = walks; i < requests.size(); ++i) EXPECT_EQ(requests[i][1] & 7, 7);
   Frames(40);
   const ClientFrame after = client_->Frame();
-  const double still = ShiftMatch(before, after, 0, 0);
-  double best = 0;
-  int bestDx = 0, bestDy = 0;
-  for (const auto& [dx, dy] : {std::pair{0, 44}, {0, -44}, {44, 0}, {-44, 0}, {22, 22},
-                               {-22, 22}, {22, -22}, {-22, -22}}) {
-    const double m = ShiftMatch(before, after, dx, dy);
-    if (m > best) {
-      best = m;
-      bestDx = dx;
-      bestDy = dy;
-    }
-  }
-  EXPECT_GT(best, 0.7) << Save("real-walk");
-  EXPECT_GT(best, still + 0.2) << "moved by " << bestDx << "," << bestDy;
+  // A step north-west scrolls the view a tile up: the picture moves 44
+  // pixels down. No other tile's move explains as much of what changed.
+  const ShiftShare down = ChangesExplainedByShift(before, after, 0, 44);
+  EXPECT_GT(down.changed, 5000) << Save("real-walk");
+  EXPECT_GT(down.share, 0.6) << Save("real-walk");
+  for (const auto& [dx, dy] : {std::pair{0, -44}, {44, 0}, {-44, 0}, {22, 22}, {-22, 22},
+                               {22, -22}, {-22, -22}})
+    EXPECT_GT(down.share, ChangesExplainedByShift(before, after, dx, dy).share + 0.2)
+        << "moved by " << dx << "," << dy << " " << Save("real-walk");
   CloseAndExpectCleanExit();
 }
 
@@ -406,28 +416,48 @@ TEST_F(RealProgram, AnItemAndTheLandAnswerThePointer) {
   CloseAndExpectCleanExit();
 }
 
-TEST_F(RealProgram, DISABLED_DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
+TEST_F(RealProgram, DraggingAMobileOutOfTheWorldOpensItsStatusBar) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   // An animal south of the player; dragged out of the world it opens its
   // status bar, which asks the shard for its status.
+  // (The menu bar's toggle is of the same colour: only fur that comes
+  // with the animal counts.)
   constexpr uint32_t kAnimal = 0x00000777;
+  const ClientFrame empty = client_->Frame();
   ASSERT_TRUE(Deliver(Wire(0x78, Body{}.u32(kAnimal).u16(201).u16(kStartX).u16(kStartY + 2).u8(0)
                                     .u8(4).u16(0).u8(0).u8(3).u32(0)),
-                      [&] { return Find(client_->Frame(), &IsFur).count > 20; }, 100))
+                      [&] { return Find(client_->Frame(), &IsFur, &empty).count > 20; }, 100))
       << Save("real-animal");
-  const Found fur = Find(client_->Frame(), &IsFur);
+  const Found fur = Find(client_->Frame(), &IsFur, &empty);
   const size_t asked = Count(0x34);
   client_->Move(fur.x, fur.y);
   Frames(3);
+  const ClientFrame start = client_->Frame();
+  // The button held down and the pointer carried off down to the left, a
+  // move at a time; the hand comes to rest before it lets go.
   client_->Press(fur.x, fur.y);
   Frames(3);
+  const int32_t dropX = fur.x - 160, dropY = fur.y + 200;
   for (int k = 1; k <= 8; ++k) {
     client_->Post(platform::kMsgMouseMove, fur.x - k * 20, fur.y + k * 25, 1);
     Frames(2);
   }
-  client_->Release(fur.x - 160, fur.y + 200);
+  Frames(4);
+  client_->Release(dropX, dropY);
   ASSERT_TRUE(Until([&] { return Count(0x34) > asked; }, 100)) << Save("real-status");
-  EXPECT_EQ(U32At(Sent(0x34).back(), 6), kAnimal);
+  EXPECT_EQ(Count(0x34), asked + 1);
+  const Bytes request = Sent(0x34).back();
+  ASSERT_EQ(request.size(), 10u);
+  EXPECT_EQ(request[5], 4);  // the status
+  EXPECT_EQ(U32At(request, 6), kAnimal);
+  // The bar came along with the pointer and stays where it was let go.
+  Frames(5);
+  const ClientFrame dropped = client_->Frame();
+  int changed = 0;
+  for (int y = std::max(0, dropY - 80); y < std::min(dropped.height, dropY + 10); ++y)
+    for (int x = std::max(0, dropX - 70); x < std::min(dropped.width, dropX + 70); ++x)
+      changed += start.At(x, y) != dropped.At(x, y);
+  EXPECT_GT(changed, 2000) << Save("real-status-bar");
   CloseAndExpectCleanExit();
 }
 

@@ -17,8 +17,14 @@
 #include "net/connection.h"
 #include "platform/display.h"
 #include "tests/app/headless_session.h"
+#include "core/cliloc.h"
+#include "core/data_files.h"
 #include "tests/support/art_writer.h"
+#include "tests/support/data_writers.h"
 #include "tests/support/direct_shard.h"
+#include "tests/support/english_clilocs.h"
+#include "tests/support/process_helpers.h"
+#include "tests/support/startup_data.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/world_scene.h"
@@ -26,7 +32,9 @@
 #include "ui/ascii_font.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
+#include "ui/html_gump.h"
 #include "ui/screen.h"
+#include "ui/unicode_font.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "windows/object_windows.h"
@@ -89,6 +97,8 @@ class ShopEndToEnd : public headless::SessionTest {
     testdata::RegisterSolidGumpArt(2162, 256, 240, 0x4210);
     testdata::RegisterSolidGumpArt(2163, 256, 230, 0x4210);
     std::snprintf(g_CharacterName, sizeof g_CharacterName, "Ann");
+    // An English session that names the goods by their graphic's message.
+    testsupport::LoadEnglishClilocs(messages_.Path(), {{1020000 + kGoods, "goods"}});
     link = std::make_unique<shard::DirectShardLink>();
     ASSERT_TRUE(link->Connected());
   }
@@ -102,6 +112,8 @@ class ShopEndToEnd : public headless::SessionTest {
     WorldTest::TearDown();
     scene.reset();
     testdata::ClearRegisteredArt();
+    FreeClilocTable();
+    testsupport::UseDataRoot("");
     EndSession();
   }
   static void Click(int32_t x, int32_t y, int times) {
@@ -131,18 +143,24 @@ class ShopEndToEnd : public headless::SessionTest {
     link->Flush();
     return link->Received(id);
   }
+  // The login confirmation places the player; the world is entered.
+  bool EnterWorld() {
+    const bool placed =
+        Send(0x1B, Body{}.u32(kPlayer).u32(0).u16(400).u16(kX).u16(kY).u16(0).u8(4).u8(0).u32(0)
+                       .u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0),
+             [] { return g_PlayerObject != nullptr; });
+    InWorldFlag = true;
+    return placed;
+  }
   std::unique_ptr<testdata::WorldScene> scene;
   std::unique_ptr<shard::DirectShardLink> link;
+  testsupport::TempDir messages_;
 };
 
 TEST_F(ShopEndToEnd, BuyingAndSellingReachTheShardAsExactPackets) {
   // 1. The player, a vendor wearing its two shop containers, their stock,
   //    its prices, the player's gold and the shop itself.
-  ASSERT_TRUE(Send(0x1B,
-                   Body{}.u32(kPlayer).u32(0).u16(400).u16(kX).u16(kY).u16(0).u8(4).u8(0).u32(0)
-                       .u16(0).u16(0).u16(6144).u16(4096).u32(0).u16(0),
-                   [] { return g_PlayerObject != nullptr; }));
-  InWorldFlag = true;
+  ASSERT_TRUE(EnterWorld());
   Body vendor = Body{}.u32(kVendor).u16(400).u16(kX + 1).u16(kY).u8(0).u8(2).u16(0).u8(0).u8(1);
   vendor.u32(kStock).u16(kContainer).u8(26).u32(kResale).u16(kContainer).u8(27).u32(0);
   ASSERT_TRUE(Send(0x78, vendor, [] { return FindObjectBySerial(kResale) != nullptr; }));
@@ -227,6 +245,74 @@ TEST_F(ShopEndToEnd, BuyingAndSellingReachTheShardAsExactPackets) {
   const Bytes sale = {0x9F, 0, 15, 0, 0, 0x05, 0x00, 0, 1, 0x40, 0, 0, 0x31, 0, 1};
   EXPECT_EQ(sales[0], sale);
   EXPECT_FALSE(link->Shard().Broken());
+}
+
+// On the sample data set, in English: a sell list whose first name is a
+// message number. Its text wraps over several lines, so its shop row and
+// its bill row grow to hold it: a double click on the row's lower lines
+// adds it, and the bill shows the text's last line.
+class ShopOnSampleData : public ShopEndToEnd {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ShopEndToEnd::SetUp());
+    // The sample's own vendor windows and fonts, not the plain ones of the base.
+    testdata::ClearRegisteredArt();
+    ASSERT_TRUE(testsupport::WriteSampleDataDirectory(data_.Path()));
+    testsupport::UseDataRoot(data_.Path());
+    ShutdownDataFiles();
+    InitCacheFilePath();
+    OpenAllDataFiles();
+    FreeClilocTable();
+    LoadClilocAndStringTables();
+    ReleaseUnicodeFonts();
+  }
+  void TearDown() override {
+    ShopEndToEnd::TearDown();
+    ReleaseUnicodeFonts();
+    FreeClilocTable();
+    ShutdownDataFiles();
+    testsupport::UseDataRoot("");
+  }
+  testsupport::TempDir data_;
+};
+
+TEST_F(ShopOnSampleData, ALongLocalisedNameGetsRowsAsHighAsItsText) {
+  ASSERT_TRUE(EnterWorld());
+  Body vendor = Body{}.u32(kVendor).u16(400).u16(kX + 1).u16(kY).u8(0).u8(2).u16(0).u8(0).u8(1).u32(0);
+  ASSERT_TRUE(Send(0x78, vendor, [] { return FindObjectBySerial(kVendor) != nullptr; }));
+  // "This client is too old.  Please update it." at 50 gp, then a cap.
+  Body offer = Body{}.u32(kVendor).u16(2);
+  offer.u32(0x40000030).u16(kGoods).u16(0).u16(4).u16(50).u16(7);
+  for (char c : std::string("1062849")) offer.u8(static_cast<uint8_t>(c));
+  offer.u32(0x40000031).u16(kGoods).u16(0).u16(1).u16(12).u16(3);
+  for (char c : std::string("cap")) offer.u8(static_cast<uint8_t>(c));
+  ASSERT_TRUE(Send(0x9E, offer, [] { return OpenShop() != nullptr; }));
+  CShopGump* shop = OpenShop();
+  ASSERT_TRUE(shop->sellForm);
+  // The message wraps to four lines at the shop's 110 pixels: the row
+  // runs from 66 to 138, the cap's from 156.
+  ASSERT_EQ(shop->rowTexts[0]->height, 72);
+  EXPECT_EQ(shop->rowTexts[1]->y, 158);
+  Click(100 + 100, 0 + 66 + 60, 2);
+  ASSERT_EQ(shop->shoppingList.size(), 1u);
+  EXPECT_EQ(shop->shoppingList[0].serial, 0x40000030u);
+
+  // The bill's row is as high as the four lines the text takes 100 wide,
+  // so the text, drawn 130 wide, shows its third line.
+  auto* bill = static_cast<CBillGump*>(shop->bill.Get());
+  ASSERT_NE(bill, nullptr);
+  ASSERT_EQ(bill->rowTexts[0]->height, 72);
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
+  const platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  const auto& frame = d->LastFrame();
+  const auto shown = [&](int32_t x, int32_t y) {
+    return frame[size_t(bill->y + y) * size_t(d->LastFrameWidth()) + size_t(bill->x + x)];
+  };
+  const uint16_t paper = shown(60, 68 + 70);
+  int32_t inked = 0;
+  for (int32_t y = 68 + 36; y < 68 + 54; ++y)
+    for (int32_t x = 54; x < 184; ++x) inked += shown(x, y) != paper;
+  EXPECT_GT(inked, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and constants, and the SSE2 synthesis kernels against the portable ones.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,6 +217,50 @@ TEST(MpegSynthesis, Sse2KernelsMatchThePortableOnesBitForBit) {
     mpegsynth::WindowFixedSse2(rows, outB, 2);
     ASSERT_EQ(0, std::memcmp(outA, outB, sizeof outA)) << round;
   }
+}
+
+// The float synthesis of layers I and II: the vector DCT and window give
+// the portable results bit for bit, on ordinary samples, on signed zeros and
+// on values past the 16-bit range, infinities and NaN.
+TEST(MpegSynthesis, Sse2FloatKernelsMatchThePortableOnesBitForBit) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> any(-40000.0f, 40000.0f);
+  const float special[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 32767.0f, 32767.9f, -32768.0f, -32768.5f,
+                           1e9f, -1e9f, std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  const float* window = mpegtables::GetTables().windowFloat;
+  for (int round = 0; round < 400; ++round) {
+    auto value = [&](int i) {
+      if (round < 13) return special[round];
+      if (round < 40) return special[static_cast<size_t>(i + round) % std::size(special)];
+      return any(rng) / (round < 200 ? 1.0f : 30000.0f);
+    };
+    float x[32];
+    for (int i = 0; i < 32; ++i) x[i] = value(i);
+    float a[32], b[32];
+    mpegsynth::DctFloatPortable(x, a);
+    mpegsynth::DctFloatSse2(x, b);
+    // Bit for bit, NaN being any NaN (its sign follows operand order).
+    for (int m = 0; m < 32; ++m)
+      ASSERT_TRUE((std::isnan(a[m]) && std::isnan(b[m])) || std::memcmp(&a[m], &b[m], sizeof a[m]) == 0)
+          << round << " y[" << m << "] " << a[m] << " " << b[m];
+    float rowsData[16][32];
+    const float* rows[16];
+    for (int t = 0; t < 16; ++t) {
+      for (int j = 0; j < 32; ++j) rowsData[t][j] = value(t * 32 + j);
+      rows[t] = rowsData[t];
+    }
+    int16_t outA[64] = {}, outB[64] = {};
+    mpegsynth::WindowFloatPortable(rows, window, outA, 2);
+    mpegsynth::WindowFloatSse2(rows, window, outB, 2);
+    ASSERT_EQ(0, std::memcmp(outA, outB, sizeof outA)) << round;
+  }
+  // Fixed values: a constant input has only the first coefficient, 32 times it.
+  float ones[32], y[32];
+  std::fill(ones, ones + 32, 1.0f);
+  mpegsynth::DctFloatSse2(ones, y);
+  EXPECT_FLOAT_EQ(y[0], 32.0f);
+  for (int m = 1; m < 32; ++m) EXPECT_NEAR(y[m], 0.0f, 1e-4f) << m;
 }
 
 }  // namespace

@@ -280,10 +280,12 @@ TEST_F(StatusPackets, OneSkillForms) {
   EXPECT_EQ(g_SkillTable.Get(3).base, 450);
   EXPECT_EQ(g_SkillTable.Get(3).lock, 1);
   EXPECT_EQ(g_SkillTable.Get(3).cap, 1000);
-  // Reported before the value is stored: a change of 50.0 from 0.
+  // Reported before the value is stored: a change of 50.0 from 0. No skill
+  // file was read, so the skill is named by the fallback names the gump
+  // system's start installed.
   ASSERT_FALSE(testsupport::ShownMessages().empty());
   EXPECT_EQ(testsupport::ShownMessages().front(),
-            "ShowSystemMessage:88:3:Your skill in  has increased by 50.0%.  It is now 50.0%.");
+            "ShowSystemMessage:88:3:Your skill in Hiding has increased by 50.0%.  It is now 50.0%.");
   HandleSkillsPacket(Packet(0x3A, Body{}.u8(0xDF).u16(4).u16(600).u16(550).u8(2).u16(1200)));
   EXPECT_EQ(g_SkillTable.Get(4).cap, 1200);
   testsupport::ClearShownMessages();

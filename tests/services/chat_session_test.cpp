@@ -122,13 +122,7 @@ TEST_F(ChatSessionTest, MenusAndCommandPrompts) {
 TEST_F(ChatSessionTest, AWholeSession) {
   Connect();
   testsupport::TranslationServer translator;
-  EnableTranslationClient();
-  SetTranslationServerAddress(0x7F000001);
-  SetTranslationServerPort(translator.Port());
-  InitTranslationClient();
-  SetTranslationSourceLanguage("enu");
-  translator.Poll(100);
-  ASSERT_TRUE(translator.Accepted());
+  ASSERT_TRUE(translator.ConnectClient("enu"));
   SetBoolOption(u"TranslationServerAutomatic", true);
 
   // 1. The server asks for a chat name.

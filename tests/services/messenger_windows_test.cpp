@@ -202,13 +202,7 @@ TEST_F(MessengerWindows, GmChatTranslatesAClickedLineOnlyWhenTranslationIsOn) {
   EXPECT_EQ(chat->messageList->Lines().back().text, u"Hallo");
 
   testsupport::TranslationServer translator;
-  EnableTranslationClient();
-  SetTranslationServerAddress(0x7F000001);
-  SetTranslationServerPort(translator.Port());
-  InitTranslationClient();
-  SetTranslationSourceLanguage("enu");
-  translator.Poll(100);
-  ASSERT_TRUE(translator.Accepted());
+  ASSERT_TRUE(translator.ConnectClient("enu"));
   chat->HandleLeftButtonDown(chat->messageList->x + 5, lineY);
   chat->HandleLeftButtonUp(chat->messageList->x + 5, lineY);
   for (int i = 0; i < 200 && translator.Requests().empty(); ++i) translator.Poll(5);

@@ -45,13 +45,7 @@ class TranslationTest : public textwin_test::TextWindowTest {
   }
   // An enabled client connected to the server, source "enu", target "deu".
   void Connect() {
-    EnableTranslationClient();
-    SetTranslationServerAddress(0x7F000001);
-    SetTranslationServerPort(server.Port());
-    InitTranslationClient();
-    SetTranslationSourceLanguage("enu");
-    server.Poll(100);
-    ASSERT_TRUE(server.Accepted());
+    ASSERT_TRUE(server.ConnectClient("enu"));
     ASSERT_TRUE(GetTranslationSettings().launched);
     ASSERT_TRUE(SetTranslationTargetLanguage("deu"));
   }

@@ -358,9 +358,25 @@ void AddBulletinArt(std::vector<IndexedRecord>& gumps) {
 // The game windows with buttons: the paperdoll's panels 10, 11, 2000 and
 // 2001 with its minimised form 2030 and command buttons, the full status
 // window 10860 and the bars 2051 and 2052, the course map's fill 5170..5178,
-// plot toggle 5016 and 5017, clear button 5018 and pin 5020, and the
-// prompt's no and yes buttons 2071 and 2074.
+// plot toggle 5016 and 5017, clear button 5018 and pin 5020, the prompt's
+// no and yes buttons 2071 and 2074, and the vendor windows: the shop's buy
+// and sell forms 2160 and 2162 with their list at (30, 58)-(228, 236), the
+// bills 2161 and 2163 with theirs at (17, 66)-(243, 156), and the row
+// separator's pieces 57, 58 and 59.
 void AddGameWindowArt(std::vector<IndexedRecord>& gumps) {
+  const auto vendorWindow = [&](int32_t id, int32_t w, int32_t h, int32_t left, int32_t top,
+                                int32_t right, int32_t bottom) {
+    std::vector<uint16_t> pixels =
+        BevelledFace(w, h, Rgb555(120, 95, 60), Rgb555(180, 155, 110), Rgb555(45, 30, 15));
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x)
+        pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb555(225, 210, 170);
+    PutGump(gumps, id, w, h, pixels);
+  };
+  for (int32_t id : {2160, 2162}) vendorWindow(id, 256, 240, 30, 58, 228, 236);
+  for (int32_t id : {2161, 2163}) vendorWindow(id, 256, 230, 17, 66, 243, 156);
+  for (int32_t id : {57, 58, 59})
+    PutGump(gumps, id, 8, 3, std::vector<uint16_t>(24, Rgb555(id == 58 ? 140 : 90, 100, 70)));
   for (int32_t id : {10, 11, 2000, 2001})
     PutGump(gumps, id, 230, 290,
             BevelledFace(230, 290, Rgb555(110, 90, 60), Rgb555(170, 150, 110), Rgb555(40, 30, 20)));

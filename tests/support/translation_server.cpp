@@ -1,5 +1,7 @@
 #include "tests/support/translation_server.h"
 
+#include "services/translation.h"
+
 namespace testsupport {
 
 namespace {
@@ -7,6 +9,16 @@ uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 }  // namespace
+
+bool TranslationServer::ConnectClient(const char* source) {
+  EnableTranslationClient();
+  SetTranslationServerAddress(0x7F000001);
+  SetTranslationServerPort(Port());
+  InitTranslationClient();
+  SetTranslationSourceLanguage(source);
+  Poll(100);
+  return Accepted();
+}
 
 void TranslationServer::OnBytes(std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) {

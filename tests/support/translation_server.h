@@ -18,6 +18,10 @@ struct TranslationRequestRecord {
 
 class TranslationServer : public LoopbackServer {
  public:
+  // Turns the client's translation client on, points it at this server,
+  // starts it with the player's language `source` and accepts it; true
+  // once connected.
+  bool ConnectClient(const char* source);
   const std::vector<TranslationRequestRecord>& Requests() const { return requests_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 

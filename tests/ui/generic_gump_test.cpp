@@ -4,8 +4,10 @@
 // scripted shard and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/clock.h"
@@ -64,6 +66,8 @@ class GenericGumpTest : public html_test::HtmlTest {
     login_test::ResetLoginState();
     g_CipherSettings = shard::TestCipherSettings();
     HtmlTest::SetUp();
+    // Places remembered by an earlier case would move the gumps opened here.
+    ClearGumpPositionMaps();
     ASSERT_GT(InstallAsciiFonts(testdata::EncodeAsciiFonts(
                   {testdata::MakePixelAsciiFont(0x7FFF), testdata::MakePixelAsciiFont(0x7FFF),
                    testdata::MakePixelAsciiFont(0x7FFF)})),
@@ -81,6 +85,7 @@ class GenericGumpTest : public html_test::HtmlTest {
   }
   void TearDown() override {
     HtmlTest::TearDown();
+    ClearGumpPositionMaps();
     ShutdownAsciiFonts();
     for (int32_t e = 0; e < 40; ++e) HueTable[e] = HueEntry{};
     login_test::ResetLoginState();
@@ -267,6 +272,118 @@ TEST_F(GenericGumpTest, HostileLayoutsStayBounded) {
     delete g;
     delete Open(random);
   }
+}
+
+// Every field of every element, in tree order, as one line of text.
+void DumpTree(const std::vector<std::unique_ptr<CGenericGumpElement>>& list,
+              const CGenericGumpElement* parent, const CGenericGumpElement* firstEntry,
+              std::string& out) {
+  for (const auto& e : list) {
+    EXPECT_EQ(e->parent, parent);
+    if (e.get() == firstEntry) out += "first entry:";
+    const int32_t fields[] = {e->kind,      e->page,     e->groupPage, e->groupId,  e->x,
+                              e->y,         e->width,    e->height,    e->art,      e->secondArt,
+                              e->buttonFlags, e->replyId, e->parameter, e->tileArt, e->tileHue,
+                              e->tileX,     e->tileY,    e->state,     e->hue,      e->boxed,
+                              e->tooltip,   e->depth,    int32_t(e->children.size()),
+                              e->IsHtmlElement() ? 1 : 0,
+                              dynamic_cast<const CVirtueGumpItem*>(e.get()) ? 1 : 0};
+    for (int32_t f : fields) out += std::to_string(f) + ',';
+    if (e->IsHtmlElement()) {
+      const auto& h = static_cast<const CGenericHtmlElement&>(*e);
+      out += std::to_string(h.background) + ',' + std::to_string(h.scrollbar) + ',' +
+             std::to_string(h.colour) + ',';
+    }
+    for (char16_t c : e->text) out += std::to_string(int(c)) + '.';
+    out += ";";
+    DumpTree(e->children, e.get(), firstEntry, out);
+  }
+}
+
+std::string DumpLayout(const GenericLayout& l) {
+  std::string out = std::to_string(l.movable) + std::to_string(l.disposable) +
+                    std::to_string(l.closable) + std::to_string(l.masterId) + ':';
+  DumpTree(l.elements, nullptr, l.firstEntry, out);
+  return out;
+}
+
+uint64_t Fnv1a(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Mixed commands in pages and groups, as large layouts carry them, with the
+// odd spellings a server may send, cut at `size` bytes.
+std::string MixedLayout(size_t size) {
+  std::string s;
+  for (int i = 0; s.size() < size; ++i) {
+    const std::string n = std::to_string(i % 500), m = std::to_string(i % 7);
+    switch (i % 20) {
+      case 0: s += "{ page " + std::to_string(i / 20 % 5) + " }"; break;
+      case 1: s += "{ group " + n + " }"; break;
+      case 2: s += "{ button " + n + " 30 200 201 " + m + " 0 " + n + " }"; break;
+      case 3: s += "{ text 40 " + n + " 0 " + m + " }"; break;
+      case 4: s += "{ CheckBox\t10 " + n + " 100 101 0 " + n + " }"; break;
+      case 5: s += "{ resizepic 0 0 5054 " + n + " 100 }\n"; break;
+      case 6: s += "{gumppic 5 5 100 hue=33 class=VirtueGumpItem}"; break;
+      case 7: s += "{ tilepic 1 2 3000," + m + " }{ tilepichue 1 2 3 " + m + " }"; break;
+      case 8: s += "{ textentry 30 10 60 10 0 5 " + m + " }"; break;
+      case 9: s += "{ endgroup }"; break;
+      case 10: s += "{ tooltip 1011000 }{ radio 1 2 100 101 " + m + " 9 }"; break;
+      case 11: s += "{ checkertrans 0 0 " + n + " 20 }  "; break;
+      case 12: s += "{ htmlgump 1 2 30 40 " + m + " 1 0 }"; break;
+      case 13: s += "{ xmfhtmlgumpcolor 1 2 30 40 500 0 1 31 }{ xmfhtmlgump 1 2 3 4 501 1 1 }"; break;
+      case 14: s += "{ croppedtext 0 20 12 10 6 " + m + " }{ gumppictiled 0 0 9 9 100 }"; break;
+      case 15: s += "{ buttontileart 0 0 200 201 1 0 5 300 6 2 3 }{ nomove }"; break;
+      case 16: s += "{ textentrylimited 0 0 9 9 0 45 " + m + " " + n + " }{ group " + m + " }"; break;
+      case 17: s += "{ averyveryverylongunknownkeyword 1 }{ unknown 1 }{ 5 }{}"; break;
+      case 18: s += "{ radio 1 { 2 100 101 1 3 }x{ button -1 99999999999 201 200 0 1 2 }"; break;
+      default: s += "{ xmfhtmltok 1 1 9 9 0 0 0 500 @a@#501@ }{ mastergump " + n + " }"; break;
+    }
+  }
+  s.resize(size);
+  return s;
+}
+
+TEST_F(GenericGumpTest, LargeMixedLayoutsParseToTheSameTree) {
+  // Fixed digests of the whole tree: a faster parse must build every
+  // element, field and link exactly as before.
+  const std::vector<std::u16string> lines{u"zero", u"one", u"two", u"a line longer than the small buffer",
+                                          u"", u"\u00e9t\u00e9", u"seven"};
+  const struct {
+    size_t size;
+    size_t elements;
+    uint64_t digest;
+  } cases[] = {
+      {4096, 111, 10219432590942865616ull},
+      {65535, 1749, 9210942900721567623ull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string layout = MixedLayout(c.size);
+    const GenericLayout l = Parse(layout, lines);
+    const std::string dump = DumpLayout(l);
+    const size_t count = size_t(std::count(dump.begin(), dump.end(), ';'));
+    EXPECT_EQ(count, c.elements);
+    EXPECT_EQ(Fnv1a(dump), c.digest);
+    // Parsed twice (the second from blocks the first freed): the same tree.
+    EXPECT_EQ(DumpLayout(Parse(layout, lines)), dump);
+  }
+}
+
+TEST_F(GenericGumpTest, AThreadThatParsesGivesItsElementBlocksBack) {
+  // The blocks a thread keeps for later elements go back to the heap when it
+  // ends (the leak check at exit would find them otherwise), also on a
+  // thread that only freed elements.
+  std::string dump;
+  std::thread parser([&dump] { dump = DumpLayout(Parse(MixedLayout(8192), {u"a"})); });
+  parser.join();
+  EXPECT_EQ(dump, DumpLayout(Parse(MixedLayout(8192), {u"a"})));
+  auto layout = std::make_unique<GenericLayout>(Parse(MixedLayout(8192)));
+  std::thread freer([&layout] { layout.reset(); });
+  freer.join();
+  EXPECT_EQ(layout, nullptr);
 }
 
 TEST_F(GenericGumpTest, TemplatesFormatInUtf16) {

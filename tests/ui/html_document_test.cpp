@@ -122,6 +122,87 @@ TEST_F(HtmlTest, RunAndLinkCaps) {
   EXPECT_EQ(d.runs.back().style, 0u);
 }
 
+// Everything a parse leaves in a document, as one string.
+std::string DumpDocument(const CHtmlDocument& d) {
+  std::string out;
+  auto units = [&out](std::u16string_view t) {
+    for (char16_t c : t) out += std::to_string(int(c)) + '.';
+    out += '|';
+  };
+  units(d.title);
+  for (int32_t v : {d.marginTop, d.marginRight, d.marginBottom, d.marginLeft, d.textColour,
+                    d.backgroundColour, d.linkColour, d.visitedColour})
+    out += std::to_string(v) + ',';
+  for (const HtmlRun& r : d.runs) {
+    units(r.text);
+    out += std::to_string(r.colour) + ',' + std::to_string(r.style) + ',' +
+           std::to_string(r.link) + ',' + std::to_string(r.indent) + ';';
+  }
+  for (const HtmlLink& l : d.links) {
+    units(l.name);
+    units(l.href);
+    out += std::to_string(l.internal) + ',' + std::to_string(l.visited) + ',' +
+           std::to_string(l.y) + ',' + std::to_string(l.areas.size()) + ';';
+  }
+  return out;
+}
+
+uint64_t Fnv1a(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+TEST_F(HtmlTest, LargeDocumentsParseToTheSameRuns) {
+  // A long document of bold runs and breaks, and one of every tag, attribute
+  // and escape in turn with a head; fixed digests of what the parse leaves.
+  std::u16string blocks;
+  const std::u16string words = u"lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
+  while (blocks.size() < 100000)
+    blocks += u"<B>" + words + u"eiusmod tempor</B>" + words + u"incididunt ut labore<BR>";
+  const std::u16string head = u"<html><TITLE>A \\<title\\></TITLE><body text=#00FF00 LINK=red "
+                             u"leftmargin=12 TOPMARGIN=x7>";
+  const char* pieces[] = {
+      "<CENTER>centred</CENTER>", "<DIV ALIGN=\"right\">right</DIV>", "<P align=center>p</P>",
+      "<BQ>quoted <I>it</I></BQ>", "<BASEFONT SIZE=6 COLOR=#0000FF>blue</BASEFONT>",
+      "<basefont color=green size=small>g</basefont>", "<A NAME=\"top\">anchor</A>",
+      "<A HREF=\"#top\">up</A>", "<a href=\"?TOPIC5\" INT>topic \\\"q\\\"</a>",
+      "<H2>head</H2><H6>six</h6>", "<STRONG>s<EM>e</EM></STRONG>", "<SMALL>sm<BIG>bg</BIG></SMALL>",
+      "\\<not a tag> \\\\ back", "<U>under</U><unknown tag>x</unknown>", "<B>un<I>closed",
+      "</I></B>", "<BR><br/><Br >", "a > b", "<P>", "</P>", "<DIV>d</DIV>",
+  };
+  std::u16string body;
+  for (int round = 0; body.size() < 30000; ++round)
+    for (const char* piece : pieces) {
+      body += U(piece);
+      body += std::u16string(size_t(round % 5), u' ') + U(std::to_string(round));
+    }
+  const std::u16string tail = u"</BODY>after the body<TITLE>second";
+  // Below the run cap, and above it.
+  const std::u16string mixed = head + body.substr(0, 4000) + tail, longMixed = head + body + tail;
+  const struct {
+    const std::u16string* text;
+    uint32_t flags;
+    size_t runs;
+    uint64_t digest;
+  } cases[] = {
+      {&blocks, 0, 1777, 6039170759882277520ull},
+      {&mixed, 0, 353, 2752057484219768472ull},
+      {&longMixed, 0, 2000, 16587491791968432013ull},
+      // Without links an "</A>" closes at the top level and ends the text.
+      {&body, kHtmlNoLinks, 16, 8874567718230238893ull},
+      {&mixed, kHtmlAllBold, 353, 9532859277797011632ull},
+      {&mixed, kHtmlPlainText, 1, 2761337961064454221ull},
+      {&blocks, kHtmlAllItalic, 1777, 11616971303480324008ull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text->size() << " units, flags " << c.flags);
+    const CHtmlDocument d(*c.text, c.flags, 0x7FFF);
+    EXPECT_EQ(d.runs.size(), c.runs);
+    EXPECT_EQ(Fnv1a(DumpDocument(d)), c.digest);
+  }
+}
+
 void* ParseNested(void* out) {
   std::u16string text;
   for (int i = 0; i < 100000; ++i) text += u"<B>";

@@ -4,8 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
+
+// Every form the machine has, beside the one FindEitherUnit chooses.
+std::vector<size_t (*)(const char16_t*, size_t, size_t, char16_t, char16_t)> Forms() {
+  std::vector<size_t (*)(const char16_t*, size_t, size_t, char16_t, char16_t)> forms{
+      &FindEitherUnit, &FindEitherUnitNarrow};
+  if (HaveWideUnitScan()) forms.push_back(&FindEitherUnitWide);
+  return forms;
+}
 
 // Every start and length up to 40 units, with the wanted units (and units
 // that differ from them in one byte only) at every place or nowhere.
@@ -18,10 +27,31 @@ TEST(FindEitherUnit, MatchesThePlainScanAtEveryStartLengthAndPlace) {
         if (place < size) text[place] = kind;
         if (size > 3) text[size - 1] = u'\\';
         for (size_t from = 0; from <= size + 1; ++from) {
-          ASSERT_EQ(FindEitherUnit(text.data(), size, from, u'<', u'\\'),
-                    FindEitherUnitPlain(text.data(), size, from, u'<', u'\\'))
-              << "size " << size << " place " << place << " from " << from;
+          for (auto form : Forms())
+            ASSERT_EQ(form(text.data(), size, from, u'<', u'\\'),
+                      FindEitherUnitPlain(text.data(), size, from, u'<', u'\\'))
+                << "size " << size << " place " << place << " from " << from;
         }
+      }
+    }
+  }
+}
+
+// Texts long enough for the wide turns: two hits at any two places, found
+// from starts around each of them.
+TEST(FindEitherUnit, MatchesThePlainScanOverLongTexts) {
+  for (size_t size = 0; size <= 160; size += 3) {
+    for (size_t first = 0; first <= size; ++first) {
+      for (size_t second : {first + 1, first + 9, first + 17, first + 40, first + 70}) {
+        std::u16string text(size, u'x');
+        if (first < size) text[first] = u'<';
+        if (second < size) text[second] = u'\\';
+        for (size_t from : {size_t{0}, size_t{1}, size_t{7}, first ? first - 1 : 0, first, first + 1,
+                            second, size})
+          for (auto form : Forms())
+            ASSERT_EQ(form(text.data(), size, from, u'<', u'\\'),
+                      FindEitherUnitPlain(text.data(), size, from, u'<', u'\\'))
+                << "size " << size << " hits " << first << ", " << second << " from " << from;
       }
     }
   }

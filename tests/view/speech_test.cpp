@@ -1,7 +1,9 @@
 // Speech in and out, the throttle and the speech line.
 #include "core/hues.h"
 #include "core/language.h"
+#include "services/translation.h"
 #include "tests/support/message_writers.h"
+#include "tests/support/translation_server.h"
 #include "tests/view/speech_fixture.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
@@ -113,6 +115,162 @@ TEST_F(IncomingSpeech, TypeSevenReplacesAndIgnoredSpeakersAreSilent) {
   EXPECT_EQ(JournalCount(), 0u);
   g_IgnoreCount = 0;
   g_IgnoreList[0].serial = 0;
+}
+
+TEST_F(IncomingSpeech, TheLabelOfAnIgnoredObjectIsASystemText) {
+  CMobile* m = MakeMobile(0x42, {100, 100, 140, 160});
+  g_IgnoreList[0].serial = 0x42;
+  g_IgnoreCount = 1;
+  HandleUnicodeSpeechPacket(SpeechPacket(0x42, 6, 0x22, "Cy", u"a rat"));
+  g_IgnoreCount = 0;
+  g_IgnoreList[0].serial = 0;
+  EXPECT_EQ(m->CountOverheadTexts(), 0);
+  ASSERT_NE(SystemMessageHead(), nullptr);
+  EXPECT_EQ(SystemMessageHead()->wideText, u"a rat");
+  EXPECT_EQ(SystemMessageHead()->hue, 0x22);
+  EXPECT_EQ(JournalTexts(), std::vector<std::string>{"a rat"});
+}
+
+// A window that shows a container, clicked at (30, 40) of its own.
+class ContainerWindow : public CGump {
+ public:
+  explicit ContainerWindow(CWorldObject* box) : CGump(100, 50, 0, box, 1, 200, 150) {
+    pressX = 30;
+    pressY = 40;
+  }
+  bool IsContainerGump() const override { return true; }
+};
+
+TEST_F(IncomingSpeech, ALabelOfAnItemInAContainerStandsInTheWindowShowingIt) {
+  auto* box = static_cast<CItem*>(CreateItem(0x40000200, 0x0E75, 0));
+  CItem* inside = CreateItem(0x40000201, 0x0F5E, 0);
+  inside->parent = box;
+  auto* window = new ContainerWindow(box);
+  window->Link(nullptr);
+  box->openContainerGump = window;
+  HandleUnicodeSpeechPacket(SpeechPacket(0x40000201, 6, 0x22, "", u"a sword"));
+  const CBarkGump* label = inside->overheadTexts;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->shownIn.Get(), window);
+  EXPECT_EQ(label->x + label->width / 2, 100 + 30);
+  EXPECT_EQ(label->y + label->height, 50 + 40);
+  EXPECT_EQ(JournalTexts(), std::vector<std::string>{"You see: a sword"});
+  // Speech of the same item names no window.
+  HandleUnicodeSpeechPacket(SpeechPacket(0x40000201, 0, 0x22, "", u"clink"));
+  EXPECT_EQ(inside->overheadTexts->shownIn.Get(), nullptr);
+  inside->DestroyAllOverheadTexts();
+  box->openContainerGump = nullptr;
+  delete window;
+  inside->parent = nullptr;
+}
+
+// ---- translation -------------------------------------------------------------------
+
+// The speech packet with a text in another language.
+Bytes InLanguage(Bytes packet, const char* language) {
+  for (size_t i = 0; i < 3; ++i) packet[14 + i] = uint8_t(language[i]);
+  return packet;
+}
+
+// A translation server on the loopback address that the client is connected
+// to, the player's language "enu".
+class SpeechTranslation : public SpeechTest {
+ protected:
+  void SetUp() override {
+    SpeechTest::SetUp();
+    ResetTranslationClientForTests();
+    SetBoolOption(u"TranslationServerAutomatic", true);
+    ASSERT_TRUE(server.ConnectClient("enu"));
+  }
+  void TearDown() override {
+    ResetTranslationClientForTests();
+    SetBoolOption(u"TranslationServerAutomatic", true);
+    SpeechTest::TearDown();
+  }
+  void AwaitRequests(size_t n) {
+    for (int i = 0; i < 200 && server.Requests().size() < n; ++i) {
+      PollTranslationReplies();
+      server.Poll(5);
+    }
+  }
+  // The server answers request `i`; the frame loop polls until `done`.
+  template <typename Done>
+  void Answer(size_t i, std::u16string_view text, Done done) {
+    server.SendRaw(testsupport::TranslationReplyBytes(server.Requests()[i].id, text));
+    for (int n = 0; n < 200 && !done(); ++n) {
+      server.Poll(2);
+      PollTranslationReplies();
+    }
+  }
+  testsupport::TranslationServer server;
+};
+
+TEST_F(SpeechTranslation, SpeechInAnotherLanguageStandsOverItsSpeakerOnceTranslated) {
+  CMobile* m = MakeMobile(0x50, {100, 100, 140, 160});
+  HandleUnicodeSpeechPacket(InLanguage(SpeechPacket(0x50, 0, 0x22, "Ann", u"Hallo"), "deu"));
+  EXPECT_EQ(m->CountOverheadTexts(), 0);
+  EXPECT_EQ(JournalCount(), 0u);
+  AwaitRequests(1);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].text, u"Hallo");
+  // A text in between is nobody's speech.
+  m->AddOverheadText("plain", 0, 3, nullptr, false);
+  EXPECT_EQ(JournalTexts(), std::vector<std::string>{"plain"});
+  Answer(0, u"Hello", [&] { return m->overheadTexts && m->overheadTexts->wideText == u"Hello"; });
+  ASSERT_NE(m->overheadTexts, nullptr);
+  EXPECT_EQ(m->overheadTexts->wideText, u"Hello");
+  EXPECT_EQ(m->overheadTexts->hue, 53);
+  EXPECT_EQ(JournalTexts(), (std::vector<std::string>{"plain", "Ann: Hello"}));
+
+  // The player's own language, type 7 and automatic translation off show
+  // at once.
+  struct Case {
+    const char* what;
+    uint8_t type;
+    const char* language;
+    bool automatic;
+  } cases[] = {{"own language", 0, "enu", true},
+               {"type 7", 7, "deu", true},
+               {"automatic off", 0, "deu", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetBoolOption(u"TranslationServerAutomatic", c.automatic);
+    HandleUnicodeSpeechPacket(InLanguage(SpeechPacket(0x50, c.type, 0x22, "Ann", u"Tag"), c.language));
+    ASSERT_NE(m->overheadTexts, nullptr);
+    EXPECT_EQ(m->overheadTexts->wideText, u"Tag");
+    EXPECT_EQ(JournalTexts().back(), "Ann: Tag");
+  }
+  AwaitRequests(2);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(SpeechTranslation, AClickOnAForeignTextAsksForItsTranslation) {
+  CMobile* m = MakeMobile(0x51, {100, 100, 140, 160});
+  SetBoolOption(u"TranslationServerAutomatic", false);
+  HandleUnicodeSpeechPacket(InLanguage(SpeechPacket(0x51, 0, 0x22, "Ann", u"Hallo"), "deu"));
+  HandleUnicodeSpeechPacket(SpeechPacket(0x51, 0, 0x22, "Ann", u"hi"));
+  CBarkGump* own = m->overheadTexts;
+  ASSERT_NE(own, nullptr);
+  CBarkGump* foreign = own->older;
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(foreign->language, "deu");
+  SetBoolOption(u"TranslationServerAutomatic", true);
+  auto singleClick = [](CBarkGump* b) {
+    b->HandleLeftButtonDown(1, 1);
+    b->HandleLeftButtonUp(1, 1);
+    g_now += platform::GetDisplay().DoubleClickTimeMs() + 1;
+    b->HandleMouseTick();
+  };
+  singleClick(own);
+  AwaitRequests(1);
+  EXPECT_TRUE(server.Requests().empty()) << "the player's own language";
+  singleClick(foreign);
+  AwaitRequests(1);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].text, u"Hallo");
+  Answer(0, u"Hello", [&] { return m->overheadTexts->wideText == u"Hello"; });
+  EXPECT_EQ(m->overheadTexts->wideText, u"Hello");
+  EXPECT_EQ(m->overheadTexts->hue, 53);
 }
 
 TEST_F(IncomingSpeech, TheGmNoticeShowsOnceUntilTypeSixteen) {

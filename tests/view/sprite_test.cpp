@@ -170,6 +170,41 @@ TEST(BlitRleImage, MalformedRecordsDrawOnlyWhatIsThere) {
   }
 }
 
+// The plain copy reads the record straight, without a call per run: on the
+// same records, clips and places it draws what the per-run path of any
+// other operation draws with a copy.
+void CopyEachPixel(uint16_t* d, const uint16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = s[i];
+}
+
+TEST(BlitRleImage, TheStraightCopyDrawsWhatThePerRunPathDraws) {
+  const std::vector<std::vector<uint16_t>> records = {
+      {6, 3, 0, 9, 18, 1, 5, 1, 2, 3, 4, 5, 0, 0, 0, 2, 6, 7, 2, 1, 8, 0, 0, 1, 3, 1, 2, 3},
+      {4, 1, 500},                          // row outside the record
+      {4, 1, 0, 1, 9, 7, 8},                // run past the record's end
+      {4, 1, 0, 1, 3},                      // a run header and no pixels
+      {4, 2, 0, 9, 2, 5, 1, 2, 3, 4, 5, 0, 0, 1, 1, 9, 0, 0},  // past the width
+      {4, 1, 0, 0, 2, 3, 4},                // no end of row
+      {0, 1, 0, 0, 2, 3, 4, 0, 0},          // zero width
+  };
+  for (size_t k = 0; k < records.size(); ++k) {
+    const auto bytes = StaticArtFromWords(records[k]);
+    const auto image = ArtRleImage::FromRecord(bytes);
+    ASSERT_TRUE(image.has_value()) << k;
+    for (int32_t y = -3; y <= 4; ++y)
+      for (int32_t x = -7; x <= 8; ++x)
+        for (const GumpRect clip : {GumpRect{0, 0, 8, 4}, GumpRect{1, 1, 5, 3}, GumpRect{3, 0, 4, 4}}) {
+          Screen fast(8, 4), plain(8, 4);
+          SetBlitTarget(fast.pixels.data() + size_t(fast.guard) * 8, 8, 4);
+          BlitRleImageClipped(SpanCopy, &*image, clip, x, y);
+          SetBlitTarget(plain.pixels.data() + size_t(plain.guard) * 8, 8, 4);
+          BlitRleImageClipped(CopyEachPixel, &*image, clip, x, y);
+          ASSERT_EQ(fast.pixels, plain.pixels) << "record " << k << " at " << x << "," << y;
+          ASSERT_TRUE(fast.GuardsIntact());
+        }
+  }
+}
+
 // ---- rotation ----------------------------------------------------------------
 
 std::vector<uint16_t> DrawRotated(const ArtRleImage& image, int32_t angle, int32_t w, int32_t h) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/config.h"
 #include "core/data_files.h"
+#include "core/hues.h"
 #include "tests/support/anim_writers.h"
 #include "windows/status.h"
 #include "world/targeting.h"
@@ -19,6 +21,9 @@
 #include "tests/view/world_input_fixture.h"
 #include "ui/button.h"
 #include "windows/item_props.h"
+#include "tests/support/font_writer.h"
+#include "ui/ascii_font.h"
+#include "view/speech.h"
 #include "world/view_projection.h"
 #include "world/walk.h"
 
@@ -240,6 +245,36 @@ TEST_F(ClickMachineTest, DraggingAMobileOutOfTheWorldPullsItsStatusBar) {
   g_Config.hasEditServer = true;
 }
 
+// A mobile's status bar lights the mobile up while the pointer rests on
+// the bar; elsewhere, or once the bar is gone, the mobile is drawn as ever.
+TEST_F(ClickMachineTest, AStatusBarsHighlightOfItsMobileGoesWhenThePointerLeavesTheBar) {
+  for (int32_t art : {2051, 2052, 2055}) testdata::RegisterSolidGumpArt(art, 150, 60, 0x0303);
+  for (int32_t art : {2053, 2054, 2056, 2057}) testdata::RegisterSolidGumpArt(art, 109, 11, 0x0505);
+  CMobile* mobile = PickableMobile(0x00000200, kX + 2, kY + 1);
+  mobile->notoriety = 3;
+  auto* bar = new CStatusGump(mobile, 1);
+  bar->Link(nullptr);
+  bar->x = 450;
+  bar->y = 40;
+  ASSERT_TRUE(bar->IsBarForm());
+  ASSERT_TRUE(bar->HitTest(20, 20));
+  Move(bar->x + 20, bar->y + 20);
+  EXPECT_EQ(player->hoveredSerial, mobile->serial);
+  EXPECT_EQ(player->hoverOwner.Get(), bar);
+  // Over the world the light goes.
+  int32_t wx = 0, wy = 0;
+  LandPoint(kX - 2, kY - 2, wx, wy);
+  Move(wx, wy);
+  EXPECT_EQ(player->hoveredSerial, 0u);
+  EXPECT_EQ(player->hoverOwner.Get(), nullptr);
+  // Back on the bar it returns; the bar closing under the pointer takes it.
+  Move(bar->x + 20, bar->y + 20);
+  EXPECT_EQ(player->hoveredSerial, mobile->serial);
+  delete bar;
+  Tick(33);
+  EXPECT_EQ(player->hoveredSerial, 0u);
+}
+
 // A double click on a listed mobile makes it the current target, unless
 // the option "CurrentStatusGump" keeps the status window's choice.
 TEST_F(ClickMachineTest, ADoubleClickOnAMobileMakesItTheCurrentTarget) {
@@ -459,6 +494,59 @@ TEST_F(TargetTest, YesTargetsTheObjectFoundAgainAndNoCancels) {
   EXPECT_EQ(U16At(cancels[0], 11), 0xFFFF);
 }
 
+// An overhead text of a mobile answers a pending target with the mobile, a
+// click after the double-click time; where the facet warns of crimes it
+// asks first when the target would flag the player criminal.
+TEST_F(TargetTest, AClickOnAMobilesTextUnderATargetAsksWhereItMayFlagTheAttacker) {
+  InstallAsciiFonts(testdata::EncodeAsciiFonts(std::vector<std::optional<testdata::AsciiFontGlyphs>>(
+      kAsciiFontSlots, testdata::MakeBlockAsciiFont([](int) { return 6; }, 7, 0, 0x7FFF))));
+  // The hover hue, so that the hovered text keeps its pixels.
+  const HueEntry savedHue = HueTable[52];
+  for (uint16_t& colour : HueTable[52].colours) colour = 0x7C00;
+  struct Case {
+    uint8_t kind;
+    int32_t notoriety;
+    bool query;
+    bool asks;
+  } cases[] = {
+      {1, 1, true, true},  {1, 101, true, true}, {1, 3, true, false}, {2, 5, true, true},
+      {2, 1, true, false}, {1, 1, false, false},
+  };
+  uint32_t serial = 0x320;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.notoriety << " " << c.query);
+    picked.clear();
+    SetBoolOption(u"NotorietyQuery", c.query);
+    CMobile* m = Mobile(++serial, c.notoriety);
+    CBarkGump* text = m->AddOverheadText("hi", 0, 3, nullptr, false);
+    ASSERT_NE(text, nullptr);
+    SetTargetCursorOn();
+    SetPendingTargetCallback(&Record, c.kind);
+    int32_t sx = 2, sy = 2;
+    text->LocalToScreen(sx, sy);
+    Click(sx, sy);
+    EXPECT_TRUE(picked.empty()) << "a single click waits out the double-click time";
+    Tick(DoubleClickTime() + 1);
+    EXPECT_EQ(Prompt() != nullptr, c.asks);
+    if (c.asks) {
+      EXPECT_TRUE(picked.empty());
+      EXPECT_FALSE(TargetingFlag);
+      EXPECT_EQ(GetPendingTargetKind(), 0);
+      ASSERT_NE(Prompt(), nullptr);
+      Press(Prompt(), 100);  // yes: the mobile after all
+    }
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0], m);
+    ClearPendingTargetCallback();
+    TargetingFlag = false;
+    m->Release();
+    Tick(DoubleClickTime() + 1);
+  }
+  SetBoolOption(u"NotorietyQuery", true);
+  HueTable[52] = savedHue;
+  ShutdownAsciiFonts();
+}
+
 TEST_F(TargetTest, ConfirmAttackWordsItsWarningByTheFirstNotorietyFlag) {
   g_FirstNotorietyFlag = true;
   ConfirmAttack(0x303);
@@ -573,6 +661,37 @@ TEST_F(WorldInputTest, LeavingTheHelpPopupClosesItUnlessItIsSticky) {
     EXPECT_EQ(handle.Get() != nullptr, sticky);
     delete handle.Get();
   }
+}
+
+// What the player sees of an item on the ground stands where the player
+// clicked it, and follows the item from there; its speech stands over it.
+TEST_F(ClickMachineTest, ALabelOfAnItemOnTheGroundStandsAtTheClick) {
+  CItem* item = Item(kItem, kX + 1, kY);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  sx += 5;
+  ASSERT_EQ(PickGameObjectAt(sx, sy, false), item);
+  Click(sx, sy);
+  Tick(DoubleClickTime() + 1);
+  DisplayIncomingSpeech(kItem, 0, 6, 0x3B2, 3, "enu", "", u"a coin");
+  const CBarkGump* label = item->overheadTexts;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->wideText, u"a coin");
+  EXPECT_EQ(label->x + label->width / 2, sx);
+  EXPECT_EQ(label->y + label->height, sy);
+  const WorldScreenPoint corner = WorldViewCorner();
+  const WorldRect& r = item->screenRect;
+  DisplayIncomingSpeech(kItem, 0, 0, 0x3B2, 3, "enu", "", u"clink");
+  const CBarkGump* speech = item->overheadTexts;
+  ASSERT_NE(speech, label);
+  EXPECT_EQ(speech->x + speech->width / 2, (r.left + r.right) / 2 - corner.x);
+  EXPECT_EQ(speech->y + speech->height, r.top + 4 - corner.y);
+  // The view moves on: the label moves with the item.
+  const int32_t before = label->x;
+  SetWorldViewCorner(corner.x + 10, corner.y);
+  RefreshWorldAnchoredGumps();
+  EXPECT_EQ(label->x, before - 10);
+  SetWorldViewCorner(corner.x, corner.y);
 }
 
 }  // namespace

@@ -19,11 +19,17 @@
 #include "net/packet_handlers.h"
 #include "net/target_request.h"
 #include "tests/net/item_fixture.h"
+#include "core/cliloc.h"
 #include "tests/support/art_writer.h"
+#include "tests/support/english_clilocs.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/login_reset.h"
+#include "tests/support/process_helpers.h"
 #include "tests/support/shown_messages.h"
+#include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
+#include "ui/html_gump.h"
+#include "ui/unicode_font.h"
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
 #include "world/properties.h"
@@ -35,6 +41,11 @@ namespace {
 
 using namespace itemtest;
 using Bytes = std::vector<uint8_t>;
+
+// A name the server gives as a message number, whose English text wraps
+// over several lines of a row.
+constexpr int32_t kLongMessage = 1041234;
+constexpr const char* kLongText = "a bundle of long winding names that wrap";
 
 class ShopTest : public ItemPacketTest {
  protected:
@@ -49,6 +60,14 @@ class ShopTest : public ItemPacketTest {
     slots[5] = testdata::MakeBlockAsciiFont([](int) { return 10; }, 12, 2, 0x7FFF);
     slots[9] = testdata::MakePixelAsciiFont(0x7FFF);
     ASSERT_EQ(InstallAsciiFonts(testdata::EncodeAsciiFonts(slots)), 3);
+    // An English session: vendor items are named by the message of their
+    // graphic, and the row texts measure in a font of known widths.
+    testsupport::LoadEnglishClilocs(dir_.Path(), {{1020000 + kPlainGraphic, "goods"},
+                                                  {kLongMessage, kLongText}});
+    static const std::vector<uint8_t> unicode =
+        testdata::EncodeUnicodeFont(testdata::MakeSparseUnicodeGlyphs());
+    ReleaseUnicodeFonts();
+    for (int i = 0; i <= 2; ++i) InstallUnicodeFont(i, unicode);
     testsupport::ClearShownMessages();
     vendor = MakeMobile(0x30);
     stock = MakeContainer(ItemSerial(100));
@@ -58,6 +77,9 @@ class ShopTest : public ItemPacketTest {
   }
   void TearDown() override {
     ShutdownAsciiFonts();
+    ReleaseUnicodeFonts();
+    FreeClilocTable();
+    testsupport::UseDataRoot("");
     login_test::ResetLoginState();
     ItemPacketTest::TearDown();
   }
@@ -88,6 +110,7 @@ class ShopTest : public ItemPacketTest {
   CMobile* vendor = nullptr;
   CContainerItem* stock = nullptr;
   CContainerItem* resale = nullptr;
+  testsupport::TempDir dir_;
 };
 
 TEST(ShopSteps, StepsGrowWithTheRepeatCounter) {
@@ -365,6 +388,76 @@ TEST_F(ShopTest, TheSellFormSendsSerialsAndQuantities) {
   const Bytes expected = {0x9F, 0, 21, 0, 0, 0, 0x30, 0, 2,
                           0x40, 0, 0, 7, 0, 1, 0x40, 0, 0, 8, 0, 1};
   EXPECT_EQ(Sent(), expected);
+}
+
+// A name that wraps over several lines makes its row as high as the text,
+// the next row starts below it, the last row's text is cut at the list's
+// bottom, and a point hits the row drawn there.
+TEST_F(ShopTest, ALongNameMakesItsShopRowAsHighAsItsWrappedText) {
+  const SellEntry offered[3] = {{ItemSerial(7), kPlainGraphic, 0, 3, 10, "cap"},
+                                {ItemSerial(8), kPlainGraphic, 0, 1, 20, std::to_string(kLongMessage)},
+                                {ItemSerial(9), kPlainGraphic, 0, 1, 30, "hat"}};
+  auto* shop = new CShopGump(100, 0, vendor, 3, offered);
+  shop->Link(nullptr);
+  // The cap 66..110; the long name, four lines of 18 at a width of 110,
+  // 128..200; the hat from 218, its text cut to the 14 pixels left.
+  struct Text {
+    int32_t y, height;
+  };
+  const Text texts[] = {{68, 18}, {130, 72}, {220, 14}};
+  for (size_t i = 0; i < 3; ++i) {
+    const CHtmlGump* t = shop->rowTexts[i];
+    EXPECT_EQ(t->visible, 1) << i;
+    EXPECT_EQ(t->x, 92) << i;
+    EXPECT_EQ(t->y, texts[i].y) << i;
+    EXPECT_EQ(t->width, 110) << i;
+    EXPECT_EQ(t->height, texts[i].height) << i;
+  }
+  struct Hit {
+    int32_t y, row;
+  };
+  const Hit hits[] = {{66, 0},   {109, 0}, {110, -1}, {127, -1}, {128, 1}, {160, 1}, {199, 1},
+                      {200, -1}, {217, -1}, {218, 2}, {235, 2},  {236, -1}};
+  for (const Hit& h : hits) EXPECT_EQ(shop->RowAt(100, h.y), h.row) << h.y;
+}
+
+// The bill's row of a localised name is as high as that text wrapped 100
+// wide; other names keep 35 pixels however long. Rows, texts and row
+// buttons follow the same heights.
+TEST_F(ShopTest, ABillRowOfALocalisedNameIsAsHighAsItsWrappedText) {
+  const SellEntry offered[3] = {
+      {ItemSerial(7), kPlainGraphic, 0, 3, 10, std::to_string(kLongMessage)},
+      {ItemSerial(8), kPlainGraphic, 0, 1, 20, "a plain name long enough to wrap twice or more"},
+      {ItemSerial(9), kPlainGraphic, 0, 1, 30, "hat"}};
+  auto* shop = new CShopGump(100, 0, vendor, 3, offered);
+  shop->Link(nullptr);
+  for (int32_t i = 0; i < 3; ++i) shop->ChangeSellQuantity(i, 1);
+  CBillGump* bill = BillOf(shop);
+  // The localised name 68..140 (four lines); the plain name 140..175; the
+  // hat starts below the list and is not drawn.
+  EXPECT_EQ(bill->rowTexts[0]->y, 68);
+  EXPECT_EQ(bill->rowTexts[0]->height, 72);
+  EXPECT_EQ(bill->rowTexts[1]->y, 140);
+  EXPECT_EQ(bill->rowTexts[1]->height, 35);
+  EXPECT_EQ(bill->rowTexts[2]->visible, 0);
+  struct Hit {
+    int32_t y, row;
+  };
+  const Hit hits[] = {{67, -1}, {68, 0}, {110, 0}, {139, 0}, {140, 1}, {174, 1}, {175, -1}};
+  for (const Hit& h : hits) EXPECT_EQ(bill->RowAt(60, h.y), h.row) << h.y;
+  EXPECT_EQ(bill->RowAt(19, 80), -1);
+  EXPECT_EQ(bill->RowAt(241, 80), -1);
+  // Each row's pair of buttons 8 below its top; the hat's hidden.
+  ASSERT_EQ(bill->rowButtons.size(), 3u);
+  const int32_t buttonY[] = {76, 148};
+  for (size_t i = 0; i < 2; ++i) {
+    CGump* raise = bill->rowButtons[i].raise.Get();
+    ASSERT_TRUE(raise);
+    EXPECT_EQ(raise->visible, 1) << i;
+    EXPECT_EQ(raise->y, buttonY[i]) << i;
+  }
+  EXPECT_EQ(bill->rowButtons[1].raise.Get()->height, 154 - 148);
+  EXPECT_EQ(bill->rowButtons[2].raise.Get()->visible, 0);
 }
 
 // The world model passes stock changes from the server to the vendor's shop:

@@ -14,6 +14,7 @@
 #include "tests/support/process_helpers.h"
 #include "tests/support/skill_writers.h"
 #include "tests/support/startup_data.h"
+#include "windows/skill_gump.h"
 #include "windows/skills.h"
 
 namespace {
@@ -27,6 +28,7 @@ class SkillNamesTest : public ::testing::Test {
     ShutdownDataFiles();
     testsupport::UseDataRoot("");
     SkillNameTable = SkillNames{};
+    ResetSkillGroupDefaults();
   }
   // Writes the skill files into a minimal data directory and loads them.
   void Load(const Skills& skills) {
@@ -104,6 +106,40 @@ TEST_F(SkillNamesTest, NoRecordsLeaveAnEmptyTable) {
   EXPECT_EQ(SkillNameTable.count, 0);
   EXPECT_EQ(Name(0), "");
   EXPECT_EQ(SkillNameTable.order[0], 0);
+}
+
+// Loading the skill groups names the first nine skills while the table
+// holds no name (at start-up, before the skill files are read); names from
+// the skill files or the server stay when the groups are loaded again, as
+// after the server pushed the groups file.
+TEST_F(SkillNamesTest, TheGroupDefaultsFallBackOnNineNamesOnlyWhileNoneWasLoaded) {
+  testsupport::UseDataRoot(dir_.Path());
+  LoadSkillGroups();
+  const char* fallback[] = {"Magic Defense", "Battle Defense", "Stealing", "Hiding", "First Aid",
+                            "Peek",          "Melee",          "Ranged Weapons", "Alchemy"};
+  ASSERT_EQ(SkillNameTable.count, 9);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(Name(i), fallback[i]) << i;
+  EXPECT_EQ(Name(9), "");
+  EXPECT_EQ(SkillNameTable.order[0], 8);  // "Alchemy"
+  ExpectSorted();
+  EXPECT_EQ(g_SkillGroups.count, 1);
+  EXPECT_STREQ(g_SkillGroups.names[0], "Miscellaneous");
+
+  // The skill files replace them, and a later load of the groups keeps
+  // what the files said.
+  const Skills skills = testsupport::StandardSkills();
+  Load(skills);
+  const SkillNames fromFiles = SkillNameTable;
+  LoadSkillGroups();
+  EXPECT_EQ(std::memcmp(&fromFiles, &SkillNameTable, sizeof fromFiles), 0);
+  EXPECT_EQ(Name(0), skills[0]->name);
+
+  // So does a list the server sent.
+  const ServerSkillName server[1] = {{1, "Zymurgy"}};
+  StoreServerSkillNames(server);
+  LoadSkillGroups();
+  EXPECT_EQ(SkillNameTable.count, 1);
+  EXPECT_EQ(Name(0), "Zymurgy");
 }
 
 TEST(SkillNameWriter, IsBounded) {
