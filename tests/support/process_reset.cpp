@@ -13,7 +13,9 @@
 #include "windows/skills.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
+#include "world/player.h"
 #include "world/walk.h"
+#include "world/world_objects.h"
 
 void ResetProcessStateBetweenTests() {
   // Every option back to its default: a fixture that turned one on and did
@@ -27,6 +29,12 @@ void ResetProcessStateBetweenTests() {
   SetCurrentShardName("");
   // The target lists and the walk's counters outlive the objects they name.
   ClearTargetingState();
+  // A case that logged in leaves its player and the objects the shard sent:
+  // the next case's wait for "the player is placed" would be met at once by
+  // the old player, before its own login confirmation is handled.
+  ReleaseAllWorldObjects();
+  DeletePlayerObject();
+  while (g_DynamicListHead) g_DynamicListHead->Release();
   ClearWalkState();
   // Fonts a fixture installed would draw texts the next test expects unseen.
   ShutdownAsciiFonts();
