@@ -31,6 +31,7 @@
 #include "platform/display.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/font_writer.h"
+#include "tests/support/login_reset.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
@@ -124,14 +125,7 @@ inline void Feed(std::span<const uint8_t> bytes, size_t& budget) {
 // A fresh main connection in the shard list (the previous one and its entry
 // go), then the login through the switch: 0x1B, then 0x55.
 inline void LogIn() {
-  for (ShardEntry* e : g_ShardList) {
-    if (e->connection != nullptr && e->connection != GetMainConnection())
-      RetireConnection(e->connection);
-    delete e;
-  }
-  g_ShardList.clear();
-  g_CurrentShardEntry = nullptr;
-  DestroyAllConnections();
+  login_test::FreeShardListAndConnections();
   CreateMainConnection();
   auto* entry = new ShardEntry();
   entry->name = "Fuzz";

@@ -40,6 +40,17 @@
 
 namespace login_test {
 
+void FreeShardListAndConnections() {
+  for (ShardEntry* e : g_ShardList) {
+    if (e->connection != nullptr && e->connection != GetMainConnection())
+      RetireConnection(e->connection);
+    delete e;
+  }
+  g_ShardList.clear();
+  g_CurrentShardEntry = nullptr;
+  DestroyAllConnections();
+}
+
 void ResetLoginState() {
   // The front end's screens go first, quietly (as a close-all sweep).
   if (CShardListGump* s = ShardListScreen.Get()) delete s;
@@ -54,14 +65,7 @@ void ResetLoginState() {
   g_LastShardId = -1;
   g_ChosenShardId = 0;
   DoNotRememberFlag = false;
-  for (ShardEntry* e : g_ShardList) {
-    if (e->connection != nullptr && e->connection != GetMainConnection())
-      RetireConnection(e->connection);
-    delete e;
-  }
-  g_ShardList.clear();
-  g_CurrentShardEntry = nullptr;
-  DestroyAllConnections();
+  FreeShardListAndConnections();
   SetLoginSeed(0);
   g_ConnectionLossNotice = false;
   g_ConnectionLossCountdown = 0;

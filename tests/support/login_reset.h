@@ -11,6 +11,10 @@ namespace login_test {
 
 void ResetLoginState();
 
+// Frees every shard entry (retiring their connections but the main one) and
+// every connection, leaving no current entry.
+void FreeShardListAndConnections();
+
 // A private working directory that is also the data root, so the
 // configuration the login code writes ("vl.cfg") lands there; the
 // configuration state starts from its defaults and is reset again at the end.
