@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -149,9 +148,6 @@ TEST_P(MpegOutputPin, DecodedPcmIsTheSameToTheBit) {
   const uint64_t streamHash = Fnv1a(stream.data(), stream.size());
   const auto ours = mpegtest::DecodeWithOurs(stream);
   const uint64_t pcmHash = Fnv1a(ours.samples.data(), ours.samples.size() * sizeof(int16_t));
-  std::printf("{\"%s\", ..., 0x%016llxull, %zu, 0x%016llxull}\n", k.name,
-              static_cast<unsigned long long>(streamHash), ours.samples.size(),
-              static_cast<unsigned long long>(pcmHash));
   if (!k.ourWriter && streamHash != k.streamHash)
     GTEST_SKIP() << "this FFmpeg build encodes other bytes than the pinned stream (hash 0x" << std::hex
                  << streamHash << "); the pin says nothing about them";
@@ -159,7 +155,7 @@ TEST_P(MpegOutputPin, DecodedPcmIsTheSameToTheBit) {
     EXPECT_EQ(streamHash, k.streamHash) << "our layer I writer wrote other bytes";
   }
   EXPECT_EQ(ours.samples.size(), k.samples);
-  EXPECT_EQ(pcmHash, k.pcmHash);
+  EXPECT_EQ(pcmHash, k.pcmHash) << std::hex << "PCM hash 0x" << pcmHash;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpegOutputPin, ::testing::Range<size_t>(0, Cases().size()),
