@@ -4,7 +4,6 @@
 #include "audio/mpeg_audio.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -256,6 +255,7 @@ void FillGrouped(float (&out)[kCodes][3]) {
 }
 
 const Layer2Tables& GetLayer2Tables() {
+  // Never destroyed, for the reason GetTables gives.
   static const Layer2Tables* const tables = [] {
     auto* t = new Layer2Tables{};
     const auto& shared = GetTables();
@@ -736,19 +736,6 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
 void CMpegAudioDecoder::SynthesizeFixed(int16_t* pcm, const int16_t* samples) {
   synthPos_ = (synthPos_ + 15) & 15;
   static const bool sse2 = mpegsynth::HaveSse2();
-  for (int ch = 0; ch < channels_; ++ch) {
-    int16_t y[33];
-    if (sse2) mpegsynth::MatrixFixedSse2(samples + ch * 32, y);
-    else mpegsynth::MatrixFixedPortable(samples + ch * 32, y);
-    y[32] = 0;
-    int16_t* v = hist16_[ch][synthPos_];
-    for (int j = 0; j <= 16; ++j) v[j] = y[16 + j];
-    for (int j = 17; j < 32; ++j) v[j] = static_cast<int16_t>(-y[48 - j]);
-    for (int j = 0; j <= 16; ++j) v[32 + j] = static_cast<int16_t>(-y[16 - j]);
-    for (int j = 17; j < 32; ++j) v[32 + j] = static_cast<int16_t>(-y[j - 16]);
-    const int16_t* rows[16];
-    for (int age = 0; age < 16; ++age) rows[age] = hist16_[ch][(synthPos_ + age) & 15] + (age & 1) * 32;
-    if (sse2) mpegsynth::WindowFixedSse2(rows, pcm + ch, channels_);
-    else mpegsynth::WindowFixedPortable(rows, pcm + ch, channels_);
-  }
+  if (sse2) mpegsynth::SynthesizeFixedSse2(samples, hist16_, synthPos_, channels_, pcm);
+  else mpegsynth::SynthesizeFixedPortable(samples, hist16_, synthPos_, channels_, pcm);
 }

@@ -62,11 +62,11 @@ void MatrixFixedPortable(const int16_t* s, int16_t* y) {
   }
 }
 
-void WindowFixedPortable(const int16_t* const rows[16], int16_t* out, int stride) {
+void WindowFixedPortable(const int16_t (*history)[64], int pos, int16_t* out, int stride) {
   const auto& t = mpegtables::GetTables();
   uint32_t acc[32] = {};
   for (int age = 0; age < 16; ++age) {
-    const int16_t* h = rows[age];
+    const int16_t* h = history[(pos + age) & 15] + (age & 1) * 32;
     const int16_t* w = t.window16 + 32 * age;
     for (int j = 0; j < 32; ++j) acc[j] += static_cast<uint32_t>(int32_t{w[j]} * int32_t{h[j]});
   }
@@ -76,6 +76,23 @@ void WindowFixedPortable(const int16_t* const rows[16], int16_t* out, int stride
   }
 }
 
+void FoldFixedPortable(const int16_t* y, int16_t* v) {
+  for (int j = 0; j < 16; ++j) v[j] = y[16 + j];
+  v[16] = 0;  // y[32]
+  for (int j = 17; j < 32; ++j) v[j] = static_cast<int16_t>(-y[48 - j]);
+  for (int j = 0; j <= 16; ++j) v[32 + j] = static_cast<int16_t>(-y[16 - j]);
+  for (int j = 17; j < 32; ++j) v[32 + j] = static_cast<int16_t>(-y[j - 16]);
+}
+
+void SynthesizeFixedPortable(const int16_t* samples, int16_t (*history)[16][64], int pos, int channels,
+                             int16_t* out) {
+  for (int ch = 0; ch < channels; ++ch) {
+    int16_t y[32];
+    MatrixFixedPortable(samples + 32 * ch, y);
+    FoldFixedPortable(y, history[ch][pos]);
+    WindowFixedPortable(history[ch], pos, out + ch, channels);
+  }
+}
 
 namespace {
 
@@ -295,6 +312,19 @@ inline void FoldIntoHistory(const __m128* y, float* v) {
   for (int i = 0; i < 4; ++i) _mm_store_ps(v + 48 + 4 * i, n[i]);
 }
 
+// The 32 samples of each channel, interleaved when there are two.
+inline void StorePcm(const __m128i (*pcm)[4], int channels, int16_t* out) {
+  auto* o = reinterpret_cast<__m128i*>(out);
+  if (channels == 1) {
+    for (int g = 0; g < 4; ++g) _mm_storeu_si128(o + g, pcm[0][g]);
+  } else {
+    for (int g = 0; g < 4; ++g) {
+      _mm_storeu_si128(o + 2 * g, _mm_unpacklo_epi16(pcm[0][g], pcm[1][g]));
+      _mm_storeu_si128(o + 2 * g + 1, _mm_unpackhi_epi16(pcm[0][g], pcm[1][g]));
+    }
+  }
+}
+
 }  // namespace
 
 void DctFloatSse2(const float* x, float* y) {
@@ -322,15 +352,7 @@ void SynthesizeFloatSse2(const float* samples, float (*history)[16][64], int pos
     WindowSums(history[ch], pos, window, sum);
     for (int g = 0; g < 4; ++g) pcm[ch][g] = ToPcm8(sum[2 * g], sum[2 * g + 1]);
   }
-  auto* o = reinterpret_cast<__m128i*>(out);
-  if (channels == 1) {
-    for (int g = 0; g < 4; ++g) _mm_storeu_si128(o + g, pcm[0][g]);
-  } else {
-    for (int g = 0; g < 4; ++g) {
-      _mm_storeu_si128(o + 2 * g, _mm_unpacklo_epi16(pcm[0][g], pcm[1][g]));
-      _mm_storeu_si128(o + 2 * g + 1, _mm_unpackhi_epi16(pcm[0][g], pcm[1][g]));
-    }
-  }
+  StorePcm(pcm, channels, out);
 }
 
 void WindowFloatSse2(const float (*history)[64], int pos, const float* window, int16_t* out, int stride) {
@@ -341,8 +363,10 @@ void WindowFloatSse2(const float (*history)[64], int pos, const float* window, i
   for (int j = 0; j < 32; ++j) out[j * stride] = result[j];
 }
 
-void MatrixFixedSse2(const int16_t* s, int16_t* y) {
-  const Matrix& x = GetMatrix();
+namespace {
+
+// y[0..31] as four vectors.
+inline void MatrixFixedVectors(const Matrix& x, const int16_t* s, __m128i* y) {
   __m128i acc[8];
   for (auto& a : acc) a = _mm_setzero_si128();
   for (int p = 0; p < 16; ++p) {
@@ -352,50 +376,117 @@ void MatrixFixedSse2(const int16_t* s, int16_t* y) {
     const __m128i* coef = reinterpret_cast<const __m128i*>(x.pairs[p]);
     for (int g = 0; g < 8; ++g) acc[g] = _mm_add_epi32(acc[g], _mm_madd_epi16(data, _mm_load_si128(coef + g)));
   }
-  for (int g = 0; g < 8; g += 2) {
-    const __m128i lo = _mm_srai_epi32(acc[g], 14);
-    const __m128i hi = _mm_srai_epi32(acc[g + 1], 14);
+  for (int g = 0; g < 4; ++g) {
+    const __m128i lo = _mm_srai_epi32(acc[2 * g], 14);
+    const __m128i hi = _mm_srai_epi32(acc[2 * g + 1], 14);
     // Keep the low 16 bits of each 32-bit value, as the portable store does.
     const __m128i lo16 = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
     const __m128i hi16 = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 4 * g), _mm_packs_epi32(lo16, hi16));
+    y[g] = _mm_packs_epi32(lo16, hi16);
   }
 }
 
-void WindowFixedSse2(const int16_t* const rows[16], int16_t* out, int stride) {
-  const Matrix& x = GetMatrix();
+inline __m128i Reverse16(__m128i v) {
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+  return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+// The fixed-point history block from y[0..31], as FoldFixedPortable; the
+// negation wraps (-(-32768) stays -32768) as the portable store does.
+inline void FoldFixedVectors(const __m128i* y, int16_t* v) {
+  const __m128i zero = _mm_setzero_si128();
+  auto* out = reinterpret_cast<__m128i*>(v);
+  // r[i]: y[8i..8i+7] negated and reversed.
+  __m128i r[4];
+  for (int i = 0; i < 4; ++i) r[i] = Reverse16(_mm_sub_epi16(zero, y[i]));
+  _mm_store_si128(out + 0, y[2]);
+  _mm_store_si128(out + 1, y[3]);
+  // From v[16] on, the reversed values one place up: 0 (y[32]), -y[31], ...
+  _mm_store_si128(out + 2, _mm_slli_si128(r[3], 2));
+  _mm_store_si128(out + 3, _mm_or_si128(_mm_srli_si128(r[3], 14), _mm_slli_si128(r[2], 2)));
+  _mm_store_si128(out + 4, _mm_or_si128(_mm_srli_si128(r[2], 14), _mm_slli_si128(r[1], 2)));
+  _mm_store_si128(out + 5, _mm_or_si128(_mm_srli_si128(r[1], 14), _mm_slli_si128(r[0], 2)));
+  _mm_store_si128(out + 6, _mm_sub_epi16(zero, y[0]));
+  _mm_store_si128(out + 7, _mm_sub_epi16(zero, y[1]));
+}
+
+// Ages 2q and 2q + 1 of the window, their values interleaved so that one
+// multiply-add takes both.
+template <int q>
+inline void WindowFixedPair(const Matrix& x, const int16_t (*history)[64], int pos, __m128i* acc) {
+  const int16_t* even = history[(pos + 2 * q) & 15];
+  const int16_t* odd = history[(pos + 2 * q + 1) & 15] + 32;
+  const __m128i* w = reinterpret_cast<const __m128i*>(x.window[q]);
+  for (int g = 0; g < 4; ++g) {
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(even + 8 * g));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(odd + 8 * g));
+    acc[2 * g] = _mm_add_epi32(acc[2 * g], _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_load_si128(w + 2 * g)));
+    acc[2 * g + 1] =
+        _mm_add_epi32(acc[2 * g + 1], _mm_madd_epi16(_mm_unpackhi_epi16(a, b), _mm_load_si128(w + 2 * g + 1)));
+  }
+}
+
+template <int... q>
+inline void WindowFixedPairs(const Matrix& x, const int16_t (*history)[64], int pos, __m128i* acc,
+                             std::integer_sequence<int, q...>) {
+  (WindowFixedPair<q>(x, history, pos, acc), ...);
+}
+
+// The 32 outputs, eight to a vector.
+inline void WindowFixedVectors(const Matrix& x, const int16_t (*history)[64], int pos, __m128i* out) {
   __m128i acc[8];
   for (auto& a : acc) a = _mm_setzero_si128();
-  for (int q = 0; q < 8; ++q) {
-    const int16_t* even = rows[2 * q];
-    const int16_t* odd = rows[2 * q + 1];
-    const __m128i* w = reinterpret_cast<const __m128i*>(x.window[q]);
-    for (int g = 0; g < 4; ++g) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(even + 8 * g));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd + 8 * g));
-      acc[2 * g] = _mm_add_epi32(acc[2 * g], _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_load_si128(w + 2 * g)));
-      acc[2 * g + 1] =
-          _mm_add_epi32(acc[2 * g + 1], _mm_madd_epi16(_mm_unpackhi_epi16(a, b), _mm_load_si128(w + 2 * g + 1)));
-    }
-  }
+  WindowFixedPairs(x, history, pos, acc, std::make_integer_sequence<int, 8>());
+  for (int g = 0; g < 4; ++g) out[g] = _mm_packs_epi32(_mm_srai_epi32(acc[2 * g], 13), _mm_srai_epi32(acc[2 * g + 1], 13));
+}
+
+}  // namespace
+
+void MatrixFixedSse2(const int16_t* s, int16_t* y) {
+  __m128i v[4];
+  MatrixFixedVectors(GetMatrix(), s, v);
+  for (int g = 0; g < 4; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 8 * g), v[g]);
+}
+
+void WindowFixedSse2(const int16_t (*history)[64], int pos, int16_t* out, int stride) {
+  __m128i v[4];
+  WindowFixedVectors(GetMatrix(), history, pos, v);
   alignas(16) int16_t result[32];
-  for (int g = 0; g < 4; ++g) {
-    const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(acc[2 * g], 13), _mm_srai_epi32(acc[2 * g + 1], 13));
-    _mm_store_si128(reinterpret_cast<__m128i*>(result + 8 * g), packed);
+  for (int g = 0; g < 4; ++g) _mm_store_si128(reinterpret_cast<__m128i*>(result + 8 * g), v[g]);
+  for (int j = 0; j < 32; ++j) out[j * stride] = result[j];
+}
+
+void FoldFixedSse2(const int16_t* y, int16_t* v) {
+  __m128i x[4];
+  for (int g = 0; g < 4; ++g) x[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 8 * g));
+  FoldFixedVectors(x, v);
+}
+
+void SynthesizeFixedSse2(const int16_t* samples, int16_t (*history)[16][64], int pos, int channels,
+                         int16_t* out) {
+  const Matrix& x = GetMatrix();
+  __m128i pcm[2][4];
+  for (int ch = 0; ch < channels; ++ch) {
+    __m128i y[4];
+    MatrixFixedVectors(x, samples + 32 * ch, y);
+    FoldFixedVectors(y, history[ch][pos]);
+    WindowFixedVectors(x, history[ch], pos, pcm[ch]);
   }
-  if (stride == 1) {
-    __builtin_memcpy(out, result, sizeof result);
-  } else {
-    for (int j = 0; j < 32; ++j) out[j * stride] = result[j];
-  }
+  StorePcm(pcm, channels, out);
 }
 
 #else
 
 bool HaveSse2() { return false; }
 void MatrixFixedSse2(const int16_t* s, int16_t* y) { MatrixFixedPortable(s, y); }
-void WindowFixedSse2(const int16_t* const rows[16], int16_t* out, int stride) {
-  WindowFixedPortable(rows, out, stride);
+void WindowFixedSse2(const int16_t (*history)[64], int pos, int16_t* out, int stride) {
+  WindowFixedPortable(history, pos, out, stride);
+}
+void FoldFixedSse2(const int16_t* y, int16_t* v) { FoldFixedPortable(y, v); }
+void SynthesizeFixedSse2(const int16_t* samples, int16_t (*history)[16][64], int pos, int channels,
+                         int16_t* out) {
+  SynthesizeFixedPortable(samples, history, pos, channels, out);
 }
 void DctFloatSse2(const float* x, float* y) { DctFloatPortable(x, y); }
 void WindowFloatSse2(const float (*history)[64], int pos, const float* window, int16_t* out, int stride) {

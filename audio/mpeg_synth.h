@@ -12,10 +12,25 @@ namespace mpegsynth {
 void MatrixFixedPortable(const int16_t* samples, int16_t* y);
 void MatrixFixedSse2(const int16_t* samples, int16_t* y);
 
-// Windowing: out[j] = sat16((sum over age t of window16[32t + j] * row_t[j]) >> 13),
-// row_t being the 32 values of the block of age t that the window reads.
-void WindowFixedPortable(const int16_t* const rows[16], int16_t* out, int stride);
-void WindowFixedSse2(const int16_t* const rows[16], int16_t* out, int stride);
+// Windowing of one channel: out[j * stride] = sat16((sum over age t of
+// window16[32t + j] * row_t[j]) >> 13), row_t being the half t & 1 of the
+// history block (pos + t) & 15 (16-byte aligned for the SSE2 form).
+void WindowFixedPortable(const int16_t (*history)[64], int pos, int16_t* out, int stride);
+void WindowFixedSse2(const int16_t (*history)[64], int pos, int16_t* out, int stride);
+
+// The new block of history from y[0..31] (y[32] taken as 0), as for the
+// float synthesis below; the negations wrap to 16 bits.
+void FoldFixedPortable(const int16_t* y, int16_t* v);
+void FoldFixedSse2(const int16_t* y, int16_t* v);  // v 16-byte aligned
+
+// One time slot for 1 or 2 channels: channel ch's 32 samples (samples +
+// 32 ch) are matrixed into history[ch][pos], and the window over its 16
+// newest blocks gives 32 outputs, written interleaved (out[j * channels +
+// ch]). history is 16-byte aligned.
+void SynthesizeFixedPortable(const int16_t* samples, int16_t (*history)[16][64], int pos, int channels,
+                             int16_t* out);
+void SynthesizeFixedSse2(const int16_t* samples, int16_t (*history)[16][64], int pos, int channels,
+                         int16_t* out);
 
 // The single-precision synthesis of layers I and II. The SSE2 forms do the
 // same operations on each value in the same order, so their results are
