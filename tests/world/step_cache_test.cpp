@@ -10,8 +10,17 @@
 #include <random>
 #include <vector>
 
+#include "core/anim_data.h"
+#include "core/data_files.h"
 #include "core/memory.h"
+#include "core/remap.h"
+#include "tests/support/anim_writers.h"
+#include "tests/support/multi_writers.h"
 #include "tests/world/terrain_fixture.h"
+#include "world/animated_items.h"
+#include "world/multi.h"
+#include "world/multicache.h"
+#include "world/roof.h"
 #include "world/spells.h"
 
 namespace {
@@ -40,7 +49,8 @@ CStretchedLandTile* Slope(int32_t x, int32_t y, const int8_t (&corners)[4], uint
   return t;
 }
 
-constexpr uint16_t kCrate = 0x87, kPot = 0x88, kFord = 0x89, kGate = 130, kDoor = 1682;
+// The stair's graphic (130) is also the gate that dynamic items open.
+constexpr uint16_t kCrate = 0x87, kPot = 0x88, kFord = 0x89, kDoor = 1682;
 constexpr uint16_t kMount = 16051;
 
 class StepCache : public TerrainTest {
@@ -69,7 +79,6 @@ class StepCache : public TerrainTest {
     tiles_.SetStatic(kCrate, {0x240, 200, 0, 0, 0, 0, 0, 7, "crate"});
     tiles_.SetStatic(kPot, {0x40, 5, 0, 0, 0, 0, 0, 3, "pot"});
     tiles_.SetStatic(kFord, {0x80, 0, 0, 0, 0, 0, 0, 1, "ford"});
-    tiles_.SetStatic(kGate, {0x40, 0, 0, 0, 0, 0, 0, 9, "gate"});
     tiles_.SetStatic(kDoor, {0x40, 0, 0, 0, 0, 0, 0, 20, "door"});
     ParseTileData(tiles_.Bytes());
   }
@@ -89,8 +98,8 @@ class StepCache : public TerrainTest {
           }
   }
 
-  static constexpr uint16_t kStaticGraphics[] = {kWall, kTable, kStair, kFloor, kRoof, kVeil,
-                                                 kCrate, kPot, kFord, kGate, kDoor};
+  static constexpr uint16_t kStaticGraphics[] = {kWall, kTable, kStair, kFloor, kRoof,
+                                                 kVeil, kCrate, kPot, kFord, kDoor};
   static constexpr uint16_t kLandGraphics[] = {kGrass, kHill, kRock, 2, 6};
 
   int32_t Pick(int32_t n) { return std::uniform_int_distribution<int32_t>(0, n - 1)(rng_); }
@@ -111,12 +120,12 @@ class StepCache : public TerrainTest {
     return nullptr;
   }
   CStaticObject* NewStatic() {
-    CStaticObject* s = Static(kStaticGraphics[Pick(11)], kX + Near(3), kY + Near(3), Near(5) + Pick(25));
+    CStaticObject* s = Static(kStaticGraphics[Pick(10)], kX + Near(3), kY + Near(3), Near(5) + Pick(25));
     statics_.push_back(s);
     return s;
   }
   CItem* NewItem() {
-    const uint16_t g = kStaticGraphics[Pick(11)];
+    const uint16_t g = kStaticGraphics[Pick(10)];
     const uint32_t serial = 0x40000000u + ++serials_;
     CItem* item = nullptr;
     switch (Pick(4)) {
@@ -169,7 +178,7 @@ class StepCache : public TerrainTest {
         return "an item's status flags";
       case 6: {
         // One graphic's tile record, rewritten as a direct server does.
-        const uint16_t g = kStaticGraphics[Pick(11)];
+        const uint16_t g = kStaticGraphics[Pick(10)];
         const uint32_t flags[] = {0x40, 0x200, 0x600, 0x240, 0x80, 0, 0x20000040};
         tiles_.SetStatic(g, {flags[Pick(7)], uint8_t(Pick(2) ? 5 : 200), 0, 0, 0, 0, 0,
                              uint8_t(Pick(21)), "changed"});
@@ -275,6 +284,210 @@ TEST_F(StepCache, RandomisedWorldWithChangesBetweenQuestionsAsTheFreshWalk) {
     SetCurrentFacet(2);
     WriteTiles();
   }
+}
+
+// ---- each writer: a tile asked, changed, asked again -----------------------------------
+
+// The tile every writer changes and the answers around it.
+constexpr int32_t kTX = kX + 2, kTY = kY;
+
+// Each step's z, -1000 where it is refused.
+using Answers = std::vector<int32_t>;
+
+class StepCacheWriters : public StepCache {
+ protected:
+  void TearDown() override {
+    FreeAnimData();
+    CMulticache::Clear();
+    MapDataFile(kSlotMultiIdx, nullptr);
+    MapDataFile(kSlotMulti, nullptr);
+    StepCache::TearDown();
+  }
+  // Steps onto the tile and its neighbours from every side at a few heights,
+  // each checked against the fresh walk; the kept answers come back.
+  Answers Ask(const char* when) {
+    Answers a;
+    for (int32_t y = kTY - 1; y <= kTY + 1; ++y)
+      for (int32_t x = kTX - 1; x <= kTX + 1; ++x)
+        for (int32_t z : {0, 5, 10})
+          for (int32_t d = 0; d < 8; ++d) {
+            int32_t want = 0, got = 0;
+            const bool wantOk = FreshStepZ(x, y, z, d, want);
+            const bool gotOk = FindStepZ(x, y, z, d, got);
+            EXPECT_EQ(gotOk, wantOk) << when << ": " << x << "," << y << " z " << z << " d " << d;
+            EXPECT_EQ(got, want) << when << ": " << x << "," << y << " z " << z << " d " << d;
+            a.push_back(gotOk ? got : -1000);
+          }
+    return a;
+  }
+  // Asks (twice, the second from what was kept), changes, asks again: the
+  // answers must follow the change, and the change must show in them.
+  template <class ChangeFn>
+  void ExpectFollowed(const char* what, ChangeFn change) {
+    SCOPED_TRACE(what);
+    const Answers before = Ask("before");
+    EXPECT_EQ(Ask("asked again"), before);
+    change();
+    const Answers after = Ask("after");
+    EXPECT_NE(after, before) << what << " left every answer as it was";
+  }
+  void WriteMultis(const std::vector<std::vector<testsupport::MultiTile>>& multis) {
+    ASSERT_TRUE(testsupport::WriteMultiFiles(dir_.File("multi.idx"), dir_.File("multi.mul"), multis));
+    ASSERT_TRUE(MapDataFile(kSlotMultiIdx, dir_.File("multi.idx").c_str()));
+    ASSERT_TRUE(MapDataFile(kSlotMulti, dir_.File("multi.mul").c_str()));
+  }
+};
+
+TEST_F(StepCacheWriters, ObjectsPlacedMovedAndRemoved) {
+  LandAround(kTX, kTY, 3, 0);
+  ExpectFollowed("a static placed", [] { Static(kTable, kTX, kTY, 0); });
+  CItem* item = CreateItem(0x40000001u, kStair, 0);
+  ExpectFollowed("an item placed", [&] { item->PlaceAt({int16_t(kTX), int16_t(kTY), 5}); });
+  ExpectFollowed("an item moved", [&] { item->MoveTo({int16_t(kTX + 1), int16_t(kTY), 0}); });
+  ExpectFollowed("an item taken from the world", [&] { item->RemoveFromWorld(); });
+  item->PlaceAt({int16_t(kTX), int16_t(kTY), 0});
+  ExpectFollowed("an item released", [&] { item->Release(); });
+  CItem* box = CreateItem(0x40000002u, kTable, 0);
+  box->PlaceAt({int16_t(kTX), int16_t(kTY), 10});
+  auto* bag = new CContainerItem(0x40000003u, kTable, 0);
+  ExpectFollowed("an item put into a container",
+                 [&] { EXPECT_TRUE(box->AddToContainer(bag, 0, 0, 0)); });
+  bag->Release();
+  CStaticObject* wall = Static(kWall, kTX, kTY - 1, 0);
+  ExpectFollowed("a static released", [&] { wall->Release(); });
+}
+
+TEST_F(StepCacheWriters, LandReplacedAndPurged) {
+  LandAround(kTX, kTY, 3, 0);
+  ExpectFollowed("a land tile replaced", [] {
+    for (CWorldObject* e = CellHead(kTX & 63, kTY & 63); e; e = e->cellNext)
+      if (e->IsLand()) {
+        e->UnlinkFromGrid();
+        e->Release();
+        break;
+      }
+    const int8_t corners[4] = {8, 10, 12, 10};
+    Slope(kTX, kTY, corners, kHill);
+  });
+  ExpectFollowed("the land and statics purged", [] { ResetLandAndStatics(); });
+}
+
+TEST_F(StepCacheWriters, StatusFlagsOfAnItemForAGhost) {
+  LandAround(kTX, kTY, 3, 0);
+  player_->graphic = 987;
+  // A heavy crate: a ghost walks through it once the flags make it movable.
+  CItem* crate = CreateItem(0x40000001u, kCrate, 0);
+  crate->PlaceAt({int16_t(kTX), int16_t(kTY), 0});
+  ExpectFollowed("the status flags", [&] { SetObjectStatusFlags(crate, 0x20); });
+}
+
+TEST_F(StepCacheWriters, TileDataGroupsAndTables) {
+  LandAround(kTX, kTY, 3, 0);
+  Static(kWall, kTX, kTY, 0);
+  ExpectFollowed("a static tile data group", [&] {
+    tiles_.SetStatic(kWall, {0x200, 0, 0, 0, 0, 0, 0, 3, "wall, now a step"});
+    EXPECT_TRUE(WriteStaticTileDataGroup(512 + kWall / 32, tiles_.Group(512 + kWall / 32)));
+  });
+  ExpectFollowed("a land tile data group", [&] {
+    tiles_.SetLand(kGrass, {0x40, 0, "grass, now rock"});
+    EXPECT_TRUE(WriteLandTileDataGroup(kGrass / 32, tiles_.Group(kGrass / 32)));
+  });
+  ExpectFollowed("the whole tile data", [&] { WriteTiles(); });
+  ExpectFollowed("the tile data freed", [] { FreeTileData(); });
+}
+
+TEST_F(StepCacheWriters, TheGridWindowAndTheWrap) {
+  LandAround(kTX, kTY, 3, 0);
+  Static(kTable, kTX, kTY, 0);
+  Land(kTX, kTY - 1, 12);
+  ExpectFollowed("the objects shifted with the window", [] { ShiftAllObjects(1, 0); });
+  // The window's east edge passes between the tile and its west neighbour.
+  ExpectFollowed("the grid window moved", [] { MoveCentre(kTX - 31, kY); });
+  ExpectFollowed("the grid emptied", [] { ClearCellGrid(); });
+}
+
+TEST_F(StepCacheWriters, TheFacet) {
+  LandAround(kTX, kTY, 3, 0);
+  Static(kTable, kTX, kTY, 0);
+  ExpectFollowed("the facet changed", [] {
+    SetCurrentFacet(1);
+    SetFacet(1);
+  });
+}
+
+TEST_F(StepCacheWriters, TheMovementModeAndOtherMobiles) {
+  LandAround(kTX, kTY, 3, 0);
+  Static(kVeil, kTX, kTY, 0);
+  ExpectFollowed("the player a ghost", [&] { player_->graphic = 987; });
+  player_->graphic = 400;
+  Static(kFord, kTX, kTY + 1, 0);
+  CItem* mount = CreateItem(0x40000001u, kMount, 0);
+  ExpectFollowed("the player mounted", [&] { EXPECT_TRUE(mount->EquipOnMobile(player_, 25)); });
+  mount->Release();
+  SetCurrentFacet(0);
+  player_->stamina = 10;
+  auto* other = new CMobile(0x200, 400, 0);
+  ExpectFollowed("a mobile on the first facet",
+                 [&] { other->PlaceAt({int16_t(kTX), int16_t(kTY - 1), 0}); });
+  ExpectFollowed("the player rested", [&] { player_->stamina = player_->staminaMax; });
+}
+
+TEST_F(StepCacheWriters, AnAnimatedTilesFrame) {
+  LandAround(kTX, kTY, 3, 0);
+  // Every frame of the animated table shows (and reads the tile data of)
+  // the stair after it.
+  tiles_.SetStatic(kTable, {0x1000200, 0, 0, 0, 0, 0, 0, 5, "turning table"});
+  ParseTileData(tiles_.Bytes());
+  std::vector<testsupport::AnimDataRecord> records(size_t(kTable) + 1);
+  records[kTable].offsets.fill(1);
+  records[kTable].frameCount = 2;
+  records[kTable].interval = 1;
+  LoadAnimDataBytes(testsupport::EncodeAnimData(records));
+  Static(kTable, kTX, kTY, 0);
+  // Nothing above the player: no roof cut hides the table from the tick.
+  UpdateRoofCutoff();
+  ExpectFollowed("the next frame", [] { TickAnimatedItems(); });
+}
+
+TEST_F(StepCacheWriters, AMultiUpdatedInPlace) {
+  LandAround(kTX, kTY, 3, 0);
+  // Record 0 gives the multi item its graphic; one component beside it.
+  WriteMultis({{}, {{kTable, 0, 0, 0, 0}, {kWall, 0, 1, 0, 1}}});
+  ServerObjectRecord r;
+  r.serial = 0x40000001;
+  r.graphic = 0x4001;
+  r.x = kTX;
+  r.y = kTY;
+  CreateOrUpdateObjectFromServer(r);
+  ASSERT_NE(FindObjectBySerial(0x40000001u), nullptr);
+  // The same place with an increment: the item stays placed and reads the
+  // stair's tile data.
+  r.increment = 1;
+  ExpectFollowed("the multi's increment", [&] { CreateOrUpdateObjectFromServer(r); });
+}
+
+TEST_F(StepCacheWriters, TileFlagsLentToADrawing) {
+  LandAround(kTX, kTY, 3, 0);
+  Static(kTable, kTX, kTY, 0);
+  const Answers before = Ask("before");
+  // While a drawing lends the table other flags, the steps read them.
+  SuspendZRangeCache();
+  StaticTileEntry* table = GetStaticTileEntry(kTable);
+  const uint32_t saved = table->flags;
+  table->flags = 0;
+  EXPECT_NE(Ask("lent"), before);
+  table->flags = saved;
+  ResumeZRangeCache();
+  EXPECT_EQ(Ask("given back"), before);
+}
+
+TEST_F(StepCacheWriters, TheArtRemapsTileFlagQueryMovesTheGeneration) {
+  // The art definitions rewrite tile flags through the query the world
+  // registers; that bit is no step rule's, but the writer still counts.
+  const uint64_t before = g_ZRangeGeneration;
+  CArtDefRemapTable remap;
+  remap.LoadBytes({});
+  EXPECT_NE(g_ZRangeGeneration, before);
 }
 
 }  // namespace
