@@ -105,9 +105,28 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
   const int32_t left = r.left + corner.x, right = r.right + corner.x;
   const uint16_t* order = CellOrder();
   const int32_t baseX = GridWindowX(), baseY = GridWindowY();
+  auto meets = [&](const WorldRect& b) {
+    return !(b.top > bottom || b.bottom < top || b.left > right || b.right < left);
+  };
+  // The objects lie scattered in memory: the first one of a cell a few
+  // places ahead is asked for early, so that its line is there when the
+  // walk reaches it (a hint only; the walk reads the lists as they are).
+  constexpr int32_t kAhead = 6;
   for (int32_t i = 0; i < kCellOrderCount; ++i) {
+    if (i + kAhead < kCellOrderCount) {
+      const int32_t ax = baseX + (order[i + kAhead] & 63), ay = baseY + (order[i + kAhead] >> 6);
+      if (meets(CellBound(ax, ay))) {
+        if (const CWorldObject* head = CellHead(ax, ay)) {
+          __builtin_prefetch(head);
+          __builtin_prefetch(reinterpret_cast<const char*>(head) + 64);
+        }
+      }
+    }
     const int32_t cx = (baseX + (order[i] & 63)) & 63;
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;
+    // A cell none of whose objects meets the rectangle is passed over
+    // without reading its list.
+    if (!meets(CellBound(cx, cy))) continue;
     for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
       const WorldRect& s = e->screenRect;
       if (s.top > bottom || s.bottom < top || s.left > right || s.right < left) continue;
