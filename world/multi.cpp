@@ -182,6 +182,7 @@ CMultiComponentList* NewList(CItem* item, int32_t multiId) {
   list->placed = 1;
   list->multiId = multiId;
   item->multiComponents = list;
+  item->NoteMoved();
   return list;
 }
 void DropList(CItem* item) {
@@ -189,6 +190,7 @@ void DropList(CItem* item) {
   item->multiComponents->Clear();
   delete item->multiComponents;
   item->multiComponents = nullptr;
+  item->NoteMoved();
 }
 }  // namespace
 
