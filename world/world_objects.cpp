@@ -723,13 +723,22 @@ CItem* DynamicObjectWalk::Next() {
     w.position = 0;
     return nullptr;
   }
-  // The visit reads a few fields of each object, scattered over the heap:
-  // ask for them some objects ahead.
-  constexpr size_t kAhead = 32;
-  if (w.next + kAhead < w.plan.size()) {
-    const CItem* ahead = w.plan[w.next + kAhead].object;
-    __builtin_prefetch(&ahead->parent);
-    __builtin_prefetch(&ahead->itemKind_);
+  if (w.everyObject) {
+    // Most visits read a few fields of an item, scattered over the heap:
+    // ask for them some objects ahead.
+    constexpr size_t kAhead = 32;
+    if (w.next + kAhead < w.plan.size()) {
+      const CItem* ahead = w.plan[w.next + kAhead].object;
+      __builtin_prefetch(&ahead->parent);
+      __builtin_prefetch(&ahead->itemKind_);
+    }
+  } else if (w.next + 1 < w.plan.size()) {
+    // Mostly mobiles, whose step reads fields all over the object: ask for
+    // the next one's whole body while this one steps. (It may have been
+    // freed by then: a prefetch reads nothing.)
+    const auto ahead = reinterpret_cast<uintptr_t>(w.plan[w.next + 1].object);
+    for (size_t offset = 0; offset < sizeof(CMobile); offset += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead + offset));
   }
   const WalkEntry e = w.plan[w.next++];
   w.position = e.place;
