@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "world/properties.h"
 #include "world/world_objects.h"
 

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/secrets.h"
 
+bool InWorldFlag = false;
 uint32_t g_FacetMask = 0;
 PlayerSpeechStyleT PlayerSpeechStyle;
 static_assert(sizeof g_Config.playerName == 32);

@@ -31,6 +31,8 @@ bool WriteClientFile(const char* name, std::span<const uint8_t> bytes);
 
 // ---- session state ----------------------------------------------------------
 
+// Set while the player is in the game world.
+extern bool InWorldFlag;
 // Bit i set when facet i is installed.
 extern uint32_t g_FacetMask;
 void ComputeFacetMask();

@@ -1,8 +1,9 @@
 // State of the login front end shared with the rest of the client.
 #pragma once
 
-// Set while the player is in the game world.
-extern bool InWorldFlag;
+// InWorldFlag, set while the player is in the game world, is kept with the
+// session state (core/session.h).
+#include "core/session.h"
 
 // The flags of the login sequence back at their start values: not in the
 // world, not entering it, not on a game server, no login confirmed and no

@@ -21,7 +21,7 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "frontend/credits.h"
@@ -38,8 +38,6 @@
 #include "view/blit.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-
-bool InWorldFlag = false;
 
 void ResetLoginSequenceFlags() {
   InWorldFlag = false;

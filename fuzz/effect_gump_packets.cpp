@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/server_gumps.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/display.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "net/house_design.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "world/multicache.h"
 #include "world/properties.h"

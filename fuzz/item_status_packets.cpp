@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "world/player.h"
 #include "world/world_objects.h"

@@ -10,7 +10,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/huffman.h"
 #include "net/shards.h"
 #include "tests/support/login_reset.h"

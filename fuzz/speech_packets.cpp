@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "platform/display.h"
 #include "ui/gump_list.h"

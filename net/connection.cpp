@@ -9,7 +9,7 @@
 #include "core/config.h"
 #include "core/process.h"
 #include "core/report.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "platform/clock.h"

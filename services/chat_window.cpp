@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "core/options.h"
 #include "core/process.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "net/connection.h"
 #include "net/packets.h"
 #include "services/chat.h"

@@ -6,7 +6,7 @@
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/options.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "platform/display.h"
 #include "services/gms_sock.h"
 #include "services/message_store.h"

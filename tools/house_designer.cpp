@@ -9,7 +9,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "core/remap.h"
 #include "tools/house_design_gump.h"
 #include "tools/house_grid.h"

@@ -16,7 +16,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "services/chat.h"
 #include "tools/desktop.h"
 #include "tools/macros.h"

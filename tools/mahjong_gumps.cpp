@@ -10,7 +10,7 @@
 #include "core/cliloc.h"
 #include "core/session.h"
 #include "core/wide_string.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "services/messenger_windows.h"
 #include "tools/mahjong.h"
 #include "ui/button.h"

@@ -13,7 +13,7 @@
 #include "ui/server_gumps.h"
 #include "ui/text_window.h"
 #include "view/world_view.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "view/bark.h"
 #include "view/damage_number.h"
 #include "view/name_plate.h"

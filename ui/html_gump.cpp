@@ -5,7 +5,7 @@
 
 #include "core/wide_string.h"
 #include "platform/display.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "services/messenger.h"
 #include "services/page_queue.h"
 #include "ui/browser.h"

@@ -6,7 +6,7 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/display.h"
 #include "ui/ascii_font.h"
 #include "ui/controls.h"

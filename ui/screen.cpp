@@ -12,7 +12,7 @@
 #include "core/options.h"
 #include "core/string_table.h"
 #include "core/wide_string.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "platform/display.h"
 #include "ui/draw.h"
 #include "ui/gump.h"

@@ -6,7 +6,7 @@
 
 #include "core/window_state.h"
 #include "core/text.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"

@@ -9,7 +9,7 @@
 #include "core/language.h"
 #include "core/options.h"
 #include "core/window_state.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"

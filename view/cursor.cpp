@@ -12,7 +12,7 @@
 #include "core/config.h"
 #include "core/hues.h"
 #include "core/window_state.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "platform/display.h"
 #include "ui/draw.h"
 #include "ui/gump.h"

@@ -8,7 +8,7 @@
 #include "core/options.h"
 #include "core/wide_string.h"
 #include "core/window_state.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"

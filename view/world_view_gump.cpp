@@ -17,7 +17,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/display.h"
 #include "tools/house_designer.h"
 #include "ui/button.h"

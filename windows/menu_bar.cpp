@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"

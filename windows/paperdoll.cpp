@@ -19,7 +19,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "tools/desktop.h"

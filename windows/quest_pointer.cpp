@@ -5,7 +5,7 @@
 
 #include "core/window_state.h"
 #include "net/builders.h"
-#include "frontend/front_end.h"
+#include "core/session.h"
 #include "ui/draw.h"
 #include "ui/screen.h"
 #include "view/blit.h"

@@ -15,7 +15,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/status_record.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "ui/ascii_font.h"

@@ -17,7 +17,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tools/desktop.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"

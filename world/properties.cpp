@@ -8,7 +8,7 @@
 #include "core/wide_string.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "platform/clock.h"
 #include "core/clock.h"

@@ -10,7 +10,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "core/window_state.h"
 #include "services/igr.h"
 #include "view/cursor.h"

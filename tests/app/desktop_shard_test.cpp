@@ -15,7 +15,7 @@
 #include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "net/cipher.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/files.h"

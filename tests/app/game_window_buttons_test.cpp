@@ -16,7 +16,7 @@
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "net/cipher.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/app/front_end_steps.h"

@@ -12,7 +12,7 @@
 #include "core/file_manager.h"
 #include "core/options.h"
 #include "net/cipher.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "tests/app/front_end_steps.h"

@@ -21,7 +21,7 @@
 #include "core/options.h"
 #include "core/string_table.h"
 #include "frontend/front_end.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/support/art_writer.h"

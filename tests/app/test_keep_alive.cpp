@@ -5,7 +5,7 @@
 
 #include "app/frame_loop.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "tests/support/login_reset.h"

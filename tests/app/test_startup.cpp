@@ -18,7 +18,7 @@
 #include "core/session.h"
 #include "frontend/front_end.h"
 #include "frontend/splash.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "tools/desktop.h"
 #include "core/features.h"
 #include "core/file_manager.h"

@@ -20,7 +20,7 @@
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "net/shards.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/display.h"
 #include "platform/sockets.h"
 #include "tests/support/data_writers.h"

@@ -12,7 +12,7 @@
 
 #include "app/frame_loop.h"
 #include "core/config.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "core/data_files.h"
 #include "core/window_state.h"
 #include "frontend/front_end.h"

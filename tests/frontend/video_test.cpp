@@ -17,7 +17,7 @@
 #include "frontend/splash.h"
 #include "frontend/video.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 
 #include "net/builders.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "tests/support/login_reset.h"
 

@@ -10,7 +10,7 @@
 #include "core/data_files.h"
 #include "core/file_manager.h"
 #include "core/process.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/tiledata_writer.h"

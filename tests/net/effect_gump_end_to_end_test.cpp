@@ -13,7 +13,7 @@
 #include "audio/sound.h"
 #include "core/config.h"
 #include "net/cipher.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/game_session.h"
 #include "tests/support/in_world_shard.h"

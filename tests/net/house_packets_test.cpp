@@ -12,7 +12,7 @@
 #include "core/data_files.h"
 #include "core/options.h"
 #include "net/house_design.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/shards.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/multi_writers.h"

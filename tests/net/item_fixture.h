@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/options.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/status_record.h"
 #include "platform/display.h"
 #include "tests/support/tiledata_writer.h"

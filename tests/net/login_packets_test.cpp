@@ -30,9 +30,9 @@
 #include "frontend/front_end.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
-#include "net/login_packets.h"
-#include "net/packet_handlers.h"
+#include "handlers/game_connection.h"
+#include "handlers/login_packets.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/pinger.h"
 #include "net/shards.h"
@@ -308,6 +308,9 @@ TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   ASSERT_NE(BuildCharacterFilePath("chardata.mul", true).find("Old Shard"), std::string::npos);
   CGump* open = new CGump(10, 10, 0, nullptr, 1, 50, 50);  // an open window of the old screen
   open->Link(nullptr);
+  // A handle, not the pointer: the main menu built after the sweep may be
+  // given the freed window's address.
+  const GumpHandle openHandle = open;
   Deliver(0x82, Body{}.u8(0xFE));
   // The shard name is gone from the per-character paths too.
   EXPECT_STREQ(CurrentShardName(), "");
@@ -315,7 +318,7 @@ TEST_F(LoginPackets, LoginRefusedBackToMainMenuShowsNoBox) {
   g_Config.playerName[0] = '\0';
   EXPECT_EQ(platform::GetDisplay().Title(), "Veltra Online");
   EXPECT_FALSE(HasModalBox());
-  EXPECT_FALSE(IsValidObject(open));  // every gump but the world view was closed
+  EXPECT_EQ(openHandle.Get(), nullptr);  // every gump but the world view was closed
   ASSERT_NE(g_GMSSock, nullptr);  // a fresh messenger socket, no account
   EXPECT_EQ(g_MessengerAccountNumber, -1);
   EXPECT_NE(LoginScreen.Get(), nullptr);

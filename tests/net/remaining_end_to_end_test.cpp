@@ -17,7 +17,7 @@
 #include "core/session.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "platform/files.h"

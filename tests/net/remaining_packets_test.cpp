@@ -21,7 +21,7 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "net/connection.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "tests/net/item_fixture.h"

@@ -12,7 +12,7 @@
 #include "core/data_files.h"
 #include "net/connection.h"
 #include "net/server_gumps.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/multi_writers.h"

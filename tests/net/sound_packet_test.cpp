@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/world/world_fixture.h"
 #include "view/world_view.h"

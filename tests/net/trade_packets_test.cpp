@@ -11,7 +11,7 @@
 #include "core/remap.h"
 #include "core/session.h"
 #include "net/connection.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/shown_messages.h"

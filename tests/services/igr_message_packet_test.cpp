@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "platform/igr_ping.h"
 #include "platform/registry.h"

@@ -2,7 +2,7 @@
 
 #include "core/config.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/shards.h"
 
 namespace shard {

@@ -1,7 +1,7 @@
 #include "tests/support/game_session.h"
 
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/packets.h"
 
 namespace shard {

@@ -7,7 +7,7 @@
 #include "frontend/front_end.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/shards.h"
 #include "world/player.h"
 

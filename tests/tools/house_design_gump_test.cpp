@@ -12,7 +12,7 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/tools/designer_fixture.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tools/house_design_gump.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"

@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "core/features.h"
 #include "core/options.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tests/support/shown_messages.h"
 #include "tests/view/world_input_fixture.h"
 #include "services/messenger_gumps.h"

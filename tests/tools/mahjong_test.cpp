@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/connection.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/world/world_fixture.h"

@@ -14,7 +14,7 @@
 #include "core/hues.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "platform/display.h"
 #include "tests/support/in_world_shard.h"
 #include "tests/support/login_reset.h"

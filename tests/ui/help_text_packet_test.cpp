@@ -8,7 +8,7 @@
 
 #include "core/language.h"
 #include "core/options.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "tests/support/message_writers.h"
 #include "tests/ui/text_window_fixture.h"

@@ -8,7 +8,7 @@
 #include "tests/support/shown_messages.h"
 #include "net/builders.h"
 #include "net/packets.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "view/cursor.h"
 #include "world/world_objects.h"
 #include "services/page_queue.h"

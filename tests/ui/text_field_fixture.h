@@ -13,7 +13,7 @@
 
 #include "tests/support/shown_messages.h"
 #include "core/clock.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tests/support/font_writer.h"
 #include "tests/ui/control_fixture.h"
 #include "ui/ascii_font.h"

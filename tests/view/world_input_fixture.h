@@ -10,7 +10,7 @@
 
 #include "core/options.h"
 #include "frontend/front_end.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "platform/display.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/direct_shard.h"

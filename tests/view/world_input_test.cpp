@@ -16,7 +16,7 @@
 #include "windows/status.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "ui/dialogs.h"
 #include "tests/view/world_input_fixture.h"
 #include "ui/button.h"

@@ -8,7 +8,7 @@
 
 #include "core/text.h"
 #include "net/builders.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "platform/display.h"
 #include "tests/support/font_writer.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/hues.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "tests/windows/inventory_fixture.h"
 #include "windows/object_windows.h"
 

@@ -10,7 +10,7 @@
 #include "core/data_files.h"
 #include "core/hues.h"
 #include "net/cipher.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "platform/display.h"
 #include "tests/support/art_writer.h"
 #include "tests/support/data_writers.h"

@@ -10,7 +10,7 @@
 #include "core/features.h"
 #include "core/remap.h"
 #include "core/session.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "platform/files.h"
 #include "tests/support/login_reset.h"
 #include "tests/windows/inventory_fixture.h"

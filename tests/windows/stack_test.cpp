@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "tests/windows/inventory_fixture.h"
 #include "ui/controls.h"
 #include "ui/gump_manager.h"

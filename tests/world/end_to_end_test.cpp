@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/shards.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"

@@ -8,7 +8,7 @@
 #include "core/language.h"
 #include "core/wide_string.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/message_writers.h"
 #include "tests/support/process_helpers.h"

@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "tests/support/login_reset.h"

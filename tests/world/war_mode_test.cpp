@@ -8,7 +8,7 @@
 #include "tests/support/shown_messages.h"
 #include "net/connection.h"
 #include "net/shards.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "tests/support/login_reset.h"
 #include "tests/world/terrain_fixture.h"
 #include "view/cursor.h"

@@ -1,12 +1,12 @@
 // The packet switch, the loss of a connection and the keep-alive.
-#include "net/game_connection.h"
+#include "handlers/game_connection.h"
 
 #include <algorithm>
 
 #include "core/clock.h"
 #include "frontend/front_end.h"
 #include "net/builders.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "platform/clock.h"

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "net/handler_reading.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/server_gumps.h"
-#include "net/target_request.h"
+#include "world/target_request.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"

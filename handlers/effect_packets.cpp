@@ -8,7 +8,7 @@
 #include "core/remap.h"
 #include "net/connection.h"
 #include "net/handler_reading.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "ui/dialogs.h"

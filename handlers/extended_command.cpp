@@ -17,7 +17,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/handler_reading.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "services/help.h"

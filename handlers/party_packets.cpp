@@ -11,7 +11,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/handler_reading.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "ui/gump_manager.h"
 #include "ui/popup_help.h"

@@ -1,6 +1,6 @@
 // Server packets that bring the player and the objects around it into the
 // world model, and the acknowledgement, rejection and forcing of steps.
-#include "net/world_packets.h"
+#include "handlers/world_packets.h"
 
 #include "tools/desktop.h"
 #include "tools/macros.h"
@@ -29,9 +29,9 @@
 #include "frontend/front_end.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "net/game_connection.h"
-#include "net/login_packets.h"
-#include "net/packet_handlers.h"
+#include "handlers/game_connection.h"
+#include "handlers/login_packets.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "ui/dialogs.h"

@@ -10,7 +10,7 @@
 #include "core/memory.h"
 #include "core/remap.h"
 #include "net/handler_reading.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/status_record.h"
 #include "tools/desktop.h"

@@ -14,7 +14,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "net/handler_reading.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/status_record.h"
 #include "ui/dialogs.h"

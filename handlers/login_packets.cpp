@@ -1,5 +1,5 @@
 // Server packets of the login flow and a few small windows and prompts.
-#include "net/login_packets.h"
+#include "handlers/login_packets.h"
 
 #include <algorithm>
 #include <array>
@@ -22,9 +22,9 @@
 #include "ui/gump_manager.h"
 #include "ui/server_gumps.h"
 #include "net/builders.h"
-#include "net/config_sync.h"
-#include "net/game_connection.h"
-#include "net/packet_handlers.h"
+#include "handlers/config_sync.h"
+#include "handlers/game_connection.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/pinger.h"
 #include "net/shards.h"

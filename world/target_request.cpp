@@ -1,5 +1,5 @@
 // The pending target request and the client's answers to it.
-#include "net/target_request.h"
+#include "world/target_request.h"
 
 #include "core/memory.h"
 #include "net/builders.h"

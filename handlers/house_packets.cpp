@@ -15,7 +15,7 @@
 #include "net/connection.h"
 #include "net/handler_reading.h"
 #include "net/house_design.h"
-#include "net/packet_handlers.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "tools/house_design_gump.h"

@@ -1,4 +1,4 @@
-#include "net/config_sync.h"
+#include "handlers/config_sync.h"
 
 #include <strings.h>
 #include <zlib.h>
