@@ -185,6 +185,7 @@ CMultiComponentList* NewList(CItem* item, int32_t multiId) {
   list->placed = 1;
   list->multiId = multiId;
   item->multiComponents = list;
+  item->NoteMoved();
   return list;
 }
 void DropList(CItem* item) {
@@ -192,6 +193,7 @@ void DropList(CItem* item) {
   item->multiComponents->Clear();
   delete item->multiComponents;
   item->multiComponents = nullptr;
+  item->NoteMoved();
 }
 }  // namespace
 

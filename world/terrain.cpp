@@ -652,6 +652,7 @@ void ShiftAllObjects(int32_t dx, int32_t dy) {
   for (CWorldObject* e : placed) {
     e->x = static_cast<int16_t>(e->x + dx);
     e->y = static_cast<int16_t>(e->y + dy);
+    if (e->IsItem()) static_cast<CItem*>(e)->NoteMoved();
     e->LinkIntoGrid();
   }
 }
