@@ -12,7 +12,7 @@
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/sprite.h"
 #include "windows/container.h"
 #include "world/world_objects.h"

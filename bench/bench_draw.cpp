@@ -13,7 +13,7 @@
 #include "ui/draw.h"
 #include "ui/unicode_font.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/sprite.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/ascii_font.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "windows/party.h"
 #include "windows/status.h"
 #include "world/player.h"

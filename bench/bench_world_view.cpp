@@ -15,7 +15,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/circle_trans.h"
 #include "view/light.h"
 #include "view/sitting.h"

@@ -16,7 +16,7 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/button_callbacks.h"
 #include "windows/resize.h"

@@ -16,7 +16,7 @@
 #include "ui/gump_manager.h"
 #include "ui/html_gump.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "world/multi.h"
 #include "world/player.h"

@@ -6,7 +6,7 @@
 #include "ui/draw.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 void DeleteGump(CGump* gump) {

@@ -19,7 +19,7 @@
 #include "ui/gump_manager.h"
 #include "ui/unicode_font.h"
 #include "ui/unicode_input.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "ui/ascii_font.h"
 #include "ui/draw.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 // ---- shared control operations ----------------------------------------------------

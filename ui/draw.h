@@ -8,7 +8,7 @@
 #include <span>
 
 #include "ui/gump_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 // ---- pixel format ----------------------------------------------------------
 // Art, fonts and colour values are 555; with "Use565" the screen is 565 and

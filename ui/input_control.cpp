@@ -14,7 +14,7 @@
 #include "ui/draw.h"
 #include "ui/frames.h"
 #include "ui/gump_manager.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "world/world_objects.h"

@@ -9,7 +9,7 @@
 #include "ui/draw.h"
 #include "ui/frames.h"
 #include "ui/input_control.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 namespace {

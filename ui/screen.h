@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/gump_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 struct ScreenRect {
   int32_t left, top, right, bottom;

@@ -17,7 +17,7 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/sprite.h"
 

@@ -12,7 +12,7 @@
 #include "ui/frames.h"
 #include "ui/gump_manager.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 namespace {

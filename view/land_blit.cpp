@@ -5,7 +5,7 @@
 
 #include "core/anim_data.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/pixel_copy.h"
 
 int32_t LandRowStart[44];

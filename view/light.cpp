@@ -15,7 +15,7 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "ui/draw.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/player.h"

@@ -16,7 +16,7 @@
 #include "core/remap.h"
 #include "ui/gump_image.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/world_view.h"
 #include "windows/equip_layers.h"
 #include "world/cell_grid.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/options.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 void CreateWorldView();
 // Draws the world view and all gumps and presents the frame.

@@ -27,7 +27,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/sprite.h"
 #include "view/world_view_gump.h"

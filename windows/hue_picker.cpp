@@ -13,7 +13,7 @@
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/sprite.h"
 #include "world/world_objects.h"

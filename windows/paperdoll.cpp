@@ -33,7 +33,7 @@
 #include "ui/screen.h"
 #include "view/art_image.h"
 #include "view/bark.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/sprite.h"

@@ -17,7 +17,7 @@
 #include "ui/gump_manager.h"
 #include "ui/popup_help.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "windows/button_callbacks.h"

@@ -8,7 +8,7 @@
 #include "core/session.h"
 #include "ui/draw.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/world_view_gump.h"
 #include "windows/game_windows.h"

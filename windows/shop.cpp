@@ -29,7 +29,7 @@
 #include "ui/html_gump.h"
 #include "ui/screen.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/sprite.h"

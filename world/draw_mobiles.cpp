@@ -16,7 +16,7 @@
 #include "view/art_image.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/circle_trans.h"
 #include "windows/equip_layers.h"
 #include "world/animation_frames.h"

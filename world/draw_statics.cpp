@@ -10,7 +10,7 @@
 #include "tools/house_designer.h"
 #include "ui/screen.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/land_blit.h"
 #include "view/sprite.h"
 #include "view/world_view.h"

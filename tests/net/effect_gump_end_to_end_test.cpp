@@ -24,7 +24,7 @@
 #include "world/effects.h"
 #include "world/targeting.h"
 #include "world/view_projection.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "core/hues.h"
 #include "core/options.h"
 #include "tests/support/art_writer.h"

@@ -9,7 +9,7 @@
 #include "core/hues.h"
 #include "tests/support/art_writer.h"
 #include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/world_scene.h"
 #include "tests/world/world_fixture.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/land_blit.h"
 #include "world/multi_preview.h"
 #include "world/player.h"

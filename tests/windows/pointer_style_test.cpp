@@ -22,7 +22,7 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/world_view_gump.h"
 #include "windows/fighting_style.h"
 #include "windows/game_windows.h"

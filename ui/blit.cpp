@@ -1,5 +1,5 @@
 // Span operations and their tables.
-#include "view/blit.h"
+#include "ui/blit.h"
 
 #include "view/light.h"
 
