@@ -7,7 +7,7 @@
 
 #include "core/data_files.h"
 #include "core/hues.h"
-#include "view/pixel_scratch.h"
+#include "ui/pixel_scratch.h"
 #include "world/view_projection.h"
 
 PixelFormat PixelFormatConstants;
