@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "view/art_image.h"
-#include "view/pixel_copy.h"
+#include "ui/pixel_copy.h"
 #include "ui/pixel_scratch.h"
 
 namespace {
