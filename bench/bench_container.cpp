@@ -11,7 +11,7 @@
 #include "tests/support/art_writer.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/sprite.h"
 #include "windows/container.h"

@@ -15,7 +15,7 @@
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/html_gump.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "world/multi.h"

@@ -32,7 +32,7 @@
 #include "ui/screen.h"
 #include "ui/server_gumps.h"
 #include "ui/unicode_font.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/bark.h"
 #include "view/cursor.h"
 #include "view/sprite.h"

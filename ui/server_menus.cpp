@@ -19,7 +19,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/server_gumps.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/cursor.h"
 #include "view/sprite.h"
 #include "world/world_objects.h"

@@ -5,7 +5,7 @@
 
 #include "core/window_state.h"
 #include "ui/gump_image.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/circle_trans.h"
 #include "ui/pixel_scratch.h"
 #include "view/world_view.h"

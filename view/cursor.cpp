@@ -18,7 +18,7 @@
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/world_view.h"
 #include "world/player.h"
 #include "world/terrain.h"

@@ -2,7 +2,7 @@
 
 #include "core/options.h"
 #include "core/remap.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/world_view.h"
 
 void RegisterViewHooks() {

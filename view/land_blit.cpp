@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "core/anim_data.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "ui/pixel_copy.h"
 

@@ -15,7 +15,7 @@
 #include "core/features.h"
 #include "core/remap.h"
 #include "ui/gump_image.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/world_view.h"
 #include "windows/equip_layers.h"

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/pixel_copy.h"
 #include "ui/pixel_scratch.h"
 

@@ -26,7 +26,7 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/sprite.h"

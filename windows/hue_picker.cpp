@@ -12,7 +12,7 @@
 #include "ui/button.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/sprite.h"

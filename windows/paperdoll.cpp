@@ -31,7 +31,7 @@
 #include "ui/factory.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/bark.h"
 #include "ui/blit.h"
 #include "view/cursor.h"

@@ -28,7 +28,7 @@
 #include "ui/html_document.h"
 #include "ui/html_gump.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"

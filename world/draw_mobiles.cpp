@@ -13,7 +13,7 @@
 #include "net/shards.h"
 #include "services/page_queue.h"
 #include "view/anim_blit.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "ui/blit.h"

@@ -9,7 +9,7 @@
 #include "core/remap.h"
 #include "tools/house_designer.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/land_blit.h"
 #include "view/sprite.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include "tests/support/anim_writers.h"
 #include "tests/support/art_writer.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "ui/gump_manager.h"
 #include "view/sitting.h"

@@ -8,7 +8,7 @@
 
 #include "core/hues.h"
 #include "tests/support/art_writer.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/circle_trans.h"
 #include "view/light.h"
