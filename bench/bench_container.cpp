@@ -13,7 +13,7 @@
 #include "ui/gump_manager.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "windows/container.h"
 #include "world/world_objects.h"
 

@@ -14,7 +14,7 @@
 #include "ui/unicode_font.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 namespace {
 

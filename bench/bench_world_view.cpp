@@ -19,7 +19,7 @@
 #include "view/circle_trans.h"
 #include "view/light.h"
 #include "view/sitting.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view.h"
 #include "tests/support/light_writer.h"
 #include "world/player.h"

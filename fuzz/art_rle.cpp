@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_support.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);

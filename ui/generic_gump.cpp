@@ -35,7 +35,7 @@
 #include "ui/art_image.h"
 #include "view/bark.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "world/player.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/server_gumps.h"
 #include "ui/art_image.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "world/world_objects.h"
 
 namespace {

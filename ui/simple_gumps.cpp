@@ -19,7 +19,7 @@
 #include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 // ---- picture --------------------------------------------------------------------------
 

@@ -29,7 +29,7 @@
 #include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view_gump.h"
 #include "windows/game_windows.h"
 #include "windows/item_props.h"

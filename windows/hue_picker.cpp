@@ -15,7 +15,7 @@
 #include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "world/world_objects.h"
 
 bool HueGumpCancelled = false;

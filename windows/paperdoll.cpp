@@ -36,7 +36,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view_gump.h"
 #include "windows/equip_layers.h"
 #include "windows/game_windows.h"

@@ -32,7 +32,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/object_windows.h"

@@ -12,7 +12,7 @@
 #include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/land_blit.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/multi_preview.h"

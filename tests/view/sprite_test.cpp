@@ -1,6 +1,6 @@
 // Static art: the in-place layout, the run-length blitters and the rotated
 // blitters, with well-formed and malformed records.
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 #include <gtest/gtest.h>
 

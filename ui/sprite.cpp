@@ -1,4 +1,4 @@
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 #include <algorithm>
 #include <bit>
