@@ -10,6 +10,7 @@
 #include "ui/screen.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
+#include "view/projection.h"
 #include "view/world_view_gump.h"
 #include "windows/game_windows.h"
 #include "world/player.h"
