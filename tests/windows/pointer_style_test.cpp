@@ -23,6 +23,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/blit.h"
+#include "view/projection.h"
 #include "view/world_view_gump.h"
 #include "windows/fighting_style.h"
 #include "windows/game_windows.h"
