@@ -22,7 +22,7 @@
 #include "ui/unicode_font.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 #include "windows/resize.h"
 
 CMessengerWebGump* g_MessengerWebGump = nullptr;

@@ -15,7 +15,7 @@
 #include "ui/unicode_font.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 
 bool PopupTextFlag = false;
 

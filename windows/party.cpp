@@ -20,7 +20,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 #include "windows/game_windows.h"
 #include "world/player.h"
 #include "world/world_objects.h"

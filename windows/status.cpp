@@ -31,7 +31,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 #include "windows/game_windows.h"
 #include "windows/paperdoll.h"
 #include "windows/party.h"
