@@ -19,7 +19,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "ui/button_callbacks.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 ChatWindowPlacementRecord ChatWindowPlacement;
 

@@ -15,7 +15,7 @@
 #include "ui/screen.h"
 #include "ui/blit.h"
 #include "view/cursor.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 CGmChatGump* g_GmChatGump = nullptr;
 

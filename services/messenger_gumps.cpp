@@ -23,7 +23,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "ui/button_callbacks.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 CMessengerWebGump* g_MessengerWebGump = nullptr;
 CMessengerInboxGump* g_MessengerInboxGump = nullptr;

@@ -30,7 +30,7 @@
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "ui/button_callbacks.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "world/shard_state.h"
 #include "world/terrain.h"
 

@@ -10,7 +10,7 @@
 #include "ui/gump_manager.h"
 #include "ui/draw.h"
 #include "view/cursor.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 bool g_LanguageChecked = false;

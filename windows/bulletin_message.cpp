@@ -20,7 +20,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/object_windows.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "world/world_objects.h"
 
 namespace {

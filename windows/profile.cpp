@@ -20,7 +20,7 @@
 #include "view/cursor.h"
 #include "windows/game_windows.h"
 #include "windows/paged_window.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "world/player.h"
 
 namespace {

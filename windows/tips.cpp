@@ -23,7 +23,7 @@
 #include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/game_windows.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 

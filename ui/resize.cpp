@@ -1,4 +1,4 @@
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 #include <algorithm>
 
