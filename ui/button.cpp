@@ -7,7 +7,7 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 void DeleteGump(CGump* gump) {
   if (gump && IsValidObject(gump)) delete gump;

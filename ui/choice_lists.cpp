@@ -20,7 +20,7 @@
 #include "ui/unicode_font.h"
 #include "ui/unicode_input.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 namespace {
 constexpr int32_t kEditRowHeight = 17;

@@ -6,7 +6,7 @@
 #include "ui/draw.h"
 #include "ui/screen.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 // ---- shared control operations ----------------------------------------------------
 

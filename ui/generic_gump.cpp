@@ -34,7 +34,7 @@
 #include "ui/unicode_font.h"
 #include "ui/art_image.h"
 #include "view/bark.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 #include "ui/sprite.h"
 #include "world/player.h"
 

@@ -10,7 +10,7 @@
 #include "ui/frames.h"
 #include "ui/input_control.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 namespace {
 int32_t AboveBaseline(int32_t font, std::string_view text) {

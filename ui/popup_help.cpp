@@ -9,7 +9,7 @@
 #include "ui/button.h"
 #include "ui/gump_manager.h"
 #include "ui/draw.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 #include "ui/resize.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "ui/input_control.h"
 #include "ui/server_gumps.h"
 #include "ui/art_image.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 #include "ui/sprite.h"
 #include "world/world_objects.h"
 

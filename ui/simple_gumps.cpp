@@ -18,7 +18,7 @@
 #include "ui/unicode_font.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 #include "ui/sprite.h"
 
 // ---- picture --------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 #include "ui/button_callbacks.h"
 
 bool PopupTextFlag = false;

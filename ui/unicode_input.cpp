@@ -13,7 +13,7 @@
 #include "ui/gump_manager.h"
 #include "ui/unicode_font.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 namespace {
 // Selects Unicode font 1 for its lifetime, then the font current before.
