@@ -20,6 +20,7 @@
 #include "frontend/shard_list.h"
 #include "ui/choice_lists.h"
 #include "ui/gump_manager.h"
+#include "ui/screen.h"
 #include "ui/server_gumps.h"
 #include "net/builders.h"
 #include "handlers/config_sync.h"

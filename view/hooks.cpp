@@ -3,6 +3,7 @@
 #include "core/options.h"
 #include "core/remap.h"
 #include "ui/art_image.h"
+#include "ui/screen.h"
 #include "view/world_view.h"
 
 void RegisterViewHooks() {
