@@ -2,7 +2,32 @@
 
 #include "core/language.h"
 #include "core/options.h"
+#include "services/help.h"
+#include "services/messenger.h"
+#include "services/page_queue.h"
+#include "services/page_queue_menu.h"
 #include "services/translation.h"
+#include "ui/html_document.h"
+#include "ui/html_gump.h"
+#include "world/target_request.h"
+#include "world/world_objects.h"
+
+namespace {
+// What the gump framework hands to the services: the page queue's part of
+// the HTML views, internal links and help links.
+void RegisterGumpFrameworkHandlers() {
+  SetPageQueueMenuHandler(&RunPageQueueMenu);
+  SetHtmlTargetPressHandler([] {
+    if (!GetPendingTargetCallback()) return;
+    if (CItem* caller = FindObjectBySerial(PageQueueCall.serial)) SendTargetResponse(caller);
+  });
+  SetInternalHtmlLinkHandler([](std::u16string_view href) { SendMessengerCommand(1, href); });
+  SetHelpTopicLinkHandler(&ShowHelpTopic);
+  SetHelpLinkHandler([](std::u16string_view href) {
+    if (g_ContextHelpGump) g_ContextHelpGump->FollowLink(href);
+  });
+}
+}  // namespace
 
 void RegisterServicesHooks() {
   SetSettingHandler("TranslationServer", [](int32_t) { EnableTranslationClient(); });
@@ -15,4 +40,5 @@ void RegisterServicesHooks() {
   SetTextSettingHandler("TranslationServerSystranTopicalGlossaries", SetTranslationGlossaries);
   SetTextSettingHandler("TranslationServerSystranDocumentType", SetTranslationDocumentType);
   SetLanguageShutdownHandler([] { ShutdownTranslationClient(); });
+  RegisterGumpFrameworkHandlers();
 }
