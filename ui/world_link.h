@@ -18,6 +18,8 @@ class GumpWorldLink {
   virtual bool IsCorpse(const CWorldObject& object) const = 0;
   virtual bool IsContainer(const CWorldObject& object) const = 0;
   virtual uint32_t SerialOf(const CWorldObject& object) const = 0;
+  // The serial of the player's mobile (0 before the player is known).
+  virtual uint32_t PlayerSerial() const = 0;
   // The container or mobile that holds the object, or null.
   virtual CWorldObject* HolderOf(const CWorldObject& object) const = 0;
   // A gump that goes: the object stops naming it as its open gump or, for a
