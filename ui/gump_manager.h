@@ -62,8 +62,11 @@ void CloseGenericGumpById(uint32_t typeId, uint32_t button);
 // The paperdoll of the mobile that wears the object, or the window of the
 // container that holds it; none when nothing holds it.
 CGump* FindGumpShowingParent(CWorldObject* object);
-// The single click on an object: the look request (0x09).
+// The single click on an object: the look request (0x09), unless the
+// handler the game windows register answers it (objects that carry a
+// property list answer through the properties popup) and returns true.
 void SendSingleClick(uint32_t serial);
+void SetSingleClickHandler(bool (*handler)(uint32_t serial));
 
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);
