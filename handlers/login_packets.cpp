@@ -22,6 +22,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/server_gumps.h"
+#include "windows/server_menus.h"
 #include "net/builders.h"
 #include "handlers/config_sync.h"
 #include "handlers/game_connection.h"

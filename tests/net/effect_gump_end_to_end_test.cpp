@@ -19,6 +19,7 @@
 #include "tests/support/in_world_shard.h"
 #include "tests/support/login_reset.h"
 #include "ui/server_gumps.h"
+#include "windows/server_menus.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "world/effects.h"

@@ -1,5 +1,7 @@
 // The server's item menu and text menu (0x7C, answered with 0x7D) and its
 // text prompt (0xAB, answered with 0xAC).
+#include "windows/server_menus.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -18,7 +20,6 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
-#include "ui/server_gumps.h"
 #include "ui/art_image.h"
 #include "ui/cursor.h"
 #include "ui/sprite.h"
