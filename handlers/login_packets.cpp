@@ -19,6 +19,7 @@
 #include "frontend/login_screens.h"
 #include "frontend/shard_list.h"
 #include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/server_gumps.h"
