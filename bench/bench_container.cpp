@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/startup.h"
 #include "core/options.h"
 #include "platform/display.h"
 #include "tests/support/art_writer.h"
@@ -30,6 +31,7 @@ struct Scene {
     platform::InitDisplay(true);
     SetBoolOption(u"DisableMenubar", true);
     SetBoolOption(u"UseToolTips", false);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     testdata::RegisterSolidGumpArt(60, 700, 700, 0x2108);
     std::vector<uint16_t> pixels(44 * 44, 0);

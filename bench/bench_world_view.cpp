@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
@@ -45,6 +46,7 @@ void EnsureWorld(bool sloped, int32_t lights) {
     SetBoolOption(u"DisableMenubar", true);
     SetBoolOption(u"UseToolTips", false);
     SetScreenResolution(800, 600);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     EnsureBackBuffer();
     g_Setup.lightFiles = testdata::EncodeLightFiles({{1, testdata::SolidLightShape(120, 100, 20)}});

@@ -12,10 +12,7 @@
 #include "world/target_request.h"
 #include "world/world_objects.h"
 
-namespace {
-// What the gump framework hands to the services: the page queue's part of
-// the HTML views, internal links and help links.
-void RegisterGumpFrameworkHandlers() {
+void RegisterServicesGumpHandlers() {
   SetPageQueueMenuHandler(&RunPageQueueMenu);
   SetHtmlTargetPressHandler([] {
     if (!GetPendingTargetCallback()) return;
@@ -27,7 +24,6 @@ void RegisterGumpFrameworkHandlers() {
     if (g_ContextHelpGump) g_ContextHelpGump->FollowLink(href);
   });
 }
-}  // namespace
 
 void RegisterServicesHooks() {
   SetSettingHandler("TranslationServer", [](int32_t) { EnableTranslationClient(); });
@@ -40,5 +36,5 @@ void RegisterServicesHooks() {
   SetTextSettingHandler("TranslationServerSystranTopicalGlossaries", SetTranslationGlossaries);
   SetTextSettingHandler("TranslationServerSystranDocumentType", SetTranslationDocumentType);
   SetLanguageShutdownHandler([] { ShutdownTranslationClient(); });
-  RegisterGumpFrameworkHandlers();
+  RegisterServicesGumpHandlers();
 }

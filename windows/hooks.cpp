@@ -50,15 +50,15 @@ void RedrawStatusBarsBeforePresent() {
   for (CGump* gump = g_TopLevelHead; gump && IsValidObject(gump); gump = gump->next)
     if (gump->IsStatusGump()) static_cast<CStatusGump*>(gump)->Redraw(0xF);
 }
+}  // namespace
 
-void RegisterGumpFrameworkHandlers() {
+void RegisterWindowsGumpHandlers() {
   SetMessageBoxLogoutHandler(&LogoutToLoginScreen);
   SetGumpMouseLeaveHandler(&HideItemProperties);
   SetFocusCommitHandler(&CommitProfileFocus);
   SetSingleClickHandler(&AnswerSingleClickWithProperties);
   SetBeforePresentHandler(&RedrawStatusBarsBeforePresent);
 }
-}  // namespace
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
@@ -74,5 +74,5 @@ void RegisterWindowsHooks() {
   RegisterJournalWindowCreator();
   RegisterGumpFrameTick(&TickItemProperties, GumpFrameStep::kAfterDamageNumbers);
   RegisterCombatAbilityBook();
-  RegisterGumpFrameworkHandlers();
+  RegisterWindowsGumpHandlers();
 }
