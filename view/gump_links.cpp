@@ -43,7 +43,7 @@ class WorldObjectLink final : public GumpWorldLink {
 
 // Trivially destructible: gumps that go during the process's exit may still
 // ask it.
-const WorldObjectLink g_WorldObjectLink;
+const WorldObjectLink g_WorldObjectLink{};
 
 CursorWorldState CursorStateOfWorld() {
   return CursorWorldState{g_PlayerObject && g_PlayerObject->warMode != 0,
