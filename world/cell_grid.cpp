@@ -70,6 +70,7 @@ const std::array<uint16_t, kCellOrderCount> g_cellOrder = BuildCellOrder();
 // cell says is found by searching every head.
 void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
   ++g_listChanges;
+  NoteCellListChange(object->zClass);
   const int32_t cell = object->linkedCell;
   g_lastCut = LastCut{object, cell, object->cellPrev, object->cellNext, g_listChanges};
   if (object->cellNext) object->cellNext->cellPrev = object->cellPrev;
@@ -93,6 +94,7 @@ void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
 
 void InsertAfter(CWorldObject* object, CWorldObject* last, int32_t cx, int32_t cy) {
   ++g_listChanges;
+  NoteCellListChange(object->zClass);
   CWorldObject*& head = Head(cx, cy);
   if (last) {
     object->cellPrev = last;
@@ -144,6 +146,7 @@ void ClearCellGrid() {
   g_cells.fill(nullptr);
   g_unsorted.fill(0);
   ++g_listChanges;
+  NoteZRangesChanged();
   g_lastCut = LastCut{};
   g_baseX = g_baseY = 0;
   g_windowX = g_windowY = -128;
@@ -267,6 +270,8 @@ void SweepAllCells() {
 }
 
 void ShiftGridWindow(int32_t dx, int32_t dy) {
+  // The tiles the cells stand for move with the window.
+  NoteZRangesChanged();
   g_windowX += dx;
   g_windowY += dy;
   g_baseX = g_windowX & 63;
@@ -276,6 +281,7 @@ void ShiftGridWindow(int32_t dx, int32_t dy) {
 void ScrollCellGrid() {
   const int32_t nx = g_WorldCentre.x - 32, ny = g_WorldCentre.y - 32;
   if (nx == g_windowX && ny == g_windowY) return;
+  NoteZRangesChanged();
   int32_t ox = g_windowX, oy = g_windowY;
   const int32_t ww = FacetWrapWidth(), wh = FacetWrapHeight();
   if (ox + 32 < ww) {

@@ -20,6 +20,7 @@
 #include "world/terrain.h"
 #include "world/view_projection.h"
 #include "world/view_range.h"
+#include "world/walk.h"
 #include "world/world_draw.h"
 
 namespace {
@@ -56,6 +57,7 @@ class TileFlagsScope {
  public:
   enum Change { kAddTranslucent, kClear };
   TileFlagsScope(int32_t graphic, Change change) : entry_(GetStaticTileEntry(graphic)) {
+    SuspendZRangeCache();
     if (entry_) {
       saved_ = entry_->flags;
       entry_->flags = change == kAddTranslucent ? entry_->flags | 0x8u : 0u;
@@ -63,6 +65,7 @@ class TileFlagsScope {
   }
   ~TileFlagsScope() {
     if (entry_) entry_->flags = saved_;
+    ResumeZRangeCache();
   }
   TileFlagsScope(const TileFlagsScope&) = delete;
   TileFlagsScope& operator=(const TileFlagsScope&) = delete;
