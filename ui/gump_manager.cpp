@@ -219,7 +219,7 @@ CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop
 
 namespace {
 // The steps other folders add, by where they run in the frame.
-std::vector<void (*)()> g_FrameTicks[2];
+std::vector<void (*)()> g_FrameTicks[static_cast<int>(GumpFrameStep::kEnd) + 1];
 
 void RunFrameTicks(GumpFrameStep step) {
   for (void (*tick)() : g_FrameTicks[static_cast<int>(step)]) tick();
