@@ -47,6 +47,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/cursor.h"
+#include "view/gump_links.h"
 #include "view/hooks.h"
 #include "view/journal.h"
 #include "view/light.h"
@@ -169,6 +170,12 @@ void RegisterSubsystemHooks() {
   RegisterWindowsHooks();
   RegisterToolsHooks();
   RegisterServicesHooks();
+}
+
+void RegisterGumpFrameworkHandlers() {
+  RegisterViewGumpLinks();
+  RegisterWindowsGumpHandlers();
+  RegisterServicesGumpHandlers();
 }
 
 void InstallApplicationHooks() {

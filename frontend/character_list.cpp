@@ -30,7 +30,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/simple_gumps.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 LiveRef<CLoginGump> CharacterList;

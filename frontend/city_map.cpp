@@ -23,7 +23,7 @@
 #include "ui/html_document.h"
 #include "ui/html_gump.h"
 #include "ui/input_control.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 LiveRef<CCityMapGump> CityMapScreen;

@@ -35,7 +35,7 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/simple_gumps.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 

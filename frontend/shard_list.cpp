@@ -17,7 +17,7 @@
 #include "net/shards.h"
 #include "services/igr.h"
 #include "ui/button.h"
-#include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"

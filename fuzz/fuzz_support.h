@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "app/startup.h"
 #include "platform/display.h"
 #include "tests/support/startup_data.h"
 
@@ -71,6 +72,9 @@ inline const std::string& Sandbox() {
     if (::chdir(path.c_str()) != 0) std::abort();
     testsupport::UseDataRoot(path);
     if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
+    // The gumps reach the world, the windows and the services through the
+    // handlers those register, as in the client.
+    RegisterGumpFrameworkHandlers();
     return path;
   }();
   return dir;

@@ -2,7 +2,28 @@
 
 #include "core/language.h"
 #include "core/options.h"
+#include "services/help.h"
+#include "services/messenger.h"
+#include "services/page_queue.h"
+#include "services/page_queue_menu.h"
 #include "services/translation.h"
+#include "ui/html_document.h"
+#include "ui/html_gump.h"
+#include "world/target_request.h"
+#include "world/world_objects.h"
+
+void RegisterServicesGumpHandlers() {
+  SetPageQueueMenuHandler(&RunPageQueueMenu);
+  SetHtmlTargetPressHandler([] {
+    if (!GetPendingTargetCallback()) return;
+    if (CItem* caller = FindObjectBySerial(PageQueueCall.serial)) SendTargetResponse(caller);
+  });
+  SetInternalHtmlLinkHandler([](std::u16string_view href) { SendMessengerCommand(1, href); });
+  SetHelpTopicLinkHandler(&ShowHelpTopic);
+  SetHelpLinkHandler([](std::u16string_view href) {
+    if (g_ContextHelpGump) g_ContextHelpGump->FollowLink(href);
+  });
+}
 
 void RegisterServicesHooks() {
   SetSettingHandler("TranslationServer", [](int32_t) { EnableTranslationClient(); });
@@ -15,4 +36,5 @@ void RegisterServicesHooks() {
   SetTextSettingHandler("TranslationServerSystranTopicalGlossaries", SetTranslationGlossaries);
   SetTextSettingHandler("TranslationServerSystranDocumentType", SetTranslationDocumentType);
   SetLanguageShutdownHandler([] { ShutdownTranslationClient(); });
+  RegisterServicesGumpHandlers();
 }

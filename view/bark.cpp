@@ -11,6 +11,7 @@
 #include "core/window_state.h"
 #include "world/target_request.h"
 #include "ui/ascii_font.h"
+#include "ui/draw.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
@@ -463,21 +464,6 @@ bool IsOverlappedByBarkInFront(const CGump* gump) {
     if (o.left < r.right && r.left < o.right && o.top < r.bottom && r.top < o.bottom) return true;
   }
   return false;
-}
-
-void DrawTextOutline(uint16_t* pixels, int32_t w, int32_t h, uint16_t colour) {
-  if (!pixels) return;
-  for (int32_t yy = 1; yy + 1 < h; ++yy) {
-    for (int32_t xx = 1; xx + 1 < w; ++xx) {
-      const uint16_t p = pixels[yy * w + xx];
-      if (p == 0 || p == colour) continue;
-      for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          uint16_t& n = pixels[(yy + dy) * w + xx + dx];
-          if (n == 0) n = colour;
-        }
-    }
-  }
 }
 
 void BlitRowsHalfTranslucent(int32_t rows, int32_t w, uint16_t* destination,

@@ -111,9 +111,6 @@ bool JournalTextOfClosedContainer(const CStaticObject* object, const char16_t* t
 CBarkGump* SystemMessageHead();
 // True when an overhead text in front of `gump` overlaps it.
 bool IsOverlappedByBarkInFront(const CGump* gump);
-// Every zero pixel next to a non-zero pixel that differs from `colour`
-// becomes `colour` (border pixels are never looked at).
-void DrawTextOutline(uint16_t* pixels, int32_t width, int32_t height, uint16_t colour);
 // Blends `rows` rows of `width` source pixels 50% over the destination,
 // skipping transparent ones.
 void BlitRowsHalfTranslucent(int32_t rows, int32_t width, uint16_t* destination,

@@ -91,15 +91,6 @@ bool PointInGump(CGump* gump, int32_t x, int32_t y) {
 
 }  // namespace
 
-void SetCapturedGump(CGump* gump) {
-  if (gump && !IsValidObject(gump)) gump = nullptr;
-  CapturedGump = gump;
-}
-
-void ForgetCapturedGump(CGump* gump) {
-  if (CapturedGump.Get() == gump) CapturedGump.Reset();
-}
-
 void GetLastPressPosition(int32_t& x, int32_t& y) {
   x = p.pressX;
   y = p.pressY;

@@ -25,7 +25,6 @@
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "windows/party.h"
-#include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/shard_state.h"
 #include "world/targeting.h"
@@ -35,7 +34,6 @@
 CSpeechEntry* g_SpeechEntry = nullptr;
 int32_t g_SpeechHistoryWriteIndex = 0;
 bool g_SwallowNextChar = false;
-bool TargetingFlag = false;
 
 namespace {
 constexpr size_t kHistorySize = 50;
@@ -482,31 +480,6 @@ void HandleKeyCommand(int32_t command) {
   } else if (g_SpeechEntry) {
     g_SpeechEntry->HandleChar(command);
   }
-}
-
-void SetTargetCursorOn() {
-  TargetingFlag = true;
-  SetCursorKind(19);
-}
-
-void SetTargetCursorOff() {
-  TargetingFlag = false;
-  SetCursorKind(17);
-  if (g_MultiPreview && !g_MultiPreview->End()) g_MultiPreview->ClearParts();
-}
-
-void LeaveFullScreen() {
-  if (!FullScreenFlag) return;
-  ToggleFullScreen();
-  ViewportOffset = ViewportOffsetT{};
-  RequestFullViewRedraw();
-}
-
-void SetFullScreen(bool fullScreen) {
-  if (fullScreen == FullScreenFlag) return;
-  ToggleFullScreen();
-  ViewportOffset = ViewportOffsetT{};
-  RequestFullViewRedraw();
 }
 
 void RefreshSpeechHues() {

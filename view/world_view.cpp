@@ -26,7 +26,6 @@
 #include "world/view_projection.h"
 #include "world/world_draw.h"
 
-int32_t ViewRingOffset = 0;
 int32_t DeathFadeStep = 0;
 uint8_t PreviewRemovalCapacity = 0;
 

@@ -13,7 +13,7 @@
 #include "tools/desktop.h"
 #include "ui/button.h"
 #include "ui/draw.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/game_windows.h"
 

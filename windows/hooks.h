@@ -5,3 +5,7 @@
 // the messages are loaded; the screen redraw makes the menu bar; the gump
 // globals' start loads the skill groups; the factory makes shop windows.
 void RegisterWindowsHooks();
+// The part the gump framework hands to the game windows: the message box's
+// logout, the mouse-leave, the profile's focus commit, the single click's
+// property popup and the status bars' repaint before a frame is presented.
+void RegisterWindowsGumpHandlers();

@@ -12,10 +12,10 @@
 #include "ui/button.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "world/world_objects.h"
 
 bool HueGumpCancelled = false;

@@ -18,7 +18,7 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "view/cursor.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 

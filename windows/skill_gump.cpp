@@ -24,7 +24,7 @@
 #include "ui/screen.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "windows/skill_icon.h"
 #include "world/targeting.h"
 

@@ -33,7 +33,7 @@
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
-#include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/dialogs.h"
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"

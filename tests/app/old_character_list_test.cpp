@@ -27,7 +27,7 @@
 #include "tests/support/data_writers.h"
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
-#include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 
