@@ -20,7 +20,7 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"

@@ -13,7 +13,7 @@
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
 #include "net/builders.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"

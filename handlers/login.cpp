@@ -14,7 +14,7 @@
 #include "net/cipher.h"
 #include "handlers/config_sync.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "platform/display.h"

@@ -1,5 +1,5 @@
 // Server packets of the login flow and a few small windows and prompts.
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 
 #include <algorithm>
 #include <array>

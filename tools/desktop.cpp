@@ -20,7 +20,7 @@
 #include "handlers/config_sync.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "platform/display.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 #include "core/session.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "world/target_request.h"

@@ -9,7 +9,7 @@
 #include "core/features.h"
 #include "core/options.h"
 #include "core/remap.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
 #include "services/page_queue.h"
 #include "view/anim_blit.h"

@@ -23,7 +23,7 @@
 #include "ui/controls.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "net/pinger.h"
 #include "net/shards.h"

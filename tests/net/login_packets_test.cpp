@@ -31,7 +31,7 @@
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/pinger.h"

@@ -11,7 +11,7 @@
 #include "core/options.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "platform/igr_ping.h"
