@@ -21,7 +21,6 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "handlers/game_connection.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "frontend/credits.h"

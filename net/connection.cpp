@@ -21,6 +21,11 @@
 CWinsockInit::CWinsockInit() = default;
 CWinsockInit::~CWinsockInit() = default;
 
+bool g_ConnectionLossNotice = false;
+int32_t g_ConnectionLossCountdown = 0;
+bool g_LoginConfirmed = false;
+int64_t g_LastKeepAliveTime = 0;
+
 namespace {
 
 CConnection* g_mainConnection = nullptr;

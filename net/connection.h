@@ -114,6 +114,17 @@ class CConnection : public CMeteredSocket {
 // the next connect report them again (tests).
 void ForgetUnsetCipherSettingsReport();
 
+// ---- the session's connection state ---------------------------------------
+
+// Set while losing the connection should tell the player.
+extern bool g_ConnectionLossNotice;
+// Counts losses of the last connection down to the next close.
+extern int32_t g_ConnectionLossCountdown;
+// Set by the login confirmation and the server change.
+extern bool g_LoginConfirmed;
+// Calendar seconds of the last keep-alive.
+extern int64_t g_LastKeepAliveTime;
+
 // ---- the connection registry ----------------------------------------------
 
 // The main connection (a CGameConnection in the client), or null.

@@ -19,7 +19,6 @@
 #include "net/builders.h"
 #include "handlers/config_sync.h"
 #include "net/connection.h"
-#include "handlers/game_connection.h"
 #include "net/login_state.h"
 #include "net/packets.h"
 #include "platform/display.h"

@@ -13,7 +13,6 @@
 #include "net/builders.h"
 #include "handlers/config_sync.h"
 #include "net/connection.h"
-#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
