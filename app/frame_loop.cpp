@@ -10,7 +10,7 @@
 #include "core/options.h"
 #include "frontend/front_end.h"
 #include "frontend/video.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
 #include "platform/clock.h"

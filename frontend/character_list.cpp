@@ -7,7 +7,7 @@
 #include "core/cliloc.h"
 #include "core/features.h"
 #include "core/wide_string.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "ui/controls.h"
 #include "ui/unicode_font.h"
 #include "core/options.h"

@@ -12,7 +12,7 @@
 #include "frontend/front_end.h"
 #include "net/builders.h"
 #include "net/cipher.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "handlers/game_connection.h"
 #include "net/login_state.h"
 #include "net/packets.h"

@@ -22,7 +22,7 @@
 #include "ui/gump_manager.h"
 #include "ui/server_gumps.h"
 #include "net/builders.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "handlers/game_connection.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"

@@ -11,7 +11,7 @@
 #include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "net/builders.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/shards.h"

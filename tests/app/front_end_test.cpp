@@ -19,7 +19,7 @@
 #include "frontend/profession.h"
 #include "frontend/shard_list.h"
 #include "net/cipher.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "ui/controls.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"

@@ -29,7 +29,7 @@
 #include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "net/cipher.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
 #include "net/shards.h"

@@ -25,7 +25,7 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "frontend/front_end.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/packets.h"
 #include "platform/files.h"
 #include "tests/support/config_sync_steps.h"

@@ -22,7 +22,7 @@
 #include "net/builders.h"
 #include "net/cipher.h"
 #include "net/connection.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "handlers/game_connection.h"
 #include "net/login_state.h"
 #include "net/packets.h"

@@ -1,4 +1,4 @@
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 
 #include <strings.h>
 #include <zlib.h>
