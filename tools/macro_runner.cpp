@@ -31,7 +31,7 @@
 #include "view/world_view_gump.h"
 #include "windows/menu_bar.h"
 #include "windows/party.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 #include "windows/skills.h"
 #include "world/abilities.h"
 #include "world/player.h"

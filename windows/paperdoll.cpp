@@ -44,7 +44,7 @@
 #include "windows/menu_bar.h"
 #include "windows/paged_window.h"
 #include "windows/party.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 #include "world/cell_grid.h"

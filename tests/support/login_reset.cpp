@@ -36,7 +36,7 @@
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 
 namespace login_test {
 

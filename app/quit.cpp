@@ -1,4 +1,4 @@
-#include "windows/quit.h"
+#include "core/session_end.h"
 
 #include <chrono>
 #include <cstdlib>
