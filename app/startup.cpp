@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/hooks.h"
 #include "audio/hooks.h"
 #include "audio/music.h"
 #include "audio/sound.h"
@@ -169,6 +170,7 @@ void RegisterSubsystemHooks() {
   RegisterWindowsHooks();
   RegisterToolsHooks();
   RegisterServicesHooks();
+  RegisterAppHooks();
 }
 
 void InstallApplicationHooks() {

@@ -2,6 +2,7 @@
 #include "net/connection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,6 +227,23 @@ bool CConnection::OnReadable() {
     }
   }
   return true;
+}
+
+bool FlushConnectionWithin(CConnection& connection, uint32_t limitMs) {
+  // The bound is wall time: a peer that takes nothing must not hold the
+  // client, whatever the game clock does.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (connection.IsOpen() && connection.HasPendingSend()) {
+    if (!connection.Flush()) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    platform::SocketPoll poll;
+    poll.fd = connection.Handle();
+    poll.wantWrite = true;
+    if (platform::PollSockets({&poll, 1}, static_cast<int>(left) + 1) < 0 || poll.error) break;
+  }
+  return !connection.HasPendingSend();
 }
 
 // ---- the registry -------------------------------------------------------------

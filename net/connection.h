@@ -153,6 +153,10 @@ size_t RetiredConnectionCount();
 void CloseMainConnectionAtExit();
 void DestroyAllConnections();
 
+// Sends every queued byte of a connection, waiting at most `limitMs` in
+// all for the socket to take them; true when nothing is left queued.
+bool FlushConnectionWithin(CConnection& connection, uint32_t limitMs);
+
 // This machine's IPv4 address (host order), 0 when the lookup fails.
 uint32_t GetLocalIPv4();
 

@@ -43,7 +43,7 @@
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "core/session_end.h"
+#include "app/quit.h"
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/world_objects.h"

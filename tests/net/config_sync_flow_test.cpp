@@ -30,7 +30,7 @@
 #include "tests/support/config_sync_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
-#include "core/session_end.h"
+#include "app/quit.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
-#include "core/session_end.h"
+#include "app/quit.h"
 
 namespace login_test {
 
