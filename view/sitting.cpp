@@ -18,7 +18,7 @@
 #include "view/art_image.h"
 #include "view/blit.h"
 #include "view/world_view.h"
-#include "windows/equip_layers.h"
+#include "world/equip_layers.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/terrain.h"

@@ -38,7 +38,7 @@
 #include "view/speech.h"
 #include "view/sprite.h"
 #include "view/world_view_gump.h"
-#include "windows/equip_layers.h"
+#include "world/equip_layers.h"
 #include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"

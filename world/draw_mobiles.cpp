@@ -18,7 +18,7 @@
 #include "view/world_view.h"
 #include "view/blit.h"
 #include "view/circle_trans.h"
-#include "windows/equip_layers.h"
+#include "world/equip_layers.h"
 #include "world/animation_frames.h"
 #include "world/cell_grid.h"
 #include "world/picking.h"
