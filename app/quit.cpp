@@ -23,7 +23,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "windows/game_windows.h"
-#include "windows/party.h"
+#include "world/party_table.h"
 #include "world/targeting.h"
 #include "world/timers.h"
 #include "world/world_state.h"

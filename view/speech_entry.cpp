@@ -24,7 +24,7 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
-#include "windows/party.h"
+#include "world/party_table.h"
 #include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/shard_state.h"

@@ -26,7 +26,7 @@
 #include "view/name_plate.h"
 #include "view/world_view.h"
 #include "windows/menu_bar.h"
-#include "windows/party.h"
+#include "world/party_table.h"
 #include "windows/item_props.h"
 #include "world/properties.h"
 #include "windows/status.h"

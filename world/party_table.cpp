@@ -1,7 +1,7 @@
 // The party table's storage.
 #include <cstring>
 
-#include "windows/party.h"
+#include "world/party_table.h"
 
 CPartyTable::Member CPartyTable::members[CPartyTable::kMaxMembers];
 uint32_t CPartyTable::invitingLeader = 0;
