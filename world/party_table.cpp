@@ -13,6 +13,8 @@ void CPartyTable::ClearMembers() {
   for (Member& m : members) m = Member{};
 }
 
+bool CPartyTable::Contains(uint32_t serial) { return FindMember(serial) >= 0; }
+
 int CPartyTable::FindMember(uint32_t serial) {
   if (serial == 0) return -1;
   for (int i = 0; i < kMaxMembers; ++i)
