@@ -31,6 +31,7 @@
 #include "frontend/credits.h"
 #include "frontend/splash.h"
 #include "frontend/video.h"
+#include "handlers/hooks.h"
 #include "net/connection.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -170,6 +171,7 @@ void RegisterSubsystemHooks() {
   RegisterWindowsHooks();
   RegisterToolsHooks();
   RegisterServicesHooks();
+  RegisterHandlersHooks();
   RegisterAppHooks();
 }
 

@@ -22,6 +22,7 @@
 #include "net/connection.h"
 #include "net/login_state.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"

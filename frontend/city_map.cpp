@@ -15,6 +15,7 @@
 #include "net/builders.h"
 #include "net/login_state.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"

@@ -22,6 +22,7 @@
 #include "net/packets.h"
 #include "net/connection.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "platform/sockets.h"
 #include "frontend/credits.h"
 #include "services/igr.h"

@@ -34,6 +34,7 @@
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
+#include "handlers/login.h"
 #include "ui/dialogs.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"

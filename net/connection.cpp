@@ -5,17 +5,16 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config.h"
 #include "core/process.h"
 #include "core/report.h"
-#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
-#include "services/gms_sock.h"
 
 // Nothing to start: the object only marks the span in which the network is
 // used.
@@ -31,6 +30,16 @@ namespace {
 
 CConnection* g_mainConnection = nullptr;
 std::vector<CConnection*> g_retired;
+
+std::function<CConnection*()>& GameConnectionFactory() {
+  static std::function<CConnection*()> factory;
+  return factory;
+}
+
+std::function<void()>& PumpPoll() {
+  static std::function<void()> poll;
+  return poll;
+}
 
 // The constants are the same for every connection; saying once that some
 // are missing is enough.
@@ -258,7 +267,15 @@ void ReplaceMainConnection(CConnection* connection) {
 
 void SetMainConnection(CConnection* connection) { g_mainConnection = connection; }
 
-void CreateMainConnection() { ReplaceMainConnection(new CGameConnection()); }
+CConnection* NewGameConnection() {
+  return GameConnectionFactory() ? GameConnectionFactory()() : new CConnection();
+}
+
+void SetGameConnectionFactory(std::function<CConnection*()> factory) {
+  GameConnectionFactory() = std::move(factory);
+}
+
+void CreateMainConnection() { ReplaceMainConnection(NewGameConnection()); }
 
 void EnsureMainConnection() {
   if (g_mainConnection == nullptr) CreateMainConnection();
@@ -425,5 +442,7 @@ void PumpConnections() {
   }
 
   g_CurrentShardEntry = nullptr;
-  if (g_GMSSock != nullptr) g_GMSSock->Poll();
+  if (PumpPoll()) PumpPoll()();
 }
+
+void SetPumpPoll(std::function<void()> poll) { PumpPoll() = std::move(poll); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "net/cipher.h"
@@ -135,6 +136,13 @@ void ReplaceMainConnection(CConnection* connection);
 // shard entry that holds it.
 void SetMainConnection(CConnection* connection);
 
+// The connection made for every login and game server: the packet
+// handlers' own (its switch and its reaction to a lost connection), which
+// they register at start-up; until then a plain connection that handles
+// nothing.
+CConnection* NewGameConnection();
+void SetGameConnectionFactory(std::function<CConnection*()> factory);
+
 void CreateMainConnection();
 void EnsureMainConnection();
 bool IsMainConnectionOpen();
@@ -161,5 +169,7 @@ bool FlushConnectionWithin(CConnection& connection, uint32_t limitMs);
 uint32_t GetLocalIPv4();
 
 // One readiness wait with a 1-ms time-out over every shard connection,
-// then receive, decode, dispatch and flush.
+// then receive, decode, dispatch and flush; then the poll registered with
+// SetPumpPoll (the messenger's socket, which the services register).
 void PumpConnections();
+void SetPumpPoll(std::function<void()> poll);

@@ -3,6 +3,8 @@
 #include "core/language.h"
 #include "core/options.h"
 #include "services/translation.h"
+#include "net/connection.h"
+#include "services/gms_sock.h"
 
 void RegisterServicesHooks() {
   SetSettingHandler("TranslationServer", [](int32_t) { EnableTranslationClient(); });
@@ -15,4 +17,9 @@ void RegisterServicesHooks() {
   SetTextSettingHandler("TranslationServerSystranTopicalGlossaries", SetTranslationGlossaries);
   SetTextSettingHandler("TranslationServerSystranDocumentType", SetTranslationDocumentType);
   SetLanguageShutdownHandler([] { ShutdownTranslationClient(); });
+
+  // The connections' pump polls the messenger's socket last.
+  SetPumpPoll([] {
+    if (g_GMSSock != nullptr) g_GMSSock->Poll();
+  });
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/language.h"
 #include "core/options.h"
@@ -425,6 +426,15 @@ void HandlePartyCommand(std::u16string_view text) {
   else NoteToSelf(text);
 }
 
+namespace {
+GmShardCommands& ShardCommands() {
+  static GmShardCommands commands;
+  return commands;
+}
+}  // namespace
+
+void SetGmShardCommands(GmShardCommands commands) { ShardCommands() = std::move(commands); }
+
 bool HandleGmCommand(std::u16string_view text) {
   const std::string narrow = Narrow(text);
   std::string word;
@@ -436,16 +446,17 @@ bool HandleGmCommand(std::u16string_view text) {
     if (!p.Failed()) SendToMainConnection(p);
     return true;
   }
+  const GmShardCommands& shards = ShardCommands();
   if (word == "con") {
-    ConnectToShardByName(tail);
+    if (shards.connect) shards.connect(tail);
     return true;
   }
   if (word == "dis") {
-    CloseShardFromMenu();
+    if (shards.closeFromMenu) shards.closeFromMenu();
     return true;
   }
   if (word == "sw") {
-    SwitchToShard(SelectShardByIndex(-1));
+    if (shards.select) SwitchToShard(shards.select(-1));
     return true;
   }
   return false;

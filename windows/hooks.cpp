@@ -15,6 +15,7 @@
 #include "windows/stack.h"
 #include "windows/skills.h"
 #include "windows/status.h"
+#include "net/config_sync.h"
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
@@ -30,4 +31,7 @@ void RegisterWindowsHooks() {
   RegisterJournalWindowCreator();
   RegisterGumpFrameTick(&TickItemProperties, GumpFrameStep::kAfterDamageNumbers);
   RegisterCombatAbilityBook();
+
+  // A skill-groups file the server pushed is read again.
+  SetConfigFileReloader(CConfigSync::kSkillGroupsKind, [] { LoadSkillGroups(); });
 }

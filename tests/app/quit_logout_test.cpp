@@ -33,6 +33,7 @@
 #include "net/connection.h"
 #include "handlers/game_connection.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/support/config_sync_steps.h"

@@ -27,6 +27,8 @@
 #include "net/login_state.h"
 #include "net/packets.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
+#include "handlers/login.h"
 #include "platform/display.h"
 #include "platform/sockets.h"
 #include "services/igr.h"

@@ -36,6 +36,7 @@
 #include "net/packets.h"
 #include "net/pinger.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/sockets.h"

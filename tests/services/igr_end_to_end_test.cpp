@@ -13,6 +13,7 @@
 #include "net/connection.h"
 #include "net/login_state.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "platform/clock.h"
 #include "platform/igr_ping.h"
 #include "platform/registry.h"
