@@ -16,7 +16,6 @@
 #include "net/shards.h"
 #include "world/target_request.h"
 #include "platform/display.h"
-#include "tools/house_design_gump.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
@@ -25,6 +24,8 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
 #include "world/party_table.h"
 #include "world/multi_preview.h"
 #include "world/player.h"
@@ -485,7 +486,7 @@ void HandleKeyCommand(int32_t command) {
       CloseTargetDisplays();
     }
     // Whatever Escape cancelled, the designer drops its current tool.
-    if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->CancelTool();
+    if (HouseDesignManager* design = GetEnvironment().houseDesign) design->CancelTool();
     return;
   }
   if (CGump* g = FocusedGump.Get()) {

@@ -16,6 +16,7 @@
 #include "windows/skills.h"
 #include "windows/status.h"
 #include "net/config_sync.h"
+#include "windows/window_manager.h"
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
@@ -31,6 +32,9 @@ void RegisterWindowsHooks() {
   RegisterJournalWindowCreator();
   RegisterGumpFrameTick(&TickItemProperties, GumpFrameStep::kAfterDamageNumbers);
   RegisterCombatAbilityBook();
+
+  // The model and the world view reach the game windows.
+  InstallWindowManager();
 
   // A skill-groups file the server pushed is read again.
   SetConfigFileReloader(CConfigSync::kSkillGroupsKind, [] { LoadSkillGroups(); });
