@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "services/translation.h"
 #include "tools/desktop.h"
+#include "windows/buff_icons.h"
 #include "tools/macros.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"

@@ -8,6 +8,7 @@
 
 #include "core/features.h"
 #include "net/config_sync.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -29,6 +29,7 @@
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "view/world_view_gump.h"
+#include "windows/buff_icons.h"
 #include "windows/menu_bar.h"
 #include "windows/party.h"
 #include "core/session_end.h"

@@ -22,7 +22,7 @@
 #include "world/target_request.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "tools/desktop.h"
+#include "windows/desktop_records.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/controls.h"
@@ -672,7 +672,7 @@ void OnPaperdollButton(CGump* window) {
       SendHelpRequest();
       break;
     case kPaperdollLogout: {
-      SaveDesktop();
+      SaveDesktopNow();
       auto* prompt =
           new CYesNoGump("Quit         Veltra Online?", &OnLogoutConfirmed, &DeleteGump, nullptr);
       prompt->Link(nullptr);

@@ -26,6 +26,7 @@
 #include "core/session.h"
 #include "frontend/front_end.h"
 #include "net/config_sync.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "platform/files.h"
 #include "tests/support/config_sync_steps.h"
