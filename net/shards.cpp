@@ -53,6 +53,11 @@ ShardEntry* CurrentOrMainShardEntry() {
   return g_CurrentShardEntry != nullptr ? g_CurrentShardEntry : MainShardEntry();
 }
 
+bool IsInObjectFlagSet(uint32_t serial) {
+  const ShardEntry* entry = CurrentOrMainShardEntry();
+  return entry && entry->objectFlags.count(serial) != 0;
+}
+
 const std::string& GetAccountName() { return g_accountName; }
 
 void ForgetAccountName() { g_accountName.clear(); }
