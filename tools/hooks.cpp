@@ -1,12 +1,12 @@
 #include "tools/hooks.h"
 
-#include "tools/options_gump.h"
-#include "tools/house_design_manager.h"
 #include "net/config_sync.h"
-#include "tools/desktop.h"
-#include "tools/macros.h"
 #include "services/messenger_windows.h"
+#include "tools/desktop.h"
+#include "tools/house_design_manager.h"
+#include "tools/macros.h"
 #include "tools/option_hues.h"
+#include "tools/options_gump.h"
 #include "windows/desktop_records.h"
 #include "windows/hue_picker.h"
 
