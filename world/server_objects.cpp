@@ -311,6 +311,9 @@ void CreateOrUpdateObjectFromServer(const ServerObjectRecord& r) {
       }
     }
   } else {
+    // A multi item keeps its place through the update: its ranges follow
+    // the new increment and graphic.
+    if (obj->increment != increment) NoteZRangesChanged();
     obj->increment = increment;
     obj->direction = static_cast<uint8_t>(r.direction);
     obj->amount = static_cast<uint16_t>(r.amount);

@@ -78,6 +78,8 @@ void EmptyLandHeightWindow();
 
 void TakeFacetSizes(int32_t facet) {
   EmptyLandHeightWindow();
+  // The wrap decides which cell a tile outside the window reads.
+  NoteZRangesChanged();
   const FacetRow& r = Row(facet);
   g_terrain.width = r.width;
   g_terrain.height = r.height;

@@ -899,6 +899,8 @@ void SetObjectStatusFlags(CItem* object, uint8_t flags) {
     }
     m->warMode = m->IsDead() ? 0 : (flags >> 6) & 1;
   }
+  // A ghost walks through items the flags make movable.
+  if (!object->IsMobileKind() && object->statusFlags != flags) NoteZRangesChanged();
   object->statusFlags = flags;
 }
 
