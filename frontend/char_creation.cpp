@@ -13,7 +13,7 @@
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "ui/button.h"
 #include "ui/choice_lists.h"
 #include "ui/dialogs.h"

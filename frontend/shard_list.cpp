@@ -12,7 +12,7 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/pinger.h"
 #include "net/shards.h"
 #include "services/igr.h"

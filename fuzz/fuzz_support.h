@@ -52,7 +52,8 @@ inline std::string& SandboxPath() {
 }
 
 // A temporary directory made the working directory, the data root and the
-// home of the per-user directories; the headless display. Once per process.
+// home of the per-user directories; the headless display; the subsystems'
+// handlers registered, as start-up does in the client. Once per process.
 inline const std::string& Sandbox() {
   static const std::string dir = [] {
     char pattern[] = "/tmp/vl-fuzz-XXXXXX";
@@ -72,9 +73,7 @@ inline const std::string& Sandbox() {
     if (::chdir(path.c_str()) != 0) std::abort();
     testsupport::UseDataRoot(path);
     if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
-    // The gumps reach the world, the windows and the services through the
-    // handlers those register, as in the client.
-    RegisterGumpFrameworkHandlers();
+    RegisterSubsystemHooks();
     return path;
   }();
   return dir;

@@ -9,6 +9,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "services/chat.h"
+#include "net/builders.h"
 #include "services/translation.h"
 #include "ui/button.h"
 #include "ui/draw.h"

@@ -6,6 +6,7 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/simple_gumps.h"
+#include "core/session_end.h"
 
 GumpHandle WaitingBox;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/hues.h"
@@ -18,7 +19,6 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "platform/display.h"
-#include "services/translation.h"
 #include "view/cursor.h"
 #include "view/journal.h"
 #include "view/speech.h"
@@ -429,13 +429,22 @@ void AttachTranslatedSpeech(CGump*, CWorldObject* object, const char16_t* speake
 }
 }  // namespace
 
+namespace {
+SpeechTranslator& Translator() {
+  static SpeechTranslator translator;
+  return translator;
+}
+}  // namespace
+
+void SetSpeechTranslator(SpeechTranslator translator) { Translator() = std::move(translator); }
+
 bool RequestSpeechTranslation(CStaticObject* object, std::u16string_view speaker,
                               const std::u16string& text, const char* language) {
   if (!GetBoolOption(u"TranslationServerAutomatic")) return false;
-  if (!SetTranslationTargetLanguage(language)) return false;
+  if (!Translator()) return false;
   const std::u16string name(speaker);
-  return RequestTranslation(name.empty() ? nullptr : name.c_str(), text.c_str(),
-                            &AttachTranslatedSpeech, nullptr, object) != -1;
+  return Translator()(language, name.empty() ? nullptr : name.c_str(), text.c_str(),
+                      &AttachTranslatedSpeech, object);
 }
 
 void CBarkGump::OnSingleClick() {

@@ -5,6 +5,8 @@
 #include "ui/art_image.h"
 #include "ui/screen.h"
 #include "view/gump_links.h"
+#include "net/config_sync.h"
+#include "view/speech.h"
 #include "view/world_view.h"
 
 void RegisterViewHooks() {
@@ -14,4 +16,7 @@ void RegisterViewHooks() {
   SetSettingHandler("GamePlayWindowSize", [](int32_t) { RelayoutGameAreaEdges(); });
   SetRemapArtQuery([](int32_t id) { return GetArtImage(id) != nullptr; });
   RegisterViewGumpLinks();
+
+  // The configuration sync's diagnostic messages are system messages.
+  SetConfigSyncNoticeHandler([](const char* text) { ShowSystemMessage(33, 3, text); });
 }

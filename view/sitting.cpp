@@ -18,7 +18,7 @@
 #include "ui/art_image.h"
 #include "ui/blit.h"
 #include "view/world_view.h"
-#include "windows/equip_layers.h"
+#include "world/equip_layers.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/terrain.h"

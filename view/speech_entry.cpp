@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/language.h"
 #include "core/options.h"
@@ -10,12 +11,11 @@
 #include "core/session.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "world/target_request.h"
 #include "platform/display.h"
-#include "tools/house_design_gump.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
@@ -24,7 +24,10 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
-#include "windows/party.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
+#include "world/party_table.h"
+#include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/shard_state.h"
 #include "world/targeting.h"
@@ -423,6 +426,15 @@ void HandlePartyCommand(std::u16string_view text) {
   else NoteToSelf(text);
 }
 
+namespace {
+GmShardCommands& ShardCommands() {
+  static GmShardCommands commands;
+  return commands;
+}
+}  // namespace
+
+void SetGmShardCommands(GmShardCommands commands) { ShardCommands() = std::move(commands); }
+
 bool HandleGmCommand(std::u16string_view text) {
   const std::string narrow = Narrow(text);
   std::string word;
@@ -434,16 +446,17 @@ bool HandleGmCommand(std::u16string_view text) {
     if (!p.Failed()) SendToMainConnection(p);
     return true;
   }
+  const GmShardCommands& shards = ShardCommands();
   if (word == "con") {
-    ConnectToShardByName(tail);
+    if (shards.connect) shards.connect(tail);
     return true;
   }
   if (word == "dis") {
-    CloseShardFromMenu();
+    if (shards.closeFromMenu) shards.closeFromMenu();
     return true;
   }
   if (word == "sw") {
-    SwitchToShard(SelectShardByIndex(-1));
+    if (shards.select) SwitchToShard(shards.select(-1));
     return true;
   }
   return false;
@@ -472,7 +485,7 @@ void HandleKeyCommand(int32_t command) {
       CloseTargetDisplays();
     }
     // Whatever Escape cancelled, the designer drops its current tool.
-    if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->CancelTool();
+    if (HouseDesignManager* design = GetEnvironment().houseDesign) design->CancelTool();
     return;
   }
   if (CGump* g = FocusedGump.Get()) {

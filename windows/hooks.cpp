@@ -59,6 +59,8 @@ void RegisterWindowsGumpHandlers() {
   SetSingleClickHandler(&AnswerSingleClickWithProperties);
   SetBeforePresentHandler(&RedrawStatusBarsBeforePresent);
 }
+#include "net/config_sync.h"
+#include "windows/window_manager.h"
 
 void RegisterWindowsHooks() {
   SetSettingHandler("ItemPropsMode", [](int32_t mode) { SetItemPropsMode(mode, false); });
@@ -75,4 +77,10 @@ void RegisterWindowsHooks() {
   RegisterGumpFrameTick(&TickItemProperties, GumpFrameStep::kAfterDamageNumbers);
   RegisterCombatAbilityBook();
   RegisterWindowsGumpHandlers();
+
+  // The model and the world view reach the game windows.
+  InstallWindowManager();
+
+  // A skill-groups file the server pushed is read again.
+  SetConfigFileReloader(CConfigSync::kSkillGroupsKind, [] { LoadSkillGroups(); });
 }

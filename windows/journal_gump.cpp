@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/hues.h"
 #include "core/window_state.h"
-#include "tools/desktop.h"
+#include "windows/desktop_records.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/draw.h"

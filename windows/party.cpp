@@ -25,8 +25,6 @@
 #include "world/player.h"
 #include "world/world_objects.h"
 
-bool CPartyTable::Contains(uint32_t serial) { return FindMember(serial) >= 0; }
-
 void SetPartyMemberName(uint32_t serial, const char* name) {
   for (int i = 0; i < CPartyTable::kMaxMembers; ++i)
     if (serial != 0 && CPartyTable::members[i].serial == serial) CPartyTable::SetMemberName(i, name);

@@ -12,7 +12,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "tools/desktop.h"
+#include "windows/desktop_records.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/controls.h"

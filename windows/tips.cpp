@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"

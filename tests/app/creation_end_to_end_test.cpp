@@ -25,7 +25,7 @@
 #include "windows/hue_control.h"
 #include "ui/list_box.h"
 #include "net/cipher.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
 #include "net/shards.h"
 #include "platform/display.h"

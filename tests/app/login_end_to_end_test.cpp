@@ -18,7 +18,7 @@
 #include "frontend/login_screens.h"
 #include "frontend/shard_list.h"
 #include "net/cipher.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
 #include "net/shards.h"

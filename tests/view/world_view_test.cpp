@@ -28,7 +28,7 @@
 #include "view/world_view_gump.h"
 #include "view/name_plate.h"
 #include "ui/gump_list.h"
-#include "windows/equip_layers.h"
+#include "world/equip_layers.h"
 #include "world/player.h"
 #include "world/view_projection.h"
 #include "world/world_draw.h"
