@@ -8,6 +8,7 @@
 
 #include "audio/audio_lock.h"
 #include "audio/digital_music.h"
+#include "audio/listener.h"
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/options.h"
@@ -19,8 +20,6 @@
 #include "platform/files.h"
 #include "platform/midi.h"
 #include "platform/sound.h"
-#include "world/player.h"
-#include "world/terrain.h"
 
 namespace {
 
@@ -241,8 +240,9 @@ void OnMidiTrackEnded() {
   if (TopIsForced()) return;
   if (PlayMusic(g_NextTrack, 0, 0) == 0) return;
   ++g_NextTrack;
-  if (g_PlayerObject) {
-    if (g_PlayerObject->warMode && GetBoolOption(u"CombatMusic")) {
+  const AudioListener listener = CurrentAudioListener();
+  if (listener.present) {
+    if (listener.warMode && GetBoolOption(u"CombatMusic")) {
       if (g_NextTrack > 40) g_NextTrack = 38;
     } else if (g_NextTrack > 8) {
       g_NextTrack = 0;
@@ -327,18 +327,19 @@ void UpdateMusicRequests() {
     g_Requests.pop_back();
     PlayTopMusicRequest();
   }
-  if (!g_PlayerObject) return;
+  const AudioListener listener = CurrentAudioListener();
+  if (!listener.present) return;
   const size_t war = FindMusicRequest(kMusicWar);
   if (war < g_Requests.size()) {
-    if (!g_PlayerObject->warMode) {
+    if (!listener.warMode) {
       RemoveRequest(war);
       PlayTopMusicRequest();
     }
     return;
   }
-  if (g_PlayerObject->warMode && GetBoolOption(u"CombatMusic")) {
-    const int16_t combat = static_cast<int16_t>(
-        CombatMusicTrack(GetCurrentFacet(), g_PlayerObject->x, g_PlayerObject->y));
+  if (listener.warMode && GetBoolOption(u"CombatMusic")) {
+    const int16_t combat =
+        static_cast<int16_t>(CombatMusicTrack(listener.facet, listener.x, listener.y));
     g_Requests.push_back({kMusicWar, combat});
     PlayTopMusicRequest();
   }

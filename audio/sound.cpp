@@ -6,6 +6,7 @@
 
 #include "audio/audio_lock.h"
 #include "audio/digital_music.h"
+#include "audio/listener.h"
 #include "audio/music.h"
 #include "core/data_files.h"
 #include "core/options.h"
@@ -13,8 +14,6 @@
 #include "core/session.h"
 #include "platform/display.h"
 #include "platform/sound.h"
-#include "world/player.h"
-#include "world/terrain.h"
 
 namespace {
 
@@ -323,11 +322,12 @@ int32_t PlaySoundAt(int32_t id, const int16_t* position, float gain, int32_t loo
                     int32_t jitter, int32_t allowDuplicate) {
   if (!position) return -1;
   int16_t player[2] = {0, 0};
-  if (g_PlayerObject) {
-    player[0] = g_PlayerObject->x;
-    player[1] = g_PlayerObject->y;
+  const AudioListener listener = CurrentAudioListener();
+  if (listener.present) {
+    player[0] = listener.x;
+    player[1] = listener.y;
   }
-  const int32_t distance = WrappedDistance(position, player);
+  const int32_t distance = AudioDistance(position, player);
   const SoundPlacement p =
       ComputeSoundPlacement(distance, position[0] - player[0], position[1] - player[1], gain,
                             GetBoolOption(u"ReverseSpeakers$"));

@@ -1,11 +1,13 @@
 #include "world/hooks.h"
 
+#include "audio/listener.h"
 #include "core/cliloc.h"
 #include "core/data_files.h"
 #include "core/options.h"
 #include "core/remap.h"
 #include "world/cell_grid.h"
 #include "world/multicache.h"
+#include "world/player.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
 #include "world/view_range.h"
@@ -34,4 +36,13 @@ void RegisterWorldHooks() {
     return body >= 0 && body < kBodyConversionCount && set >= 1 && set <= 4 &&
            g_BodyConversionTable[body][set - 1] != -1;
   });
+  // Sound placement and combat music hear from the player.
+  SetAudioListenerQuery([] {
+    AudioListener listener;
+    if (const CPlayerMobile* player = g_PlayerObject) {
+      listener = {true, player->warMode != 0, player->x, player->y, GetCurrentFacet()};
+    }
+    return listener;
+  });
+  SetAudioDistanceQuery([](const int16_t* a, const int16_t* b) { return WrappedDistance(a, b); });
 }
