@@ -25,6 +25,7 @@
 #include "tests/support/light_writer.h"
 #include "world/player.h"
 #include "world/view_projection.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
@@ -208,7 +209,7 @@ void BM_MobileSittingOrStanding(benchmark::State& state) {
   for (auto _ : state) {
     if (newFrames) RenderWorldView();  // nothing listed: only a new frame
     SetBlitTarget(pixels.data(), 800, 600);
-    m->Draw(all);
+    DrawWorldObject(m, all);
     benchmark::ClobberMemory();
   }
   state.counters["sitting"] = IsSittingOnChair(m) ? 1 : 0;

@@ -37,7 +37,6 @@
 PageQueueCallState PageQueueCall;
 GumpHandle PageQueueView;
 PageQueueRect PageQueueViewRect;
-uint32_t PageQueueCallerSerial = kNoPageQueueCaller;
 
 namespace {
 

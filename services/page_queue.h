@@ -7,10 +7,10 @@
 #include <string>
 
 #include "ui/gump.h"
+#include "view/object_draw.h"
 
 // Call id of the global-queue form of a call.
 inline constexpr uint32_t kGlobalQueueCallId = 0xFFFFFFF0u;
-inline constexpr uint32_t kNoPageQueueCaller = 0xFFFFFFFFu;
 
 // The current call, as the server's 0xC3 last gave it.
 struct PageQueueCallState {
@@ -41,9 +41,8 @@ struct PageQueueRect {
   int32_t x = 10, y = 10, width = 300, height = 170;
 };
 extern PageQueueRect PageQueueViewRect;
-// The serial of the caller being served (drawn in a distinct hue),
-// 0xFFFFFFFF when none.
-extern uint32_t PageQueueCallerSerial;
+// The serial of the caller being served, PageQueueCallerSerial, is kept
+// with the world view that draws it (view/object_draw.h).
 
 // 0xCB: shows how many calls wait in the global queue.
 void HandleGmQueueCountMessage(std::span<const uint8_t> packet);

@@ -18,6 +18,18 @@ class ToolsHouseDesignManager final : public HouseDesignManager {
   void CancelTool() override {
     if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->CancelTool();
   }
+
+  bool IsActiveForPlayer() override { return CHouseDesigner::IsActiveForPlayer(); }
+  int32_t GetMarkerHue(const CWorldObject* object) override {
+    return CHouseDesigner::GetMarkerHue(object);
+  }
+  bool IsHiddenAbovePlayer(const CWorldObject* object) override {
+    return CHouseDesigner::IsHiddenAbovePlayer(object);
+  }
+  bool CanPlaceAt(int32_t x, int32_t y) override { return CHouseDesigner::CanPlaceAt(x, y); }
+  void GetLevelZRange(int32_t level, int32_t* low, int32_t* high) override {
+    CHouseDesigner::GetLevelZRange(level, low, high);
+  }
 };
 
 }  // namespace

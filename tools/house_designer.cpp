@@ -15,6 +15,7 @@
 #include "tools/house_grid.h"
 #include "tools/house_preview.h"
 #include "view/cursor.h"
+#include "view/object_draw.h"
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "ui/screen.h"
@@ -23,6 +24,7 @@
 #include "world/cell_grid.h"
 #include "world/multicache.h"
 #include "world/player.h"
+#include "world/roof.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
 
@@ -185,15 +187,7 @@ void CHouseDesigner::LevelZBand(int32_t baseZ, int32_t level, int32_t* low, int3
   }
 }
 
-bool CHouseDesigner::IsLowRoofPiece(int32_t graphic) {
-  switch (graphic) {
-    case 1436: case 1454: case 1466: case 1481: case 1527:
-    case 9953: case 9983: case 10425: case 10447:
-      return true;
-    default:
-      return false;
-  }
-}
+bool CHouseDesigner::IsLowRoofPiece(int32_t graphic) { return ::IsLowRoofPiece(graphic); }
 
 bool CHouseDesigner::IsRoofPiece(int32_t graphic) {
   return (StaticTileFlags(graphic) & kRoofFlag) != 0;
@@ -552,7 +546,7 @@ void CHousePreviewComponent::Draw(const WorldRect& dirty) {
   const uint32_t saved = tile ? tile->flags : 0;
   SuspendZRangeCache();
   if (tile) tile->flags |= 0x8u;
-  CStaticObject::Draw(dirty);
+  DrawStatic(this, dirty);
   if (tile) tile->flags = saved;
   ResumeZRangeCache();
 }

@@ -12,7 +12,8 @@ class CHousePreviewComponent : public CStaticObject {
   // substitute for it.
   static uint16_t Art();
   CHousePreviewComponent(int16_t x, int16_t y, int16_t z, uint16_t hue);
-  // Always drawn translucent.
+  // Always drawn translucent, by its own Draw.
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kOwn; }
   void Draw(const WorldRect& dirty) override;
   bool hidden = false;
 };

@@ -24,6 +24,7 @@
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/window_manager.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 

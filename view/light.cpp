@@ -22,6 +22,7 @@
 #include "world/terrain.h"
 #include "world/view_projection.h"
 #include "world/walk.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 

@@ -1,13 +1,15 @@
 // The world object under a view point, front to back, by its pixels.
+#include "view/object_draw.h"
+
 #include <cstdlib>
 
-#include "core/config.h"
 #include "core/options.h"
-#include "tools/house_designer.h"
 #include "ui/art_image.h"
 #include "view/land_blit.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
 #include "world/view_projection.h"
 #include "world/world_draw.h"
 
@@ -20,7 +22,7 @@ bool InDiamond(int32_t x, int32_t y, const WorldRect& s) {
 
 bool StaticHit(CStaticObject* s, int32_t x, int32_t y) {
   if (IsIgnoredGraphic(s->displayGraphic)) return false;
-  const int32_t artId = g_Config.censorFlesh && s->IsFlesh() ? 24871 : s->GetArt();
+  const int32_t artId = StaticArtId(s);
   const auto* art = artId >= 0 ? static_cast<const ArtRleImage*>(GetArtImage(artId)) : nullptr;
   if (art == nullptr) return InDiamond(x, y, s->screenRect);
   const int32_t dx = x - s->screenRect.left, dy = y - s->screenRect.top;
@@ -34,7 +36,8 @@ CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyH
   const int32_t x = vx + corner.x, y = vy + corner.y;
   const uint16_t* order = CellOrder();
   const int32_t baseX = GridWindowX(), baseY = GridWindowY();
-  const bool circle = !CHouseDesigner::IsActiveForPlayer() && GetBoolOption(u"UseCircleTrans");
+  HouseDesignManager* design = GetEnvironment().houseDesign;
+  const bool circle = !(design && design->IsActiveForPlayer()) && GetBoolOption(u"UseCircleTrans");
   for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
     const int32_t cx = (baseX + (order[i] & 63)) & 63;
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;

@@ -20,6 +20,7 @@
 #include "world/environment.h"
 #include "world/player.h"
 #include "world/window_manager.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 

@@ -17,6 +17,7 @@
 #include "ui/gump_image.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
+#include "view/object_draw.h"
 #include "view/world_view.h"
 #include "world/equip_layers.h"
 #include "world/cell_grid.h"
@@ -439,7 +440,7 @@ void DrawSittingMobile(CMobile* m, const WorldRect& dirty) {
       narrowed.left = std::max(narrowed.left, chair->screenRect.left + half - row->overdraw - corner.x);
     else
       narrowed.right = std::min(narrowed.right, chair->screenRect.right - half + row->overdraw - corner.x);
-    if (narrowed.left < narrowed.right) chair->Draw(narrowed);
+    if (narrowed.left < narrowed.right) DrawWorldObject(chair, narrowed);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/view_projection.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 
 int32_t DeathFadeStep = 0;

@@ -38,6 +38,7 @@
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/walk.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 

@@ -48,19 +48,6 @@ bool CDrawSliceProxy::IsHiddenFromView() {
   return target->IsHiddenFromView();
 }
 
-void CDrawSliceProxy::Draw(const WorldRect& dirty) {
-  if (target == nullptr) return;
-  const WorldScreenPoint corner = WorldViewCorner();
-  WorldRect r = dirty;
-  r.top = std::max(r.top, bandTop - corner.y);
-  r.bottom = std::min(r.bottom, bandBottom - corner.y);
-  if (r.top >= r.bottom) return;
-  const bool saved = g_SliceDrawing;
-  g_SliceDrawing = true;
-  target->Draw(r);
-  g_SliceDrawing = saved;
-}
-
 void MakeDrawSlices(CContainerItem* target, int32_t cx, int32_t cy) {
   const bool corpse = target->IsCorpse();
   CMobile* mobile = target->IsMobile() ? static_cast<CMobile*>(target) : nullptr;

@@ -27,4 +27,16 @@ class HouseDesignManager {
   virtual void TargetPicked(CWorldObject* picked) = 0;
   // The open designer window, if any, drops its current tool.
   virtual void CancelTool() = 0;
+
+  // ---- drawing, picking, the roof and the placement preview ----
+  // True while the player designs the house he stands in.
+  virtual bool IsActiveForPlayer() = 0;
+  // The hue the designer marks an object with, -1 for none.
+  virtual int32_t GetMarkerHue(const CWorldObject* object) = 0;
+  // True for an object the design hides above the player's floor.
+  virtual bool IsHiddenAbovePlayer(const CWorldObject* object) = 0;
+  // True when the tool may place at the tile.
+  virtual bool CanPlaceAt(int32_t x, int32_t y) = 0;
+  // The z band of a floor (-1: the current floor).
+  virtual void GetLevelZRange(int32_t level, int32_t* low, int32_t* high) = 0;
 };

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "tools/house_designer.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
 #include "world/multi.h"
 
 CMultiPreview* g_MultiPreview = nullptr;
@@ -72,13 +73,15 @@ void CMultiPreview::PlaceParts(int32_t tileX, int32_t tileY) {
   if (!list_) return;
   // The house designer's tools put their parts on the floor they work on;
   // anything else stands on the highest surface and carries tag 1.
-  const int32_t tool = CHouseDesigner::GetTool();
+  // Without a designer there is no tool.
+  HouseDesignManager* design = GetEnvironment().houseDesign;
+  const int32_t tool = design ? design->GetTool() : -1;
   int32_t baseZ = 0, top = 0;
   uint8_t tag = 0;
   if (tool == 0 || tool == 2 || tool == 3) {
-    CHouseDesigner::GetLevelZRange(-1, &baseZ, &top);
+    design->GetLevelZRange(-1, &baseZ, &top);
   } else if (tool == 4) {
-    CHouseDesigner::GetLevelZRange(CHouseDesigner::CanPlaceAt(tileX, tileY) ? 0 : -1, &baseZ, &top);
+    design->GetLevelZRange(design->CanPlaceAt(tileX, tileY) ? 0 : -1, &baseZ, &top);
   } else {
     baseZ = HighestSurfaceZAt(tileX, tileY);
     tag = 1;

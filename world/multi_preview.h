@@ -29,7 +29,7 @@ class CPreviewPart : public CStaticObject {
   CPreviewPart(uint16_t graphic, int16_t x, int16_t y, uint16_t hue, uint8_t tag);
   ~CPreviewPart() override;
   bool IsPreviewPart() const override { return true; }
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kPreviewPart; }
   uint8_t tag = 0;
 };
 // The parts of the current frame.

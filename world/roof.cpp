@@ -1,11 +1,12 @@
 // The roof cut-off, the underground view and each kind's hidden test.
 #include <algorithm>
 
-#include "tools/house_designer.h"
 #include "ui/screen.h"
 #include "world/view_projection.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
 #include "world/picking.h"
 #include "world/roof.h"
 #include "world/player.h"
@@ -79,6 +80,16 @@ void SetUndergroundView(bool on, int32_t cutZ) {
 bool IsUndergroundViewOn() { return g_RoofState.underground; }
 int32_t GetUndergroundCutZ() { return g_RoofState.undergroundCutZ; }
 
+bool IsLowRoofPiece(int32_t graphic) {
+  switch (graphic) {
+    case 1436: case 1454: case 1466: case 1481: case 1527:
+    case 9953: case 9983: case 10425: case 10447:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int32_t FoliageRangeOf(int32_t graphic) {
   for (int32_t i = 0; i < int32_t(std::size(kFoliageRanges)); ++i)
     if (graphic >= kFoliageRanges[i][0] && graphic <= kFoliageRanges[i][1]) return i;
@@ -144,9 +155,10 @@ bool CStaticObject::IsHiddenFromView() {
   if (z >= cut) return true;
   const int32_t tile = graphic + increment;
   const uint32_t flags = StaticTileFlags(tile);
+  HouseDesignManager* design = GetEnvironment().houseDesign;
   if (flags & kRoof) {
-    const int32_t margin = CHouseDesigner::IsLowRoofPiece(tile) ? 6 : 3;
-    if (CHouseDesigner::IsActiveForPlayer()) {
+    const int32_t margin = IsLowRoofPiece(tile) ? 6 : 3;
+    if (design && design->IsActiveForPlayer()) {
       if (z >= cut - margin) return true;
     } else if (!(flags & 0x10u)) {
       if (IsMultiComponent()) {
@@ -156,7 +168,7 @@ bool CStaticObject::IsHiddenFromView() {
       }
     }
   }
-  if ((flags & 0x10000u) || CHouseDesigner::IsHiddenAbovePlayer(this)) return true;
+  if ((flags & 0x10000u) || (design && design->IsHiddenAbovePlayer(this))) return true;
   if (!(flags & 0x20000u)) return false;
   if (!g_RoofState.recompute) return seeThrough != 0;
   seeThrough = 0;

@@ -10,3 +10,6 @@ bool IsUndergroundViewOn();
 int32_t GetUndergroundCutZ();
 // Recomputes the z above which roofs are cut away.
 void UpdateRoofCutoff();
+// Roof pieces drawn low: the cut-off keeps them 6 below the cut, not 3, and
+// the house designer lays them lower.
+bool IsLowRoofPiece(int32_t graphic);

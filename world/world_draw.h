@@ -1,16 +1,11 @@
-// Drawing the world's objects into the back buffer, the roof cut-off that
-// decides what is cut away, and picking the object under a view point.
+// What the model keeps for drawing the world's objects (the world view,
+// view/object_draw.h, draws them): the roof cut-off that decides what is cut
+// away, the objects' screen rectangles and the draw slices.
 #pragma once
 
 #include <cstdint>
 
 #include "world/world_objects.h"
-
-// Draws every object of the grid that meets `dirty` (view coordinates,
-// right and bottom exclusive), back to front, into the blit target; with
-// `setTarget` the blit target becomes the screen buffer first (the world
-// view sets its own drawing base per rectangle).
-void DrawWorldObjectsInRect(const WorldRect& dirty, bool setTarget = true);
 
 // ---- the roof state ----
 struct RoofState {
@@ -33,13 +28,11 @@ void RedrawRangeChanges(int32_t oldX, int32_t oldY, int32_t oldRange, int32_t ne
 // Graphic ranges of trees whose parts are tested together; -1 for none.
 int32_t FoliageRangeOf(int32_t graphic);
 
-// ---- picking ----
-CWorldObject* PickWorldObjectAt(int32_t x, int32_t y, bool skipLand, bool anyHit);
-CWorldObject* PickLandTileAt(int32_t x, int32_t y);
+// ---- statics and items ----
+// The art id a static or item shows, -1 for none.
+int32_t StaticArtId(const CStaticObject* object);
 
 // ---- mobiles ----
-// On only while a draw slice draws its target.
-extern bool g_SliceDrawing;
 // Animal-like bodies and riders of animal-like mounts leave the rows below
 // their foot point to draw slices.
 bool MobileMakesSlices(const CMobile* mobile);
@@ -54,7 +47,7 @@ class CDrawSliceProxy : public CWorldObject {
                   CContainerItem* target);
   ~CDrawSliceProxy() override;
   void Release() override { delete this; }
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kDrawSlice; }
   void UpdateScreenRect() override {}
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
@@ -75,15 +68,6 @@ void MakeDrawSlices(CContainerItem* target, int32_t cx, int32_t cy);
 // Releases every proxy of the target.
 void ReleaseDrawSlices(CContainerItem* target);
 
-// Pixel hit tests at world-screen points, as the objects draw.
-bool MobileHitTest(CMobile* mobile, int32_t x, int32_t y);
-bool CorpseHitTest(CCorpse* corpse, int32_t x, int32_t y);
-
-// The hues the shard forces on a mobile over any other choice: 8 for one
-// in the current shard entry's object-flag set, 53 for the page-queue
-// caller on show (368 when both). `chosen` (-1 for none) and `fixed` are
-// left alone for other mobiles.
-void ApplyShardForcedHue(uint32_t serial, int32_t& chosen, bool& fixed);
 // Widens a mobile's rectangle, the same on both sides, to the art of each
 // effect fixed on it that is wider or taller; a missing art ends the walk.
 void WidenForAttachedEffects(const CMobile* mobile, WorldRect& rect);
@@ -92,5 +76,3 @@ void WidenForAttachedEffects(const CMobile* mobile, WorldRect& rect);
 int32_t GetNotorietyHue(const CMobile* mobile);
 // Hair and beards: the tile record's layer 11 or 16.
 bool IsHairItem(const CItem* item);
-// Redraws the light areas of the light sources the mobile carries.
-void InvalidateMobileLights(CMobile* mobile);

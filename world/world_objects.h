@@ -93,6 +93,20 @@ struct WorldRect {
 };
 bool RectsOverlap(const WorldRect& a, const WorldRect& b);
 
+// How the world view draws an object: the model's own kinds each by the
+// view's drawing of that kind, any other kind by the object's own Draw.
+enum class WorldDrawKind : uint8_t {
+  kOwn,
+  kLand,
+  kStretchedLand,
+  kStatic,
+  kPreviewPart,
+  kCorpse,
+  kMobile,
+  kPlayer,
+  kDrawSlice,
+};
+
 // Everything that can be linked into the cell grid.
 class CWorldObject {
  public:
@@ -105,8 +119,10 @@ class CWorldObject {
   virtual void Release();
   // Screen rectangle, anchor and cell shift for the object's picture.
   virtual void UpdateScreenRect();
-  // Draws the object into the blit target, clipped to `dirty` (view
-  // coordinates, right and bottom exclusive).
+  // Which drawing the world view gives the object.
+  virtual WorldDrawKind DrawKind() const { return WorldDrawKind::kOwn; }
+  // Draws an object of kind kOwn into the blit target, clipped to `dirty`
+  // (view coordinates, right and bottom exclusive).
   virtual void Draw(const WorldRect& dirty);
   virtual void LinkIntoGrid();
   virtual void UnlinkFromGrid();
@@ -188,7 +204,7 @@ class CLandTile : public CWorldObject {
   void Release() override;
   void LinkIntoGrid() override;
   void UpdateScreenRect() override;
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kLand; }
   bool IsHiddenFromView() override;
   void Init(uint32_t graphic, int16_t tx, int16_t ty, int16_t tz);
   bool IsLand() const override { return true; }
@@ -206,7 +222,7 @@ class CStretchedLandTile : public CLandTile {
   int32_t GetBottomZ() const override;
   int32_t GetEdgeZ(int32_t direction) const override;
   void UpdateScreenRect() override;
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kStretchedLand; }
   bool IsHiddenFromView() override;
   // Stores the corners (top, right, bottom, left) and computes the shading
   // and the split from the corner heights of the surrounding tiles.
@@ -249,7 +265,7 @@ class CStaticObject : public CWorldObject {
   void SetMultiComponentFlag() { partFlags |= 1; }
   int32_t GetHeight() const override;
   void UpdateScreenRect() override;
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kStatic; }
   bool IsHiddenFromView() override;
 
   struct Position {
@@ -455,7 +471,7 @@ class CCorpse : public CContainerItem {
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
   void UpdateScreenRect() override;
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kCorpse; }
   // Serials of the items shown on layers 1..26 (index 0 unused).
   uint32_t layerSerials[27] = {};
 };
@@ -489,7 +505,7 @@ class CMobile : public CContainerItem {
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
   void UpdateScreenRect() override;
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kMobile; }
   bool IsHiddenFromView() override;
 
   void GetScreenAnchor(int32_t& ax, int32_t& ay) const override;
@@ -569,7 +585,7 @@ class CPlayerMobile : public CMobile {
   void LinkIntoGrid() override;
   void UnlinkFromGrid() override;
   void UpdateScreenRect() override;
-  void Draw(const WorldRect& dirty) override;
+  WorldDrawKind DrawKind() const override { return WorldDrawKind::kPlayer; }
   bool IsHiddenFromView() override;
   void GetScreenAnchor(int32_t& ax, int32_t& ay) const override;
   int32_t GetDrawZ() const override;

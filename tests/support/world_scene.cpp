@@ -16,6 +16,7 @@
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/view_projection.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 
 namespace testdata {

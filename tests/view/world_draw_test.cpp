@@ -22,6 +22,7 @@
 #include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/view_projection.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 
 namespace {

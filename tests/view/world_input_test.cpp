@@ -23,6 +23,7 @@
 #include "windows/item_props.h"
 #include "tests/support/font_writer.h"
 #include "ui/ascii_font.h"
+#include "view/object_draw.h"
 #include "view/speech.h"
 #include "world/view_projection.h"
 #include "world/walk.h"

@@ -31,6 +31,7 @@
 #include "world/equip_layers.h"
 #include "world/player.h"
 #include "world/view_projection.h"
+#include "view/object_draw.h"
 #include "world/world_draw.h"
 
 namespace {
