@@ -15,6 +15,7 @@
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/view_projection.h"
+#include "view/hooks.h"
 #include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
@@ -124,9 +125,20 @@ BENCHMARK(BM_ReferenceDecodedCopy);
 
 // ---- the walk and the pick ----
 
+// The world view registers with the model as at start-up: its redraws and
+// the sitting rectangles.
+void EnsureViewHooks() {
+  static const bool registered = [] {
+    RegisterViewHooks();
+    return true;
+  }();
+  (void)registered;
+}
+
 struct DenseWorld {
   std::vector<CWorldObject*> objects;
   DenseWorld() {
+    EnsureViewHooks();
     ClearCellGrid();
     g_WorldCentre = {1000, 1000, 0};
     ScrollCellGrid();
@@ -232,6 +244,7 @@ void BM_RoofCutoffFoliage(benchmark::State& state) {
   static bool made = false;
   if (!made) {
     made = true;
+    EnsureViewHooks();
     std::vector<uint8_t> tiles(kTileDataFileBytes, 0);
     ParseTileData(tiles);
     StaticTileEntry* tree = GetStaticTileEntry(3400);

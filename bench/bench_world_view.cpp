@@ -25,6 +25,7 @@
 #include "tests/support/light_writer.h"
 #include "world/player.h"
 #include "world/view_projection.h"
+#include "view/hooks.h"
 #include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
@@ -48,6 +49,9 @@ void EnsureWorld(bool sloped, int32_t lights) {
     SetBoolOption(u"UseToolTips", false);
     SetScreenResolution(800, 600);
     RegisterGumpFrameworkHandlers();
+    // The world view registers with the model as at start-up: its redraws
+    // and the sitting rectangles.
+    RegisterViewHooks();
     InitGumpSystem();
     EnsureBackBuffer();
     g_Setup.lightFiles = testdata::EncodeLightFiles({{1, testdata::SolidLightShape(120, 100, 20)}});

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "view/world_view.h"
+#include "world/environment.h"
 #include "world/player.h"
 #include "world/terrain.h"
+#include "world/view_manager.h"
 #include "world/view_projection.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
@@ -210,9 +211,11 @@ bool RectsOverlap(const WorldRect& a, const WorldRect& b) {
 
 void InvalidateObjectRect(CWorldObject* object) {
   if (!object || reinterpret_cast<uintptr_t>(object) == kFreedHeapFill || !object->placed) return;
+  ViewManager* view = GetEnvironment().view;
+  if (!view) return;
   const WorldScreenPoint corner = WorldViewCorner();
-  AddDirtyRect(object->screenRect.left - corner.x, object->screenRect.top - corner.y,
-               object->screenRect.right - corner.x, object->screenRect.bottom - corner.y);
+  view->AddDirtyRect(object->screenRect.left - corner.x, object->screenRect.top - corner.y,
+                     object->screenRect.right - corner.x, object->screenRect.bottom - corner.y);
 }
 
 void InsertIntoCell(CWorldObject* object, int32_t cx, int32_t cy) {
@@ -299,7 +302,7 @@ void SweepCell(int32_t cx, int32_t cy) {
     e = next;
   }
   if (hadPlayer && g_PlayerObject) {
-    RequestFullViewRedraw();
+    if (ViewManager* view = GetEnvironment().view) view->RequestFullViewRedraw();
     g_PlayerObject->LinkIntoGrid();
   }
 }

@@ -3,10 +3,10 @@
 
 #include "ui/screen.h"
 #include "world/view_projection.h"
-#include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/environment.h"
 #include "world/house_design_manager.h"
+#include "world/view_manager.h"
 #include "world/picking.h"
 #include "world/roof.h"
 #include "world/player.h"
@@ -74,7 +74,7 @@ void SetUndergroundView(bool on, int32_t cutZ) {
   if (on == g_RoofState.underground && cutZ == g_RoofState.undergroundCutZ) return;
   g_RoofState.underground = on;
   g_RoofState.undergroundCutZ = cutZ;
-  RequestFullViewRedraw();
+  if (ViewManager* view = GetEnvironment().view) view->RequestFullViewRedraw();
 }
 
 bool IsUndergroundViewOn() { return g_RoofState.underground; }
@@ -128,7 +128,9 @@ void UpdateRoofCutoff() {
   }
   g_RoofState.recompute = false;
   g_RoofState.roofCutZ = std::max(g_RoofState.rawRoofZ, pz + 16);
-  if (g_RoofState.roofCutZ != oldCut || g_RoofState.rawRoofZ != oldRaw) RequestFullViewRedraw();
+  if (g_RoofState.roofCutZ != oldCut || g_RoofState.rawRoofZ != oldRaw) {
+    if (ViewManager* view = GetEnvironment().view) view->RequestFullViewRedraw();
+  }
 }
 
 // ---- hidden tests ----
