@@ -9,7 +9,6 @@ namespace {
 
 class WorldViewManager final : public ViewManager {
  public:
-  void RequestFullViewRedraw() override { ::RequestFullViewRedraw(); }
   void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
     ::AddDirtyRect(left, top, right, bottom);
   }

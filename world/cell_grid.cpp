@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "ui/screen.h"
 #include "world/environment.h"
 #include "world/player.h"
 #include "world/terrain.h"
@@ -302,7 +303,7 @@ void SweepCell(int32_t cx, int32_t cy) {
     e = next;
   }
   if (hadPlayer && g_PlayerObject) {
-    if (ViewManager* view = GetEnvironment().view) view->RequestFullViewRedraw();
+    RequestWorldViewRedraw();
     g_PlayerObject->LinkIntoGrid();
   }
 }

@@ -6,7 +6,6 @@
 #include "world/cell_grid.h"
 #include "world/environment.h"
 #include "world/house_design_manager.h"
-#include "world/view_manager.h"
 #include "world/picking.h"
 #include "world/roof.h"
 #include "world/player.h"
@@ -74,7 +73,7 @@ void SetUndergroundView(bool on, int32_t cutZ) {
   if (on == g_RoofState.underground && cutZ == g_RoofState.undergroundCutZ) return;
   g_RoofState.underground = on;
   g_RoofState.undergroundCutZ = cutZ;
-  if (ViewManager* view = GetEnvironment().view) view->RequestFullViewRedraw();
+  RequestWorldViewRedraw();
 }
 
 bool IsUndergroundViewOn() { return g_RoofState.underground; }
@@ -128,9 +127,7 @@ void UpdateRoofCutoff() {
   }
   g_RoofState.recompute = false;
   g_RoofState.roofCutZ = std::max(g_RoofState.rawRoofZ, pz + 16);
-  if (g_RoofState.roofCutZ != oldCut || g_RoofState.rawRoofZ != oldRaw) {
-    if (ViewManager* view = GetEnvironment().view) view->RequestFullViewRedraw();
-  }
+  if (g_RoofState.roofCutZ != oldCut || g_RoofState.rawRoofZ != oldRaw) RequestWorldViewRedraw();
 }
 
 // ---- hidden tests ----
