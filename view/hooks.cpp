@@ -7,9 +7,13 @@
 #include "view/gump_links.h"
 #include "net/config_sync.h"
 #include "view/speech.h"
+#include "view/view_manager.h"
 #include "view/world_view.h"
 
 void RegisterViewHooks() {
+  // The model reaches the world view.
+  InstallViewManager();
+
   SetSettingHandler("FullScreen", [](int32_t on) { SetFullScreen(on != 0); });
   SetSettingHandler("CircleTransRadius", [](int32_t radius) { SetCircleTransRadius(radius); });
   SetPairSettingHandler("CircleTransPos", [](int32_t x, int32_t y) { SetCircleTransPos(x, y); });
