@@ -35,6 +35,8 @@
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
+uint32_t g_FollowedMobiles[20] = {};
+
 namespace {
 
 void SendStatusRequest(uint32_t serial) {

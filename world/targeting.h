@@ -106,6 +106,9 @@ class CMobile;
 bool IsInTargetListB(const CMobile* mobile);
 
 // ---- the displays of the current target (reticles and status window) ----
+// The mobiles whose status the bars and the target gumps follow: slots 0-9
+// party members, 10-19 others; 0 is a free slot.
+extern uint32_t g_FollowedMobiles[20];
 void ShowTargetReticles(uint32_t serial);
 void DestroyTargetReticles();
 // The serial the reticles show, 0 without reticles.
