@@ -5,10 +5,12 @@
 #include "tools/desktop.h"
 #include "tools/house_design_manager.h"
 #include "tools/macros.h"
+#include "tools/mahjong.h"
 #include "tools/option_hues.h"
 #include "tools/options_gump.h"
 #include "windows/desktop_records.h"
 #include "windows/hue_picker.h"
+#include "world/properties.h"
 
 void RegisterToolsHooks() {
   RegisterOptionsWindow();
@@ -23,6 +25,9 @@ void RegisterToolsHooks() {
 
   // A hue picker the options window opened gives its choice back.
   SetOptionHuePickedHandler(&ApplyPickedOptionHue);
+
+  // The mahjong table redraws when a seated player's property list arrived.
+  SetPropertyListArrivedHandler(&NoteMahjongPropertiesArrived);
 
   // A macro file the server pushed is read again.
   SetConfigFileReloader(CConfigSync::kMacrosKind, [] { LoadMacros(); });

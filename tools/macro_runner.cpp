@@ -44,7 +44,6 @@
 #include "world/world_objects.h"
 
 int32_t ArmDisarmCooldown = 0;
-int32_t MacroTargetWaitCounter = 0;
 
 namespace {
 
@@ -278,9 +277,6 @@ void SetMacroPasteHandler(void (*handler)()) { g_PasteHandler = handler; }
 
 bool IsMacroRunning() { return g_Runner.running; }
 int32_t MacroFailureCount() { return g_Runner.failures; }
-int32_t GetMacroTargetWait() { return MacroTargetWaitCounter; }
-void SetMacroTargetWait(int32_t value) { MacroTargetWaitCounter = value; }
-void StartMacroTargetWait() { MacroTargetWaitCounter = 1; }
 uint32_t GetRememberedWeapon(int32_t hand) {
   return hand == 1 || hand == 2 ? g_Runner.rememberedWeapon[hand] : 0;
 }
@@ -446,28 +442,6 @@ void ArmOrDisarmHand(int32_t hand) {
   BuildDropItem(drop, worn->serial, 0xFFFF, 0xFFFF, 0, backpack->serial);
   SendToMainConnection(drop);
   g_Runner.rememberedWeapon[hand] = worn->serial;
-}
-
-void TargetCurrentTarget() {
-  if (!TargetingFlag) return;
-  const uint32_t serial = GetCurrentTargetSerial();
-  if (serial == 0) return;
-  CItem* object = FindObjectBySerial(serial);
-  if (!object || !object->IsMobile()) return;
-  auto* mobile = static_cast<CMobile*>(object);
-  const uint8_t flag = GetPendingTargetKind();
-  const int32_t noto = mobile->GetNotoriety();
-  const bool playerCriminal = g_PlayerObject && g_PlayerObject->GetNotoriety() == 4;
-  if ((flag == 1 && !playerCriminal && noto == 1) ||
-      (flag == 2 && (noto == 4 || noto == 5 || noto == 6))) {
-    // Harm to an innocent or help to a criminal: the cursor goes down and
-    // the player is asked first, as a click on the mobile would.
-    ResetCursorForKind(0);
-    ApplyTargetToObject(mobile);
-    return;
-  }
-  SendTarget(0, mobile->serial, mobile->x, mobile->y, mobile->z, mobile->graphic);
-  EndTargetCursor();
 }
 
 int32_t ExecuteMacroAction(const MacroRecord& macro, int32_t index) {

@@ -98,13 +98,6 @@ CGump* FindWindowByKind(int32_t kind);
 void RequestAllNames();
 // Arms the hand (1 left, 2 right) with its remembered weapon, or disarms it.
 void ArmOrDisarmHand(int32_t hand);
-// Answers the target cursor with the current target (a mobile).
-void TargetCurrentTarget();
-// Sets the wait-for-target counter to 1 (a spell cast that arms the
-// automatic targeting); the counter, 0 when not waiting.
-void StartMacroTargetWait();
-int32_t GetMacroTargetWait();
-void SetMacroTargetWait(int32_t value);
 // A localised message as a system message (hue 995, font 3).
 void ShowClilocSystemMessage(int32_t number);
 // The weapon each hand remembers (1 left, 2 right), 0 none.
@@ -119,7 +112,3 @@ struct CapturedKeyPress {
   uint32_t keyData = 0;
 };
 extern CapturedKeyPress OptionsCapturedKey;
-
-// The wait for a target cursor that macros and the automatic spell
-// targeting share: 0 when nothing waits.
-extern int32_t MacroTargetWaitCounter;

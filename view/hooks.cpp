@@ -13,7 +13,9 @@
 #include "world/mobile_frames.h"
 
 void RegisterViewHooks() {
+  // The model reaches the world view.
   InstallViewManager();
+
   SetSettingHandler("FullScreen", [](int32_t on) { SetFullScreen(on != 0); });
   SetSettingHandler("CircleTransRadius", [](int32_t radius) { SetCircleTransRadius(radius); });
   SetPairSettingHandler("CircleTransPos", [](int32_t x, int32_t y) { SetCircleTransPos(x, y); });

@@ -1,7 +1,8 @@
 // What the world view registers with the layers below it at start-up.
 #pragma once
 
-// The display mode, the see-through circle and the game-area edges follow
+// The model reaches the world view through its manager (world/view_manager.h);
+// the display mode, the see-through circle and the game-area edges follow
 // their settings; the art remap table asks which art pictures exist; the
 // configuration sync's notices are system messages.
 void RegisterViewHooks();

@@ -110,7 +110,3 @@ void BlitLandTile(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
 void BlitLandTileGray(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
   BlitLand<true>(artId, x, y, clip);
 }
-
-bool IsIgnoredGraphic(int32_t graphic) {
-  return graphic == 1 || (graphic >= 8600 && graphic <= 8612) || graphic == 8636;
-}

@@ -1,9 +1,11 @@
 // Flat land tiles: the stored 44 x 44 diamond drawn into the blit target.
+// The graphics never drawn are the model's (world/ignored_graphics.h).
 #pragma once
 
 #include <cstdint>
 
 #include "ui/gump_image.h"
+#include "world/ignored_graphics.h"
 
 // Per row of the drawn diamond: first column, width, offset of the first
 // stored pixel read, and start + width.
@@ -17,6 +19,3 @@ extern int32_t LandRowEnd[44];
 // writes each pixel's grey value.
 void BlitLandTile(int32_t artId, int32_t x, int32_t y, const GumpRect& clip);
 void BlitLandTileGray(int32_t artId, int32_t x, int32_t y, const GumpRect& clip);
-
-// Graphics that are never drawn nor labelled: 1, 8600..8612 and 8636.
-bool IsIgnoredGraphic(int32_t graphic);

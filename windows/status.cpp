@@ -41,8 +41,6 @@
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
-uint32_t g_FollowedMobiles[kStatusBarSlots] = {};
-
 namespace {
 
 // The bar slots are the followed-mobile table: one table for the whole

@@ -130,9 +130,5 @@ void DeliverStatusRecord(uint32_t serial, bool beginRename);
 // The first status window bound to the mobile stores the mobile's current
 // hits, mana and stamina and is redrawn.
 void StoreStatusWindowAttributes(uint32_t serial);
-
-// The mobiles whose status the bars follow: slots 0-9 party members, 10-19
-// others; 0 is a free slot.
-extern uint32_t g_FollowedMobiles[20];
 // The gump factory opens status windows (art 8) through this window class.
 void RegisterStatusWindowCreator();

@@ -6,6 +6,7 @@
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
 #include "windows/container.h"
+#include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/paperdoll.h"
 #include "windows/status.h"
@@ -58,6 +59,21 @@ class GameWindowManager final : public WindowManager {
   bool DropIntoContainer(CGump* window, int32_t x, int32_t y) override {
     return static_cast<CContainerGump*>(window)->DropDraggedItem(x, y);
   }
+
+  bool CloseStatusWindowOf(uint32_t serial) override { return ::CloseStatusWindowOf(serial); }
+  void RedrawStatusGump(CGump* window, int32_t parts) override {
+    static_cast<CStatusGump*>(window)->Redraw(parts);
+  }
+  void RefreshCombatAbilityBook(CGump* book) override { ::RefreshCombatAbilityBook(book); }
+  void RedrawAbilityIcon(CGump* icon) override { ::RedrawAbilityIcon(icon); }
+  void RefreshSpellbookWindow(CGump* window) override { ::RefreshSpellbookWindow(window); }
+  void OpenSpellbookAtLastSpell(CGump* window) override { ::OpenSpellbookAtLastSpell(window); }
+  void RedrawSpellIconFor(CGump* icon, int32_t spellId) override {
+    ::RedrawSpellIconFor(icon, spellId);
+  }
+  void RedrawShopWindows() override { ::RedrawShopWindows(); }
+  bool ShopWindowsList(uint32_t serial) override { return ::ShopWindowsList(serial); }
+  void RefreshItemProperties(bool contentOnly) override { ::RefreshItemProperties(contentOnly); }
 };
 
 }  // namespace

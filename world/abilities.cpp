@@ -10,8 +10,9 @@
 #include "net/packets.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
-#include "windows/game_windows.h"
+#include "world/environment.h"
 #include "world/player.h"
+#include "world/window_manager.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -61,10 +62,12 @@ const WeaponRow* FindWeapon(int32_t graphic) {
 }
 
 void RefreshAbilityWindows() {
+  WindowManager* windows = GetEnvironment().windows;
+  if (!windows) return;
   for (CGump* g = g_TopLevelHead; g && IsValidObject(g);) {
     CGump* next = g->next;
-    if (g->IsCombatAbilityBookGump()) RefreshCombatAbilityBook(g);
-    else if (g->IsAbilityIconGump()) RedrawAbilityIcon(g);
+    if (g->IsCombatAbilityBookGump()) windows->RefreshCombatAbilityBook(g);
+    else if (g->IsAbilityIconGump()) windows->RedrawAbilityIcon(g);
     g = next;
   }
 }

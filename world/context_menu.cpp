@@ -16,10 +16,12 @@
 #include "net/packets.h"
 #include "ui/button.h"
 #include "ui/frames.h"
+#include "ui/cursor.h"
 #include "ui/unicode_font.h"
-#include "view/cursor.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
 #include "world/player.h"
+#include "world/view_manager.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -98,7 +100,7 @@ bool ContextMenuHitTest(int32_t x, int32_t y) {
 void RequestContextMenu(uint32_t serial) {
   if (!GetCharacterListFlags().bit3 && !IsDirectServerMode()) return;
   CloseContextMenu();
-  GetLastPressPosition(g_menu.x, g_menu.y);
+  if (ViewManager* view = GetEnvironment().view) view->GetLastPressPosition(g_menu.x, g_menu.y);
   g_menu.serial = serial;
   PacketBuffer p;
   BeginExtendedCommand(p, 0x13);

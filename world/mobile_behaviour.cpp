@@ -12,12 +12,13 @@
 #include "core/session.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
-#include "windows/status.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
 #include "world/effects.h"
+#include "world/environment.h"
 #include "world/player.h"
 #include "world/walk.h"
+#include "world/window_manager.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -245,11 +246,13 @@ void CMobile::PlayFootstepSound() {
 
 void CMobile::RefreshStatusGumps(int32_t kind) {
   if (kind != 1 && kind != 2) return;
+  WindowManager* windows = GetEnvironment().windows;
+  if (!windows) return;
   std::vector<CGump*> bars;
   for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
     if (g->owner.Get() == this && g->IsStatusGump()) bars.push_back(g);
   for (CGump* g : bars)
-    if (IsValidObject(g)) static_cast<CStatusGump*>(g)->Redraw(kind);
+    if (IsValidObject(g)) windows->RedrawStatusGump(g, kind);
 }
 
 void CMobile::MaybePlayIdleAnimation() {

@@ -8,15 +8,13 @@
 #include "core/wide_string.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "platform/clock.h"
 #include "core/clock.h"
-#include "windows/game_windows.h"
-#include "tools/mahjong.h"
-#include "view/cursor.h"
-#include "windows/item_props.h"
+#include "world/environment.h"
 #include "world/player.h"
+#include "world/view_manager.h"
+#include "world/window_manager.h"
 #include "world/world_objects.h"
 
 int32_t g_PropertyRequestProtocol = 0;
@@ -32,6 +30,7 @@ std::map<uint32_t, uint32_t>& Pending() {
   return pending;
 }
 PropertyClockFn g_PropertyClock = nullptr;
+void (*g_PropertyListArrivedHandler)(uint32_t serial) = nullptr;
 uint32_t RequestClock() { return g_PropertyClock ? g_PropertyClock() : platform::SystemTickCount(); }
 
 constexpr size_t kMaxLists = 20000;
@@ -67,6 +66,9 @@ bool LiesInWorld(const CItem* o) { return o && !o->parent; }
 const PropertyListMap& PropertyLists() { return Lists(); }
 const std::map<uint32_t, uint32_t>& PendingPropertyRequests() { return Pending(); }
 void SetPropertyClock(PropertyClockFn fn) { g_PropertyClock = fn; }
+void SetPropertyListArrivedHandler(void (*handler)(uint32_t serial)) {
+  g_PropertyListArrivedHandler = handler;
+}
 
 void InsertPropertyList(uint32_t serial, int32_t revision, int32_t cliloc, const char16_t* text) {
   std::unique_ptr<PropertyList>& list = Slot(serial);
@@ -226,27 +228,31 @@ void QueueStalePropertyLists() {
 
 void DropPropertyRequest(uint32_t serial) {
   Pending().erase(serial);
-  // The rows of the vendor windows show the name line that just arrived.
-  RedrawShopWindows();
-  if (serial == ItemPropertiesSerial()) RefreshItemProperties(true);
+  if (WindowManager* windows = GetEnvironment().windows) {
+    // The rows of the vendor windows show the name line that just arrived.
+    windows->RedrawShopWindows();
+    if (serial == windows->ItemPropertiesSerial()) windows->RefreshItemProperties(true);
+  }
   // The mahjong table redraws when a seated player's list arrived.
-  NoteMahjongPropertiesArrived(serial);
+  if (g_PropertyListArrivedHandler) g_PropertyListArrivedHandler(serial);
 }
 
 void TickPropertyRequests() {
   // Nothing goes out while the right button is held.
-  if (IsRightButtonHeld()) return;
+  ViewManager* view = GetEnvironment().view;
+  if (view && view->IsRightButtonHeld()) return;
   CConnection* main = GetMainConnection();
   if (!g_LoginConfirmed && !(main && main->GameMode())) return;
   const uint32_t now = RequestClock();
   auto& pending = Pending();
   int32_t inFlight = 0;
   const uint32_t player = PlayerSerial();
+  WindowManager* windows = GetEnvironment().windows;
   for (auto it = pending.begin(); it != pending.end();) {
     const bool expired = it->second != 0 && TickDiff(now, it->second) > kRequestTimeoutMs;
     // A vendor's stock is not in the world but its rows still want names.
     const bool known = (player != 0 && it->first == player) || FindObjectBySerial(it->first) ||
-                       ShopWindowsList(it->first);
+                       (windows && windows->ShopWindowsList(it->first));
     if (expired || !known) {
       it = pending.erase(it);
       continue;

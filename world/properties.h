@@ -50,7 +50,11 @@ void QueuePropertyRequest(uint32_t serial);
 void RequestPropertiesFor(uint32_t serial);
 void StalePendingPropertyRequests();
 void QueueStalePropertyLists();
+// The request is answered: the shop windows and the item-properties popup
+// show the list that arrived, and the handler registered above the model
+// (the mahjong table) hears of it.
 void DropPropertyRequest(uint32_t serial);
+void SetPropertyListArrivedHandler(void (*handler)(uint32_t serial));
 void TickPropertyRequests();
 // Asks the server for the object's context menu.
 void RequestContextMenu(uint32_t serial);

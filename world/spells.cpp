@@ -11,11 +11,11 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "tools/macros.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
-#include "windows/game_windows.h"
+#include "world/environment.h"
 #include "world/targeting.h"
+#include "world/window_manager.h"
 
 namespace {
 
@@ -231,12 +231,14 @@ void SetSpellbookContent(std::span<const uint8_t> packet, size_t position) {
   for (int32_t i = 0; i < 8; ++i)
     for (int32_t j = 0; j < 8; ++j)
       if (bits[i] & (1u << j)) book->content.push_back(offset + 8 * i + j);
+  WindowManager* windows = GetEnvironment().windows;
+  if (!windows) return;
   for (CGump* g = g_TopLevelHead; g && IsValidObject(g);) {
     CGump* next = g->next;
     if (g->IsSpellbookGump()) {
       GumpHandle window(g);
-      OpenSpellbookAtLastSpell(g);
-      if (window.Get()) RefreshSpellbookWindow(g);
+      windows->OpenSpellbookAtLastSpell(g);
+      if (window.Get()) windows->RefreshSpellbookWindow(g);
     }
     g = next;
   }
@@ -248,10 +250,12 @@ void SetSpellToggleState(std::span<const uint8_t> packet, size_t position) {
   ReadUInt16BE(packet, position, id);
   ReadUInt8(packet, position, state);
   g_SpellToggles[id] = state != 0;
+  WindowManager* windows = GetEnvironment().windows;
+  if (!windows) return;
   for (CGump* g = g_TopLevelHead; g && IsValidObject(g);) {
     CGump* next = g->next;
-    if (g->IsSpellbookGump()) RefreshSpellbookWindow(g);
-    else if (g->IsSpellIconGump()) RedrawSpellIconFor(g, id);
+    if (g->IsSpellbookGump()) windows->RefreshSpellbookWindow(g);
+    else if (g->IsSpellIconGump()) windows->RedrawSpellIconFor(g, id);
     g = next;
   }
 }

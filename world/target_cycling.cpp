@@ -9,19 +9,21 @@
 #include "core/cliloc.h"
 #include "core/language.h"
 #include "core/wide_string.h"
-#include "tools/macros.h"
-#include "view/cursor.h"
-#include "view/land_blit.h"
-#include "view/speech.h"
-#include "windows/party.h"
+#include "ui/cursor.h"
 #include "world/effects.h"
+#include "world/environment.h"
+#include "world/ignored_graphics.h"
+#include "world/party_table.h"
 #include "world/player.h"
 #include "world/shard_state.h"
+#include "world/target_request.h"
 #include "world/targeting.h"
+#include "world/view_manager.h"
 #include "world/world_objects.h"
 
 bool g_AutoTargetPending = false;
 uint32_t g_CurrentTargetSerial = 0;
+int32_t MacroTargetWaitCounter = 0;
 
 namespace {
 
@@ -167,6 +169,12 @@ bool Considered(CWorldObject* object, int32_t& category, int32_t& distance) {
 void AfterNewEntry(CWorldObject* object) {
   if (object->serial != 0 && object->serial == g_LostTarget && g_CurrentTargetSerial == 0)
     SetCurrentTarget(object);
+}
+
+// A localised line as a system message (hue 995, font 3).
+void ShowTargetingMessage(const CWideString& text) {
+  if (ViewManager* view = GetEnvironment().view)
+    view->ShowSystemMessageWide(995, 3, text.CStr() ? text.CStr() : u"", GetLanguageCode());
 }
 
 }  // namespace
@@ -339,7 +347,7 @@ void ClearCurrentTarget(bool close, bool announce) {
   if (announce) {
     CWideString text;
     GetClilocString(text, close ? 1075977 : 1075976);
-    ShowSystemMessageWide(995, 3, text.CStr() ? text.CStr() : u"", GetLanguageCode());
+    ShowTargetingMessage(text);
   }
 }
 
@@ -371,8 +379,12 @@ void AnnounceTargetCategory(int32_t category) {
   GetClilocString(name, kNames[category]);
   GetClilocString(text, 1075673);
   FormatClilocWithArgString(text, name.CStr(), 1075673);
-  ShowSystemMessageWide(995, 3, text.CStr() ? text.CStr() : u"", GetLanguageCode());
+  ShowTargetingMessage(text);
 }
+
+int32_t GetMacroTargetWait() { return MacroTargetWaitCounter; }
+void SetMacroTargetWait(int32_t value) { MacroTargetWaitCounter = value; }
+void StartMacroTargetWait() { MacroTargetWaitCounter = 1; }
 
 void TickAutoTarget() {
   if (MacroTargetWaitCounter != 0) {

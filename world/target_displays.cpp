@@ -21,19 +21,22 @@
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
 #include "ui/blit.h"
-#include "view/cursor.h"
-#include "view/world_view_gump.h"
-#include "windows/game_windows.h"
-#include "windows/party.h"
-#include "windows/status.h"
+#include "ui/cursor.h"
+#include "ui/gump_image.h"
 #include "world/effects.h"
+#include "world/environment.h"
+#include "world/party_table.h"
 #include "world/player.h"
 #include "world/properties.h"
 #include "world/shard_state.h"
 #include "world/targeting.h"
+#include "world/view_manager.h"
 #include "world/view_projection.h"
+#include "world/window_manager.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
+
+uint32_t g_FollowedMobiles[20] = {};
 
 namespace {
 
@@ -336,7 +339,7 @@ class CTargetGump : public CGump {
       const uint32_t old = g_FollowedMobiles[i];
       if (HasTargetGumpFor(old)) continue;
       SendCloseStatusBar(old);
-      CloseStatusWindowOf(old);
+      if (WindowManager* windows = GetEnvironment().windows) windows->CloseStatusWindowOf(old);
       g_FollowedMobiles[i] = serial;
       return;
     }
@@ -483,8 +486,9 @@ class CTargetStatusGump : public CGump {
     pressed = true;
     CItem* o = serial ? FindObjectBySerial(serial) : nullptr;
     GumpHandle self(this);
-    if (o && TargetingFlag) {
-      ApplyTargetToObject(o);
+    ViewManager* view = GetEnvironment().view;
+    if (o && TargetingFlag && view) {
+      view->ApplyTargetToObject(o);
       // Answering the cursor may close windows: this one among them.
       if (self.Get() == nullptr) return;
     }
@@ -526,8 +530,8 @@ class CTargetStatusGump : public CGump {
     if (clickState == 2) {
       clickState = 0;
       CItem* target = FindObjectBySerial(GetCurrentTargetSerial());
-      CWorldViewGump* view = GetWorldViewGump();
-      if (target && view) DoubleClickWorldObject(target);
+      ViewManager* view = GetEnvironment().view;
+      if (target && view && view->GetWorldViewGump()) view->DoubleClickWorldObject(target);
     }
   }
 

@@ -5,10 +5,12 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
+#include "ui/cursor.h"
 #include "ui/dialogs.h"
-#include "view/cursor.h"
+#include "world/environment.h"
 #include "world/player.h"
 #include "world/targeting.h"
+#include "world/view_manager.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -76,4 +78,26 @@ void SendTargetCancel() {
   SendAnswer(0, 0, 0xFFFF, 0xFFFF, 0, 0);
   EndTargeting();
   ForgetWaitingNameInput();
+}
+
+void TargetCurrentTarget() {
+  if (!TargetingFlag) return;
+  const uint32_t serial = GetCurrentTargetSerial();
+  if (serial == 0) return;
+  CItem* object = FindObjectBySerial(serial);
+  if (!object || !object->IsMobile()) return;
+  auto* mobile = static_cast<CMobile*>(object);
+  const uint8_t flag = GetPendingTargetKind();
+  const int32_t noto = mobile->GetNotoriety();
+  const bool playerCriminal = g_PlayerObject && g_PlayerObject->GetNotoriety() == 4;
+  if ((flag == 1 && !playerCriminal && noto == 1) ||
+      (flag == 2 && (noto == 4 || noto == 5 || noto == 6))) {
+    // Harm to an innocent or help to a criminal: the cursor goes down and
+    // the player is asked first, as a click on the mobile would.
+    ResetCursorForKind(0);
+    if (ViewManager* view = GetEnvironment().view) view->ApplyTargetToObject(mobile);
+    return;
+  }
+  SendAnswer(0, mobile->serial, mobile->x, mobile->y, mobile->z, mobile->graphic);
+  EndTargeting();
 }

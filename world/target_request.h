@@ -3,7 +3,7 @@
 // flag, which is also the client-side target kind (0 none, 1 harmful,
 // 2 beneficial, 3 a table seat). A server request adds its cursor id and
 // target type (1 allows ground); every answer echoes the id and the flag.
-// The targeting flag itself is TargetingFlag (view/cursor.h).
+// The targeting flag itself is TargetingFlag (ui/cursor.h).
 #pragma once
 
 #include <cstdint>
@@ -28,3 +28,7 @@ uint8_t GetPendingTargetType();
 void SendTargetResponse(CWorldObject* picked);
 // Answers the pending request with the cancel form and ends targeting.
 void SendTargetCancel();
+// Answers the target cursor with the current target (a mobile): harm to an
+// innocent or help to a criminal goes through the world view's target, which
+// asks the player first.
+void TargetCurrentTarget();

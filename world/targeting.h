@@ -7,6 +7,14 @@
 // Set while a spell cast under "AutoCastSpellTarget" waits for its cursor.
 extern bool g_AutoTargetPending;
 void TickAutoTarget();
+// The wait for a target cursor that macros and the automatic spell
+// targeting share: 0 when nothing waits.
+extern int32_t MacroTargetWaitCounter;
+// Sets the wait-for-target counter to 1 (a spell cast that arms the
+// automatic targeting); the counter, 0 when not waiting.
+void StartMacroTargetWait();
+int32_t GetMacroTargetWait();
+void SetMacroTargetWait(int32_t value);
 // The serial of the current target that target cycling chose, 0 none.
 extern uint32_t g_CurrentTargetSerial;
 
@@ -106,6 +114,9 @@ class CMobile;
 bool IsInTargetListB(const CMobile* mobile);
 
 // ---- the displays of the current target (reticles and status window) ----
+// The mobiles whose status the bars and the target gumps follow: slots 0-9
+// party members, 10-19 others; 0 is a free slot.
+extern uint32_t g_FollowedMobiles[20];
 void ShowTargetReticles(uint32_t serial);
 void DestroyTargetReticles();
 // The serial the reticles show, 0 without reticles.

@@ -42,4 +42,26 @@ class WindowManager {
   // Drops the carried item into a container window at a point; false when
   // the window did not take it.
   virtual bool DropIntoContainer(CGump* window, int32_t x, int32_t y) = 0;
+
+  // ---- what targeting, spells, abilities and properties tell the windows ----
+  // Closes the status window of an object; false when none is open.
+  virtual bool CloseStatusWindowOf(uint32_t serial) = 0;
+  // A status window draws the parts asked (bits) again.
+  virtual void RedrawStatusGump(CGump* window, int32_t parts) = 0;
+  // The combat ability book draws its pages again; an ability icon redraws
+  // its icon.
+  virtual void RefreshCombatAbilityBook(CGump* book) = 0;
+  virtual void RedrawAbilityIcon(CGump* icon) = 0;
+  // The open pages of a spellbook window drawn again from the book; the
+  // window turns to the last-cast spell when its book holds it; a spell
+  // icon window redraws its icon when it shows that spell.
+  virtual void RefreshSpellbookWindow(CGump* window) = 0;
+  virtual void OpenSpellbookAtLastSpell(CGump* window) = 0;
+  virtual void RedrawSpellIconFor(CGump* icon, int32_t spellId) = 0;
+  // Shop and bill windows redraw; whether one of them lists a serial.
+  virtual void RedrawShopWindows() = 0;
+  virtual bool ShopWindowsList(uint32_t serial) = 0;
+  // The item-properties popup takes its object's list again (its content
+  // only, when asked).
+  virtual void RefreshItemProperties(bool contentOnly) = 0;
 };

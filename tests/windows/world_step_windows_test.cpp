@@ -13,6 +13,7 @@
 #include "windows/status.h"
 #include "world/walk.h"
 #include "world/player.h"
+#include "world/targeting.h"
 
 namespace {
 
