@@ -12,7 +12,6 @@
 #include "net/shards.h"
 #include "world/target_request.h"
 #include "core/window_state.h"
-#include "services/igr.h"
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
@@ -26,7 +25,6 @@
 #include "world/view_range.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
-#include "world/world_state.h"
 
 int32_t g_RequestedWarMode = -1;
 uint8_t g_WarModeEchoBytes[3] = {};
@@ -180,11 +178,6 @@ void ClearWorldState() {
   ResetStaticsWindow();
   ResetWalkState();
   ResetViewRange();
-}
-
-void ResetWorldState() {
-  ClearWorldState();
-  StopAllIgrSessions();
 }
 
 int32_t GetStatuetteArt(int32_t body) {
