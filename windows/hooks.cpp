@@ -15,7 +15,7 @@
 #include "windows/container.h"
 #include "windows/paperdoll.h"
 #include "windows/profile.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 #include "windows/radar.h"
 #include "windows/stack.h"
 #include "windows/skills.h"
