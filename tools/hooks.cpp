@@ -5,10 +5,12 @@
 #include "tools/desktop.h"
 #include "tools/house_design_manager.h"
 #include "tools/macros.h"
+#include "tools/mahjong.h"
 #include "tools/option_hues.h"
 #include "tools/options_gump.h"
 #include "windows/desktop_records.h"
 #include "windows/hue_picker.h"
+#include "world/world_objects.h"
 
 void RegisterToolsHooks() {
   RegisterOptionsWindow();
@@ -23,6 +25,9 @@ void RegisterToolsHooks() {
 
   // A hue picker the options window opened gives its choice back.
   SetOptionHuePickedHandler(&ApplyPickedOptionHue);
+
+  // A mahjong table leaving the world takes its open game window along.
+  SetItemRemovedHandler(&NoteMahjongObjectRemoved);
 
   // A macro file the server pushed is read again.
   SetConfigFileReloader(CConfigSync::kMacrosKind, [] { LoadMacros(); });

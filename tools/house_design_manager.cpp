@@ -18,6 +18,13 @@ class ToolsHouseDesignManager final : public HouseDesignManager {
   void CancelTool() override {
     if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->CancelTool();
   }
+
+  // ---- the model: the player's steps ----
+  bool IsActiveForPlayer() override { return CHouseDesigner::IsActiveForPlayer(); }
+  void UpdatePreviewVisibility() override { CHouseDesigner::UpdatePreviewVisibility(); }
+  void RefreshWindow() override {
+    if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->Refresh();
+  }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "view/gump_links.h"
 #include "net/config_sync.h"
 #include "view/speech.h"
+#include "view/view_manager.h"
 #include "view/world_view.h"
 
 void RegisterViewHooks() {
@@ -16,6 +17,8 @@ void RegisterViewHooks() {
   SetSettingHandler("GamePlayWindowSize", [](int32_t) { RelayoutGameAreaEdges(); });
   SetRemapArtQuery([](int32_t id) { return GetArtImage(id) != nullptr; });
   RegisterViewGumpLinks();
+  // The model reaches the world view.
+  InstallViewManager();
 
   // The configuration sync's diagnostic messages are system messages.
   SetConfigSyncNoticeHandler([](const char* text) { ShowSystemMessage(33, 3, text); });

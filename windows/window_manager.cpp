@@ -5,8 +5,11 @@
 
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
+#include "windows/buff_icons.h"
 #include "windows/container.h"
+#include "windows/game_windows.h"
 #include "windows/item_props.h"
+#include "windows/object_windows.h"
 #include "windows/paperdoll.h"
 #include "windows/status.h"
 #include "world/environment.h"
@@ -58,11 +61,59 @@ class GameWindowManager final : public WindowManager {
   bool DropIntoContainer(CGump* window, int32_t x, int32_t y) override {
     return static_cast<CContainerGump*>(window)->DropDraggedItem(x, y);
   }
+
+  // ---- the model: windows that follow the world ----
+  bool CloseStatusWindowOf(uint32_t serial) override { return ::CloseStatusWindowOf(serial); }
+  void NotifyShopWindowsOfVendorItem(CItem* item, const CWorldObject* vendor) override {
+    ::NotifyShopWindowsOfVendorItem(item, vendor);
+  }
+  void RedrawRadar() override { ::RedrawRadar(); }
+  void CloseUnreachableContainerWindows(bool layer29First) override {
+    ::CloseUnreachableContainerWindows(layer29First);
+  }
+  void RefreshWarModeWindows(CPlayerMobile* player, bool war) override {
+    ::RefreshWarModeWindows(player, war);
+  }
+  void MarkPaperdollDirty(CGump* paperdoll) override {
+    static_cast<CPaperdollGump*>(paperdoll)->MarkDirty();
+  }
+  void RemoveMessageLine(CGump* board, CGump* line) override {
+    static_cast<CBulletinBoardGump*>(board)->RemoveMessageLine(static_cast<CBBLineGump*>(line));
+  }
+  void ClampItemPosition(CGump* window, CItem* item) override {
+    if (CContainerGump* container = AsContainerWindow(window)) container->ClampItemPosition(item);
+  }
+  bool HasBuffIconsWindow() override { return g_BuffIconsGump != nullptr; }
+  bool BuffIconsWindowHasIcon(const BuffIconEntry& entry) override {
+    return g_BuffIconsGump && g_BuffIconsGump->HasIcon(entry);
+  }
+  void AddBuffIcon(const BuffIconEntry& entry, int32_t fillTimerId) override {
+    if (g_BuffIconsGump) g_BuffIconsGump->AddIcon(entry, fillTimerId);
+  }
+  void UpdateBuffIcon(const BuffIconEntry& entry) override {
+    if (g_BuffIconsGump) g_BuffIconsGump->UpdateIcon(entry);
+  }
+  void RemoveBuffIcon(const BuffIconEntry& entry) override {
+    if (g_BuffIconsGump) g_BuffIconsGump->RemoveIcon(entry);
+  }
+  void ClearBuffIcons() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->ClearIcons();
+  }
+  void SuspendBuffIconsRedraw() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->SuspendRedraw();
+  }
+  void ResumeBuffIconsRedraw() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->ResumeRedraw();
+  }
+  void RedrawBuffIcons() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->Redraw();
+  }
 };
 
 }  // namespace
 
 void InstallWindowManager() {
-  static GameWindowManager manager;
-  GetEnvironment().windows = &manager;
+  // Never destroyed: world objects freed at exit still reach it.
+  static auto* manager = new GameWindowManager;
+  GetEnvironment().windows = manager;
 }

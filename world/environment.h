@@ -7,10 +7,12 @@
 
 class WindowManager;       // world/window_manager.h, implemented in windows/
 class HouseDesignManager;  // world/house_design_manager.h, implemented in tools/
+class ViewManager;         // world/view_manager.h, implemented in view/
 
 struct Environment {
   WindowManager* windows = nullptr;
   HouseDesignManager* houseDesign = nullptr;
+  ViewManager* view = nullptr;
 };
 
 Environment& GetEnvironment();

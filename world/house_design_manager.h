@@ -27,4 +27,12 @@ class HouseDesignManager {
   virtual void TargetPicked(CWorldObject* picked) = 0;
   // The open designer window, if any, drops its current tool.
   virtual void CancelTool() = 0;
+
+  // ---- the model: the player's steps ----
+  // True while the player designs a house.
+  virtual bool IsActiveForPlayer() = 0;
+  // The preview shows the floor the player now stands on.
+  virtual void UpdatePreviewVisibility() = 0;
+  // The open designer window, if any, refreshes.
+  virtual void RefreshWindow() = 0;
 };
