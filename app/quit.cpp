@@ -26,7 +26,7 @@
 #include "world/party_table.h"
 #include "world/targeting.h"
 #include "world/timers.h"
-#include "world/world_state.h"
+#include "app/world_state.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "world/cell_grid.h"
 #include "world/effects.h"
 #include "world/player.h"

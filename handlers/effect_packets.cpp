@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/screen.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "windows/game_windows.h"
 #include "world/effects.h"
 #include "world/player.h"

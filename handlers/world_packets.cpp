@@ -41,6 +41,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
+#include "view/overhead_texts.h"
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "windows/item_props.h"

@@ -11,6 +11,7 @@
 #include "windows/desktop_records.h"
 #include "windows/hue_picker.h"
 #include "world/properties.h"
+#include "world/world_objects.h"
 
 void RegisterToolsHooks() {
   RegisterOptionsWindow();
@@ -28,6 +29,8 @@ void RegisterToolsHooks() {
 
   // The mahjong table redraws when a seated player's property list arrived.
   SetPropertyListArrivedHandler(&NoteMahjongPropertiesArrived);
+  // A mahjong table leaving the world takes its open game window along.
+  SetItemRemovedHandler(&NoteMahjongObjectRemoved);
 
   // A macro file the server pushed is read again.
   SetConfigFileReloader(CConfigSync::kMacrosKind, [] { LoadMacros(); });

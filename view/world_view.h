@@ -65,13 +65,6 @@ WorldScreenPoint WorldViewDrawOrigin();
 void DarkenPixels(uint16_t* pixels, int64_t count);
 // Sloped land and stairs: |y1 - y2| >= |x1 - x2|.
 bool IsMostlyVertical(int8_t x1, int8_t y1, int8_t x2, int8_t y2);
-// The season the view draws (0 spring .. 4 desolation): the mode, except
-// that mode 4 counts as 1 while the player stands at x 6144 or beyond.
-int32_t GetEffectiveSeason();
-// The land graphic shown for `graphic` in the current season.
-int32_t GetSeasonalArtId(int32_t graphic);
-// The static graphic shown for `graphic` in the current season.
-int32_t GetSeasonalStaticId(int32_t graphic);
 class CWorldObject;
 // The view forgets the object it highlights when it is this one.
 void ForgetHighlightedObject(const CWorldObject* object);
@@ -80,9 +73,6 @@ void ForgetHighlightedObject(const CWorldObject* object);
 // automatic run choice), and whether the death screen is shown.
 bool IsPointerOutsideWalkEllipse();
 bool IsDeathScreenShown();
-// The season mode (0 normal) that the server or the shard switch sets.
-void SetSeasonMode(int32_t mode);
-int32_t GetSeasonMode();
 // Forgets the world view's dirty rectangles.
 void ClearDirtyRectangles();
 // The mobile the world view highlights is forgotten and redrawn.

@@ -23,6 +23,7 @@
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
 #include "view/name_plate.h"
+#include "view/overhead_texts.h"
 #include "view/world_view.h"
 #include "world/party_table.h"
 #include "world/properties.h"

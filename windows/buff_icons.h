@@ -1,6 +1,7 @@
 // The buff-icon window: a bar of icons that grows with the buffs on the
 // player, stands in one of four orientations, can be dragged and shows an
-// HTML tooltip per icon; and the icon art of each buff.
+// HTML tooltip per icon. The icon art of each buff is the model's
+// (CBuffIconTable, world/timers.h).
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,6 @@
 
 #include "ui/gump.h"
 #include "world/timers.h"
-
-class CBuffIconTable {
- public:
-  // The gump art of a buff type (or another key 0..2999); -1 for none.
-  static int32_t GetIconArt(int32_t key);
-};
 
 class CBuffIconsGump : public CGump {
  public:

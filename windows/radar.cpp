@@ -19,6 +19,7 @@
 #include "view/cursor.h"
 #include "view/land_blit.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "windows/game_windows.h"
 #include "world/player.h"
 #include "world/terrain.h"

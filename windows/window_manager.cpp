@@ -5,9 +5,11 @@
 
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
+#include "windows/buff_icons.h"
 #include "windows/container.h"
 #include "windows/game_windows.h"
 #include "windows/item_props.h"
+#include "windows/object_windows.h"
 #include "windows/paperdoll.h"
 #include "windows/status.h"
 #include "world/environment.h"
@@ -74,11 +76,57 @@ class GameWindowManager final : public WindowManager {
   void RedrawShopWindows() override { ::RedrawShopWindows(); }
   bool ShopWindowsList(uint32_t serial) override { return ::ShopWindowsList(serial); }
   void RefreshItemProperties(bool contentOnly) override { ::RefreshItemProperties(contentOnly); }
+  // ---- the model: windows that follow the world ----
+  void NotifyShopWindowsOfVendorItem(CItem* item, const CWorldObject* vendor) override {
+    ::NotifyShopWindowsOfVendorItem(item, vendor);
+  }
+  void RedrawRadar() override { ::RedrawRadar(); }
+  void CloseUnreachableContainerWindows(bool layer29First) override {
+    ::CloseUnreachableContainerWindows(layer29First);
+  }
+  void RefreshWarModeWindows(CPlayerMobile* player, bool war) override {
+    ::RefreshWarModeWindows(player, war);
+  }
+  void MarkPaperdollDirty(CGump* paperdoll) override {
+    static_cast<CPaperdollGump*>(paperdoll)->MarkDirty();
+  }
+  void RemoveMessageLine(CGump* board, CGump* line) override {
+    static_cast<CBulletinBoardGump*>(board)->RemoveMessageLine(static_cast<CBBLineGump*>(line));
+  }
+  void ClampItemPosition(CGump* window, CItem* item) override {
+    if (CContainerGump* container = AsContainerWindow(window)) container->ClampItemPosition(item);
+  }
+  bool HasBuffIconsWindow() override { return g_BuffIconsGump != nullptr; }
+  bool BuffIconsWindowHasIcon(const BuffIconEntry& entry) override {
+    return g_BuffIconsGump && g_BuffIconsGump->HasIcon(entry);
+  }
+  void AddBuffIcon(const BuffIconEntry& entry, int32_t fillTimerId) override {
+    if (g_BuffIconsGump) g_BuffIconsGump->AddIcon(entry, fillTimerId);
+  }
+  void UpdateBuffIcon(const BuffIconEntry& entry) override {
+    if (g_BuffIconsGump) g_BuffIconsGump->UpdateIcon(entry);
+  }
+  void RemoveBuffIcon(const BuffIconEntry& entry) override {
+    if (g_BuffIconsGump) g_BuffIconsGump->RemoveIcon(entry);
+  }
+  void ClearBuffIcons() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->ClearIcons();
+  }
+  void SuspendBuffIconsRedraw() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->SuspendRedraw();
+  }
+  void ResumeBuffIconsRedraw() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->ResumeRedraw();
+  }
+  void RedrawBuffIcons() override {
+    if (g_BuffIconsGump) g_BuffIconsGump->Redraw();
+  }
 };
 
 }  // namespace
 
 void InstallWindowManager() {
-  static GameWindowManager manager;
-  GetEnvironment().windows = &manager;
+  // Never destroyed: world objects freed at exit still reach it.
+  static auto* manager = new GameWindowManager;
+  GetEnvironment().windows = manager;
 }

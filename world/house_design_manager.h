@@ -39,4 +39,10 @@ class HouseDesignManager {
   virtual bool CanPlaceAt(int32_t x, int32_t y) = 0;
   // The z band of a floor (-1: the current floor).
   virtual void GetLevelZRange(int32_t level, int32_t* low, int32_t* high) = 0;
+
+  // ---- the model: the player's steps ----
+  // The preview shows the floor the player now stands on.
+  virtual void UpdatePreviewVisibility() = 0;
+  // The open designer window, if any, refreshes.
+  virtual void RefreshWindow() = 0;
 };

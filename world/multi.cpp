@@ -6,10 +6,11 @@
 
 #include "core/data_files.h"
 #include "core/remap.h"
-#include "windows/game_windows.h"
+#include "world/environment.h"
 #include "world/terrain.h"
 #include "world/world_objects.h"
 #include "world/walk.h"
+#include "world/window_manager.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void CMultiComponentList::PlaceAll(int16_t x, int16_t y, int16_t z) {
     o->PlaceAt({Add16(x, node->dx), Add16(y, node->dy), Add16(z, node->dz)});
   }
   placed = 1;
-  RedrawRadar();
+  if (WindowManager* windows = GetEnvironment().windows) windows->RedrawRadar();
 }
 
 void CMultiComponentList::Clear() {

@@ -21,23 +21,20 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "ui/factory.h"
+#include "ui/dialogs.h"
 #include "ui/gump.h"
-#include "view/bark.h"
-#include "view/journal.h"
-#include "view/light.h"
-#include "view/speech.h"
-#include "view/world_view.h"
-#include "view/world_view_gump.h"
-#include "windows/game_windows.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
 #include "world/pathfind.h"
 #include "world/player.h"
 #include "world/shard_state.h"
 #include "world/spells.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
+#include "world/view_manager.h"
 #include "world/walk.h"
+#include "world/window_manager.h"
 #include "world/world_objects.h"
 
 PickedUpItemState g_PickedUpItem;
@@ -114,7 +111,7 @@ bool TickMobile(CMobile* m, uint32_t now) {
   };
   if (m->stepFramesLeft > 0 || m->queuedSteps > 0) {
     m->lastActivity = now;
-    InvalidateObjectLight(m);
+    if (ViewManager* view = GetEnvironment().view) view->InvalidateObjectLight(m);
     unlink();
     if (m->animating && EndMobileAnimation(m, false)) return false;
     ++m->walkFrame;
@@ -164,7 +161,7 @@ bool TickMobile(CMobile* m, uint32_t now) {
   if (unlinked) {
     m->mobileDrawZ = m->GetDrawZ();
     m->LinkIntoGrid();
-    if (moved) InvalidateObjectLight(m);
+    if (ViewManager* view = GetEnvironment().view; moved && view) view->InvalidateObjectLight(m);
   }
   return true;
 }
@@ -190,23 +187,6 @@ void TickMultiParts() {
     }
     o = next;
   }
-}
-
-// ---- saved overhead texts ----
-
-struct SavedText {
-  uint32_t serial = 0;
-  uint8_t age = 0;
-  bool wide = false;
-  std::string text;
-  std::u16string wideText;
-  std::string language;
-  int32_t hue = 0, font = 0;
-  uint32_t timerStart = 0, lifetime = 0;
-};
-std::vector<SavedText>& SavedTexts() {
-  static auto* texts = new std::vector<SavedText>();
-  return *texts;
 }
 
 }  // namespace
@@ -346,13 +326,14 @@ void CreateOrUpdateObjectFromServer(const ServerObjectRecord& r) {
     FreeFollowPath();
     PathNode* goal = FindPath(player->x, player->y, player->z, tx, ty, tz, 100, 1);
     if (!goal) {
-      ShowSystemMessage(0, 3, "Can't get there (follow)");
+      ShowSystemText(0, 3, "Can't get there (follow)");
       return;
     }
     StartFollowPath(goal, player->direction);
   }
 
-  if (created && obj->restoreTexts) RestoreOverheadTexts(obj);
+  if (ViewManager* view = GetEnvironment().view; created && obj->restoreTexts && view)
+    view->RestoreOverheadTexts(obj);
   if (obj->IsInUpdateRange() || obj->IsMultiComponent()) UpdateTargetLists(obj);
   else obj->Release();
 }
@@ -368,7 +349,7 @@ void AddItemToContainerFromServer(const ContainerItemRecord& r) {
   // The record may name the container, the player or a holder of the
   // container: replacing it would free what is about to be used.
   if (existing && (existing == g_PlayerObject || container->IsSelfOrHolder(existing))) return;
-  CloseStatusWindowOf(serial);
+  if (WindowManager* windows = GetEnvironment().windows) windows->CloseStatusWindowOf(serial);
   // A stock item that moves away from its vendor leaves the shopping list.
   const CMobile* formerVendor = existing ? VendorOfShopContainer(existing->parent) : nullptr;
   // A newer copy of a stock item in the same container keeps the price and
@@ -400,8 +381,11 @@ void AddItemToContainerFromServer(const ContainerItemRecord& r) {
   }
   UpdateTargetLists(item);
   const CMobile* vendor = VendorOfShopContainer(container);
-  if (vendor) NotifyShopWindowsOfVendorItem(item, vendor);
-  if (formerVendor && formerVendor != vendor) NotifyShopWindowsOfVendorItem(item, formerVendor);
+  if (WindowManager* windows = GetEnvironment().windows) {
+    if (vendor) windows->NotifyShopWindowsOfVendorItem(item, vendor);
+    if (formerVendor && formerVendor != vendor)
+      windows->NotifyShopWindowsOfVendorItem(item, formerVendor);
+  }
 }
 
 // ---- the tick -------------------------------------------------------------------------------
@@ -536,78 +520,30 @@ void PickUpItem(CItem* item, int32_t amount) {
   }
   const uint32_t serial = item->serial;
   item->Release();
-  ForgetHighlightedObject(item);
+  ViewManager* view = GetEnvironment().view;
+  if (view) view->ForgetHighlightedObject(item);
   g_DropPending = true;
   PacketBuffer p;
   BuildPickUpRequest(p, serial, static_cast<uint16_t>(taken));
   SendToMainConnection(p);
-  CreateDragGump();
-}
-
-void ShowStaticNameOverhead(CWorldObject* object) {
-  if (!object || !object->IsGameObject()) return;
-  auto* s = static_cast<CStaticObject*>(object);
-  if (s->overheadTexts) return;
-  if (s->IsDynamic()) return;
-  s->TrimOverheadTexts();
-  new CBarkGump(s, s->GetNameWide(), GetLanguageCode(), 995, 3, 0, false);
+  if (view) view->CreateDragGump();
 }
 
 // ---- saved overhead texts -------------------------------------------------------------------------
 
-void SaveOverheadTexts(CStaticObject* object) {
-  if (!object) return;
-  CBarkGump* oldest = object->overheadTexts;
-  while (oldest && oldest->older) oldest = oldest->older;
-  for (CBarkGump* b = oldest; b; b = b->newer) {
-    SavedText t;
-    t.serial = object->serial;
-    t.wide = b->wide;
-    t.text = b->text;
-    t.wideText = b->wideText;
-    t.language = b->language;
-    t.hue = b->hue;
-    t.font = b->font;
-    t.timerStart = b->timerStart;
-    t.lifetime = b->lifetime;
-    SavedTexts().push_back(std::move(t));
-  }
-}
-
-void RestoreOverheadTexts(CStaticObject* object) {
-  if (!object) return;
-  // The journal has these lines already.
-  g_JournalSuspended = true;
-  auto& texts = SavedTexts();
-  for (size_t i = 0; i < texts.size();) {
-    if (texts[i].serial != object->serial) {
-      ++i;
-      continue;
-    }
-    const SavedText t = texts[i];
-    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(i));
-    CBarkGump* bark = nullptr;
-    if (t.wide) {
-      object->TrimOverheadTexts();
-      bark = new CBarkGump(object, t.wideText.c_str(), t.language.c_str(), t.hue, t.font, 0, false);
-    } else {
-      bark = object->AddOverheadText(t.text.c_str(), t.hue, t.font, 0, false);
-    }
-    if (!bark) continue;
-    bark->timerStart = t.timerStart;
-    bark->lifetime = t.lifetime;
-  }
-  g_JournalSuspended = false;
+std::vector<SavedOverheadText>& SavedOverheadTexts() {
+  static auto* texts = new std::vector<SavedOverheadText>();
+  return *texts;
 }
 
 void AgeSavedOverheadTexts() {
-  auto& texts = SavedTexts();
-  for (SavedText& t : texts) ++t.age;
-  std::erase_if(texts, [](const SavedText& t) { return t.age > 4; });
+  auto& texts = SavedOverheadTexts();
+  for (SavedOverheadText& t : texts) ++t.age;
+  std::erase_if(texts, [](const SavedOverheadText& t) { return t.age > 4; });
 }
 
-size_t SavedOverheadTextCount() { return SavedTexts().size(); }
-void ClearSavedOverheadTexts() { SavedTexts().clear(); }
+size_t SavedOverheadTextCount() { return SavedOverheadTexts().size(); }
+void ClearSavedOverheadTexts() { SavedOverheadTexts().clear(); }
 
 // ---- obscenity --------------------------------------------------------------------------------------
 

@@ -21,12 +21,13 @@
 #include "net/packets.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/world_view.h"
-#include "windows/game_windows.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
 #include "world/player.h"
 #include "world/roof.h"
+#include "world/seasons.h"
 #include "world/walk.h"
+#include "world/window_manager.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -271,11 +272,11 @@ void UpdateUndergroundView() {
   if (c < g) {
     if (!IsUndergroundViewOn() || GetUndergroundCutZ() != c) {
       SetUndergroundView(true, c);
-      RequestFullViewRedraw();
+      RequestWorldViewRedraw();
     }
   } else if (IsUndergroundViewOn()) {
     SetUndergroundView(false, GetUndergroundCutZ());
-    RequestFullViewRedraw();
+    RequestWorldViewRedraw();
   }
 }
 
@@ -505,7 +506,7 @@ bool SetFacet(int32_t facet) {
 }
 
 void SetPlayerPosition(int32_t x, int32_t y, int32_t z, int32_t areaKey) {
-  RequestFullViewRedraw();
+  RequestWorldViewRedraw();
   if (x != -1) g_WorldCentre = {x, y, z};
   g_terrain.areaKey = areaKey;
   if (g_PlayerObject && !g_PlayerObject->notPlaced && x != -1) {
@@ -549,7 +550,7 @@ void RefreshTerrainAroundPlayer() {
       if (wrapping) PlaceWrappedLandTileAt(x, y);
       else PlaceLandTileAt(x, y);
     }
-  RedrawRadar();
+  if (WindowManager* windows = GetEnvironment().windows) windows->RedrawRadar();
   UpdateUndergroundView();
 }
 
@@ -640,7 +641,7 @@ void ClearWorldForFacetChange() {
 }
 
 void ShiftAllObjects(int32_t dx, int32_t dy) {
-  RequestFullViewRedraw();
+  RequestWorldViewRedraw();
   // Draw-slice proxies are left out: their target's unlink frees them and
   // its link makes them anew at the new position.
   std::vector<CWorldObject*> placed;

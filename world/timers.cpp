@@ -5,7 +5,8 @@
 
 #include "core/report.h"
 #include "platform/clock.h"
-#include "windows/buff_icons.h"
+#include "world/environment.h"
+#include "world/window_manager.h"
 
 CTimerManager g_TimerManager;
 
@@ -216,17 +217,18 @@ void CDataRepository::UpdateFromServer(BuffUpdate u, int32_t mode) {
     } else if (g_TimerManager.DoesTimerExist(master)) {
       g_TimerManager.RemoveTimer(g_TimerManager.FindTimerId(master));
     }
-    if (CBuffIconsGump* window = g_BuffIconsGump) {
-      if (window->HasIcon(entry)) {
+    WindowManager* windows = GetEnvironment().windows;
+    if (windows && windows->HasBuffIconsWindow()) {
+      if (windows->BuffIconsWindowHasIcon(entry)) {
         ReportPrint("CDataRepository::UpdateFromServer - UpdateAdd update icon for master id  = %d\n",
                     master);
-        window->UpdateIcon(entry);
+        windows->UpdateBuffIcon(entry);
       } else {
         ReportPrint("CDataRepository::UpdateFromServer - UpdateAdd add icon for master id  = %d\n",
                     master);
-        window->AddIcon(entry, 0);
+        windows->AddBuffIcon(entry, 0);
       }
-      window->Redraw();
+      windows->RedrawBuffIcons();
     }
     return;
   }
@@ -241,7 +243,8 @@ void CDataRepository::UpdateFromServer(BuffUpdate u, int32_t mode) {
   if (entry.iconArt == -1) return;
   ReportPrint("CDataRepository::UpdateFromServer - UpdateRemove icon for master id  = %d, gumpid = %d\n",
               master, entry.iconArt);
-  if (g_BuffIconsGump) g_BuffIconsGump->RemoveIcon(entry);
+  WindowManager* windows = GetEnvironment().windows;
+  if (windows) windows->RemoveBuffIcon(entry);
   const int32_t id = g_TimerManager.FindTimerId(master);
   if (id == -1) {
     ReportPrint(
@@ -251,25 +254,25 @@ void CDataRepository::UpdateFromServer(BuffUpdate u, int32_t mode) {
     ReportPrint("CDataRepository::UpdateFromServer - UpdateRemove removing timer id  = %d\n", id);
     g_TimerManager.RemoveTimer(id);
   }
-  if (g_BuffIconsGump) g_BuffIconsGump->Redraw();
+  if (windows) windows->RedrawBuffIcons();
 }
 
 void CDataRepository::RebuildBuffGump() {
-  CBuffIconsGump* window = g_BuffIconsGump;
-  if (!window) return;
-  window->ClearIcons();
-  window->SuspendRedraw();
+  WindowManager* windows = GetEnvironment().windows;
+  if (!windows || !windows->HasBuffIconsWindow()) return;
+  windows->ClearBuffIcons();
+  windows->SuspendBuffIconsRedraw();
   for (const CBuffRecord& r : Store()) {
     BuffIconEntry entry;
     InitBuffIconInfo(&entry);
     FillIconFromRecord(&entry, r);
-    if (entry.iconArt != -1) window->AddIcon(entry, 1);
+    if (entry.iconArt != -1) windows->AddBuffIcon(entry, 1);
   }
-  window->ResumeRedraw();
-  window->Redraw();
+  windows->ResumeBuffIconsRedraw();
+  windows->RedrawBuffIcons();
 }
 
 void CDataRepository::Clear() {
-  if (g_BuffIconsGump) g_BuffIconsGump->ClearIcons();
+  if (WindowManager* windows = GetEnvironment().windows) windows->ClearBuffIcons();
   Store().clear();
 }

@@ -79,6 +79,12 @@ struct BuffIconEntry {
 };
 void InitBuffIconInfo(BuffIconEntry* entry);
 
+class CBuffIconTable {
+ public:
+  // The gump art of a buff type (or another key 0..2999); -1 for none.
+  static int32_t GetIconArt(int32_t key);
+};
+
 struct CBuffRecord {
   int32_t titleCliloc = -1;
   uint16_t titleArgs[102] = {};

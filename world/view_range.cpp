@@ -10,7 +10,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
-#include "view/speech.h"
+#include "ui/dialogs.h"
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/world_draw.h"
@@ -127,7 +127,7 @@ void ReportViewRange() {
   else
     std::snprintf(text, sizeof text, "Desired update range is %d, current is %d", g_range.desired,
                   current);
-  ShowSystemMessage(0, 3, text);
+  ShowSystemText(0, 3, text);
 }
 
 void ShowRangeDisplay() { SetDisplay(true); }

@@ -19,20 +19,20 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "platform/clock.h"
-#include "tools/house_design_gump.h"
-#include "tools/house_designer.h"
+#include "ui/cursor.h"
 #include "ui/gump_manager.h"
-#include "view/bark.h"
-#include "view/light.h"
-#include "view/world_view.h"
-#include "windows/game_windows.h"
+#include "ui/screen.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
 #include "world/pathfind.h"
 #include "world/player.h"
 #include "world/roof.h"
 #include "world/terrain.h"
+#include "world/view_manager.h"
 #include "world/view_projection.h"
 #include "world/weather.h"
+#include "world/window_manager.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -806,9 +806,13 @@ void FollowPlayerWithView() {
   const int32_t dx = old.x - scrollX, dy = old.y - scrollY;
   ShiftWeatherParticles(dx, dy);
   ShiftMissileGumps(dx, dy);
-  if (std::abs(dx) < GetScreenWidth() && std::abs(dy) < GetScreenHeight() / 2) ScrollView(dx, dy);
-  else RequestFullViewRedraw();
-  RefreshWorldAnchoredGumps();
+  ViewManager* view = GetEnvironment().view;
+  if (std::abs(dx) < GetScreenWidth() && std::abs(dy) < GetScreenHeight() / 2) {
+    if (view) view->ScrollView(dx, dy);
+  } else {
+    RequestWorldViewRedraw();
+  }
+  if (view) view->RefreshWorldAnchoredGumps();
 }
 
 // ---- the queue ---------------------------------------------------------------------------
@@ -840,7 +844,8 @@ void RequestMove(int32_t directionPlusOne, int32_t run, int32_t moving) {
   SendToMainConnection(p);
   ++g_walk.unacknowledged;
   AdvanceSequence();
-  CloseUnreachableContainerWindows(true);
+  if (WindowManager* windows = GetEnvironment().windows)
+    windows->CloseUnreachableContainerWindows(true);
 }
 
 void HandleWalkAck(uint8_t sequence) {
@@ -891,7 +896,7 @@ void ResetWalkQueue(int32_t sequence, int32_t x, int32_t y, int32_t z) {
   }
   if (!player) return;
   if (!player->notPlaced) player->LinkIntoGrid();
-  RequestFullViewRedraw();
+  RequestWorldViewRedraw();
   FollowPlayerWithView();
   UpdateRoofCutoff();
 }
@@ -915,7 +920,7 @@ void ClearWalkState() {
 }
 
 void UpdatePlayerWalk() {
-  if (IsDeathScreenShown()) return;
+  if (ViewManager* view = GetEnvironment().view; view && view->IsDeathScreenShown()) return;
   CPlayerMobile* player = g_PlayerObject;
   if (!player) return;
   const bool waiting = g_walk.shown < g_walk.count;
@@ -940,7 +945,7 @@ void UpdatePlayerWalk() {
   bool unlinked = false;
   if (waiting && (!g_walk.followByServer || g_walk.queue[g_walk.shown].acknowledged)) {
     player->StopAnimation();
-    InvalidateObjectLight(player);
+    if (ViewManager* view = GetEnvironment().view) view->InvalidateObjectLight(player);
     const bool wasPlaced = player->placed != 0;
     player->UnlinkFromGrid();
     unlinked = wasPlaced;
@@ -971,7 +976,8 @@ void UpdatePlayerWalk() {
       }
       if (r.acknowledged) {
         RemoveRecord(g_walk.shown);
-        CloseUnreachableContainerWindows(false);
+        if (WindowManager* windows = GetEnvironment().windows)
+          windows->CloseUnreachableContainerWindows(false);
       } else {
         ++g_walk.shown;
       }
@@ -992,9 +998,10 @@ void UpdatePlayerWalk() {
   if (player->x != oldX || player->y != oldY || player->z != oldZ) {
     UpdateRoofCutoff();
     // A step may change the floor the designer works on.
-    if (CHouseDesigner::IsActiveForPlayer()) {
-      CHouseDesigner::UpdatePreviewVisibility();
-      if (CHouseDesignGump* window = CHouseDesignGump::Open()) window->Refresh();
+    HouseDesignManager* design = GetEnvironment().houseDesign;
+    if (design && design->IsActiveForPlayer()) {
+      design->UpdatePreviewVisibility();
+      design->RefreshWindow();
     }
   }
 }

@@ -10,23 +10,23 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
+#include "ui/cursor.h"
+#include "ui/dialogs.h"
 #include "world/target_request.h"
 #include "core/window_state.h"
-#include "services/igr.h"
-#include "view/cursor.h"
-#include "view/speech.h"
-#include "view/world_view.h"
-#include "windows/game_windows.h"
 #include "world/abilities.h"
+#include "world/environment.h"
 #include "world/multi.h"
 #include "world/multi_preview.h"
 #include "world/player.h"
+#include "world/seasons.h"
 #include "world/shard_state.h"
 #include "world/terrain.h"
+#include "world/view_manager.h"
 #include "world/view_range.h"
 #include "world/walk.h"
+#include "world/window_manager.h"
 #include "world/world_objects.h"
-#include "world/world_state.h"
 
 int32_t g_RequestedWarMode = -1;
 uint8_t g_WarModeEchoBytes[3] = {};
@@ -107,7 +107,7 @@ void RequestWarMode(int32_t on) {
   BuildWarModeRequest(p, static_cast<uint8_t>(on), std::span<const uint8_t, 3>(g_WarModeEchoBytes));
   SendToMainConnection(p);
   ClearAbilityMobileList();
-  ForgetHighlightedMobile();
+  if (ViewManager* view = GetEnvironment().view) view->ForgetHighlightedMobile();
 }
 
 void SetWarModeState(int32_t on) {
@@ -118,7 +118,8 @@ void SetWarModeState(int32_t on) {
   if (linked) player->UnlinkFromGrid();
   player->warMode = on != 0;
   if (linked) player->LinkIntoGrid();
-  RefreshWarModeWindows(player, on != 0);
+  if (WindowManager* windows = GetEnvironment().windows)
+    windows->RefreshWarModeWindows(player, on != 0);
 }
 
 void SendTextCommand(uint8_t type, const char* text) {
@@ -175,16 +176,11 @@ void ClearWorldState() {
   SetFacet(0);
   SetSeasonMode(0);
   if (g_PlayerObject) g_PlayerObject->lightContribution = 0;
-  ClearDirtyRectangles();
+  if (ViewManager* view = GetEnvironment().view) view->ClearDirtyRectangles();
   ReleaseAllWorldObjects();
   ResetStaticsWindow();
   ResetWalkState();
   ResetViewRange();
-}
-
-void ResetWorldState() {
-  ClearWorldState();
-  StopAllIgrSessions();
 }
 
 int32_t GetStatuetteArt(int32_t body) {
@@ -239,7 +235,7 @@ void CloseAllShardObjects() {
 }
 
 void SwitchToShard(ShardEntry* entry) {
-  ShowSystemMessage(0, 3, "Switching server!");
+  ShowSystemText(0, 3, "Switching server!");
   if (!entry || !entry->connection) return;
   SetMainConnection(entry->connection);
   CPlayerMobile* player = g_PlayerObject;
@@ -258,7 +254,7 @@ void SwitchToShard(ShardEntry* entry) {
   }
   char text[64];
   std::snprintf(text, sizeof text, "=tp (%d %d %d)", entry->x, entry->y, entry->z);
-  SendAsciiSpeechAsUnicode(text);
+  if (ViewManager* view = GetEnvironment().view) view->SendAsciiSpeechAsUnicode(text);
   const std::string suffix = GetAccountName() + " (" + entry->name + ")";
   SetWindowTitleSuffix(suffix.c_str());
 }

@@ -7,9 +7,9 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "core/window_state.h"
+#include "ui/dialogs.h"
 #include "ui/draw.h"
 #include "ui/gump.h"
-#include "view/speech.h"
 #include "world/effects.h"
 
 namespace {
@@ -210,27 +210,27 @@ void SetWeather(uint8_t type, uint8_t count, uint8_t) {
   if (g_weather.kind == kNoWeather) {
     switch (type) {
       case 0:
-        ShowSystemMessage(0, 3, "It begins to rain.");
+        ShowSystemText(0, 3, "It begins to rain.");
         g_weather.kind = kRain;
         g_weather.target = 23;
         for (int32_t i = 0; i < 23; ++i) SpawnRainDrop();
         break;
       case 1:
-        ShowSystemMessage(0, 3, "A fierce storm approaches.");
+        ShowSystemText(0, 3, "A fierce storm approaches.");
         PlayThunder();
         g_weather.kind = kRain;
         g_weather.target = n;
         for (int32_t i = 0; i < n; ++i) SpawnRainDrop();
         break;
       case 2:
-        ShowSystemMessage(0, 3, "It begins to snow.");
+        ShowSystemText(0, 3, "It begins to snow.");
         PlaySound(22, 0, 0, 0, 0, 0);
         g_weather.kind = kSnow;
         g_weather.target = n;
         for (int32_t i = 0; i < n; ++i) SpawnSnowFlake();
         break;
       case 3:
-        ShowSystemMessage(0, 3, "A storm is brewing.");
+        ShowSystemText(0, 3, "A storm is brewing.");
         PlayThunder();
         break;
       default: break;

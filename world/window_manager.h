@@ -9,6 +9,9 @@
 class CGump;
 class CItem;
 class CMobile;
+class CPlayerMobile;
+class CWorldObject;
+struct BuffIconEntry;
 
 class WindowManager {
  public:
@@ -64,4 +67,36 @@ class WindowManager {
   // The item-properties popup takes its object's list again (its content
   // only, when asked).
   virtual void RefreshItemProperties(bool contentOnly) = 0;
+
+  // ---- the model: windows that follow the world ----
+  // A vendor's shop windows follow a changed, added or removed item of its
+  // shop containers.
+  virtual void NotifyShopWindowsOfVendorItem(CItem* item, const CWorldObject* vendor) = 0;
+  // The radar window draws its map again.
+  virtual void RedrawRadar() = 0;
+  // Container windows whose item is out of reach close (first the one last
+  // opened for the player's layer-29 container when asked).
+  virtual void CloseUnreachableContainerWindows(bool layer29First) = 0;
+  // Status bars of the player redraw and its paperdolls show the war state.
+  virtual void RefreshWarModeWindows(CPlayerMobile* player, bool war) = 0;
+  // A paperdoll (a window whose kind says so) draws again.
+  virtual void MarkPaperdollDirty(CGump* paperdoll) = 0;
+  // A bulletin board (by its kind) drops one of its message lines.
+  virtual void RemoveMessageLine(CGump* board, CGump* line) = 0;
+  // A container window (null or any other window: nothing) keeps an item's
+  // position inside its item area and redraws it.
+  virtual void ClampItemPosition(CGump* window, CItem* item) = 0;
+  // The open buff-icon window, if any: whether one is open, whether it shows
+  // an icon, an icon added (`fillTimerId`: take the timer of the buff),
+  // updated, removed or all cleared, its redraw held back and resumed, and
+  // a redraw.
+  virtual bool HasBuffIconsWindow() = 0;
+  virtual bool BuffIconsWindowHasIcon(const BuffIconEntry& entry) = 0;
+  virtual void AddBuffIcon(const BuffIconEntry& entry, int32_t fillTimerId) = 0;
+  virtual void UpdateBuffIcon(const BuffIconEntry& entry) = 0;
+  virtual void RemoveBuffIcon(const BuffIconEntry& entry) = 0;
+  virtual void ClearBuffIcons() = 0;
+  virtual void SuspendBuffIconsRedraw() = 0;
+  virtual void ResumeBuffIconsRedraw() = 0;
+  virtual void RedrawBuffIcons() = 0;
 };

@@ -21,23 +21,20 @@
 #include "net/packets.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
-#include "view/bark.h"
-#include "view/light.h"
-#include "view/world_view.h"
-#include "windows/container.h"
-#include "windows/game_windows.h"
-#include "windows/object_windows.h"
-#include "windows/paperdoll.h"
+#include "ui/screen.h"
 #include "world/animating.h"
 #include "world/cell_grid.h"
 #include "world/effects.h"
+#include "world/environment.h"
 #include "world/multi.h"
 #include "world/player.h"
+#include "world/seasons.h"
 #include "world/abilities.h"
-#include "tools/mahjong.h"
 #include "world/spells.h"
 #include "world/terrain.h"
+#include "world/view_manager.h"
 #include "world/walk.h"
+#include "world/window_manager.h"
 
 CStaticObject* g_WorldListHead = nullptr;
 CStaticObject* g_WorldListTail = nullptr;
@@ -203,8 +200,10 @@ std::vector<CGump*> GumpsBoundTo(const CWorldObject* object) {
 
 // Every paperdoll showing the mobile refreshes.
 void MarkPaperdollsOf(const CWorldObject* mobile) {
+  WindowManager* windows = GetEnvironment().windows;
+  if (!windows) return;
   for (CGump* g : GumpsBoundTo(mobile))
-    if (IsValidObject(g) && g->IsPaperdollGump()) static_cast<CPaperdollGump*>(g)->MarkDirty();
+    if (IsValidObject(g) && g->IsPaperdollGump()) windows->MarkPaperdollDirty(g);
 }
 
 void DestroyGump(CGump* gump) {
@@ -255,14 +254,14 @@ void LightListAdd(CStaticObject* o) {
   ListAddHead<CStaticObject, &CStaticObject::lightNext, &CStaticObject::lightPrev>(g_LightListHead,
                                                                                    o);
   o->inLightList = 1;
-  InvalidateObjectLight(o);
+  if (ViewManager* view = GetEnvironment().view) view->InvalidateObjectLight(o);
 }
 void LightListRemove(CStaticObject* o) {
   if (!o->inLightList) return;
   ListRemove<CStaticObject, &CStaticObject::lightNext, &CStaticObject::lightPrev>(g_LightListHead,
                                                                                   o);
   o->inLightList = 0;
-  InvalidateObjectLight(o);
+  if (ViewManager* view = GetEnvironment().view) view->InvalidateObjectLight(o);
 }
 void FoliageListAdd(CStaticObject* o) {
   if (InForeignList(o, &CStaticObject::foliagePrev, g_FoliageListHead)) return;
@@ -533,8 +532,8 @@ void CStaticObject::PlaceAt(Position p) {
     auto* item = static_cast<CItem*>(this);
     if (item->lightContribution != 0) {
       PersonalLightLevel = ClampLight(PersonalLightLevel + item->lightContribution);
-      RedrawRadar();
-      RequestFullViewRedraw();
+      if (WindowManager* windows = GetEnvironment().windows) windows->RedrawRadar();
+      RequestWorldViewRedraw();
     }
   }
 }
@@ -553,42 +552,24 @@ void CStaticObject::RemoveFromWorld() {
   notPlaced = 1;
 }
 
+// The texts over an object are the world view's gumps: it keeps their chain.
 int32_t CStaticObject::CountOverheadTexts() const {
-  int32_t n = 0;
-  for (const CBarkGump* b = overheadTexts; b; b = b->older) ++n;
-  return n;
+  ViewManager* view = GetEnvironment().view;
+  return view ? view->CountOverheadTexts(this) : 0;
 }
 
 void CStaticObject::TrimOverheadTexts() {
-  int32_t n = CountOverheadTexts();
-  while (n >= 3) {
-    CBarkGump* oldest = overheadTexts;
-    while (oldest && oldest->older) oldest = oldest->older;
-    CBarkGump* victim = nullptr;
-    for (CBarkGump* b = oldest; b; b = b->newer)
-      if (!b->pinned) {
-        victim = b;
-        break;
-      }
-    if (!victim) break;
-    delete victim;
-    --n;
-  }
+  if (ViewManager* view = GetEnvironment().view) view->TrimOverheadTexts(this);
 }
 
 CBarkGump* CStaticObject::AddOverheadText(const char* text, int32_t h, int32_t font,
                                           CGump* shownIn, bool pinned) {
-  if (JournalTextOfClosedContainer(this, text, h)) return nullptr;
-  TrimOverheadTexts();
-  return new CBarkGump(this, text, h, font, shownIn, pinned);
+  ViewManager* view = GetEnvironment().view;
+  return view ? view->AddOverheadText(this, text, h, font, shownIn, pinned) : nullptr;
 }
 
 void CStaticObject::ClearOverheadTexts() {
-  for (CBarkGump* b = overheadTexts; b;) {
-    CBarkGump* older = b->older;
-    if (!b->pinned) delete b;
-    b = older;
-  }
+  if (ViewManager* view = GetEnvironment().view) view->ClearOverheadTexts(this);
 }
 
 CBarkGump* CStaticObject::ReplaceOverheadText(const char* text, int32_t h, int32_t font,
@@ -598,7 +579,7 @@ CBarkGump* CStaticObject::ReplaceOverheadText(const char* text, int32_t h, int32
 }
 
 void CStaticObject::DestroyAllOverheadTexts() {
-  while (overheadTexts) delete overheadTexts;
+  if (ViewManager* view = GetEnvironment().view) view->DestroyAllOverheadTexts(this);
 }
 
 // ---- CItem -------------------------------------------------------------------------------------------
@@ -829,9 +810,15 @@ const CMobile* VendorOfShopContainer(const CItem* container) {
 VendorNoticeHold::VendorNoticeHold() : previous_(g_HoldVendorNotices) { g_HoldVendorNotices = true; }
 VendorNoticeHold::~VendorNoticeHold() { g_HoldVendorNotices = previous_; }
 
+namespace {
+ItemRemovedHandler g_ItemRemovedHandler = nullptr;
+}  // namespace
+
+void SetItemRemovedHandler(ItemRemovedHandler handler) { g_ItemRemovedHandler = handler; }
+
 void CItem::RemoveFromWorld() {
   // A mahjong table leaving the world takes its open game window along.
-  NoteMahjongObjectRemoved(serial);
+  if (g_ItemRemovedHandler) g_ItemRemovedHandler(serial);
   CItem* p = parent;
   const CMobile* vendor = p && heldAs == 1 && !g_HoldVendorNotices ? VendorOfShopContainer(p) : nullptr;
   if (p && p->IsMobile()) InvalidateObjectRect(p);
@@ -859,11 +846,12 @@ void CItem::RemoveFromWorld() {
     parent = nullptr;
     heldAs = 0;
     NoteMoved();
-    if (vendor) NotifyShopWindowsOfVendorItem(this, vendor);
+    if (WindowManager* windows = GetEnvironment().windows; vendor && windows)
+      windows->NotifyShopWindowsOfVendorItem(this, vendor);
   } else if (lightContribution != 0 && !notPlaced) {
     PersonalLightLevel = ClampLight(PersonalLightLevel - lightContribution);
-    RedrawRadar();
-    RequestFullViewRedraw();
+    if (WindowManager* windows = GetEnvironment().windows) windows->RedrawRadar();
+    RequestWorldViewRedraw();
   }
   WorldListRemove(this);
   notPlaced = 1;
@@ -871,7 +859,7 @@ void CItem::RemoveFromWorld() {
   if (CGump* line = boardLine.Get(); line && line->IsBBLineGump()) {
     boardLine.Reset();
     if (CGump* board = line->parent; board && IsValidObject(board) && board->IsBulletinBoardGump())
-      static_cast<CBulletinBoardGump*>(board)->RemoveMessageLine(static_cast<CBBLineGump*>(line));
+      if (WindowManager* windows = GetEnvironment().windows) windows->RemoveMessageLine(board, line);
   }
   // A status bar stays open and keeps the others; anything else bound goes.
   if (openGump && IsValidObject(openGump)) {
@@ -993,8 +981,8 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
   }
-  if (CContainerGump* window = AsContainerWindow(container->openContainerGump))
-    window->ClampItemPosition(this);
+  if (WindowManager* windows = GetEnvironment().windows)
+    windows->ClampItemPosition(container->openContainerGump, this);
   // An open board asks the server for the new message's summary.
   if (CGump* w = container->openContainerGump; w && IsValidObject(w) && w->IsBulletinBoardGump()) {
     PacketBuffer packet;
@@ -1166,7 +1154,7 @@ CMobile::~CMobile() {
   else if (g_MobileListHead == this) g_MobileListHead = mobileNext;
   if (mobileNext) mobileNext->mobilePrev = mobilePrev;
   mobileNext = mobilePrev = nullptr;
-  ForgetHighlightedObject(this);
+  if (ViewManager* view = GetEnvironment().view) view->ForgetHighlightedObject(this);
   --g_MobileCount;
   EndMobileTeardown(this);
 }
@@ -1215,8 +1203,8 @@ void CPlayerMobile::SetPersonalLight(int32_t level) {
   if (level != lightContribution) {
     PersonalLightLevel = ClampLight(PersonalLightLevel + (level - lightContribution));
     if (!notPlaced) {
-      RedrawRadar();
-      RequestFullViewRedraw();
+      if (WindowManager* windows = GetEnvironment().windows) windows->RedrawRadar();
+      RequestWorldViewRedraw();
     }
   }
   lightContribution = level;

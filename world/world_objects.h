@@ -723,15 +723,28 @@ class VendorNoticeHold {
  private:
   bool previous_;
 };
+// Told the serial of every item that leaves the world (a window of a higher
+// floor bound to it closes); unset, nobody is told.
+using ItemRemovedHandler = void (*)(uint32_t serial);
+void SetItemRemovedHandler(ItemRemovedHandler handler);
 void RefreshMultiPartsAndRange();
 void TurnTowardCombatant();
 void UseObject(CWorldObject* object);
 void PickUpItem(CItem* item, int32_t amount);
-void ShowStaticNameOverhead(CWorldObject* object);
 
-// Overhead texts kept across an object's deletion for a few seconds.
-void SaveOverheadTexts(CStaticObject* object);
-void RestoreOverheadTexts(CStaticObject* object);
+// Overhead texts kept across an object's deletion for a few seconds (the
+// world view saves and restores them), oldest first.
+struct SavedOverheadText {
+  uint32_t serial = 0;
+  uint8_t age = 0;
+  bool wide = false;
+  std::string text;
+  std::u16string wideText;
+  std::string language;
+  int32_t hue = 0, font = 0;
+  uint32_t timerStart = 0, lifetime = 0;
+};
+std::vector<SavedOverheadText>& SavedOverheadTexts();
 size_t SavedOverheadTextCount();
 void ClearSavedOverheadTexts();
 

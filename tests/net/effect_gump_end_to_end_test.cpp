@@ -22,6 +22,7 @@
 #include "windows/server_menus.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "world/effects.h"
 #include "world/targeting.h"
 #include "world/view_projection.h"

@@ -16,6 +16,7 @@
 #include "ui/screen.h"
 #include "ui/simple_gumps.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "world/effects.h"
 #include "ui/gump_manager.h"
 #include "world/weather.h"

@@ -9,6 +9,7 @@
 #include "tests/audio/audio_fixture.h"
 #include "tests/world/world_fixture.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "world/cell_grid.h"
 #include "world/effects.h"
 #include "world/player.h"

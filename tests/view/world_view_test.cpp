@@ -25,6 +25,7 @@
 #include "view/circle_trans.h"
 #include "view/light.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "view/world_view_gump.h"
 #include "view/name_plate.h"
 #include "ui/gump_list.h"

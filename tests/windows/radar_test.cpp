@@ -24,6 +24,7 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "windows/game_windows.h"
 #include "windows/radar.h"
 

@@ -14,6 +14,7 @@
 #include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "view/bark.h"
+#include "view/overhead_texts.h"
 #include "tests/support/login_reset.h"
 #include "platform/clock.h"
 #include "world/target_request.h"

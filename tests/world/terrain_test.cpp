@@ -21,6 +21,7 @@
 #include "tests/world/terrain_fixture.h"
 #include "world/roof.h"
 #include "view/world_view.h"
+#include "world/seasons.h"
 #include "world/world_draw.h"
 
 namespace {

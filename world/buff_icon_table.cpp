@@ -1,4 +1,4 @@
-#include "windows/buff_icons.h"
+#include "world/timers.h"
 
 namespace {
 // Art of the buff types 1001..1048 in order; -1 where a type has none.

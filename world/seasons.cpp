@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "view/world_view.h"
+#include "world/seasons.h"
 #include "world/player.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The world as a whole.
+// The world as a whole, with what the session keeps beside it.
 #pragma once
 
 // Clears the world and reconnects the interface to the empty world.
