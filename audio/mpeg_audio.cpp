@@ -4,7 +4,6 @@
 #include "audio/mpeg_audio.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -231,24 +230,78 @@ constexpr QuantClass kClasses[17] = {
     {1023, 10, false}, {2047, 11, false}, {4095, 12, false}, {8191, 13, false}, {16383, 14, false},
     {32767, 15, false}, {65535, 16, false}};
 
-// The three levels of a grouped code, the first in the lowest place.
-template <uint32_t kLevels>
-inline void Ungroup(uint32_t code, int32_t* levels) {
-  for (int i = 0; i < 3; ++i) {
-    levels[i] = static_cast<int32_t>(code % kLevels);
-    code /= kLevels;
+// What layer II's requantisation looks up, built once: for each class, the
+// product of its step 2 / L and each scale factor, as the decoder has always
+// formed it; for the grouped classes (3, 5 and 9 levels), the three centred
+// levels of every code its bits can hold, the first in the lowest place
+// (codes past the last valid one split the same way).
+struct Layer2Tables {
+  float classScale[17][64];
+  float grouped3[32][3];
+  float grouped5[128][3];
+  float grouped9[1024][3];
+};
+
+template <uint32_t kLevels, size_t kCodes>
+void FillGrouped(float (&out)[kCodes][3]) {
+  constexpr int32_t middle = (kLevels - 1) / 2;
+  for (uint32_t c = 0; c < kCodes; ++c) {
+    uint32_t code = c;
+    for (int i = 0; i < 3; ++i) {
+      out[c][i] = static_cast<float>(static_cast<int32_t>(code % kLevels) - middle);
+      code /= kLevels;
+    }
   }
 }
 
-// 2 / L of each class.
-const std::array<float, 17>& ClassSteps() {
-  static const auto steps = [] {
-    std::array<float, 17> s{};
-    for (size_t i = 0; i < s.size(); ++i) s[i] = 2.0f / static_cast<float>(kClasses[i].levels);
-    return s;
+const Layer2Tables& GetLayer2Tables() {
+  // Never destroyed, for the reason GetTables gives.
+  static const Layer2Tables* const tables = [] {
+    auto* t = new Layer2Tables{};
+    const auto& shared = GetTables();
+    for (size_t c = 0; c < 17; ++c) {
+      const float step = 2.0f / static_cast<float>(kClasses[c].levels);
+      for (int i = 0; i < 64; ++i) t->classScale[c][i] = shared.scale[i] * step;
+    }
+    FillGrouped<3>(t->grouped3);
+    FillGrouped<5>(t->grouped5);
+    FillGrouped<9>(t->grouped9);
+    return t;
   }();
-  return steps;
+  return *tables;
 }
+
+// Bits read from memory that is there to the last byte a read can touch
+// (the data itself, or a zero-padded copy of its end), a 64-bit word at once.
+class FrameBits {
+ public:
+  FrameBits(const uint8_t* bytes, uint32_t bit) : bytes_(bytes), pos_(bit) {}
+  // At least the next 57 bits, the first in the top place.
+  uint64_t Peek() const {
+    uint64_t w;
+    std::memcpy(&w, bytes_ + (pos_ >> 3), sizeof w);
+    return __builtin_bswap64(w) << (pos_ & 7);
+  }
+  uint32_t Get(int n) {  // 1 <= n <= 32
+    const uint32_t v = static_cast<uint32_t>(Peek() >> (64 - n));
+    pos_ += static_cast<uint32_t>(n);
+    return v;
+  }
+  void Skip(int n) { pos_ += static_cast<uint32_t>(n); }
+  uint32_t Position() const { return pos_; }
+
+ private:
+  const uint8_t* bytes_;
+  uint32_t pos_;
+};
+
+// The most bits one layer II frame's audio data can take after its header:
+// allocations (4 bits), selections (2) and scale factors (3 x 6) of 30
+// subbands in 2 channels, then 12 granules of 3 samples of 16 bits each.
+constexpr uint32_t kLayer2MaxBits = 60 * (4 + 2 + 18) + 12 * 60 * 48;
+// Bytes a frame's reads can touch from its first byte: a bit offset of up
+// to 7, and each read takes 8 bytes.
+constexpr size_t kLayer2Room = (kLayer2MaxBits + 7) / 8 + 8;
 
 // Rows of allocation values 1.. for each allocation-bit width.
 struct AllocRow {
@@ -535,80 +588,126 @@ int32_t CMpegAudioDecoder::DecodeLayer1(int16_t* pcm) {
 }
 
 int32_t CMpegAudioDecoder::DecodeLayer2(int16_t* pcm) {
-  const auto& t = GetTables();
-  const auto& steps = ClassSteps();
+  const Layer2Tables& lt = GetLayer2Tables();
   const int table = lsf_ ? 4 : ChooseAllocTable(rateIndex_, channels_, bitrateIndex_);
   const int sblimit = kSblimit[table];
   const int bound = (channels_ == 2 && mode_ == 1) ? std::min((modeExt_ + 1) * 4, sblimit) : sblimit;
+  // Near the data's end, the reads go to a copy with zeros after it, as
+  // bits past the end read.
+  const uint64_t first = bitPos_ >> 3;
+  const uint8_t* bytes = data_ + first;
+  alignas(8) uint8_t tail[kLayer2Room];
+  if (size_ < first || size_ - first < kLayer2Room) {
+    std::memset(tail, 0, sizeof tail);
+    if (size_ > first) std::memcpy(tail, bytes, static_cast<size_t>(size_ - first));
+    bytes = tail;
+  }
+  FrameBits bits(bytes, static_cast<uint32_t>(bitPos_ & 7));
+
   uint8_t alloc[2][32] = {};
   uint8_t scfsi[2][32] = {};
   uint8_t sf[2][32][3] = {};
   for (int sb = 0; sb < sblimit; ++sb) {
     const int nbal = AllocRowFor(table, sb)->nbal;
     if (sb < bound) {
-      for (int ch = 0; ch < channels_; ++ch) alloc[ch][sb] = static_cast<uint8_t>(GetBits(nbal));
+      for (int ch = 0; ch < channels_; ++ch) alloc[ch][sb] = static_cast<uint8_t>(bits.Get(nbal));
     } else {
-      alloc[0][sb] = alloc[1][sb] = static_cast<uint8_t>(GetBits(nbal));
+      alloc[0][sb] = alloc[1][sb] = static_cast<uint8_t>(bits.Get(nbal));
     }
   }
   for (int sb = 0; sb < sblimit; ++sb)
     for (int ch = 0; ch < channels_; ++ch)
-      if (alloc[ch][sb]) scfsi[ch][sb] = static_cast<uint8_t>(GetBits(2));
+      if (alloc[ch][sb]) scfsi[ch][sb] = static_cast<uint8_t>(bits.Get(2));
   for (int sb = 0; sb < sblimit; ++sb) {
     for (int ch = 0; ch < channels_; ++ch) {
       if (!alloc[ch][sb]) continue;
       uint8_t* s = sf[ch][sb];
       switch (scfsi[ch][sb]) {
         case 0:
-          s[0] = static_cast<uint8_t>(GetBits(6));
-          s[1] = static_cast<uint8_t>(GetBits(6));
-          s[2] = static_cast<uint8_t>(GetBits(6));
+          s[0] = static_cast<uint8_t>(bits.Get(6));
+          s[1] = static_cast<uint8_t>(bits.Get(6));
+          s[2] = static_cast<uint8_t>(bits.Get(6));
           break;
         case 1:
-          s[0] = s[1] = static_cast<uint8_t>(GetBits(6));
-          s[2] = static_cast<uint8_t>(GetBits(6));
+          s[0] = s[1] = static_cast<uint8_t>(bits.Get(6));
+          s[2] = static_cast<uint8_t>(bits.Get(6));
           break;
         case 2:
-          s[0] = s[1] = s[2] = static_cast<uint8_t>(GetBits(6));
+          s[0] = s[1] = s[2] = static_cast<uint8_t>(bits.Get(6));
           break;
         default:
-          s[0] = static_cast<uint8_t>(GetBits(6));
-          s[1] = s[2] = static_cast<uint8_t>(GetBits(6));
+          s[0] = static_cast<uint8_t>(bits.Get(6));
+          s[1] = s[2] = static_cast<uint8_t>(bits.Get(6));
           break;
       }
     }
   }
+
+  // The bands that carry samples, in the order their codes come, each with
+  // what turns its codes into samples: level v of L stands for
+  // 2 * (v - (L - 1) / 2) / L times the scale factor of the third.
+  struct Band {
+    const float* grouped;  // centred levels of each code; null: three codes
+    int32_t bits;          // of the group or of each code
+    int32_t middle;        // (L - 1) / 2
+    int32_t slot;          // ch * 32 + sb of the first channel it goes to
+    bool both;             // a shared band: to both channels
+    float scale[3][2];     // [third][channel of the band]
+  };
+  Band bands[64];
+  int count = 0;
+  for (int sb = 0; sb < sblimit; ++sb) {
+    const AllocRow* row = AllocRowFor(table, sb);
+    const bool shared = sb >= bound;
+    for (int ch = 0; ch < (shared ? 1 : channels_); ++ch) {
+      const int a = alloc[ch][sb];
+      if (!a) continue;
+      const int cls = row->classes[a - 1];
+      const QuantClass& q = kClasses[cls];
+      Band& b = bands[count++];
+      b.grouped = !q.grouped ? nullptr : q.levels == 3 ? lt.grouped3[0] : q.levels == 5 ? lt.grouped5[0] : lt.grouped9[0];
+      b.bits = q.bits;
+      b.middle = (q.levels - 1) / 2;
+      b.slot = ch * 32 + sb;
+      b.both = shared && channels_ == 2;
+      for (int third = 0; third < 3; ++third) {
+        b.scale[third][0] = lt.classScale[cls][sf[ch][sb][third]];
+        b.scale[third][1] = b.both ? lt.classScale[cls][sf[1][sb][third]] : 0.0f;
+      }
+    }
+  }
+
+  // Bands without samples stay 0 for the whole frame.
   alignas(16) float rows[3][64];
+  std::memset(rows, 0, sizeof rows);
   for (int granule = 0; granule < 12; ++granule) {
     const int third = granule / 4;
-    std::memset(rows, 0, sizeof rows);
-    for (int sb = 0; sb < sblimit; ++sb) {
-      const AllocRow* row = AllocRowFor(table, sb);
-      const int shared = sb >= bound;
-      for (int ch = 0; ch < (shared ? 1 : channels_); ++ch) {
-        const int a = alloc[ch][sb];
-        if (!a) continue;
-        const QuantClass& q = kClasses[row->classes[a - 1]];
-        int32_t levels[3];
-        if (q.grouped) {
-          const uint32_t code = GetBits(q.bits);
-          // The grouped classes have 3, 5 or 9 levels: dividing by a constant
-          // is a multiplication.
-          switch (q.levels) {
-            case 3: Ungroup<3>(code, levels); break;
-            case 5: Ungroup<5>(code, levels); break;
-            default: Ungroup<9>(code, levels); break;
-          }
-        } else {
-          for (int i = 0; i < 3; ++i) levels[i] = static_cast<int32_t>(GetBits(q.bits));
-        }
-        // Level v of L levels stands for 2 * (v - (L - 1) / 2) / L.
-        const float step = steps[static_cast<size_t>(&q - kClasses)];
-        const int32_t middle = (q.levels - 1) / 2;
-        for (int c = ch; c < (shared ? channels_ : ch + 1); ++c) {
-          const float scale = t.scale[sf[c][sb][third]] * step;
-          for (int i = 0; i < 3; ++i) rows[i][c * 32 + sb] = static_cast<float>(levels[i] - middle) * scale;
-        }
+    for (int i = 0; i < count; ++i) {
+      const Band& b = bands[i];
+      float level[3];
+      if (b.grouped) {
+        const float* g = b.grouped + 3 * bits.Get(b.bits);
+        level[0] = g[0];
+        level[1] = g[1];
+        level[2] = g[2];
+      } else {
+        // Three codes of up to 16 bits: one 48-bit read.
+        const uint64_t w = bits.Peek();
+        bits.Skip(3 * b.bits);
+        const int drop = 64 - b.bits;
+        level[0] = static_cast<float>(static_cast<int32_t>(w >> drop) - b.middle);
+        level[1] = static_cast<float>(static_cast<int32_t>((w << b.bits) >> drop) - b.middle);
+        level[2] = static_cast<float>(static_cast<int32_t>((w << (2 * b.bits)) >> drop) - b.middle);
+      }
+      const float s0 = b.scale[third][0];
+      rows[0][b.slot] = level[0] * s0;
+      rows[1][b.slot] = level[1] * s0;
+      rows[2][b.slot] = level[2] * s0;
+      if (b.both) {
+        const float s1 = b.scale[third][1];
+        rows[0][b.slot + 32] = level[0] * s1;
+        rows[1][b.slot + 32] = level[1] * s1;
+        rows[2][b.slot + 32] = level[2] * s1;
       }
     }
     for (int i = 0; i < 3; ++i) {
@@ -616,32 +715,20 @@ int32_t CMpegAudioDecoder::DecodeLayer2(int16_t* pcm) {
       pcm += samplesPerBlock_;
     }
   }
+  bitPos_ = first * 8 + bits.Position();
   return 0;
 }
 
 // One block of the polyphase synthesis in single precision. The 64 matrixed
 // values of the standard are 33 distinct ones (Y[0..32]) up to sign; each
 // history block keeps the two 32-value halves that the window reads from a
-// block of even and of odd age.
+// block of even and of odd age (mpeg_synth.cpp holds the kernels).
 void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
   const auto& t = GetTables();
   synthPos_ = (synthPos_ + 15) & 15;
   static const bool sse2 = mpegsynth::HaveSse2();
-  for (int ch = 0; ch < channels_; ++ch) {
-    float y[33];
-    if (sse2) mpegsynth::DctFloatSse2(samples + ch * 32, y);
-    else mpegsynth::DctFloatPortable(samples + ch * 32, y);
-    y[32] = 0.0f;
-    float* v = histF_[ch][synthPos_];
-    for (int j = 0; j <= 16; ++j) v[j] = y[16 + j];
-    for (int j = 17; j < 32; ++j) v[j] = -y[48 - j];
-    for (int j = 0; j <= 16; ++j) v[32 + j] = -y[16 - j];
-    for (int j = 17; j < 32; ++j) v[32 + j] = -y[j - 16];
-    const float* rows[16];
-    for (int age = 0; age < 16; ++age) rows[age] = histF_[ch][(synthPos_ + age) & 15] + (age & 1) * 32;
-    if (sse2) mpegsynth::WindowFloatSse2(rows, t.windowFloat, pcm + ch, channels_);
-    else mpegsynth::WindowFloatPortable(rows, t.windowFloat, pcm + ch, channels_);
-  }
+  if (sse2) mpegsynth::SynthesizeFloatSse2(samples, histF_, synthPos_, channels_, t.windowFloat, pcm);
+  else mpegsynth::SynthesizeFloatPortable(samples, histF_, synthPos_, channels_, t.windowFloat, pcm);
 }
 
 // One time slot of the synthesis in 16-bit fixed point with 32-bit sums
@@ -649,19 +736,6 @@ void CMpegAudioDecoder::SynthesizeFloat(int16_t* pcm, const float* samples) {
 void CMpegAudioDecoder::SynthesizeFixed(int16_t* pcm, const int16_t* samples) {
   synthPos_ = (synthPos_ + 15) & 15;
   static const bool sse2 = mpegsynth::HaveSse2();
-  for (int ch = 0; ch < channels_; ++ch) {
-    int16_t y[33];
-    if (sse2) mpegsynth::MatrixFixedSse2(samples + ch * 32, y);
-    else mpegsynth::MatrixFixedPortable(samples + ch * 32, y);
-    y[32] = 0;
-    int16_t* v = hist16_[ch][synthPos_];
-    for (int j = 0; j <= 16; ++j) v[j] = y[16 + j];
-    for (int j = 17; j < 32; ++j) v[j] = static_cast<int16_t>(-y[48 - j]);
-    for (int j = 0; j <= 16; ++j) v[32 + j] = static_cast<int16_t>(-y[16 - j]);
-    for (int j = 17; j < 32; ++j) v[32 + j] = static_cast<int16_t>(-y[j - 16]);
-    const int16_t* rows[16];
-    for (int age = 0; age < 16; ++age) rows[age] = hist16_[ch][(synthPos_ + age) & 15] + (age & 1) * 32;
-    if (sse2) mpegsynth::WindowFixedSse2(rows, pcm + ch, channels_);
-    else mpegsynth::WindowFixedPortable(rows, pcm + ch, channels_);
-  }
+  if (sse2) mpegsynth::SynthesizeFixedSse2(samples, hist16_, synthPos_, channels_, pcm);
+  else mpegsynth::SynthesizeFixedPortable(samples, hist16_, synthPos_, channels_, pcm);
 }

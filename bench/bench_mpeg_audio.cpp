@@ -115,7 +115,7 @@ void BM_MpegDecodeRatio(benchmark::State& state) {
   state.counters["ours_ms"] = ours * 1000.0 / static_cast<double>(state.iterations());
   state.counters["mpg123_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
   state.counters["ratio"] = reference > 0 ? ours / reference : 0.0;
-  state.SetLabel("libmpg123 decoder " + g_decoderName + (state.range(0) == 2 ? ", layer II (no goal)" : ", goal ratio <= 1.5"));
+  state.SetLabel("libmpg123 decoder " + g_decoderName + ", goal ratio <= 1.5");
 }
 
 // Argument: 128 or 320 for layer III at that bit rate, 2 for layer II.

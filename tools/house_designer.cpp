@@ -23,6 +23,7 @@
 #include "world/cell_grid.h"
 #include "world/multicache.h"
 #include "world/player.h"
+#include "world/walk.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -549,9 +550,11 @@ CHousePreviewComponent::CHousePreviewComponent(int16_t px, int16_t py, int16_t p
 void CHousePreviewComponent::Draw(const WorldRect& dirty) {
   StaticTileEntry* tile = GetStaticTileEntry(displayGraphic);
   const uint32_t saved = tile ? tile->flags : 0;
+  SuspendZRangeCache();
   if (tile) tile->flags |= 0x8u;
   CStaticObject::Draw(dirty);
   if (tile) tile->flags = saved;
+  ResumeZRangeCache();
 }
 
 namespace {

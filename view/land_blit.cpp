@@ -1,12 +1,15 @@
 #include "view/land_blit.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
+#include <utility>
 
 #include "core/anim_data.h"
-#include "view/art_image.h"
-#include "view/blit.h"
-#include "view/pixel_copy.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
+#include "ui/pixel_copy.h"
 
 int32_t LandRowStart[44];
 int32_t LandRowWidth[44];
@@ -35,6 +38,31 @@ struct LandTablesInit {
   }
 } g_landTablesInit;
 
+// The 43 drawn rows, as the tables above hold them, known when compiling.
+struct LandRow {
+  int32_t start, width, offset;
+};
+constexpr int32_t kDrawnLandRows = 43;
+constexpr std::array<LandRow, kDrawnLandRows> MakeLandRows() {
+  std::array<LandRow, kDrawnLandRows> rows{};
+  int32_t stored = 0;
+  for (int32_t k = 0; k < kDrawnLandRows; ++k) {
+    rows[size_t(k)] = k < 22 ? LandRow{21 - k, 2 * k + 2, stored} : LandRow{k - 21, 86 - 2 * k, stored + 1};
+    stored += k < 22 ? 2 * k + 2 : 88 - 2 * k;
+  }
+  return rows;
+}
+constexpr std::array<LandRow, kDrawnLandRows> kLandRows = MakeLandRows();
+
+// A whole tile, no row or column cut: each row one copy of a size known
+// when compiling, with no branch on the width.
+template <size_t... K>
+void CopyWholeLandRows(uint16_t* d, size_t pitch, const uint8_t* stored, std::index_sequence<K...>) {
+  (std::memcpy(d + K * pitch + size_t(kLandRows[K].start), stored + size_t(kLandRows[K].offset) * 2,
+               size_t(kLandRows[K].width) * 2),
+   ...);
+}
+
 template <bool Grey>
 void BlitLand(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
   const auto* art = static_cast<const LandArtImage*>(GetArtWithFallback(artId));
@@ -46,6 +74,13 @@ void BlitLand(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
   const int32_t colTo = std::min({clip.right - x, target.pitch - x, 44});
   const int32_t rowFrom = std::max({clip.top - y, -y, 0});
   const int32_t rowTo = std::min({clip.bottom - y, target.height - y, 43});
+  if constexpr (!Grey && std::endian::native == std::endian::little) {
+    if (colFrom == 0 && colTo == 44 && rowFrom == 0 && rowTo == kDrawnLandRows) {
+      CopyWholeLandRows(target.base + size_t(y) * size_t(target.pitch) + size_t(x), size_t(target.pitch),
+                        art->pixels, std::make_index_sequence<kDrawnLandRows>());
+      return;
+    }
+  }
   const uint16_t* grey = Grey ? GetGreyTable() : nullptr;
   uint16_t row[44];
   for (int32_t k = rowFrom; k < rowTo; ++k) {

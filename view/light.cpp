@@ -15,7 +15,7 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "ui/draw.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
@@ -24,8 +24,6 @@
 #include "world/walk.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
-
-int32_t RadarShadeTables[3][32][32];
 
 namespace {
 
@@ -209,8 +207,24 @@ void ShadePixelsUniform(uint16_t* pixels, int32_t dark, int32_t count, bool to56
   dark = std::clamp(dark, 0, 31);
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i keep = _mm_set1_epi16(int16_t(32 - dark));
-  for (; i + 8 <= count; i += 8) Store8(pixels + i, ShadeEight(Load8(pixels + i), keep, keep, keep, to565));
+  if (dark == 0) {
+    const __m128i keep = _mm_set1_epi16(32);
+    for (; i + 8 <= count; i += 8) Store8(pixels + i, ShadeEight(Load8(pixels + i), keep, keep, keep, to565));
+  } else {
+    // Each channel in place: (c << s) * (32 - d) * 2^11 / 2^16 is
+    // (c * (32 - d) / 32) << s with the bits below s to mask away, and
+    // 32 - d fits the 16-bit multiplier's lanes shifted by 11 for d >= 1.
+    const __m128i factor = _mm_set1_epi16(int16_t(uint16_t((32 - dark) << 11)));
+    const __m128i maskR = _mm_set1_epi16(0x7C00), maskG = _mm_set1_epi16(0x03E0), maskB = _mm_set1_epi16(0x001F);
+    for (; i + 8 <= count; i += 8) {
+      const __m128i p = Load8(pixels + i);
+      const __m128i r = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskR), factor), maskR);
+      const __m128i g = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskG), factor), maskG);
+      const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, maskB), factor);
+      const __m128i rg = _mm_or_si128(r, g);
+      Store8(pixels + i, _mm_or_si128(to565 ? _mm_slli_epi16(rg, 1) : rg, b));
+    }
+  }
 #endif
   const uint8_t* t = DarknessTable[dark];
   for (; i < count; ++i) {
@@ -365,18 +379,6 @@ bool GetLightShape(int32_t id, LightShape& shape) {
   shape.width = w;
   shape.height = h;
   return true;
-}
-
-void BuildLightBlendTables() {
-  for (int32_t d = 0; d < 32; ++d) {
-    for (int32_t c = 0; c < 32; ++c) {
-      const int32_t v = (c * 32 - c * d) / 32;
-      DarknessTable[d][c] = uint8_t(v);
-      RadarShadeTables[0][c][d] = v;
-      RadarShadeTables[1][c][d] = v << 10;
-      RadarShadeTables[2][c][d] = v << 5;
-    }
-  }
 }
 
 int32_t AmbientDarkness(bool coloured) {

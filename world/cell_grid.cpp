@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -32,6 +33,38 @@ constexpr uintptr_t kFreedHeapFill = 0xFEEEFEEEu;
 // cell without land can sit below what is before it); cleared when the cell
 // empties.
 std::array<uint8_t, kCells> g_unsorted{};
+// Per cell, the union of its objects' screen rectangles (empty: a rectangle
+// that meets nothing). An object's rectangle is set only while it is being
+// linked, and the union grows by it then; cutting an object out takes the
+// union again from what stays. So the union holds every rectangle in the
+// list, and the draw walk may pass over a cell whose union misses what it
+// draws: it would have passed over every object in it.
+constexpr WorldRect kNoBound{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+std::array<WorldRect, kCells> MakeEmptyBounds() {
+  std::array<WorldRect, kCells> bounds;
+  bounds.fill(kNoBound);
+  return bounds;
+}
+std::array<WorldRect, kCells> g_bounds = MakeEmptyBounds();
+
+void GrowBound(WorldRect& b, const WorldRect& s) {
+  b.left = std::min(b.left, s.left);
+  b.top = std::min(b.top, s.top);
+  b.right = std::max(b.right, s.right);
+  b.bottom = std::max(b.bottom, s.bottom);
+}
+
+// Grows the bound of the cell that now holds the object by its rectangle.
+void IncludeInBound(const CWorldObject* object) {
+  if (object->linkedCell >= 0) GrowBound(g_bounds[size_t(object->linkedCell)], object->screenRect);
+}
+
+void RecomputeBound(int32_t cell) {
+  WorldRect b = kNoBound;
+  for (const CWorldObject* e = g_cells[size_t(cell)]; e; e = e->cellNext) GrowBound(b, e->screenRect);
+  g_bounds[size_t(cell)] = b;
+}
+
 // Counts every change to any cell list.
 uint32_t g_listChanges = 0;
 // The last object cut out of a list and the neighbours it had: a mobile that
@@ -70,6 +103,7 @@ const std::array<uint16_t, kCellOrderCount> g_cellOrder = BuildCellOrder();
 // cell says is found by searching every head.
 void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
   ++g_listChanges;
+  NoteCellListChange(object->zClass);
   const int32_t cell = object->linkedCell;
   g_lastCut = LastCut{object, cell, object->cellPrev, object->cellNext, g_listChanges};
   if (object->cellNext) object->cellNext->cellPrev = object->cellPrev;
@@ -89,10 +123,12 @@ void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
   object->cellNext = nullptr;
   object->cellPrev = nullptr;
   object->linkedCell = -1;
+  if (cell >= 0) RecomputeBound(cell);
 }
 
 void InsertAfter(CWorldObject* object, CWorldObject* last, int32_t cx, int32_t cy) {
   ++g_listChanges;
+  NoteCellListChange(object->zClass);
   CWorldObject*& head = Head(cx, cy);
   if (last) {
     object->cellPrev = last;
@@ -143,13 +179,18 @@ void ClearCellGrid() {
     for (CWorldObject* e = head; e; e = e->cellNext) e->linkedCell = -1;
   g_cells.fill(nullptr);
   g_unsorted.fill(0);
+  g_bounds.fill(kNoBound);
   ++g_listChanges;
+  NoteZRangesChanged();
   g_lastCut = LastCut{};
   g_baseX = g_baseY = 0;
   g_windowX = g_windowY = -128;
 }
 
 CWorldObject* CellHead(int32_t cx, int32_t cy) { return Head(cx, cy); }
+const WorldRect& CellBound(int32_t cx, int32_t cy) {
+  return g_bounds[size_t((cy & 63) * 64 + (cx & 63))];
+}
 int32_t GridWindowX() { return g_windowX; }
 int32_t GridWindowY() { return g_windowY; }
 bool IsTileInGridWindow(int32_t x, int32_t y) {
@@ -197,6 +238,7 @@ void InsertIntoCell(CWorldObject* object, int32_t cx, int32_t cy) {
   InsertAfter(object, last, cx, cy);
   object->placed = 1;
   object->UpdateScreenRect();
+  IncludeInBound(object);
   if (!object->IsHiddenFromView()) InvalidateObjectRect(object);
 }
 
@@ -218,6 +260,7 @@ void InsertIntoCellByDrawZ(CWorldObject* object, int32_t& cx, int32_t& cy) {
   }
   for (CWorldObject* e = from; e && e->drawZ <= object->drawZ; e = e->cellNext) last = e;
   InsertAfter(object, last, cx, cy);
+  IncludeInBound(object);
   if (!object->IsHiddenFromView()) InvalidateObjectRect(object);
 }
 
@@ -267,6 +310,8 @@ void SweepAllCells() {
 }
 
 void ShiftGridWindow(int32_t dx, int32_t dy) {
+  // The tiles the cells stand for move with the window.
+  NoteZRangesChanged();
   g_windowX += dx;
   g_windowY += dy;
   g_baseX = g_windowX & 63;
@@ -276,6 +321,7 @@ void ShiftGridWindow(int32_t dx, int32_t dy) {
 void ScrollCellGrid() {
   const int32_t nx = g_WorldCentre.x - 32, ny = g_WorldCentre.y - 32;
   if (nx == g_windowX && ny == g_windowY) return;
+  NoteZRangesChanged();
   int32_t ox = g_windowX, oy = g_windowY;
   const int32_t ww = FacetWrapWidth(), wh = FacetWrapHeight();
   if (ox + 32 < ww) {

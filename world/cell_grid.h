@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CWorldObject;
+struct WorldRect;
 
 inline constexpr int32_t kGridSize = 64;
 inline constexpr int32_t kCellOrderCount = 1977;
@@ -23,6 +24,10 @@ void SweepAllCells();
 
 // The head of a cell list (cx, cy taken & 63).
 CWorldObject* CellHead(int32_t cx, int32_t cy);
+// The union of the screen rectangles of a cell's objects (cx, cy taken &
+// 63); an empty cell's has left and top above right and bottom, so that it
+// meets nothing.
+const WorldRect& CellBound(int32_t cx, int32_t cy);
 // The window corner (world tiles) and the base cell.
 int32_t GridWindowX();
 int32_t GridWindowY();

@@ -9,10 +9,10 @@
 #include "core/remap.h"
 #include "tools/house_designer.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 #include "view/land_blit.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/multi_preview.h"
@@ -20,6 +20,7 @@
 #include "world/terrain.h"
 #include "world/view_projection.h"
 #include "world/view_range.h"
+#include "world/walk.h"
 #include "world/world_draw.h"
 
 namespace {
@@ -56,6 +57,7 @@ class TileFlagsScope {
  public:
   enum Change { kAddTranslucent, kClear };
   TileFlagsScope(int32_t graphic, Change change) : entry_(GetStaticTileEntry(graphic)) {
+    SuspendZRangeCache();
     if (entry_) {
       saved_ = entry_->flags;
       entry_->flags = change == kAddTranslucent ? entry_->flags | 0x8u : 0u;
@@ -63,6 +65,7 @@ class TileFlagsScope {
   }
   ~TileFlagsScope() {
     if (entry_) entry_->flags = saved_;
+    ResumeZRangeCache();
   }
   TileFlagsScope(const TileFlagsScope&) = delete;
   TileFlagsScope& operator=(const TileFlagsScope&) = delete;
@@ -105,10 +108,32 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
   const int32_t left = r.left + corner.x, right = r.right + corner.x;
   const uint16_t* order = CellOrder();
   const int32_t baseX = GridWindowX(), baseY = GridWindowY();
+  auto meets = [&](const WorldRect& b) {
+    return !(b.top > bottom || b.bottom < top || b.left > right || b.right < left);
+  };
+  // The objects lie scattered in memory: the first one of a cell a few
+  // places ahead, and the next one of the list while one is drawn, are
+  // asked for early, so that their lines are there when the walk reaches
+  // them (hints only; the walk reads the lists as they are).
+  auto fetch = [](const CWorldObject* e) {
+    __builtin_prefetch(e);
+    __builtin_prefetch(reinterpret_cast<const char*>(e) + 64);
+  };
+  constexpr int32_t kAhead = 6;
   for (int32_t i = 0; i < kCellOrderCount; ++i) {
+    if (i + kAhead < kCellOrderCount) {
+      const int32_t ax = baseX + (order[i + kAhead] & 63), ay = baseY + (order[i + kAhead] >> 6);
+      if (meets(CellBound(ax, ay))) {
+        if (const CWorldObject* head = CellHead(ax, ay)) fetch(head);
+      }
+    }
     const int32_t cx = (baseX + (order[i] & 63)) & 63;
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;
+    // A cell none of whose objects meets the rectangle is passed over
+    // without reading its list.
+    if (!meets(CellBound(cx, cy))) continue;
     for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
+      if (e->cellNext) fetch(e->cellNext);
       const WorldRect& s = e->screenRect;
       if (s.top > bottom || s.bottom < top || s.left > right || s.right < left) continue;
       if (!e->IsHiddenFromView()) {
@@ -179,7 +204,8 @@ void CStaticObject::Draw(const WorldRect& r) {
   CurrentHueIndex = highlighted ? 53 : (hue & 0x3FFF) - 1;
   uint32_t mode = (gray || designerHue != -1) ? 0 : (tileFlags & 0x60008u);
   if (hue != 0 || highlighted) mode |= 2;
-  if (hue == 0 && IsBlood()) {
+  // Blood is told apart only where an option treats it otherwise.
+  if (hue == 0 && (g_Config.censorBlood || g_Config.omitBlood) && IsBlood()) {
     if (g_Config.censorBlood) mode = 0x10;
     if (g_Config.omitBlood) mode = IsBloodRecolouredWhenOmitted() ? 0x10 : 0x20;
   }

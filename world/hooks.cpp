@@ -9,6 +9,7 @@
 #include "world/targeting.h"
 #include "world/terrain.h"
 #include "world/view_range.h"
+#include "world/walk.h"
 #include "world/world_objects.h"
 
 void RegisterWorldHooks() {
@@ -24,6 +25,8 @@ void RegisterWorldHooks() {
     }
   });
   SetRemapStaticTileQuery([](int32_t tile) -> uint32_t* {
+    // The caller may rewrite the flags through the pointer.
+    NoteZRangesChanged();
     StaticTileEntry* entry = GetStaticTileEntry(tile);
     return entry ? &entry->flags : nullptr;
   });

@@ -9,6 +9,7 @@
 #include "windows/game_windows.h"
 #include "world/terrain.h"
 #include "world/world_objects.h"
+#include "world/walk.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ void AddMultiComponent(CItem* item, int16_t dx, int16_t dy, int16_t dz, uint16_t
   CMultiComponentList* list = item ? item->multiComponents : nullptr;
   if (!list) return;
   if (isFirst) {
+    // The item may be placed: its own ranges follow the graphic.
+    NoteZRangesChanged();
     item->graphic = graphic;
     item->displayGraphic = SubstituteGraphic(graphic);
     item->hue = hue;
@@ -182,6 +185,7 @@ CMultiComponentList* NewList(CItem* item, int32_t multiId) {
   list->placed = 1;
   list->multiId = multiId;
   item->multiComponents = list;
+  item->NoteMoved();
   return list;
 }
 void DropList(CItem* item) {
@@ -189,6 +193,7 @@ void DropList(CItem* item) {
   item->multiComponents->Clear();
   delete item->multiComponents;
   item->multiComponents = nullptr;
+  item->NoteMoved();
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/language.h"
 #include "core/remap.h"
+#include "core/report.h"
 #include "core/session.h"
 #include "core/text.h"
 #include "net/builders.h"
@@ -311,6 +312,9 @@ void CreateOrUpdateObjectFromServer(const ServerObjectRecord& r) {
       }
     }
   } else {
+    // A multi item keeps its place through the update: its ranges follow
+    // the new increment and graphic.
+    if (obj->increment != increment) NoteZRangesChanged();
     obj->increment = increment;
     obj->direction = static_cast<uint8_t>(r.direction);
     obj->amount = static_cast<uint16_t>(r.amount);
@@ -408,31 +412,38 @@ void TickWorldObjects() {
   CPlayerMobile* player = g_PlayerObject;
   const int32_t range = player ? player->GetUpdateRange() : 18;
   const int32_t cx = g_WorldCentre.x, cy = g_WorldCentre.y;
-  // A copy of the object array: releases change the array, and a release
-  // can take others with it (contents go with their container), so once one
-  // happened every later object is checked against the registry.
-  static std::vector<CItem*> walk;
-  const std::span<CItem* const> objects = DynamicObjects();
-  walk.assign(objects.begin(), objects.end());
+  // An item found held or within range has nothing to do until it moves
+  // (it says so), or until the centre or the range changes: then every
+  // object is judged again.
+  static struct {
+    bool valid = false;
+    int32_t cx = 0, cy = 0, range = 0;
+  } judged;
+  const bool everyObject =
+      !judged.valid || judged.cx != cx || judged.cy != cy || judged.range != range;
+  judged = {true, cx, cy, range};
+#ifndef NDEBUG
+  // A change that did not say so would leave an object the walk must visit
+  // behind: the test builds look at every one.
+  if (!everyObject)
+    for (CItem* o : DynamicObjects())
+      if (!DynamicObjectWalk::Visits(o) && !o->parent && !o->IsWithinRangeOf(range, cx, cy))
+        ReportFatal("object %08x moved without saying so", o->serial);
+#endif
+  // Releases change the object array and can take others with them
+  // (contents go with their container), so once one happened every later
+  // object is checked against the registry.
+  DynamicObjectWalk walk(everyObject);
   bool released = false;
-  // The walk reads a few fields of every object, scattered over the heap:
-  // ask for them some objects ahead.
-  constexpr size_t kAhead = 32;
-  for (size_t i = walk.size(); i-- > 0;) {
-    if (i >= kAhead) {
-      const CItem* ahead = walk[i - kAhead];
-      __builtin_prefetch(&ahead->parent);
-      __builtin_prefetch(&ahead->itemKind_);
-    }
-    CItem* o = walk[i];
+  while (CItem* o = walk.Next()) {
     if (released && !IsValidObject(o)) continue;
     if (!o->parent && !o->IsWithinRangeOf(range, cx, cy)) {
       o->Release();
       released = true;
       continue;
     }
-    if (o->IsMobileKind() && o != player && !TickMobile(static_cast<CMobile*>(o), now))
-      released = true;
+    if (!o->IsMobileKind()) o->NoteIdle();
+    else if (o != player && !TickMobile(static_cast<CMobile*>(o), now)) released = true;
   }
   if (player) TickPlayer(player);
   TickAnimatedItems();

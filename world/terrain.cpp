@@ -20,6 +20,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "ui/gump_manager.h"
+#include "ui/screen.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
 #include "world/cell_grid.h"
@@ -78,6 +79,8 @@ void EmptyLandHeightWindow();
 
 void TakeFacetSizes(int32_t facet) {
   EmptyLandHeightWindow();
+  // The wrap decides which cell a tile outside the window reads.
+  NoteZRangesChanged();
   const FacetRow& r = Row(facet);
   g_terrain.width = r.width;
   g_terrain.height = r.height;
@@ -650,6 +653,7 @@ void ShiftAllObjects(int32_t dx, int32_t dy) {
   for (CWorldObject* e : placed) {
     e->x = static_cast<int16_t>(e->x + dx);
     e->y = static_cast<int16_t>(e->y + dy);
+    if (e->IsItem()) static_cast<CItem*>(e)->NoteMoved();
     e->LinkIntoGrid();
   }
 }

@@ -11,6 +11,7 @@
 #include "core/report.h"
 #include "platform/files.h"
 #include "world/cell_grid.h"
+#include "world/walk.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -92,6 +93,7 @@ const StaticTileEntry* StaticTileTable() { return g_static.data(); }
 const LandTileEntry* LandTileTable() { return g_land.data(); }
 
 bool ParseTileData(std::span<const uint8_t> bytes) {
+  NoteZRangesChanged();
   g_land.fill(LandTileEntry{});
   g_static.fill(StaticTileEntry{});
   for (size_t g = 0; g < kTileGroupsPerKind; ++g) {
@@ -126,6 +128,7 @@ bool LoadTileData() {
 }
 
 void FreeTileData() {
+  NoteZRangesChanged();
   g_land.fill(LandTileEntry{});
   g_static.fill(StaticTileEntry{});
 }
@@ -133,6 +136,7 @@ void FreeTileData() {
 bool WriteLandTileDataGroup(int32_t group, std::span<const uint8_t> data) {
   if (group < 0 || group >= kTileGroupsPerKind || data.size() < kLandGroupBytes) return false;
   data = data.first(kLandGroupBytes);
+  NoteZRangesChanged();
   for (int32_t i = 0; i < 32; ++i) {
     const int32_t graphic = group * 32 + i;
     const LandTileEntry e = ReadLand(data.data() + 4 + size_t(i) * kLandEntryBytes);
@@ -149,6 +153,7 @@ bool WriteStaticTileDataGroup(int32_t group, std::span<const uint8_t> data) {
       data.size() < kStaticGroupBytes)
     return false;
   data = data.first(kStaticGroupBytes);
+  NoteZRangesChanged();
   const int32_t first = (group - kTileGroupsPerKind) * 32;
   bool rebuild = false;
   std::vector<int32_t> relink;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "audio/sound.h"
 #include "core/anim_data.h"
@@ -207,10 +208,14 @@ int32_t InterpolatedLandZ(const int8_t* c, bool vertical, int32_t phase, int32_t
   return centre;
 }
 
+// The player's class does not answer IsDead itself: the mobile rule is
+// called directly.
+static_assert(std::is_same_v<decltype(&CPlayerMobile::IsDead), bool (CMobile::*)() const>);
+
 int32_t PlayerMovementMode() {
   const CPlayerMobile* p = g_PlayerObject;
   if (!p) return 0;
-  if (p->IsDead() || (p->graphic & 0x3FFF) == 987) return 1;
+  if ((p->graphic & 0x3FFF) == 987 || p->CMobile::IsDead()) return 1;
   if (p->IsMounted() && p->layers[25]->graphic == 16051) return 3;
   return 0;
 }
@@ -223,7 +228,7 @@ namespace {
 // other class through its own overrides.
 enum : uint8_t {
   kZUnknown = 0,
-  kZSkip,           // effects, mobiles, and what is neither land nor a game object
+  kZSkip = kZClassWithoutRanges,  // effects, mobiles, and what is neither land nor a game object
   kZFlatLand,       // exactly CLandTile
   kZStretchedLand,  // exactly CStretchedLandTile
   kZOtherLand,
@@ -432,29 +437,24 @@ void FindReachableZ(int32_t& low, int32_t& high, int32_t x, int32_t y, int32_t z
   high += 2;
 }
 
-bool ResolveStepZ(ZRange* records, int32_t n, int32_t low, int32_t high, int32_t z,
-                  int32_t& out) {
-  // Insertion sort: a handful of records, and stable.
-  for (int32_t i = 1; i < n; ++i) {
-    const ZRange r = records[i];
-    int32_t j = i;
-    for (; j > 0 && (records[j - 1].bottom > r.bottom ||
-                     (records[j - 1].bottom == r.bottom && records[j - 1].height > r.height));
-         --j)
-      records[j] = records[j - 1];
-    records[j] = r;
-  }
-  records[n] = ZRange{kSolid, 128, 128, 128, nullptr};
+namespace {
+
+// The step rule over records sorted by bottom, then height, and ended by the
+// ceiling record at 128 (records[n]).
+template <class Record>
+[[gnu::always_inline]] inline bool ResolveSortedStepZ(const Record* records, int32_t n,
+                                                      int32_t low, int32_t high, int32_t z,
+                                                      int32_t& out) {
   if (z < low) z = low;
   int32_t best = 1000000;
   out = -128;
   int32_t floor = low, ceiling = -128;
   for (int32_t i = 0; i <= n; ++i) {
-    const ZRange& s = records[i];
+    const Record& s = records[i];
     if (!(s.kind & kSolid)) continue;
     if (s.bottom - floor >= 16) {
       for (int32_t j = i - 1; j >= 0; --j) {
-        const ZRange& r = records[j];
+        const Record& r = records[j];
         const bool surface = (r.kind & kSurface) != 0, bridge = (r.kind & kBridge) != 0;
         if (!surface && !bridge) continue;
         if (r.top < ceiling || s.bottom - r.top < 16) continue;
@@ -472,13 +472,207 @@ bool ResolveStepZ(ZRange* records, int32_t n, int32_t low, int32_t high, int32_t
   return out != -128;
 }
 
-bool FindStepZ(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& out) {
-  const int32_t mode = PlayerMovementMode();
+// Insertion sort: a handful of records, and stable.
+template <class Record>
+[[gnu::always_inline]] inline void SortZRanges(Record* records, int32_t n) {
+  for (int32_t i = 1; i < n; ++i) {
+    const Record r = records[i];
+    int32_t j = i;
+    for (; j > 0 && (records[j - 1].bottom > r.bottom ||
+                     (records[j - 1].bottom == r.bottom && records[j - 1].height > r.height));
+         --j)
+      records[j] = records[j - 1];
+    records[j] = r;
+  }
+}
+
+// The walk asked afresh: both tiles' cell lists and the mobiles.
+bool StepZFromTheCells(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode, int32_t& out) {
   int32_t low = 0, high = 0;
   FindReachableZ(low, high, x, y, z, d, mode);
   ZRange records[kMaxZRanges + 1];
   const int32_t n = CollectZRanges(records, x, y, mode);
   return ResolveStepZ(records, n, low, high, z, out);
+}
+
+// ---- the kept ranges of each tile ----
+
+// A tile's ranges in bottom, height order (the ceiling record last), as the
+// step rule reads them.
+struct SortedRange {
+  uint16_t kind;
+  int16_t bottom, top, height;
+};
+// A tile's ranges that can move the reachable z of a step from it, in cell
+// order (the rule is not commutative); land keeps its edge z by direction.
+struct ReachRange {
+  uint16_t kind;
+  int16_t bottom, top, height;
+  uint16_t land;
+  int16_t edge[8];
+};
+struct TileRanges {
+  // The generation, times four, plus the movement mode (0..3); and the tile.
+  uint64_t tag = 0;
+  uint64_t tile = 0;
+  int32_t count = 0;       // ranges of the cell list (the mobiles come on top)
+  int32_t reachCount = 0;  // of those, the ones kept for the reach
+  uint32_t sorted = 0, reach = 0;  // first record in the pools
+};
+inline uint64_t TileKey(int32_t x, int32_t y) {
+  return uint64_t(uint32_t(x)) << 32 | uint32_t(y);
+}
+inline uint64_t RangesTag(int32_t mode) { return g_ZRangeGeneration << 2 | uint32_t(mode & 3); }
+
+// Direct-mapped by the tile's cell: a step's two tiles are neighbours and
+// never share a slot.
+TileRanges g_tileRanges[kGridSize * kGridSize];
+// The records of every slot filled in the current generation; emptied when
+// the generation moves on (no slot of an older one is read again).
+std::vector<SortedRange> g_sortedPool;
+std::vector<ReachRange> g_reachPool;
+uint64_t g_poolGeneration = 0;
+// A slot can be filled again in the same generation (another mode, a
+// wrapped twin): past this many records the pools start over.
+constexpr size_t kPoolRecordCap = 1u << 16;
+int32_t g_zRangeSuspended = 0;
+
+[[gnu::noinline]] void FillTileRanges(TileRanges& t, int32_t x, int32_t y, int32_t mode) {
+  if (g_poolGeneration != g_ZRangeGeneration || g_sortedPool.size() > kPoolRecordCap) {
+    // Every slot filled before is of an older generation once this one
+    // starts over: those records are never read again.
+    if (g_poolGeneration == g_ZRangeGeneration) NoteZRangesChanged();
+    g_sortedPool.clear();
+    g_reachPool.clear();
+    g_poolGeneration = g_ZRangeGeneration;
+  }
+  ZRange records[kMaxZRanges];
+  int32_t n = 0;
+  const TileTables tables;
+  for (CWorldObject* e = TileCell(x, y); e && n < kMaxZRanges; e = e->cellNext)
+    if (MakeZRange(e, mode, tables, records[n])) ++n;
+  t.tag = RangesTag(mode);
+  t.tile = TileKey(x, y);
+  t.count = n;
+  t.reach = static_cast<uint32_t>(g_reachPool.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const ZRange& r = records[i];
+    ReachRange k{r.kind, r.bottom, r.top, r.height, 0, {}};
+    const CWorldObject* o = r.object;
+    if (o && o->zClass >= kZFlatLand && o->zClass <= kZOtherLand) {
+      k.land = 1;
+      for (int32_t d = 0; d < 8; ++d) k.edge[d] = static_cast<int16_t>(LandEdgeZ(o, d));
+    } else if (!(r.kind & (kSolid | kBridge))) {
+      continue;
+    }
+    g_reachPool.push_back(k);
+  }
+  t.reachCount = static_cast<int32_t>(g_reachPool.size() - t.reach);
+  t.sorted = static_cast<uint32_t>(g_sortedPool.size());
+  for (int32_t i = 0; i < n; ++i)
+    g_sortedPool.push_back({records[i].kind, records[i].bottom, records[i].top, records[i].height});
+  SortZRanges(g_sortedPool.data() + t.sorted, n);
+  g_sortedPool.push_back({kSolid, 128, 128, 128});
+}
+
+inline const TileRanges& RangesOfTile(int32_t x, int32_t y, int32_t mode) {
+  TileRanges& t = g_tileRanges[((y & 63) << 6) | (x & 63)];
+  if (t.tag != RangesTag(mode) || t.tile != TileKey(x, y)) FillTileRanges(t, x, y, mode);
+  return t;
+}
+
+// The reachable z of a step from the kept ranges of the tile behind it.
+inline void ReachFromKeptRanges(const TileRanges& from, int32_t z, int32_t d, int32_t& low,
+                                int32_t& high) {
+  const ReachRange* r = g_reachPool.data() + from.reach;
+  const int32_t e = d & 7;
+  for (const ReachRange* end = r + from.reachCount; r != end; ++r) {
+    if (r->land) {
+      if (r->top <= z) {
+        low = std::max<int32_t>(low, r->edge[e]);
+        high = std::max<int32_t>(high, r->edge[e]);
+      }
+      continue;
+    }
+    if ((r->kind & kSolid) && r->top <= z) low = std::max<int32_t>(low, r->top);
+    if ((r->kind & kBridge) && r->top == z) {
+      high = std::max<int32_t>(high, r->bottom + r->height);
+      low = std::min<int32_t>(low, r->bottom);
+    }
+  }
+}
+
+// The first facet's other mobiles, asked afresh, on top of the kept ranges.
+[[gnu::noinline]] bool StepZFromKeptRangesAndMobiles(int32_t x, int32_t y, int32_t z, int32_t d,
+                                                     int32_t mode, int32_t& out) {
+  const int32_t back = (d ^ 4) & 7;
+  const int32_t bx = x + kUnit[back][0], by = y + kUnit[back][1];
+  int32_t low = -128, high = z;
+  {
+    // Done with before the target's slot may fill (and grow the pools).
+    const TileRanges& from = RangesOfTile(bx, by, mode);
+    ReachFromKeptRanges(from, z, d, low, high);
+    TakeReachableMobiles(from.count, bx, by, z, d, mode, low, high);
+  }
+  high += 2;
+  const TileRanges& to = RangesOfTile(x, y, mode);
+  const SortedRange* sorted = g_sortedPool.data() + to.sorted;
+  // Mobiles on the tile go after the kept ranges; sorting the sorted ranges
+  // with them appended gives the same stable order.
+  ZRange work[kMaxZRanges + 1];
+  const int32_t n = CollectMobileZRanges(work, to.count, x, y, mode);
+  if (n == to.count) return ResolveSortedStepZ(sorted, to.count, low, high, z, out);
+  for (int32_t i = 0; i < to.count; ++i)
+    work[i] = ZRange{sorted[i].kind, sorted[i].bottom, sorted[i].top, sorted[i].height, nullptr};
+  return ResolveStepZ(work, n, low, high, z, out);
+}
+
+inline bool StepZFromKeptRanges(int32_t x, int32_t y, int32_t z, int32_t d, int32_t mode,
+                                int32_t& out) {
+  const int32_t back = (d ^ 4) & 7;
+  int32_t low = -128, high = z;
+  // Done with before the target's slot may fill (and grow the pools).
+  ReachFromKeptRanges(RangesOfTile(x + kUnit[back][0], y + kUnit[back][1], mode), z, d, low,
+                      high);
+  const TileRanges& to = RangesOfTile(x, y, mode);
+  return ResolveSortedStepZ(g_sortedPool.data() + to.sorted, to.count, low, high + 2, z, out);
+}
+
+}  // namespace
+
+uint64_t g_ZRangeGeneration = 1;
+
+void SuspendZRangeCache() { ++g_zRangeSuspended; }
+void ResumeZRangeCache() {
+  if (g_zRangeSuspended > 0) --g_zRangeSuspended;
+}
+
+bool ResolveStepZ(ZRange* records, int32_t n, int32_t low, int32_t high, int32_t z,
+                  int32_t& out) {
+  SortZRanges(records, n);
+  records[n] = ZRange{kSolid, 128, 128, 128, nullptr};
+  return ResolveSortedStepZ(records, n, low, high, z, out);
+}
+
+bool FindStepZ(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& out) {
+  const int32_t mode = PlayerMovementMode();
+  if (g_zRangeSuspended) return StepZFromTheCells(x, y, z, d, mode, out);
+  const bool ok = MobilesTakeZRanges(mode) ? StepZFromKeptRangesAndMobiles(x, y, z, d, mode, out)
+                                           : StepZFromKeptRanges(x, y, z, d, mode, out);
+#ifndef NDEBUG
+  // Debug builds check every kept answer against the walk asked afresh: a
+  // writer that changed a tile without moving the generation on stops here.
+  int32_t fresh = 0;
+  const bool freshOk = StepZFromTheCells(x, y, z, d, mode, fresh);
+  if (freshOk != ok || fresh != out) {
+    std::fprintf(stderr,
+                 "FindStepZ: kept ranges of %d,%d (z %d, direction %d, mode %d) answer %d/%d, "
+                 "the cells %d/%d: a change did not call NoteZRangesChanged\n",
+                 x, y, z, d, mode, ok ? 1 : 0, out, freshOk ? 1 : 0, fresh);
+    std::abort();
+  }
+#endif
+  return ok;
 }
 
 bool CanMoveInDirection(int32_t& direction, int32_t& outZ, bool moving) {

@@ -26,7 +26,27 @@ void FindReachableZ(int32_t& low, int32_t& high, int32_t x, int32_t y, int32_t z
 bool ResolveStepZ(ZRange* records, int32_t count, int32_t low, int32_t high, int32_t z,
                   int32_t& out);
 // Can one stand on x, y coming in `direction` from z, and at which z.
+// FindStepZ keeps each tile's ranges (by movement mode) while the z-range
+// generation below stays; the other mobiles of the first facet are asked
+// afresh every time.
 bool FindStepZ(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& out);
+
+// Every change that can alter a tile's z ranges moves the generation on:
+// a cell list gaining or losing an object that has ranges, the grid window
+// or the facet's wrap moving, an in-place change of a placed object's
+// graphic, increment or status flags, and any change of the tile data.
+extern uint64_t g_ZRangeGeneration;
+inline void NoteZRangesChanged() { ++g_ZRangeGeneration; }
+// What the z-range walk found an object's class to be has no ranges (a
+// mobile, an effect, a draw slice): its coming and going changes nothing.
+inline constexpr uint8_t kZClassWithoutRanges = 1;
+inline void NoteCellListChange(uint8_t zClass) {
+  if (zClass != kZClassWithoutRanges) NoteZRangesChanged();
+}
+// While a drawing lends a tile record other flags for a moment, the kept
+// ranges are not used (nor filled); each suspension is resumed.
+void SuspendZRangeCache();
+void ResumeZRangeCache();
 // The check behind every move request; a blocked diagonal may become straight.
 bool CanMoveInDirection(int32_t& direction, int32_t& outZ, bool moving);
 // The draw z on a tile for a walking mobile by phase (stairs and slopes).

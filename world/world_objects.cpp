@@ -4,6 +4,7 @@
 #include "world/world_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -111,6 +112,42 @@ size_t g_duplicateSerials = 0;
 std::vector<CItem*>& DynamicArray() {
   static auto* array = new std::vector<CItem*>();
   return *array;
+}
+
+// ---- the tick's walk ----
+// One bit per place in the dynamic array: set while the object there may
+// have per-tick work. Bits past the array's end are clear.
+std::vector<uint64_t>& ActiveBits() {
+  static auto* bits = new std::vector<uint64_t>();
+  return *bits;
+}
+bool TestBit(const std::vector<uint64_t>& bits, size_t i) {
+  return ((bits[i >> 6] >> (i & 63)) & 1u) != 0;
+}
+void SetBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+void ClearBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+
+constexpr uint32_t kMadeDuringWalk = UINT32_MAX;
+
+struct WalkEntry {
+  uint32_t place = 0;
+  CItem* object = nullptr;
+};
+struct WalkState {
+  bool running = false;
+  bool everyObject = false;
+  uint64_t stamp = 0;
+  // The place (at the start) of the object being visited: lower places are
+  // still ahead.
+  uint32_t position = 0;
+  std::vector<uint64_t> planned;  // the active bits when the walk began
+  std::vector<WalkEntry> plan;    // highest place first
+  size_t next = 0;
+  std::vector<WalkEntry> late;  // changed during the walk, at a place still ahead
+};
+WalkState& Walk() {
+  static auto* walk = new WalkState();
+  return *walk;
 }
 
 void IndexAdd(CItem* item) {
@@ -594,6 +631,122 @@ void CItem::Enlist() {
   IndexAdd(this);
   dynIndex_ = DynamicArray().size();
   DynamicArray().push_back(this);
+  // A new object is judged by the next walk.
+  auto& bits = ActiveBits();
+  if (bits.size() * 64 <= dynIndex_) bits.push_back(0);
+  SetBit(bits, dynIndex_);
+  if (const WalkState& w = Walk(); w.running) {
+    walkStamp_ = w.stamp;
+    walkPlace_ = kMadeDuringWalk;
+    walkLate_ = false;
+  }
+}
+
+void CItem::NoteMoved() {
+  if (!listed_) return;
+  SetBit(ActiveBits(), dynIndex_);
+  WalkState& w = Walk();
+  if (!w.running || w.everyObject) return;
+  auto place = static_cast<uint32_t>(dynIndex_);
+  if (walkStamp_ == w.stamp) {
+    if (walkLate_ || walkPlace_ == kMadeDuringWalk) return;
+    place = walkPlace_;
+  }
+  if (place >= w.position || TestBit(w.planned, place)) return;
+  walkStamp_ = w.stamp;
+  walkPlace_ = place;
+  walkLate_ = true;
+  w.late.push_back({place, this});
+}
+
+void CItem::NoteIdle() {
+  if (listed_ && !IsMobileKind() && !multiComponents) ClearBit(ActiveBits(), dynIndex_);
+}
+
+void CItem::PlaceAt(Position p) {
+  CStaticObject::PlaceAt(p);
+  NoteMoved();
+}
+
+DynamicObjectWalk::DynamicObjectWalk(bool everyObject) {
+  WalkState& w = Walk();
+  const auto& array = DynamicArray();
+  auto& bits = ActiveBits();
+  w.running = true;
+  w.everyObject = everyObject;
+  ++w.stamp;
+  w.position = static_cast<uint32_t>(array.size());
+  w.plan.clear();
+  w.late.clear();
+  w.next = 0;
+  if (everyObject) {
+    std::fill(bits.begin(), bits.end(), 0);
+    for (size_t i = 0; i < array.size(); ++i) SetBit(bits, i);
+    w.plan.resize(array.size());
+    for (size_t i = 0; i < array.size(); ++i)
+      w.plan[array.size() - 1 - i] = {static_cast<uint32_t>(i), array[i]};
+    return;
+  }
+  w.planned = bits;
+  for (size_t word = bits.size(); word-- > 0;) {
+    for (uint64_t b = bits[word]; b != 0;) {
+      const int high = 63 - std::countl_zero(b);
+      const size_t i = word * 64 + size_t(high);
+      w.plan.push_back({static_cast<uint32_t>(i), array[i]});
+      b &= ~(uint64_t{1} << high);
+    }
+  }
+}
+
+DynamicObjectWalk::~DynamicObjectWalk() {
+  WalkState& w = Walk();
+  for (const WalkEntry& e : w.late) e.object->walkLate_ = false;
+  w.late.clear();
+  w.plan.clear();
+  w.running = false;
+}
+
+CItem* DynamicObjectWalk::Next() {
+  WalkState& w = Walk();
+  const bool fromPlan = w.next < w.plan.size();
+  size_t best = w.late.size();
+  for (size_t i = 0; i < w.late.size(); ++i)
+    if (best == w.late.size() || w.late[i].place > w.late[best].place) best = i;
+  if (best < w.late.size() && (!fromPlan || w.late[best].place > w.plan[w.next].place)) {
+    const WalkEntry e = w.late[best];
+    w.late.erase(w.late.begin() + std::ptrdiff_t(best));
+    e.object->walkLate_ = false;
+    w.position = e.place;
+    return e.object;
+  }
+  if (!fromPlan) {
+    w.position = 0;
+    return nullptr;
+  }
+  if (w.everyObject) {
+    // Most visits read a few fields of an item, scattered over the heap:
+    // ask for them some objects ahead.
+    constexpr size_t kAhead = 32;
+    if (w.next + kAhead < w.plan.size()) {
+      const CItem* ahead = w.plan[w.next + kAhead].object;
+      __builtin_prefetch(&ahead->parent);
+      __builtin_prefetch(&ahead->itemKind_);
+    }
+  } else if (w.next + 1 < w.plan.size()) {
+    // Mostly mobiles, whose step reads fields all over the object: ask for
+    // the next one's whole body while this one steps. (It may have been
+    // freed by then: a prefetch reads nothing.)
+    const auto ahead = reinterpret_cast<uintptr_t>(w.plan[w.next + 1].object);
+    for (size_t offset = 0; offset < sizeof(CMobile); offset += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead + offset));
+  }
+  const WalkEntry e = w.plan[w.next++];
+  w.position = e.place;
+  return e.object;
+}
+
+bool DynamicObjectWalk::Visits(const CItem* object) {
+  return object->listed_ && TestBit(ActiveBits(), object->dynIndex_);
 }
 
 void CItem::Unindex() {
@@ -616,10 +769,26 @@ CItem::~CItem() {
     else if (g_DynamicListHead == this) g_DynamicListHead = dynNext;
     if (dynNext) dynNext->dynPrev = dynPrev;
     dynNext = dynPrev = nullptr;
+    WalkState& w = Walk();
+    if (w.running && walkStamp_ == w.stamp && walkLate_)
+      std::erase_if(w.late, [this](const WalkEntry& e) { return e.object == this; });
     auto& array = DynamicArray();
     if (dynIndex_ < array.size() && array[dynIndex_] == this) {
-      array[dynIndex_] = array.back();
-      array[dynIndex_]->dynIndex_ = dynIndex_;
+      // The newest place's object moves here; a running walk still visits
+      // it where it stood.
+      const size_t last = array.size() - 1;
+      CItem* moved = array[last];
+      if (w.running && moved->walkStamp_ != w.stamp) {
+        moved->walkStamp_ = w.stamp;
+        moved->walkPlace_ = static_cast<uint32_t>(last);
+        moved->walkLate_ = false;
+      }
+      auto& bits = ActiveBits();
+      if (TestBit(bits, last)) SetBit(bits, dynIndex_);
+      else ClearBit(bits, dynIndex_);
+      ClearBit(bits, last);
+      array[dynIndex_] = moved;
+      moved->dynIndex_ = dynIndex_;
       array.pop_back();
     }
     listed_ = false;
@@ -689,6 +858,7 @@ void CItem::RemoveFromWorld() {
     }
     parent = nullptr;
     heldAs = 0;
+    NoteMoved();
     if (vendor) NotifyShopWindowsOfVendorItem(this, vendor);
   } else if (lightContribution != 0 && !notPlaced) {
     PersonalLightLevel = ClampLight(PersonalLightLevel - lightContribution);
@@ -818,6 +988,7 @@ bool CItem::AddToContainer(CItem* container, int16_t cx, int16_t cy, int16_t cz)
   y = cy;
   z = cz;
   notPlaced = 0;
+  NoteMoved();
   if (container->IsCorpse() && !container->parent && container->placed) {
     container->UnlinkFromGrid();
     container->LinkIntoGrid();
@@ -843,6 +1014,7 @@ bool CItem::EquipOnMobile(CMobile* mobile, int32_t l) {
   mobile->layers[l] = this;
   parent = mobile;
   heldAs = 2;
+  NoteMoved();
   contentNext = contentPrev = nullptr;
   notPlaced = 0;
   if (l == 1 || l == 2) mobile->handsBusy = 1;
@@ -899,6 +1071,8 @@ void SetObjectStatusFlags(CItem* object, uint8_t flags) {
     }
     m->warMode = m->IsDead() ? 0 : (flags >> 6) & 1;
   }
+  // A ghost walks through items the flags make movable.
+  if (!object->IsMobileKind() && object->statusFlags != flags) NoteZRangesChanged();
   object->statusFlags = flags;
 }
 

@@ -361,6 +361,16 @@ class CItem : public CStaticObject {
   // A mobile or the player, without a virtual call.
   bool IsMobileKind() const { return itemKind_ != kItemKind; }
 
+  // The per-tick walk visits only objects that may have something to do:
+  // mobiles, multis, and items changed since it last found them held or
+  // within range. Whoever changes the position of an item on the ground, the
+  // holder of an item or its multi list calls NoteMoved (a mobile is visited
+  // on every tick anyway; a held item's position needs no note).
+  void NoteMoved();
+  // The walk found the item with nothing to do until it changes again.
+  void NoteIdle();
+  void PlaceAt(Position p) override;
+
   // Content list of the parent while contained.
   CItem* contentNext = nullptr;
   CItem* contentPrev = nullptr;
@@ -388,10 +398,17 @@ class CItem : public CStaticObject {
   void Unindex();
 
  private:
+  friend class DynamicObjectWalk;
   void Enlist();
   bool listed_ = false;
   bool indexed_ = false;
   size_t dynIndex_ = 0;  // place in the dynamic-object array
+  // Valid while walkStamp_ is the running walk's: the place the object had
+  // when the walk began (or that it was made during it), and whether it
+  // waits to be visited as an object changed during the walk.
+  uint64_t walkStamp_ = 0;
+  uint32_t walkPlace_ = 0;
+  bool walkLate_ = false;
 };
 
 class CContainerItem : public CItem {
@@ -590,6 +607,23 @@ extern CItem* g_DynamicListHead;
 // The same objects in an array (in no particular order), for walks that
 // visit every one.
 std::span<CItem* const> DynamicObjects();
+// The tick's walk over the dynamic objects: newest place first in the array
+// as it stood when the walk began, either every object or only those that
+// may have something to do (see CItem::NoteMoved). An object that changes
+// during the walk at a place still ahead is visited there; one made during
+// it waits for the next walk. One walk at a time.
+class DynamicObjectWalk {
+ public:
+  explicit DynamicObjectWalk(bool everyObject);
+  ~DynamicObjectWalk();
+  DynamicObjectWalk(const DynamicObjectWalk&) = delete;
+  DynamicObjectWalk& operator=(const DynamicObjectWalk&) = delete;
+  // The next object, null at the end. An object of the array at the start
+  // may have been freed since.
+  CItem* Next();
+  // Whether a walk that is not over every object visits this one.
+  static bool Visits(const CItem* object);
+};
 extern CMobile* g_MobileListHead;
 extern int32_t g_MobileCount;
 extern CStaticObject* g_LightListHead;

@@ -206,16 +206,19 @@ TEST(MpegSynthesis, Sse2KernelsMatchThePortableOnesBitForBit) {
     mpegsynth::MatrixFixedPortable(s, a);
     mpegsynth::MatrixFixedSse2(s, b);
     ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << round;
-    int16_t rowsData[16][32];
-    const int16_t* rows[16];
-    for (int t = 0; t < 16; ++t) {
-      for (auto& v : rowsData[t]) v = static_cast<int16_t>(round < 10 ? (round & 1 ? -32768 : 32767) : any(rng));
-      rows[t] = rowsData[t];
-    }
+    alignas(16) int16_t history[16][64];
+    for (auto& block : history)
+      for (auto& v : block) v = static_cast<int16_t>(round < 10 ? (round & 1 ? -32768 : 32767) : any(rng));
+    const int pos = round % 16;
     int16_t outA[64] = {}, outB[64] = {};
-    mpegsynth::WindowFixedPortable(rows, outA, 2);
-    mpegsynth::WindowFixedSse2(rows, outB, 2);
+    mpegsynth::WindowFixedPortable(history, pos, outA, 2);
+    mpegsynth::WindowFixedSse2(history, pos, outB, 2);
     ASSERT_EQ(0, std::memcmp(outA, outB, sizeof outA)) << round;
+    // The fold, -32768 included (its negation wraps).
+    alignas(16) int16_t foldA[64], foldB[64];
+    mpegsynth::FoldFixedPortable(s, foldA);
+    mpegsynth::FoldFixedSse2(s, foldB);
+    ASSERT_EQ(0, std::memcmp(foldA, foldB, sizeof foldA)) << round;
   }
 }
 
@@ -244,16 +247,20 @@ TEST(MpegSynthesis, Sse2FloatKernelsMatchThePortableOnesBitForBit) {
     for (int m = 0; m < 32; ++m)
       ASSERT_TRUE((std::isnan(a[m]) && std::isnan(b[m])) || std::memcmp(&a[m], &b[m], sizeof a[m]) == 0)
           << round << " y[" << m << "] " << a[m] << " " << b[m];
-    float rowsData[16][32];
-    const float* rows[16];
-    for (int t = 0; t < 16; ++t) {
-      for (int j = 0; j < 32; ++j) rowsData[t][j] = value(t * 32 + j);
-      rows[t] = rowsData[t];
-    }
+    alignas(16) float history[16][64];
+    for (int b = 0; b < 16; ++b)
+      for (int j = 0; j < 64; ++j) history[b][j] = value(b * 64 + j);
+    const int pos = round % 16;
     int16_t outA[64] = {}, outB[64] = {};
-    mpegsynth::WindowFloatPortable(rows, window, outA, 2);
-    mpegsynth::WindowFloatSse2(rows, window, outB, 2);
+    mpegsynth::WindowFloatPortable(history, pos, window, outA, 2);
+    mpegsynth::WindowFloatSse2(history, pos, window, outB, 2);
     ASSERT_EQ(0, std::memcmp(outA, outB, sizeof outA)) << round;
+    alignas(16) float foldA[64], foldB[64];
+    mpegsynth::FoldFloatPortable(x, foldA);
+    mpegsynth::FoldFloatSse2(x, foldB);
+    for (int j = 0; j < 64; ++j)
+      ASSERT_TRUE((std::isnan(foldA[j]) && std::isnan(foldB[j])) || std::memcmp(&foldA[j], &foldB[j], 4) == 0)
+          << round << " v[" << j << "]";
   }
   // Fixed values: a constant input has only the first coefficient, 32 times it.
   float ones[32], y[32];
@@ -261,6 +268,69 @@ TEST(MpegSynthesis, Sse2FloatKernelsMatchThePortableOnesBitForBit) {
   mpegsynth::DctFloatSse2(ones, y);
   EXPECT_FLOAT_EQ(y[0], 32.0f);
   for (int m = 1; m < 32; ++m) EXPECT_NEAR(y[m], 0.0f, 1e-4f) << m;
+}
+
+// A whole time slot of the fixed-point synthesis, mono and stereo, through
+// every ring position: the SSE2 slot writes the same history and the same
+// interleaved samples as the portable one, at full scale too.
+TEST(MpegSynthesis, Sse2FixedSlotsMatchThePortableOnesBitForBit) {
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  std::uniform_int_distribution<int> quiet(-300, 300);
+  for (int channels = 1; channels <= 2; ++channels) {
+    alignas(16) int16_t histA[2][16][64] = {}, histB[2][16][64] = {};
+    for (int slot = 0; slot < 300; ++slot) {
+      const int pos = (15 * (slot + 1)) & 15;
+      int16_t samples[64];
+      const int kind = (slot / 20) % 3;
+      for (auto& v : samples) v = static_cast<int16_t>(kind == 0 ? any(rng) : kind == 1 ? quiet(rng) : 0);
+      if (slot == 250) std::fill(samples, samples + 64, int16_t{-32768});
+      int16_t outA[64], outB[64];
+      std::memset(outA, 0x55, sizeof outA);
+      std::memset(outB, 0x55, sizeof outB);
+      mpegsynth::SynthesizeFixedPortable(samples, histA, pos, channels, outA);
+      mpegsynth::SynthesizeFixedSse2(samples, histB, pos, channels, outB);
+      ASSERT_EQ(0, std::memcmp(outA, outB, sizeof outA)) << channels << " channels, slot " << slot;
+      ASSERT_EQ(0, std::memcmp(histA, histB, sizeof histA)) << channels << " channels, slot " << slot;
+    }
+  }
+}
+
+// A whole block of the synthesis, mono and stereo, on histories that run
+// through every ring position: the SSE2 block writes the same history and
+// the same interleaved samples as the portable one.
+TEST(MpegSynthesis, Sse2FloatBlocksMatchThePortableOnesBitForBit) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> loud(-3.0f, 3.0f);
+  std::uniform_real_distribution<float> quiet(-0.02f, 0.02f);
+  const float* window = mpegtables::GetTables().windowFloat;
+  for (int channels = 1; channels <= 2; ++channels) {
+    alignas(16) float histA[2][16][64] = {}, histB[2][16][64] = {};
+    for (int block = 0; block < 300; ++block) {
+      const int pos = (15 * (block + 1)) & 15;  // as the decoder steps it
+      float samples[64];
+      for (int i = 0; i < 64; ++i) {
+        // Stretches of full scale (past the 16-bit range), of quiet and of
+        // silence, and a few non-finite samples.
+        const int kind = (block / 20) % 4;
+        samples[i] = kind == 0 ? loud(rng) : kind == 1 ? quiet(rng) : kind == 2 ? 0.0f : loud(rng) * 4000.0f;
+      }
+      if (block == 250) samples[3] = std::numeric_limits<float>::infinity();
+      if (block == 270) samples[40] = std::numeric_limits<float>::quiet_NaN();
+      int16_t outA[64], outB[64];
+      std::memset(outA, 0x55, sizeof outA);
+      std::memset(outB, 0x55, sizeof outB);
+      mpegsynth::SynthesizeFloatPortable(samples, histA, pos, channels, window, outA);
+      mpegsynth::SynthesizeFloatSse2(samples, histB, pos, channels, window, outB);
+      ASSERT_EQ(0, std::memcmp(outA, outB, sizeof outA)) << channels << " channels, block " << block;
+      for (int ch = 0; ch < channels; ++ch)
+        for (int j = 0; j < 64; ++j) {
+          const float a = histA[ch][pos][j], b = histB[ch][pos][j];
+          ASSERT_TRUE((std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0)
+              << channels << " channels, block " << block << " v[" << j << "]";
+        }
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/options.h"
@@ -127,6 +128,99 @@ TEST_F(DenseViewTest, TheFullRedrawOfTheDenseWorldDrawsTheFixedPictures) {
     const uint64_t h = ViewHash();
     EXPECT_EQ(h, c.hash) << "sloped " << c.sloped << " bare " << c.bare << " coloured " << c.coloured << " 565 "
                          << c.use565 << " torches " << c.torches << " level " << c.level;
+  }
+
+  // Art that reaches into the view from tiles outside it: a tall static
+  // and a tall mobile below the view, wide statics left and right of it.
+  // The land of every tile they stand on lies wholly outside the view, and
+  // they stand in front, so nothing drawn later covers them all. Then the
+  // tall static moves to another such tile, the left one goes and the
+  // mobile takes a taller body (the cells they leave and enter change), and
+  // last the view scrolls a step, so that only the uncovered strips (right
+  // and bottom) are drawn.
+  struct Reach {
+    bool sloped, coloured;
+    int32_t torches, level;
+    uint64_t full, changed, scrolled;
+  };
+  const Reach reaching[] = {
+      {false, false, 4, 0, 0x8d685c3dff596b3cull, 0xaeb20f8f98cfb0bdull, 0xc82a1b18ddb50111ull},
+      {true, false, 4, 0, 0x8d685c3dff596b3cull, 0xaeb20f8f98cfb0bdull, 0xc82a1b18ddb50111ull},
+      {false, false, 50, 20, 0x1fcb7ecdc98ff21dull, 0xbf2737d1dd50db40ull, 0x9f06663838e6e60aull},
+      {true, true, 50, 20, 0x36b94ec0a285742dull, 0xeefcb27319816c4ull, 0xdeeb640e2fb9b0b2ull},
+  };
+  constexpr uint16_t kTall = 0x7C00, kLeft = 0x7E00, kRight = 0x7F00;
+  // How many view pixels show the colour (the view starts at the ring's start).
+  auto count = [](uint16_t colour) {
+    const uint16_t* pixels = ScreenBufferPixels();
+    int32_t n = 0;
+    for (int32_t y = 0; y < GetScreenHeight(); ++y)
+      for (int32_t x = 0; x < GetScreenWidth(); ++x)
+        n += pixels[size_t(y) * size_t(ScreenBufferWidth()) + size_t(x)] == colour;
+    return n;
+  };
+  auto redraw = [] {
+    ClearDirtyRectangles();
+    RequestFullViewRedraw();
+    RenderWorldView();
+    return ViewHash();
+  };
+  for (const Reach& c : reaching) {
+    ReleaseAllWorldObjects();
+    testdata::BuildDenseWorld({800, 600, c.sloped, c.torches});
+    std::vector<CStaticObject*> torches;
+    for (CStaticObject* o = g_LightListHead; o; o = o->lightNext) torches.push_back(o);
+    for (CStaticObject* o : torches) o->PlaceAt({o->x, o->y, 20});
+    testdata::RegisterSolidStaticArt(0x300, 40, 360, kTall);
+    testdata::RegisterSolidStaticArt(0x301, 400, 300, kLeft);
+    testdata::RegisterSolidStaticArt(0x302, 400, 300, kRight);
+    testdata::RegisterStandingBody(401, 30, 300, 0);
+    testdata::RegisterStandingBody(402, 36, 420, 0);
+    // Tile (x, y) at height 0 has its top corner at view (22 (x - y) + 400,
+    // 22 (x + y - 2000) + 300): these tiles' land lies below, left of and
+    // right of the view.
+    CStaticObject* tall = CreateStaticObject(0x300);
+    tall->PlaceAt({1010, 1010, 0});
+    CStaticObject* left = CreateStaticObject(0x301);
+    left->PlaceAt({994, 1018, 0});
+    CStaticObject* right = CreateStaticObject(0x302);
+    right->PlaceAt({1018, 994, 0});
+    auto* giant = new CMobile(0x200u, 401, 0);
+    giant->direction = 2;
+    giant->standing = 1;
+    giant->PlaceAt({1012, 1010, 0});
+    g_RoofState.roofCutZ = 127;
+    GlobalLightLevel = c.level;
+    PersonalLightLevel = 0;
+    SetBoolOption(u"ColoredLighting", c.coloured);
+    SetUse565(false);
+    const std::string what = std::string("sloped ") + (c.sloped ? "1" : "0") + " coloured " +
+                             (c.coloured ? "1" : "0") + " level " + std::to_string(c.level);
+    EXPECT_EQ(redraw(), c.full) << "full: " << what;
+    if (c.level == 0) {
+      for (const uint16_t colour : {kTall, kLeft, kRight}) EXPECT_GT(count(colour), 0) << colour << " " << what;
+    }
+    // Without the mobile the picture differs: its body reaches in.
+    giant->UnlinkFromGrid();
+    EXPECT_NE(redraw(), c.full) << "no mobile: " << what;
+    giant->LinkIntoGrid();
+
+    tall->PlaceAt({1011, 1011, 0});
+    left->RemoveFromWorld();
+    giant->graphic = 402;
+    giant->LinkIntoGrid();
+    EXPECT_EQ(redraw(), c.changed) << "changed: " << what;
+    if (c.level == 0) {
+      EXPECT_GT(count(kTall), 0) << "moved: " << what;
+      EXPECT_EQ(count(kLeft), 0) << "removed: " << what;
+    }
+
+    ScrollView(-22, -11);
+    const WorldScreenPoint corner = WorldViewCorner();
+    SetWorldViewCorner(corner.x + 22, corner.y + 11);
+    RenderWorldView();
+    EXPECT_EQ(ViewHash(), c.scrolled) << "scrolled: " << what;
+    ViewRingOffset = 0;
   }
 }
 

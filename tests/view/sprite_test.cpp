@@ -1,6 +1,6 @@
 // Static art: the in-place layout, the run-length blitters and the rotated
 // blitters, with well-formed and malformed records.
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "core/hues.h"
 #include "tests/support/art_writer.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 
 namespace {
 
@@ -203,6 +203,55 @@ TEST(BlitRleImage, TheStraightCopyDrawsWhatThePerRunPathDraws) {
           ASSERT_TRUE(fast.GuardsIntact());
         }
   }
+}
+
+// Long runs, one or two to a row, of every length up to 50 (the copy moves
+// them in pieces), the last row's run cut short by the record's end: drawn
+// anywhere across the target's edges and clips, the straight copy draws
+// what the per-run path draws.
+TEST(BlitRleImage, LongRunsCopyWhatThePerRunPathCopies) {
+  constexpr int32_t kWidth = 56, kRows = 50;
+  std::vector<std::vector<uint16_t>> rows;
+  for (int32_t k = 0; k < kRows; ++k) {
+    const int32_t length = k + 1, skip = k % 5;
+    std::vector<uint16_t> row = {uint16_t(skip), uint16_t(length)};
+    for (int32_t i = 0; i < length; ++i) row.push_back(uint16_t(0x100 * (k + 1) + i));
+    if (k % 3 == 1 && skip + length + 2 < kWidth) {
+      const int32_t second = std::min(kWidth - skip - length - 2, 17);
+      row.push_back(2);
+      row.push_back(uint16_t(second));
+      for (int32_t i = 0; i < second; ++i) row.push_back(uint16_t(0x7000 + k * 32 + i));
+    }
+    if (k + 1 < kRows) {
+      row.push_back(0);
+      row.push_back(0);
+    } else {
+      row.resize(row.size() - 9);  // the last run loses its end and 9 pixels
+    }
+    rows.push_back(row);
+  }
+  std::vector<uint16_t> words = {uint16_t(kWidth), uint16_t(kRows)};
+  uint16_t offset = 0;
+  for (const auto& row : rows) {
+    words.push_back(offset);
+    offset = uint16_t(offset + row.size());
+  }
+  for (const auto& row : rows) words.insert(words.end(), row.begin(), row.end());
+  const auto bytes = StaticArtFromWords(words);
+  const auto image = ArtRleImage::FromRecord(bytes);
+  ASSERT_TRUE(image.has_value());
+  constexpr int32_t kW = 64, kH = 40;
+  for (int32_t y = -45; y <= 30; y += 5)
+    for (int32_t x = -50; x <= 60; x += 3)
+      for (const GumpRect clip : {GumpRect{0, 0, kW, kH}, GumpRect{7, 3, 41, 33}, GumpRect{20, 0, 23, kH}}) {
+        Screen fast(kW, kH), plain(kW, kH);
+        SetBlitTarget(fast.pixels.data() + size_t(fast.guard) * kW, kW, kH);
+        BlitRleImageClipped(SpanCopy, &*image, clip, x, y);
+        SetBlitTarget(plain.pixels.data() + size_t(plain.guard) * kW, kW, kH);
+        BlitRleImageClipped(CopyEachPixel, &*image, clip, x, y);
+        ASSERT_EQ(fast.pixels, plain.pixels) << "at " << x << "," << y;
+        ASSERT_TRUE(fast.GuardsIntact());
+      }
 }
 
 // ---- rotation ----------------------------------------------------------------

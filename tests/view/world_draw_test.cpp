@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/anim_data.h"
@@ -15,7 +16,8 @@
 #include "tests/support/art_writer.h"
 #include "tests/support/world_scene.h"
 #include "tests/world/world_fixture.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 #include "view/land_blit.h"
 #include "world/multi_preview.h"
 #include "world/player.h"
@@ -81,6 +83,35 @@ TEST_F(WorldDrawTest, LandDiamondRowsFollowTheStoredLayout) {
   EXPECT_EQ(scene->At(143, 122), WorldScene::kBack);
   for (int32_t c = 0; c < 44; ++c) EXPECT_EQ(scene->At(100 + c, 143), WorldScene::kBack);
   EXPECT_EQ(LandRowOffset[22], 507);
+}
+
+// A tile that no clip cuts is copied row by row in sizes fixed when
+// compiling; cut into halves by clips it goes row by row through the
+// clipped copy. Both draw the same pixels, wherever the tile stands.
+TEST_F(WorldDrawTest, AWholeLandTileDrawsWhatItsClippedHalvesDraw) {
+  std::vector<uint16_t> stored(kLandArtPixels);
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = uint16_t((i * 41 + 7) & 0x7FFF) | 1;
+  testdata::RegisterArt(5, testdata::EncodeLandArtPixels(stored));
+  constexpr int32_t kW = 64, kH = 60;
+  std::vector<uint16_t> whole(size_t(kW) * kH), halves(size_t(kW) * kH);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{10, 7}, std::pair{20, 17}, std::pair{3, 16}}) {
+    std::fill(whole.begin(), whole.end(), WorldScene::kBack);
+    SetBlitTarget(whole.data(), kW, kH);
+    BlitLandTile(5, x, y, GumpRect{0, 0, kW, kH});
+    for (const bool across : {false, true}) {
+      std::fill(halves.begin(), halves.end(), WorldScene::kBack);
+      SetBlitTarget(halves.data(), kW, kH);
+      if (across) {
+        BlitLandTile(5, x, y, GumpRect{0, 0, kW, y + 21});
+        BlitLandTile(5, x, y, GumpRect{0, y + 21, kW, kH});
+      } else {
+        BlitLandTile(5, x, y, GumpRect{0, 0, x + 22, kH});
+        BlitLandTile(5, x, y, GumpRect{x + 22, 0, kW, kH});
+      }
+      EXPECT_EQ(whole, halves) << "at " << x << "," << y << (across ? " cut across" : " cut down");
+    }
+    EXPECT_NE(std::count(whole.begin(), whole.end(), WorldScene::kBack), kW * kH);
+  }
 }
 
 TEST_F(WorldDrawTest, LandIsGreyWhileThePlayerIsDeadAndClippedToTheRectangle) {

@@ -9,8 +9,14 @@
 // costs more than the copy itself. The bytes are little-endian pixels, so
 // on a little-endian machine this is the whole conversion.
 inline void CopyPixelsLE(uint16_t* d, const uint8_t* s, int32_t n) {
-  if (n >= 8) {
-    for (int32_t i = 0; i + 8 <= n; i += 8) std::memcpy(d + i, s + size_t(i) * 2, 16);
+  if (n >= 16) {
+    // Pieces of 16 pixels up to the last one, which ends with the run.
+    const uint8_t* const last = s + size_t(n - 16) * 2;
+    uint16_t* const lastTo = d + (n - 16);
+    for (; s < last; s += 32, d += 16) std::memcpy(d, s, 32);
+    std::memcpy(lastTo, last, 32);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 16);
     std::memcpy(d + n - 8, s + size_t(n - 8) * 2, 16);
   } else if (n >= 4) {
     std::memcpy(d, s, 8);

@@ -1,20 +1,42 @@
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "view/art_image.h"
-#include "view/pixel_copy.h"
-#include "view/pixel_scratch.h"
+#include "ui/art_image.h"
+#include "ui/pixel_copy.h"
+#include "ui/pixel_scratch.h"
 
 namespace {
 inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 
+// The runs of one row from `at` copied into columns [left, right) of the
+// row at `rowAt` of the target, read straight from the record: the bounds
+// are those of RleRowReader, with no call per run.
+[[gnu::noinline]] void CopyRleRow(const uint8_t* record, size_t size, size_t at, uint16_t* pixels,
+                                  int64_t rowAt, int32_t left, int32_t right) {
+  int32_t column = 0;
+  while (at + 4 <= size) {
+    const int32_t skip = int32_t(ReadLE16(record + at)), stored = int32_t(ReadLE16(record + at + 2));
+    at += 4;
+    if (stored == 0) break;
+    // A run cut short by the record's end keeps what is there and ends the row.
+    const int32_t available = int32_t((size - at) >> 1);
+    const int32_t length = std::min(stored, available);
+    const int32_t from = column + skip, to = from + length;
+    if (from >= right) break;
+    const int32_t a = std::max(from, left), b = std::min(to, right);
+    if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + at + size_t(a - from) * 2, b - a);
+    if (stored > available) break;
+    at += size_t(length) * 2;
+    column = to;
+  }
+}
+
 // The plain copy of rows [top, bottom) and columns [left, right) of an
 // image whose top-left lands at (x, y) of the target, read straight from the
-// record: the bounds are those of RleRowReader, with no call per run and
-// nothing kept across rows but the row's place.
+// record, nothing kept across rows but the row's place.
 void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, int32_t y,
                  int32_t left, int32_t right, int32_t top, int32_t bottom) {
   const uint8_t* const record = image.record.data();
@@ -24,23 +46,19 @@ void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, 
   const int64_t pitch = target.pitch;
   int64_t rowAt = (int64_t(y) + top) * pitch + x;
   for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
-    size_t at = table + size_t(ReadLE16(record + 8 + size_t(r) * 2)) * 2;
-    int32_t column = 0;
-    while (at + 4 <= size) {
+    const size_t at = table + size_t(ReadLE16(record + 8 + size_t(r) * 2)) * 2;
+    // Most rows are one run and the row's end, all inside the record: the
+    // walk of the row would copy that run clipped and stop at the end.
+    if (at + 4 <= size) {
       const int32_t skip = int32_t(ReadLE16(record + at)), stored = int32_t(ReadLE16(record + at + 2));
-      at += 4;
-      if (stored == 0) break;
-      // A run cut short by the record's end keeps what is there and ends the row.
-      const int32_t available = int32_t((size - at) >> 1);
-      const int32_t length = std::min(stored, available);
-      const int32_t from = column + skip, to = from + length;
-      if (from >= right) break;
-      const int32_t a = std::max(from, left), b = std::min(to, right);
-      if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + at + size_t(a - from) * 2, b - a);
-      if (stored > available) break;
-      at += size_t(length) * 2;
-      column = to;
+      const size_t end = at + 4 + size_t(stored) * 2;
+      if (stored != 0 && end + 4 <= size && ReadLE16(record + end + 2) == 0) {
+        const int32_t a = std::max(skip, left), b = std::min(skip + stored, right);
+        if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + at + 4 + size_t(a - skip) * 2, b - a);
+        continue;
+      }
     }
+    CopyRleRow(record, size, at, pixels, rowAt, left, right);
   }
 }
 
