@@ -24,6 +24,7 @@
 #include "view/speech.h"
 #include "view/world_view.h"
 #include "world/abilities.h"
+#include "world/pathfind.h"
 #include "world/player.h"
 #include "world/properties.h"
 #include "world/targeting.h"

@@ -7,7 +7,6 @@
 void CreateWorldView();
 // Draws the world view and all gumps and presents the frame.
 void RenderFrame();
-void StepAlongPath();
 void TickMovingEffects();
 void UpdateMouseHover();
 

@@ -77,11 +77,6 @@ void ConfirmAttack(uint32_t serial);
 bool IsInnocentTargetOnRuleFacet(CWorldObject* mobile);
 // A right double click: walks the found path to the object under the point.
 void PathfindToPoint(int32_t x, int32_t y);
-void LinkPathBackwards(PathNode* goal);
-// True while a found path is being walked.
-bool IsPathActive();
-// Drops the path being walked and frees its nodes.
-void EndActivePath();
 // The offsets kept when following starts (player minus followed mobile).
 void GetFollowOffsets(int32_t& dx, int32_t& dy);
 

@@ -202,3 +202,66 @@ PathNode* FindPath(int32_t x, int32_t y, int32_t z, int32_t tx, int32_t ty, int3
   }
   return nullptr;
 }
+
+// ---- the path being walked ------------------------------------------------------------------
+
+namespace {
+
+// The path being walked: its goal owns the nodes until it ends.
+struct ActivePath {
+  PathNode* goal = nullptr;
+  PathNode* current = nullptr;
+  int32_t arrival = 0;
+};
+ActivePath g_path;
+
+constexpr int32_t kPathStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int32_t kPathStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+}  // namespace
+
+bool IsPathActive() { return g_path.goal != nullptr; }
+
+void EndActivePath() { FreeFollowPath(); }
+
+void FreeFollowPath() {
+  g_path = ActivePath{};
+  FreePathNodes();
+}
+
+void StartFollowPath(PathNode* goal, uint8_t direction) {
+  if (!goal) {
+    FreeFollowPath();
+    return;
+  }
+  // The caller claimed the nodes of this search for the walker.
+  LinkPathBackwards(goal);
+  PathNode* start = goal;
+  for (int32_t guard = 0; start->parent && guard < 100000; ++guard) start = start->parent;
+  g_path.goal = goal;
+  g_path.current = start;
+  g_path.arrival = direction & 7;
+}
+
+void LinkPathBackwards(PathNode* goal) {
+  int32_t guard = 0;
+  for (PathNode* n = goal; n && n->parent && guard < 100000; n = n->parent, ++guard)
+    n->parent->successor = n;
+}
+
+void StepAlongPath() {
+  if (!g_path.goal || !g_path.current) return;
+  if (WalkQueueCount() - WalkShownIndex() >= 3) return;
+  PathNode* next = g_path.current->successor;
+  if (!next || g_path.current == g_path.goal) {
+    EndActivePath();
+    return;
+  }
+  int32_t d = -1;
+  for (int32_t i = 0; i < 8; ++i)
+    if (g_path.current->x + kPathStepX[i] == next->x && g_path.current->y + kPathStepY[i] == next->y) d = i;
+  if (d == g_path.arrival) g_path.current = next;
+  g_path.arrival = d;
+  // The wire direction d is screen direction d + 1.
+  if (d >= 0) RequestMove(d + 1, -1, 1);
+}

@@ -33,3 +33,11 @@ int64_t LivePathNodeCount();
 void FreeFollowPath();
 // Walks the found path from its first node.
 void StartFollowPath(PathNode* goal, uint8_t direction);
+// Links each node of a found path to its successor, from the goal back.
+void LinkPathBackwards(PathNode* goal);
+// True while a found path is being walked.
+bool IsPathActive();
+// Drops the path being walked and frees its nodes.
+void EndActivePath();
+// One step along the path being walked, while the walk queue has room.
+void StepAlongPath();

@@ -12,6 +12,7 @@
 
 #include "app/frame_loop.h"
 #include "core/config.h"
+#include "world/pathfind.h"
 #include "world/target_request.h"
 #include "core/data_files.h"
 #include "core/window_state.h"

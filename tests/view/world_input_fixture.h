@@ -10,6 +10,7 @@
 
 #include "core/options.h"
 #include "frontend/front_end.h"
+#include "world/pathfind.h"
 #include "world/target_request.h"
 #include "platform/display.h"
 #include "tests/support/art_writer.h"

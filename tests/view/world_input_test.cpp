@@ -14,6 +14,7 @@
 #include "core/hues.h"
 #include "tests/support/anim_writers.h"
 #include "windows/status.h"
+#include "world/pathfind.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
 #include "handlers/packet_handlers.h"
