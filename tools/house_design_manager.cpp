@@ -29,6 +29,8 @@ class ToolsHouseDesignManager final : public HouseDesignManager {
   bool CanPlaceAt(int32_t x, int32_t y) override { return CHouseDesigner::CanPlaceAt(x, y); }
   void GetLevelZRange(int32_t level, int32_t* low, int32_t* high) override {
     CHouseDesigner::GetLevelZRange(level, low, high);
+  }
+
   // ---- the model: the player's steps ----
   void UpdatePreviewVisibility() override { CHouseDesigner::UpdatePreviewVisibility(); }
   void RefreshWindow() override {

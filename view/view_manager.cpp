@@ -29,6 +29,7 @@ class WorldViewManager final : public ViewManager {
   }
   void GetLastPressPosition(int32_t& x, int32_t& y) override { ::GetLastPressPosition(x, y); }
   bool IsRightButtonHeld() override { return ::IsRightButtonHeld(); }
+
   // ---- the model: objects, texts over them, the view ----
   CBarkGump* AddOverheadText(CStaticObject* object, const char* text, int32_t hue, int32_t font,
                              CGump* shownIn, bool pinned) override {

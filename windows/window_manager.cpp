@@ -76,6 +76,7 @@ class GameWindowManager final : public WindowManager {
   void RedrawShopWindows() override { ::RedrawShopWindows(); }
   bool ShopWindowsList(uint32_t serial) override { return ::ShopWindowsList(serial); }
   void RefreshItemProperties(bool contentOnly) override { ::RefreshItemProperties(contentOnly); }
+
   // ---- the model: windows that follow the world ----
   void NotifyShopWindowsOfVendorItem(CItem* item, const CWorldObject* vendor) override {
     ::NotifyShopWindowsOfVendorItem(item, vendor);

@@ -21,6 +21,7 @@ class ViewManager {
   // ---- the cell grid ----
   // A world-view rectangle (view coordinates) to redraw.
   virtual void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+
   // ---- targeting, the context menu and the property requests ----
   // A system message line in the game view and the journal, in UTF-16;
   // `language` may be null.
