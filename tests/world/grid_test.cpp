@@ -369,7 +369,7 @@ testing::AssertionResult EveryBoundIsItsListsUnion() {
   for (int32_t cy = 0; cy < kGridSize; ++cy)
     for (int32_t cx = 0; cx < kGridSize; ++cx) {
       const WorldRect want = UnionOfCell(cx, cy);
-      const WorldRect& got = CellBound(cx, cy);
+      const WorldRect got = CellBound(cx, cy);
       if (got.left != want.left || got.top != want.top || got.right != want.right ||
           got.bottom != want.bottom)
         return testing::AssertionFailure()
@@ -383,16 +383,16 @@ testing::AssertionResult EveryBoundIsItsListsUnion() {
 TEST_F(Grid, CellBoundGrowsAndShrinksWithItsList) {
   GetStaticTileEntry(40)->height = 0;
   const int16_t x = 1000, y = 1001;
-  const WorldRect& bound = CellBound(x, y);
-  EXPECT_GT(bound.left, bound.right) << "an empty cell's bound meets nothing";
+  auto bound = [&] { return CellBound(x, y); };
+  EXPECT_GT(bound().left, bound().right) << "an empty cell's bound meets nothing";
   CStaticObject* low = Static(40, x, y, 0);
   CStaticObject* mid = Static(40, x, y, 5);
   CStaticObject* high = Static(40, x, y, 10);
-  EXPECT_EQ(bound.top, high->screenRect.top);
-  EXPECT_EQ(bound.bottom, low->screenRect.bottom);
+  EXPECT_EQ(bound().top, high->screenRect.top);
+  EXPECT_EQ(bound().bottom, low->screenRect.bottom);
   // The highest leaves: the top comes down to the next one's.
   high->Release();
-  EXPECT_EQ(bound.top, mid->screenRect.top);
+  EXPECT_EQ(bound().top, mid->screenRect.top);
   // A stepping mobile drawn as a point moves it out and back.
   auto* m = new CMobile(0x100, 1000, 0);
   m->direction = 2;
@@ -403,10 +403,10 @@ TEST_F(Grid, CellBoundGrowsAndShrinksWithItsList) {
     ASSERT_TRUE(EveryBoundIsItsListsUnion()) << "tick " << tick;
   }
   m->Release();
-  EXPECT_EQ(bound.top, mid->screenRect.top);
+  EXPECT_EQ(bound().top, mid->screenRect.top);
   low->Release();
   mid->Release();
-  EXPECT_GT(bound.left, bound.right);
+  EXPECT_GT(bound().left, bound().right);
 }
 
 TEST_F(Grid, CellBoundsFollowEveryChangeToTheLists) {
