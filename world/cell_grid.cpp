@@ -37,10 +37,13 @@ constexpr uintptr_t kFreedHeapFill = 0xFEEEFEEEu;
 std::array<uint8_t, kCells> g_unsorted{};
 // Per cell, the union of its objects' screen rectangles (empty: a rectangle
 // that meets nothing). An object's rectangle is set only while it is being
-// linked, and the union grows by it then; cutting an object out takes the
-// union again from what stays. So the union holds every rectangle in the
-// list, and the draw walk may pass over a cell whose union misses what it
-// draws: it would have passed over every object in it.
+// linked, and the union grows by it then; cutting out an object that reaches
+// an edge of the union leaves the union stale, to be taken again from the
+// list when it is next asked for. So the union asked for holds every
+// rectangle in the list, and the draw walk may pass over a cell whose union
+// misses what it draws: it would have passed over every object in it.
+// Taking it again at the cut would walk the cell's list at every step of
+// every mobile, through objects scattered over the heap.
 constexpr WorldRect kNoBound{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 std::array<WorldRect, kCells> MakeEmptyBounds() {
   std::array<WorldRect, kCells> bounds;
@@ -48,6 +51,9 @@ std::array<WorldRect, kCells> MakeEmptyBounds() {
   return bounds;
 }
 std::array<WorldRect, kCells> g_bounds = MakeEmptyBounds();
+// Cells whose bound may be wider than their list's union: it still holds
+// every rectangle in the list.
+std::array<uint8_t, kCells> g_boundStale{};
 
 void GrowBound(WorldRect& b, const WorldRect& s) {
   b.left = std::min(b.left, s.left);
@@ -65,6 +71,22 @@ void RecomputeBound(int32_t cell) {
   WorldRect b = kNoBound;
   for (const CWorldObject* e = g_cells[size_t(cell)]; e; e = e->cellNext) GrowBound(b, e->screenRect);
   g_bounds[size_t(cell)] = b;
+  g_boundStale[size_t(cell)] = 0;
+}
+
+// After `cut` left the cell: an object strictly inside the exact union on
+// every side is not what any side of it comes from, so the union of what
+// stays is the same.
+void NoteCutFromBound(int32_t cell, const WorldRect& cut) {
+  WorldRect& b = g_bounds[size_t(cell)];
+  if (!g_cells[size_t(cell)]) {
+    b = kNoBound;
+    g_boundStale[size_t(cell)] = 0;
+    return;
+  }
+  if (g_boundStale[size_t(cell)]) return;
+  if (cut.left > b.left && cut.top > b.top && cut.right < b.right && cut.bottom < b.bottom) return;
+  g_boundStale[size_t(cell)] = 1;
 }
 
 // Counts every change to any cell list.
@@ -125,7 +147,7 @@ void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
   object->cellNext = nullptr;
   object->cellPrev = nullptr;
   object->linkedCell = -1;
-  if (cell >= 0) RecomputeBound(cell);
+  if (cell >= 0) NoteCutFromBound(cell, object->screenRect);
 }
 
 void InsertAfter(CWorldObject* object, CWorldObject* last, int32_t cx, int32_t cy) {
@@ -182,6 +204,7 @@ void ClearCellGrid() {
   g_cells.fill(nullptr);
   g_unsorted.fill(0);
   g_bounds.fill(kNoBound);
+  g_boundStale.fill(0);
   ++g_listChanges;
   NoteZRangesChanged();
   g_lastCut = LastCut{};
@@ -190,8 +213,10 @@ void ClearCellGrid() {
 }
 
 CWorldObject* CellHead(int32_t cx, int32_t cy) { return Head(cx, cy); }
-const WorldRect& CellBound(int32_t cx, int32_t cy) {
-  return g_bounds[size_t((cy & 63) * 64 + (cx & 63))];
+WorldRect CellBound(int32_t cx, int32_t cy) {
+  const int32_t cell = (cy & 63) * 64 + (cx & 63);
+  if (g_boundStale[size_t(cell)]) RecomputeBound(cell);
+  return g_bounds[size_t(cell)];
 }
 int32_t GridWindowX() { return g_windowX; }
 int32_t GridWindowY() { return g_windowY; }

@@ -26,8 +26,8 @@ void SweepAllCells();
 CWorldObject* CellHead(int32_t cx, int32_t cy);
 // The union of the screen rectangles of a cell's objects (cx, cy taken &
 // 63); an empty cell's has left and top above right and bottom, so that it
-// meets nothing.
-const WorldRect& CellBound(int32_t cx, int32_t cy);
+// meets nothing. A copy: it holds for the list as it is now.
+WorldRect CellBound(int32_t cx, int32_t cy);
 // The window corner (world tiles) and the base cell.
 int32_t GridWindowX();
 int32_t GridWindowY();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/memory.h"
@@ -348,6 +349,118 @@ TEST_F(Grid, RelinkAfterAnotherChangeOrAClearedGridSearchesFromTheHead) {
   EXPECT_EQ(CellList(x, y), (std::vector<CWorldObject*>{m}));
   m->Release();
   for (CStaticObject* s : {a, b, c}) s->Release();
+}
+
+// The union of the rectangles of a cell's list: what its bound must be.
+WorldRect UnionOfCell(int32_t cx, int32_t cy) {
+  WorldRect u{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const CWorldObject* e : CellList(cx, cy)) {
+    u.left = std::min(u.left, e->screenRect.left);
+    u.top = std::min(u.top, e->screenRect.top);
+    u.right = std::max(u.right, e->screenRect.right);
+    u.bottom = std::max(u.bottom, e->screenRect.bottom);
+  }
+  return u;
+}
+
+// Every cell's bound against the union of its list, named by the first
+// cell that differs.
+testing::AssertionResult EveryBoundIsItsListsUnion() {
+  for (int32_t cy = 0; cy < kGridSize; ++cy)
+    for (int32_t cx = 0; cx < kGridSize; ++cx) {
+      const WorldRect want = UnionOfCell(cx, cy);
+      const WorldRect got = CellBound(cx, cy);
+      if (got.left != want.left || got.top != want.top || got.right != want.right ||
+          got.bottom != want.bottom)
+        return testing::AssertionFailure()
+               << "cell " << cx << "," << cy << ": bound " << got.left << " " << got.top << " "
+               << got.right << " " << got.bottom << ", union " << want.left << " " << want.top
+               << " " << want.right << " " << want.bottom;
+    }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(Grid, CellBoundGrowsAndShrinksWithItsList) {
+  GetStaticTileEntry(40)->height = 0;
+  const int16_t x = 1000, y = 1001;
+  auto bound = [&] { return CellBound(x, y); };
+  EXPECT_GT(bound().left, bound().right) << "an empty cell's bound meets nothing";
+  CStaticObject* low = Static(40, x, y, 0);
+  CStaticObject* mid = Static(40, x, y, 5);
+  CStaticObject* high = Static(40, x, y, 10);
+  EXPECT_EQ(bound().top, high->screenRect.top);
+  EXPECT_EQ(bound().bottom, low->screenRect.bottom);
+  // The highest leaves: the top comes down to the next one's.
+  high->Release();
+  EXPECT_EQ(bound().top, mid->screenRect.top);
+  // A stepping mobile drawn as a point moves it out and back.
+  auto* m = new CMobile(0x100, 1000, 0);
+  m->direction = 2;
+  m->PlaceAt({x, y, 20});
+  m->stepFramesLeft = 8;
+  for (int32_t tick = 0; tick < 10; ++tick) {
+    TickWorldObjects();
+    ASSERT_TRUE(EveryBoundIsItsListsUnion()) << "tick " << tick;
+  }
+  m->Release();
+  EXPECT_EQ(bound().top, mid->screenRect.top);
+  low->Release();
+  mid->Release();
+  EXPECT_GT(bound().left, bound().right);
+}
+
+TEST_F(Grid, CellBoundsFollowEveryChangeToTheLists) {
+  GetStaticTileEntry(40)->height = 0;
+  // A fixed sequence of changes of every kind, drawn from our own
+  // generator so that each run makes the same ones.
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  std::vector<uint32_t> serials;
+  uint32_t made = 0;
+  auto tile = [&](int32_t spread) {
+    return CStaticObject::Position{int16_t(kCentreX - spread + int32_t(next(2 * spread + 1))),
+                                   int16_t(kCentreY - spread + int32_t(next(2 * spread + 1))),
+                                   int16_t(int32_t(next(30)) - 10)};
+  };
+  for (int32_t step = 0; step < 600; ++step) {
+    const uint32_t what = next(10);
+    CItem* some = serials.empty() ? nullptr : FindObjectBySerial(serials[next(uint32_t(serials.size()))]);
+    if (what <= 2) {  // a new item, a few to a tile; some beyond the range leave at the next tick
+      CItem* item = CreateItem(ItemSerial(++made), 40, 0);
+      item->PlaceAt(tile(next(4) == 0 ? 31 : 4));
+      serials.push_back(item->serial);
+    } else if (what == 3) {  // a new stepping mobile, drawn as a point or not drawn
+      auto* m = new CMobile(++made, next(2) ? 1000 : 400, 0);
+      m->direction = uint8_t(next(8));
+      m->PlaceAt(tile(4));
+      m->stepFramesLeft = int32_t(next(12));
+      serials.push_back(m->serial);
+    } else if (what == 4 && some) {
+      some->Release();
+    } else if (what == 5 && some && !some->IsMobile()) {
+      some->PlaceAt(tile(4));
+    } else if (what == 6 && some && some->IsMobile()) {
+      some->UnlinkFromGrid();
+      some->z = int16_t(int32_t(next(30)) - 10);
+      some->LinkIntoGrid();
+    } else if (what == 7) {
+      // The centre moves a tile and back: the cells that leave are swept.
+      const int32_t dx = int32_t(next(3)) - 1, dy = int32_t(next(3)) - 1;
+      MoveCentre(kCentreX + dx, kCentreY + dy);
+      TickWorldObjects();
+      ASSERT_TRUE(EveryBoundIsItsListsUnion()) << "step " << step << " moved";
+      MoveCentre(kCentreX, kCentreY);
+    } else if (what == 8 && next(20) == 0) {
+      ClearCellGrid();
+      MoveCentre(kCentreX, kCentreY);
+    } else {
+      TickWorldObjects();
+    }
+    ASSERT_TRUE(EveryBoundIsItsListsUnion()) << "step " << step << " change " << what;
+  }
 }
 
 TEST_F(Grid, WalkKeys) {
