@@ -20,7 +20,9 @@ class CStatusGump : public CGump {
 
   // Renders the frames and the bars again from the kept status record
   // (nothing while hidden). Callers pass which parts changed; every call
-  // renders everything.
+  // renders everything. Frame 2 holds only what the window draws into it
+  // itself (the bars, the numbers): a redraw clears the rows that drawing
+  // reached, not the whole frame.
   virtual void Redraw(int32_t parts);
   // Sets the art of the three stat-lock buttons from `statLocks`.
   void UpdateStatLockButtons();
@@ -106,6 +108,14 @@ class CStatusGump : public CGump {
   void DrawBars(bool partyMember, CMobile* mobile);
   void DrawFullText();
   void DrawBarName(bool partyMember, CMobile* mobile);
+  // Rows [top, bottom) of frame 2 now hold drawing; the clear empties the
+  // rows drawn since the last one.
+  void MarkDrawnRows(int64_t top, int64_t bottom);
+  void ClearDrawnRows();
+
+  // Outside rows [drawnTop_, drawnBottom_) frame 2 is all 0.
+  int32_t drawnTop_ = 0;
+  int32_t drawnBottom_ = 0;
 };
 
 // The status window's art and the bar slots.
