@@ -4,6 +4,7 @@
 #include "windows/status.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,12 +70,12 @@ void ClearImage(GumpImage* image) {
 }
 
 // Gump art into a frame image, hued with a 1-based hue (0 plain). Returns
-// the art's height (0 when it does not exist), the rows it may have reached.
-int32_t ArtInto(GumpImage* image, int32_t art, int32_t x, int32_t y, int32_t hue,
-                const GumpRect* clip = nullptr) {
-  if (!image) return 0;
+// the rectangle the art may have reached (empty when it does not exist).
+GumpRect ArtInto(GumpImage* image, int32_t art, int32_t x, int32_t y, int32_t hue,
+                 const GumpRect* clip = nullptr) {
+  if (!image) return {};
   const auto found = FindGumpArt(art);
-  if (!found) return 0;
+  if (!found) return {};
   SpanOp op = SpanCopyTransparent;
   if (hue > 0) {
     CurrentHueIndex = hue - 1;
@@ -83,9 +84,10 @@ int32_t ArtInto(GumpImage* image, int32_t art, int32_t x, int32_t y, int32_t hue
   const GumpRect full{0, 0, image->width, image->height};
   GumpRect c = full;
   if (clip) IntersectRect(*clip, full, c);
-  if (c.right <= c.left || c.bottom <= c.top) return found->height;
+  if (c.right <= c.left || c.bottom <= c.top) return {};
   DrawGumpArtClipped(op, *found, c, x, y, image->pixels.data(), image->width, image->height);
-  return found->height;
+  return GumpRect{x, y, int32_t(std::min<int64_t>(int64_t(x) + found->width, INT32_MAX)),
+                  int32_t(std::min<int64_t>(int64_t(y) + found->height, INT32_MAX))};
 }
 
 // The art at the image's origin in place of what the image held: the same
@@ -420,7 +422,7 @@ void CStatusGump::Redraw(int32_t) {
       ArtOver(bar, 2052, 902);
     }
   }
-  ClearDrawnRows();
+  ClearDrawn();
   // 6. Nothing more to show without a name.
   if (status.name[0] == 0 && !renameField) return;
   // 7. The bars and the party buttons.
@@ -444,7 +446,7 @@ void CStatusGump::Redraw(int32_t) {
 void CStatusGump::DrawFullText() {
   GumpImage* t = Frame(this, 2);
   if (!t) return;
-  MarkDrawnRows(0, t->height);
+  MarkDrawn(GumpRect{0, 0, t->width, t->height});
   const StatusRecord& r = status;
   const std::string_view name(r.name, strnlen(r.name, sizeof r.name));
   const GumpRect clip{0, 0, t->width, t->height};
@@ -504,42 +506,42 @@ void CStatusGump::DrawBar(int32_t bx, int32_t by, int32_t w, int32_t h, int32_t 
       maximum <= 0 || maximum < current ? w : int32_t(int64_t(w) * current / maximum);
   const bool partyMember = CPartyTable::Contains(ownerSerial);
   const GumpRect clip{bx, by, bx + filled, by + h};
-  int32_t reach = 0;
+  GumpRect reach{}, bar{};
   if (partyMember) {
     reach = ArtInto(t, 40, bx, by, 0);
-    if (filled > 0) reach = std::max(reach, ArtInto(t, art, bx, by, hue, &clip));
+    if (filled > 0) bar = ArtInto(t, art, bx, by, hue, &clip);
   } else if (owner.Get()) {
     reach = ArtInto(t, 2053, bx, by, 0);
-    if (filled > 0) reach = std::max(reach, ArtInto(t, art, bx, by, 0, &clip));
+    if (filled > 0) bar = ArtInto(t, art, bx, by, 0, &clip);
   } else {
     reach = ArtInto(t, 2053, bx, by, 972);
   }
-  MarkDrawnRows(by, int64_t(by) + reach);
+  MarkDrawn(reach);
+  MarkDrawn(bar);
 }
 
-void CStatusGump::MarkDrawnRows(int64_t top, int64_t bottom) {
+void CStatusGump::MarkDrawn(const GumpRect& r) {
   const GumpImage* t = Frame(this, 2);
   if (!t) return;
-  top = std::max<int64_t>(top, 0);
-  bottom = std::min<int64_t>(bottom, t->height);
-  if (top >= bottom) return;
-  if (drawnTop_ >= drawnBottom_) {
-    drawnTop_ = int32_t(top);
-    drawnBottom_ = int32_t(bottom);
-  } else {
-    drawnTop_ = std::min(drawnTop_, int32_t(top));
-    drawnBottom_ = std::max(drawnBottom_, int32_t(bottom));
+  const GumpRect c{std::max(r.left, 0), std::max(r.top, 0),
+                   std::min<int32_t>(r.right, t->width), std::min<int32_t>(r.bottom, t->height)};
+  if (c.left >= c.right || c.top >= c.bottom) return;
+  if (drawn_.left >= drawn_.right) {
+    drawn_ = c;
+    return;
   }
+  drawn_ = GumpRect{std::min(drawn_.left, c.left), std::min(drawn_.top, c.top),
+                    std::max(drawn_.right, c.right), std::max(drawn_.bottom, c.bottom)};
 }
 
-void CStatusGump::ClearDrawnRows() {
-  GumpImage* t = Frame(this, 2);
-  if (t) {
-    const int32_t bottom = std::min<int32_t>(drawnBottom_, t->height);
-    if (drawnTop_ < bottom)
-      std::fill(t->Row(drawnTop_), t->Row(0) + size_t(bottom) * t->width, uint16_t(0));
+void CStatusGump::ClearDrawn() {
+  if (GumpImage* t = Frame(this, 2)) {
+    const int32_t right = std::min<int32_t>(drawn_.right, t->width);
+    const int32_t bottom = std::min<int32_t>(drawn_.bottom, t->height);
+    for (int32_t y = drawn_.top; y < bottom && drawn_.left < right; ++y)
+      std::fill(t->Row(y) + drawn_.left, t->Row(y) + right, uint16_t(0));
   }
-  drawnTop_ = drawnBottom_ = 0;
+  drawn_ = GumpRect{};
 }
 
 void CStatusGump::DrawBars(bool partyMember, CMobile* mobile) {
