@@ -154,12 +154,7 @@ void DrawGlyphRows(const AsciiFont& f, const GumpImage& g, int32_t descent, int3
         CurrentHueIndex = hue - 1;
         SpanHueGump(dst, src, g.width);
       } else {
-        // HueRow16 with the hue's colours looked up once per glyph.
-        for (int32_t i = 0; i < g.width; ++i) {
-          const uint16_t p = src[i];
-          if (p == 0) continue;
-          dst[i] = (hueColours && IsGreyPixel(p)) ? hueColours[(p >> 10) & 31] : p;
-        }
+        HueRow16(dst, src, g.width, hue - 1);
       }
     } else {
       const int32_t step = (k + 1) / 2;
