@@ -26,7 +26,7 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 #include "world/player.h"
 
 uint32_t g_CursorTimerId = 0;

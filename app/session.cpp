@@ -10,7 +10,7 @@
 #include "core/report.h"
 #include "core/options.h"
 #include "core/session.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
 #include "platform/files.h"
 #include "services/gms_sock.h"

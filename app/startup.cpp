@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/hooks.h"
 #include "audio/hooks.h"
 #include "audio/music.h"
 #include "audio/sound.h"
@@ -30,6 +31,7 @@
 #include "frontend/credits.h"
 #include "frontend/splash.h"
 #include "frontend/video.h"
+#include "handlers/hooks.h"
 #include "net/connection.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -47,6 +49,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/cursor.h"
+#include "view/gump_links.h"
 #include "view/hooks.h"
 #include "view/journal.h"
 #include "view/light.h"
@@ -169,6 +172,14 @@ void RegisterSubsystemHooks() {
   RegisterWindowsHooks();
   RegisterToolsHooks();
   RegisterServicesHooks();
+  RegisterHandlersHooks();
+  RegisterAppHooks();
+}
+
+void RegisterGumpFrameworkHandlers() {
+  RegisterViewGumpLinks();
+  RegisterWindowsGumpHandlers();
+  RegisterServicesGumpHandlers();
 }
 
 void InstallApplicationHooks() {

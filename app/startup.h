@@ -15,6 +15,10 @@ void OnSplashDone(int32_t artId);
 // Every subsystem's handlers registered with the lower layers, as start-up
 // does before anything runs (tests call it too).
 void RegisterSubsystemHooks();
+// Only the handlers the gump framework reaches the folders above it through
+// (part of the above): for programs that run the gumps without the rest of
+// the start-up, the fuzz targets and the benchmarks.
+void RegisterGumpFrameworkHandlers();
 void InstallApplicationHooks();
 // Starts the services that follow the chosen language (translation).
 void InitLanguageServices();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/options.h"
 #include "net/packets.h"
 #include "platform/display.h"
@@ -28,6 +29,7 @@ constexpr int kNames = 3000;
 void Setup() {
   static const bool done = [] {
     platform::InitDisplay(true);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     EnsureBackBuffer();
     for (int32_t art : {250, 251, 252, 253, 254, 256, 2642, 2643, 2703, 2708, 2709, 2710, 2711})

@@ -6,14 +6,15 @@
 
 #include <vector>
 
+#include "app/startup.h"
 #include "core/options.h"
 #include "platform/display.h"
 #include "tests/support/art_writer.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
-#include "view/art_image.h"
-#include "view/blit.h"
-#include "view/sprite.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
+#include "ui/sprite.h"
 #include "windows/container.h"
 #include "world/world_objects.h"
 
@@ -30,6 +31,7 @@ struct Scene {
     platform::InitDisplay(true);
     SetBoolOption(u"DisableMenubar", true);
     SetBoolOption(u"UseToolTips", false);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     testdata::RegisterSolidGumpArt(60, 700, 700, 0x2108);
     std::vector<uint16_t> pixels(44 * 44, 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/clock.h"
 #include "core/window_state.h"
 #include "frontend/front_end.h"
@@ -31,6 +32,7 @@ constexpr int32_t kCursorW = 40, kCursorH = 40;
 struct Screen {
   Screen() {
     if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     EnsureBackBuffer();
     std::vector<uint16_t> pixels(size_t(kCursorW) * kCursorH, 0x7C00);
@@ -78,6 +80,7 @@ BENCHMARK(BM_CopyCursorRows);
 struct World {
   World() {
     if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     InitCursors();
     InitTerrainModule();

@@ -12,9 +12,9 @@
 #include "ui/ascii_font.h"
 #include "ui/draw.h"
 #include "ui/unicode_font.h"
-#include "view/art_image.h"
-#include "view/blit.h"
-#include "view/sprite.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
+#include "ui/sprite.h"
 
 namespace {
 

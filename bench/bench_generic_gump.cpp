@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "platform/display.h"
 #include "ui/gump_manager.h"
 #include "ui/server_gumps.h"
@@ -69,6 +70,7 @@ void BM_ParseLayout1M(benchmark::State& state) { Parse(state, 1 << 20); }
 
 void BM_Render150AfterToggle(benchmark::State& state) {
   platform::InitDisplay(true);
+  RegisterGumpFrameworkHandlers();
   InitGumpSystem();
   std::string layout = "{ resizepic 0 0 5054 600 400 }";
   for (int i = 0; i < 149; ++i) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "app/startup.h"
 #include "core/window_state.h"
 #include "core/options.h"
 #include "platform/display.h"
@@ -36,6 +37,7 @@ void BM_FullRedraw800x600(benchmark::State& state) {
   SetBoolOption(u"DisableMenubar", true);
   SetBoolOption(u"UseToolTips", false);
   SetScreenResolution(800, 600);
+  RegisterGumpFrameworkHandlers();
   InitGumpSystem();
   const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
   // The wrap falls at screen (400, 300): four pieces.
@@ -58,6 +60,7 @@ void BM_FullRedrawHoveringArtWithoutTextTables(benchmark::State& state) {
   SetBoolOption(u"DisableMenubar", true);
   SetBoolOption(u"UseToolTips", true);
   SetScreenResolution(800, 600);
+  RegisterGumpFrameworkHandlers();
   InitGumpSystem();
   const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
   ViewRingOffset = w * h - (300 * w + 400);

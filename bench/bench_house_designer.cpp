@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/data_files.h"
 #include "core/options.h"
 #include "core/window_state.h"
@@ -60,6 +61,7 @@ Scene& TheScene() {
     SetBoolOption(u"DisableMenubar", true);
     SetBoolOption(u"UseToolTips", false);
     SetScreenResolution(800, 600);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     EnsureBackBuffer();
     FreeTileData();

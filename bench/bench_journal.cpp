@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
@@ -29,6 +30,7 @@ struct JournalFixture {
     platform::InitDisplay(true);
     SetBoolOption(u"DisableMenubar", true);
     SetScreenResolution(640, 480);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     EnsureBackBuffer();
     const int32_t arts[][3] = {{2080, 280, 40}, {2081, 280, 50}, {2082, 280, 50}, {2083, 280, 40},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
@@ -15,7 +16,7 @@
 #include "ui/ascii_font.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "windows/party.h"
 #include "windows/status.h"
 #include "world/player.h"
@@ -42,6 +43,7 @@ Scene MakeScene() {
   platform::InitDisplay(true);
   SetBoolOption(u"DisableMenubar", true);
   SetScreenResolution(800, 600);
+  RegisterGumpFrameworkHandlers();
   InitGumpSystem();
   testdata::ClearRegisteredArt();
   testdata::RegisterSolidGumpArt(kStatusFullArt, 410, 180, 0x0101);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/data_files.h"
 #include "frontend/credits.h"
 #include "platform/display.h"
@@ -75,6 +76,7 @@ struct CreditsData {
     testsupport::UseDataRoot(dir.Path());
     OpenAllDataFiles();
     platform::InitDisplay(true);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     EnsureBackBuffer();
   }

@@ -10,7 +10,7 @@
 #include "core/hues.h"
 #include "tests/support/anim_writers.h"
 #include "view/anim_blit.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/terrain.h"

@@ -8,18 +8,19 @@
 #include <cstring>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/options.h"
 #include "core/window_state.h"
 #include "platform/display.h"
 #include "tests/support/world_scene.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 #include "view/circle_trans.h"
 #include "view/light.h"
 #include "view/sitting.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view.h"
 #include "tests/support/light_writer.h"
 #include "world/player.h"
@@ -45,6 +46,7 @@ void EnsureWorld(bool sloped, int32_t lights) {
     SetBoolOption(u"DisableMenubar", true);
     SetBoolOption(u"UseToolTips", false);
     SetScreenResolution(800, 600);
+    RegisterGumpFrameworkHandlers();
     InitGumpSystem();
     EnsureBackBuffer();
     g_Setup.lightFiles = testdata::EncodeLightFiles({{1, testdata::SolidLightShape(120, 100, 20)}});

@@ -13,7 +13,7 @@
 #include "frontend/front_end.h"
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "ui/button.h"
 #include "ui/choice_lists.h"
 #include "ui/dialogs.h"
@@ -22,7 +22,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/list_box.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/hue_control.h"
 

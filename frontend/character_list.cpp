@@ -7,7 +7,7 @@
 #include "core/cliloc.h"
 #include "core/features.h"
 #include "core/wide_string.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "ui/controls.h"
 #include "ui/unicode_font.h"
 #include "core/options.h"
@@ -20,8 +20,9 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"
@@ -30,7 +31,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/simple_gumps.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 LiveRef<CLoginGump> CharacterList;

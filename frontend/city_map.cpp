@@ -13,8 +13,9 @@
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
 #include "net/builders.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"
@@ -23,7 +24,7 @@
 #include "ui/html_document.h"
 #include "ui/html_gump.h"
 #include "ui/input_control.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 LiveRef<CCityMapGump> CityMapScreen;

@@ -17,7 +17,7 @@
 #include "ui/draw.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 int32_t g_CreditsDefaultColour = 0x7777;
 int32_t g_CreditsDefaultFont = 0;

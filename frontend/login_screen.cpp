@@ -21,8 +21,8 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "handlers/game_connection.h"
 #include "net/shards.h"
+#include "frontend/login_requests.h"
 #include "platform/sockets.h"
 #include "frontend/credits.h"
 #include "services/igr.h"
@@ -35,7 +35,7 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/simple_gumps.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 

@@ -25,7 +25,7 @@
 #include "ui/frames.h"
 #include "ui/gump_manager.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/skills.h"
 

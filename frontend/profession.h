@@ -12,7 +12,7 @@
 
 #include "core/memory.h"
 #include "frontend/sliders.h"
-#include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/gump.h"
 #include "ui/input_control.h"
 

@@ -11,7 +11,7 @@
 #include "ui/gump_manager.h"
 #include "ui/html_gump.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 namespace {

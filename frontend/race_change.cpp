@@ -18,7 +18,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/list_box.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/hue_control.h"
 

@@ -8,7 +8,7 @@
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/world_view.h"
 
 GumpHandle ShowSplashTarget;

@@ -6,7 +6,7 @@
 
 #include "core/anim_data.h"
 #include "view/anim_blit.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "world/view_projection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

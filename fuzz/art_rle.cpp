@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "view/art_image.h"
-#include "view/blit.h"
-#include "view/sprite.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
+#include "ui/sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);

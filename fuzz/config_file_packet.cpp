@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/features.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
+#include "handlers/packet_handlers.h"
 #include "net/packets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "app/startup.h"
 #include "platform/display.h"
 #include "tests/support/startup_data.h"
 
@@ -51,7 +52,8 @@ inline std::string& SandboxPath() {
 }
 
 // A temporary directory made the working directory, the data root and the
-// home of the per-user directories; the headless display. Once per process.
+// home of the per-user directories; the headless display; the subsystems'
+// handlers registered, as start-up does in the client. Once per process.
 inline const std::string& Sandbox() {
   static const std::string dir = [] {
     char pattern[] = "/tmp/vl-fuzz-XXXXXX";
@@ -71,6 +73,7 @@ inline const std::string& Sandbox() {
     if (::chdir(path.c_str()) != 0) std::abort();
     testsupport::UseDataRoot(path);
     if (!platform::IsDisplayInitialised()) platform::InitDisplay(true);
+    RegisterSubsystemHooks();
     return path;
   }();
   return dir;

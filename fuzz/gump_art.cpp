@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "ui/draw.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);

@@ -18,11 +18,6 @@
 #include "windows/game_windows.h"
 #include "world/shard_state.h"
 
-bool g_ConnectionLossNotice = false;
-int32_t g_ConnectionLossCountdown = 0;
-bool g_LoginConfirmed = false;
-int64_t g_LastKeepAliveTime = 0;
-
 bool PassesSecondaryShardFilter(uint8_t id) {
   switch (id) {
     case 0x0E: case 0x1B: case 0x33: case 0x35: case 0x73: case 0x8C:

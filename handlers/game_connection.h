@@ -20,11 +20,5 @@ bool PassesSecondaryShardFilter(uint8_t id);
 // Sends the keep-alive once a minute while logged in; run by the world tick.
 void KeepAliveTick();
 
-// Set while losing the connection should tell the player.
-extern bool g_ConnectionLossNotice;
-// Counts losses of the last connection down to the next close.
-extern int32_t g_ConnectionLossCountdown;
-// Set by the login confirmation and the server change.
-extern bool g_LoginConfirmed;
-// Calendar seconds of the last keep-alive.
-extern int64_t g_LastKeepAliveTime;
+// The connection state it keeps (g_LoginConfirmed, g_ConnectionLossNotice,
+// g_ConnectionLossCountdown, g_LastKeepAliveTime) is in net/connection.h.

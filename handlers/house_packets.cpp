@@ -77,11 +77,6 @@ void RequestOutdatedProperties(uint32_t serial, int32_t revision) {
 
 }  // namespace
 
-bool IsInObjectFlagSet(uint32_t serial) {
-  const ShardEntry* entry = CurrentOrMainShardEntry();
-  return entry && entry->objectFlags.count(serial) != 0;
-}
-
 // ---- decoders ------------------------------------------------------------------------
 
 MultiBounds GetMultiBounds(int32_t multiId) {

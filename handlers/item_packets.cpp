@@ -26,8 +26,6 @@
 #include "world/targeting.h"
 #include "world/world_objects.h"
 
-bool g_BulkContentsFlag = false;
-
 namespace {
 
 using namespace handler_reading;

@@ -1,53 +1,26 @@
-// The login sequence and the shard connections.
-#include <algorithm>
-#include <cstring>
+// The attach to a game server after the relay, and the additional shard
+// connections.
+#include "handlers/login.h"
+
 #include <string>
+#include <vector>
 
 #include "core/cliloc.h"
-#include "core/clock.h"
-#include "core/config.h"
 #include "core/window_state.h"
-#include "core/session.h"
 #include "core/text.h"
-#include "frontend/front_end.h"
 #include "net/builders.h"
 #include "net/cipher.h"
-#include "handlers/config_sync.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "platform/display.h"
 #include "services/igr.h"
 #include "ui/dialogs.h"
-#include "ui/unicode_font.h"
 #include "view/speech.h"
 #include "world/shard_state.h"
 
-std::vector<ShardEntry*> g_ShardList;
-ShardEntry* g_CurrentShardEntry = nullptr;
-bool g_EnteringWorld = false;
-bool g_InGameServer = false;
-
 namespace {
-
-std::string g_accountName;
-std::string g_accountPassword;
-uint32_t g_lastLoginIp = 0;
-uint16_t g_lastLoginPort = 0;
-
-
-// Entries still holding a connection that is about to be retired would be
-// left pointing at freed memory; their connections are gone anyway.
-
-// The login counter lives in the configuration ("ClientLogin"); it grows by
-// one per play or create request and is written back at once.
-uint32_t NextLoginCounter() {
-  const uint32_t counter = g_Config.clientLogin + 1;
-  g_Config.clientLogin = counter;
-  WriteConfigKey(kCfgClientLogin, std::to_string(counter).c_str(), false);
-  return counter;
-}
 
 ShardEntry* FindEntryBySocket(int socket) {
   for (ShardEntry* e : g_ShardList) {
@@ -59,128 +32,7 @@ ShardEntry* FindEntryBySocket(int socket) {
 
 }  // namespace
 
-ShardEntry* MainShardEntry() {
-  CConnection* main = GetMainConnection();
-  for (ShardEntry* e : g_ShardList) {
-    if (e != nullptr && main != nullptr && e->connection == main) return e;
-  }
-  return nullptr;
-}
-
-ShardEntry* CurrentOrMainShardEntry() {
-  return g_CurrentShardEntry != nullptr ? g_CurrentShardEntry : MainShardEntry();
-}
-
-const std::string& GetAccountName() { return g_accountName; }
-
-void ForgetAccountName() { g_accountName.clear(); }
-
-void ForgetAccountPassword() {
-  std::fill(g_accountPassword.begin(), g_accountPassword.end(), '\0');
-  g_accountPassword.clear();
-}
-
-uint32_t GetAvailableFacetMask() { return g_FacetMask; }
-
-void MakeMainConnection(CConnection* connection) {
-  CConnection* previous = GetMainConnection();
-  const bool held = std::any_of(g_ShardList.begin(), g_ShardList.end(), [&](const ShardEntry* e) {
-    return previous != nullptr && e->connection == previous;
-  });
-  if (held) {
-    SetMainConnection(connection);
-  } else {
-    ReplaceMainConnection(connection);
-  }
-}
-
-void RemoveShardEntry(ShardEntry* entry) {
-  if (entry == nullptr) return;
-  g_ShardList.erase(std::remove(g_ShardList.begin(), g_ShardList.end(), entry), g_ShardList.end());
-  if (entry->connection != nullptr) {
-    entry->connection->Close();
-    RetireConnection(entry->connection);
-  }
-  if (g_CurrentShardEntry == entry) g_CurrentShardEntry = nullptr;
-  delete entry;
-}
-
-bool ConnectLoginServer() {
-  g_ConnectionLossNotice = true;
-  if (IsMainConnectionOpen()) return true;
-
-  SeedRandom(ClockNow());
-  const int32_t count = std::clamp<int32_t>(g_Config.loginServerCount, 0, kMaxLoginServers);
-  // With no list the index stays as the configuration left it: without a
-  // direct server, resolving then ends the client as having no server.
-  if (count > 0) g_Config.currentLoginServer = RandomBelow(count);
-
-  auto* connection = new CGameConnection();
-  bool connected = false;
-  // The first attempt and then one per configured server.
-  for (int32_t attempt = 0; attempt <= count && !connected; ++attempt) {
-    g_LoginConfirmed = false;
-    EnsureMainConnection();
-    SetMainConnectionGameMode(false);
-    SetMainConnectionRawSeed(false);
-    // The resolver leaves the target alone when the entry names no server.
-    g_LoginTargetAddress = 0;
-    g_LoginTargetPort = 0;
-    ResolveLoginServerAddress(false);
-    if (g_LoginTargetAddress != 0) {
-      g_lastLoginIp = g_LoginTargetAddress;
-      g_lastLoginPort = g_LoginTargetPort;
-      connected = connection->Connect(g_LoginTargetAddress, g_LoginTargetPort);
-    }
-    if (!connected && count > 0) {
-      g_Config.currentLoginServer =
-          g_Config.currentLoginServer >= 0 ? (g_Config.currentLoginServer + 1) % count : 0;
-    }
-  }
-  if (!connected) {
-    delete connection;
-    return false;
-  }
-
-  connection->SetExtraShard(false);
-  connection->SetLoggedIn(false);
-  connection->SetGameMode(false);
-  auto* entry = new ShardEntry();
-  entry->connection = connection;
-  entry->playerSerial = 0xFFFFFFFFu;
-  g_ShardList.push_back(entry);
-  g_CurrentShardEntry = entry;
-  DropShardEntriesOf(GetMainConnection());
-  ReplaceMainConnection(connection);
-  return true;
-}
-
-void StartAccountLogin(std::string_view account, std::string_view password, uint8_t flag) {
-  g_accountName = std::string(account.substr(0, std::min<size_t>(account.size(), 30)));
-  // The account that logs in names the character folders from now on, not
-  // only the one the configuration held at start.
-  const size_t n = std::min(g_accountName.size(), sizeof g_Config.acctId - 1);
-  std::memcpy(g_Config.acctId, g_accountName.data(), n);
-  g_Config.acctId[n] = '\0';
-  ForgetAccountPassword();
-  g_accountPassword = std::string(password.substr(0, std::min<size_t>(password.size(), 30)));
-  DeleteModalBox();
-  ShowWaitingGump("Verifying Account... ", true);
-  // Confirming the box shows the account panel again.
-  RememberLoginPanel();
-  EnsureMainConnection();
-  SendAccountLogin(*GetMainConnection(), g_accountName, g_accountPassword, flag);
-}
-
-void RequestReconnect(uint32_t ip, uint16_t port) {
-  ShardEntry* e = g_CurrentShardEntry;
-  if (e == nullptr) return;
-  e->reconnectRequest = 1;
-  e->reconnectIp = ip;
-  e->reconnectPort = port;
-}
-
-void ConnectGameServer(uint32_t ip, uint16_t port) {
+void RunConnectGameServer(uint32_t ip, uint16_t port) {
   ShardEntry* e = g_CurrentShardEntry;
   if (ip == 0) {
     DeleteModalBox();
@@ -204,7 +56,7 @@ void ConnectGameServer(uint32_t ip, uint16_t port) {
     // A failed connect shows up as a loss on the next pump.
     connection->Connect(ip, port);
     PacketBuffer p;
-    BuildGameServerLogin(p, GetLoginSeed(), g_accountName, g_accountPassword);
+    BuildGameServerLogin(p, GetLoginSeed(), GetAccountName(), GetAccountPassword());
     connection->SendPacket(p);
     ShowSystemMessage(0, 3, ("Logging into " + e->name + ".").c_str());
     return;
@@ -243,48 +95,10 @@ void ConnectGameServer(uint32_t ip, uint16_t port) {
   // out on it under the login transform and then the keystream.
   SetMainConnectionRawSeed(true);
   PacketBuffer p;
-  BuildGameServerLogin(p, GetLoginSeed(), g_accountName, g_accountPassword);
+  BuildGameServerLogin(p, GetLoginSeed(), GetAccountName(), GetAccountPassword());
   SendToMainConnection(p);
   g_InGameServer = true;
   SetMainConnectionGameMode(true);
-}
-
-std::array<uint8_t, 30> BuildLoginBlock(uint32_t counter, bool withProfession) {
-  std::array<uint8_t, 30> block{};
-  const uint32_t mask = GetAvailableFacetMask();
-  block[5] = static_cast<uint8_t>(mask);
-  block[6] = static_cast<uint8_t>(mask >> 8);
-  block[9] = CConfigSync::GetSyncChoice();
-  block[10] = static_cast<uint8_t>(counter >> 24);
-  block[11] = static_cast<uint8_t>(counter >> 16);
-  block[12] = static_cast<uint8_t>(counter >> 8);
-  block[13] = static_cast<uint8_t>(counter);
-  if (withProfession) block[14] = GetChosenProfession();
-  return block;
-}
-
-void SendPlayCharacter(std::string_view name, uint32_t slot) {
-  DeleteModalBox();
-  ShowWaitingGump("Entering Aldermere...", true);
-  const std::array<uint8_t, 30> block = BuildLoginBlock(NextLoginCounter(), false);
-  PacketBuffer p;
-  BuildPlayCharacter(p, name, block, slot, GetLocalIPv4());
-  SendToMainConnection(p);
-  g_EnteringWorld = true;
-}
-
-void SendCreateCharacter(const CreateCharacterChoices& choices) {
-  DeleteModalBox();
-  SetUnicodeFontStyle(0);
-  ShowWaitingGump("Creating character... ", false);
-  CConfigSync::SetSyncChoice(1);
-  const std::array<uint8_t, 30> block = BuildLoginBlock(NextLoginCounter(), true);
-  CreateCharacterChoices c = choices;
-  c.localIp = GetLocalIPv4();
-  PacketBuffer p;
-  BuildCreateCharacter(p, c, block);
-  SendToMainConnection(p);
-  g_EnteringWorld = true;
 }
 
 // ---- additional shards ------------------------------------------------------------
@@ -312,10 +126,13 @@ void ConnectShard(std::string_view name, int32_t select) {
   connection->SetExtraShard(true);
   entry->connection = connection;
   // A failed connect shows up as a loss on the next pump.
-  connection->Connect(g_lastLoginIp, g_lastLoginPort);
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  GetLastLoginServer(ip, port);
+  connection->Connect(ip, port);
   entry->selectOnLogin = static_cast<uint32_t>(select);
   g_ShardList.push_back(entry);
-  SendAccountLogin(*connection, g_accountName, g_accountPassword, GetServerListFlags());
+  SendAccountLogin(*connection, GetAccountName(), GetAccountPassword(), GetServerListFlags());
 }
 
 void ConnectToShardByName(std::string_view name) { ConnectShard(name, -1); }

@@ -1,5 +1,5 @@
 // Server packets of the login flow and a few small windows and prompts.
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 
 #include <algorithm>
 #include <array>
@@ -19,10 +19,13 @@
 #include "frontend/login_screens.h"
 #include "frontend/shard_list.h"
 #include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/gump_manager.h"
+#include "ui/screen.h"
 #include "ui/server_gumps.h"
+#include "windows/server_menus.h"
 #include "net/builders.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "handlers/game_connection.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
@@ -42,17 +45,6 @@
 #include "world/shard_state.h"
 
 namespace {
-
-std::vector<ServerListEntry> g_servers;
-uint8_t g_serverListFlags = 0;
-std::vector<CharacterSlot> g_slots(kCharacterListSlots);
-std::vector<StartingCity> g_cities;
-std::string g_chosenName;
-int32_t g_chosenSlot = -1;
-ServerPrompt g_prompt;
-uint32_t g_attackTarget = 0;
-uint32_t g_lastTip = 0;
-uint32_t g_lastNotice = 0;
 
 using Packet = std::span<const uint8_t>;
 
@@ -82,11 +74,6 @@ std::string_view ReadLengthText(Packet packet, size_t& position) {
   std::string_view text;
   ReadField(packet, position, std::min<size_t>(length, Remaining(packet, position)), text);
   return text;
-}
-
-
-void ClearSlots() {
-  for (CharacterSlot& s : g_slots) s = CharacterSlot{};
 }
 
 // The shard name shown in the title: the entry being serviced, else the
@@ -129,48 +116,6 @@ bool ReadSlots(Packet packet, size_t& position, size_t n, std::vector<CharacterS
 
 }  // namespace
 
-const std::vector<ServerListEntry>& GetServerList() { return g_servers; }
-uint8_t GetServerListFlags() { return g_serverListFlags; }
-const std::vector<CharacterSlot>& GetCharacterSlots() { return g_slots; }
-
-void ClearServerAndCharacterLists() {
-  g_servers.clear();
-  g_servers.shrink_to_fit();
-  g_serverListFlags = 0;
-  ClearSlots();
-}
-const std::vector<StartingCity>& GetStartingCities() { return g_cities; }
-const std::string& GetChosenCharacterName() { return g_chosenName; }
-int32_t GetChosenCharacterSlot() { return g_chosenSlot; }
-void SetChosenCharacter(std::string_view name, int32_t slot) {
-  g_chosenName = std::string(name.substr(0, 29));
-  g_chosenSlot = slot;
-}
-ServerPrompt& GetServerPrompt() { return g_prompt; }
-uint32_t GetAttackTargetSerial() { return g_attackTarget; }
-uint32_t GetLastTipNumber() { return g_lastTip; }
-uint32_t GetLastNoticeNumber() { return g_lastNotice; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-std::string CleanServerText(std::string_view field, size_t maxChars) {
-  std::string out;
-  for (char c : field) {
-    if (c == 0 || out.size() >= maxChars) break;
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) continue;
-    out.push_back(c);
-  }
-  return out;
-}
-
 // ---- 0xA8 server list -----------------------------------------------------------
 
 void HandleServerListPacket(Packet packet) {
@@ -179,7 +124,7 @@ void HandleServerListPacket(Packet packet) {
   size_t pos = 0;
   uint8_t flags = 0;
   if (!ReadUInt8(packet, pos, flags)) return;
-  g_serverListFlags = flags;
+  SetServerListFlags(flags);
   g_Config.nextLoginKey = flags;
   WriteConfigKey(kCfgNextLoginKey, std::to_string(flags).c_str(), false);
 
@@ -197,7 +142,8 @@ void HandleServerListPacket(Packet packet) {
     return;
   }
 
-  g_servers.clear();
+  std::vector<ServerListEntry>& servers = MutableServerList();
+  servers.clear();
   CreatePingMeasurer();
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t index = 0;
@@ -208,7 +154,7 @@ void HandleServerListPacket(Packet packet) {
         !ReadUInt8(packet, pos, percent) || !ReadUInt8(packet, pos, zone) ||
         !ReadUInt32BE(packet, pos, address))
       break;
-    if (g_servers.size() >= kMaxServerListEntries) continue;
+    if (servers.size() >= kMaxServerListEntries) continue;
     ServerListEntry entry;
     entry.name = CleanServerText(name, 15);
     if (!entry.name.empty()) {
@@ -220,12 +166,12 @@ void HandleServerListPacket(Packet packet) {
                       ((address >> 8) & 0xFF00) | (address >> 24);
       if (CPingMeasurer* pinger = GetPingMeasurer()) pinger->AddHost(entry.address);
     }
-    g_servers.push_back(std::move(entry));
+    servers.push_back(std::move(entry));
   }
 
   ShardEntry* current = g_CurrentShardEntry;
   if (current != nullptr && current->connection != nullptr && current->connection->ExtraShard()) {
-    for (const ServerListEntry& s : g_servers) {
+    for (const ServerListEntry& s : servers) {
       if (s.name.empty() || !EqualsIgnoreCase(s.name, current->name)) continue;
       PacketBuffer p;
       BuildSelectServer(p, s.index);
@@ -241,7 +187,7 @@ void HandleServerListPacket(Packet packet) {
   DeleteCharacterScreen();
   HideLoginPanel();
   const int local = GetTimeZoneBiasHours();
-  for (ServerListEntry& s : g_servers) {
+  for (ServerListEntry& s : servers) {
     const int zone = s.timeZone;
     const int d1 = std::abs(zone - local);
     const int d2 = zone > 0 ? 24 + local - zone : 24 + zone - local;
@@ -253,7 +199,7 @@ void HandleServerListPacket(Packet packet) {
 // ---- 0xA9 character list and 0x86 update ----------------------------------------
 
 void HandleCharacterListPacket(Packet packet) {
-  ClearSlots();
+  ClearCharacterSlots();
   SetLoginWindowTitle();
   size_t pos = 0;
   uint8_t count = 0;
@@ -271,8 +217,7 @@ void HandleCharacterListPacket(Packet packet) {
       current->closeRequest = 1;
       return;
     }
-    g_chosenSlot = named->index;
-    g_chosenName = named->name;
+    SetChosenCharacter(named->name, named->index);
     std::fill(std::begin(current->characterName), std::end(current->characterName), '\0');
     std::copy_n(named->name.begin(), std::min<size_t>(named->name.size(), 31),
                 current->characterName);
@@ -291,8 +236,9 @@ void HandleCharacterListPacket(Packet packet) {
     return;
   }
 
-  ReadSlots(packet, pos, n, g_slots);
-  g_cities.clear();
+  ReadSlots(packet, pos, n, MutableCharacterSlots());
+  std::vector<StartingCity>& cities = MutableStartingCities();
+  cities.clear();
   uint8_t cityCount = 0;
   if (ReadUInt8(packet, pos, cityCount)) {
     for (uint8_t i = 0; i < cityCount; ++i) {
@@ -307,7 +253,7 @@ void HandleCharacterListPacket(Packet packet) {
         city.index = index;
         city.text = t + ": " + CleanServerText(building, 30);
       }
-      g_cities.push_back(std::move(city));
+      cities.push_back(std::move(city));
     }
     uint32_t flags = 0;
     if (ReadUInt32BE(packet, pos, flags)) {
@@ -318,7 +264,7 @@ void HandleCharacterListPacket(Packet packet) {
 
   DeleteCharacterScreen();
   CreateCharacterScreen();
-  for (const CharacterSlot& s : g_slots) {
+  for (const CharacterSlot& s : GetCharacterSlots()) {
     if (!s.name.empty()) AddCharacterToScreen(s.name, static_cast<uint32_t>(s.index));
   }
   DeleteModalBox();
@@ -333,12 +279,12 @@ void HandleCharacterListPacket(Packet packet) {
 void HandleCharacterListUpdatePacket(Packet packet) {
   if (!HasCharacterScreen()) return;
   ClearCharacterScreen();
-  ClearSlots();
+  ClearCharacterSlots();
   size_t pos = 0;
   uint8_t count = 0;
   ReadUInt8(packet, pos, count);
-  ReadSlots(packet, pos, std::max<size_t>(count, 5), g_slots);
-  for (const CharacterSlot& s : g_slots) {
+  ReadSlots(packet, pos, std::max<size_t>(count, 5), MutableCharacterSlots());
+  for (const CharacterSlot& s : GetCharacterSlots()) {
     if (!s.name.empty()) AddCharacterToScreen(s.name, static_cast<uint32_t>(s.index));
   }
   DeleteModalBox();
@@ -380,7 +326,7 @@ void HandleLoginRefusedPacket(Packet packet) {
     CloseAllGumpsExceptView();
     SetWindowTitleSuffix(nullptr);  // the bare product name
     SetCurrentShardName("");
-    g_chosenName.clear();
+    SetChosenCharacter("", GetChosenCharacterSlot());
     RecreateMessengerSocket();
     CreateMainMenuGump();
   }
@@ -469,10 +415,11 @@ void TakePrompt(Packet packet, bool unicode) {
   size_t pos = 0;
   uint32_t serial = 0, id = 0;
   if (!ReadUInt32BE(packet, pos, serial) || !ReadUInt32BE(packet, pos, id)) return;
-  g_prompt.active = true;
-  g_prompt.unicode = unicode;
-  g_prompt.serial = serial;
-  g_prompt.id = id;
+  ServerPrompt& prompt = GetServerPrompt();
+  prompt.active = true;
+  prompt.unicode = unicode;
+  prompt.serial = serial;
+  prompt.id = id;
 }
 }  // namespace
 
@@ -546,11 +493,11 @@ void HandleTipWindowPacket(Packet packet) {
 
   if (type != 1) OpenTipsWindow(lines, type == 0);
   if (type == 0) {
-    g_lastTip = number;
+    SetLastTipNumber(number);
     g_Config.lastTip = static_cast<int32_t>(number);
     WriteConfigKey(kCfgLastTip, std::to_string(number).c_str(), false);
   } else if (type == 1) {
-    g_lastNotice = number;
+    SetLastNoticeNumber(number);
     g_Config.currentVer = static_cast<int32_t>(number);
     WriteConfigKey(kCfgCurrentVer, std::to_string(number).c_str(), false);
   }
@@ -562,8 +509,8 @@ void HandleAttackTargetPacket(Packet packet) {
   size_t pos = 0;
   uint32_t serial = 0;
   if (!ReadUInt32BE(packet, pos, serial)) return;
-  const uint32_t previous = g_attackTarget;
-  g_attackTarget = serial;
+  const uint32_t previous = GetAttackTargetSerial();
+  SetAttackTargetSerial(serial);
   if (previous != 0) InvalidateObjectRect(previous);
   if (serial != 0) {
     InvalidateObjectRect(serial);
@@ -609,8 +556,6 @@ void HandleEnableMapCheckPacket(Packet) { EnableMapBlockCheck(); }
 // ---- 0x81 older character list ----------------------------------------------------------
 
 namespace {
-std::vector<IndexedText> g_oldListTexts;
-std::vector<IndexedText> g_oldListChoices;
 constexpr size_t kMaxOldListEntries = 255;
 
 // Runs of equal first texts stay together and in order; the runs are drawn
@@ -632,11 +577,8 @@ std::vector<IndexedText> ShuffleGroups(const std::vector<IndexedText>& entries,
 }
 }  // namespace
 
-const std::vector<IndexedText>& GetOldListTexts() { return g_oldListTexts; }
-const std::vector<IndexedText>& GetOldListChoices() { return g_oldListChoices; }
-
 void HandleCharacterListOldPacket(Packet packet) {
-  ClearSlots();
+  ClearCharacterSlots();
   SetLoginWindowTitle();
   const bool relayed = g_InGameServer;
   const bool characterSide = relayed || IsDirectServerMode();
@@ -654,8 +596,8 @@ void HandleCharacterListOldPacket(Packet packet) {
   std::vector<CharacterSlot> slots(kCharacterListSlots);
   ReadSlots(packet, pos, std::max<size_t>(count, 5), slots);
   if (characterSide) {
-    g_slots = slots;
-    for (const CharacterSlot& s : g_slots)
+    MutableCharacterSlots() = slots;
+    for (const CharacterSlot& s : GetCharacterSlots())
       if (!s.name.empty()) AddCharacterToScreen(s.name, static_cast<uint32_t>(s.index));
   }
 
@@ -670,15 +612,16 @@ void HandleCharacterListOldPacket(Packet packet) {
     CloseMainConnection();
     return;
   }
-  g_oldListTexts.clear();
+  std::vector<IndexedText>& oldTexts = MutableOldListTexts();
+  oldTexts.clear();
   for (uint8_t i = 0; i < textCount; ++i) {
     uint8_t index = 0;
     std::string_view text;
     if (!ReadUInt8(packet, pos, index) || !ReadField(packet, pos, 16, text)) break;
     if (relayed) continue;
     std::string kept = CleanServerText(text, 15);
-    if (!kept.empty() && g_oldListTexts.size() < kMaxOldListEntries)
-      g_oldListTexts.push_back({index, std::move(kept)});
+    if (!kept.empty() && oldTexts.size() < kMaxOldListEntries)
+      oldTexts.push_back({index, std::move(kept)});
   }
 
   uint8_t choiceCount = 0;
@@ -697,16 +640,17 @@ void HandleCharacterListOldPacket(Packet packet) {
     choices.push_back({index, a + ": " + CleanServerText(second, 30)});
     firsts.push_back(std::move(a));
   }
-  g_oldListChoices = ShuffleGroups(choices, firsts);
+  MutableOldListChoices() = ShuffleGroups(choices, firsts);
+  const std::vector<IndexedText>& oldChoices = GetOldListChoices();
 
   if (!relayed) {
     DeleteModalBox();
     if (!characterSide) DeleteCharacterScreen();
     CGump* owner = LoginScreen.Get();
     auto* list = new CScrollChoiceGump(owner, 3500, 100, 100, 100, 100, nullptr, 1, 0);
-    const size_t shown = std::min<size_t>(g_oldListChoices.size(), kChoiceMaxItems);
+    const size_t shown = std::min<size_t>(oldChoices.size(), kChoiceMaxItems);
     for (size_t i = 0; i < shown; ++i)
-      list->AddItem(g_oldListChoices[i].index, g_oldListChoices[i].text.c_str(), 0, "", "");
+      list->AddItem(oldChoices[i].index, oldChoices[i].text.c_str(), 0, "", "");
     list->Link(nullptr);
     ModalGump = list;
     RebuildShardOrder(list);

@@ -26,7 +26,7 @@
 #include "core/wide_string.h"
 #include "net/connection.h"
 #include "net/handler_reading.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"

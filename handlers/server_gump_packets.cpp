@@ -14,6 +14,7 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/server_gumps.h"
+#include "windows/server_menus.h"
 #include "view/cursor.h"
 #include "windows/hue_picker.h"
 #include "world/multi_preview.h"

@@ -19,7 +19,7 @@
 #include "frontend/login_screens.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"

@@ -29,8 +29,6 @@
 #include "world/targeting.h"
 #include "world/world_objects.h"
 
-StatusRecord g_StatusRecord;
-
 namespace {
 
 using namespace handler_reading;

@@ -17,7 +17,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/handler_reading.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "ui/controls.h"

@@ -480,6 +480,16 @@ void BeginExtendedCommand(PacketBuffer& p, uint16_t sub) {
   WriteUInt16BE(p, sub);
 }
 
+bool BuildOpenChatRequest(PacketBuffer& packet, const char16_t* name) {
+  BeginPacket(packet, 0xB5);
+  WriteUInt8(packet, 0);
+  size_t i = 0;
+  if (name)
+    for (; i < 30 && name[i] != 0; ++i) WriteUInt16BE(packet, uint16_t(name[i]));
+  for (; i < 31; ++i) WriteUInt16BE(packet, 0);
+  return !packet.Failed();
+}
+
 void BuildObjectCommand(PacketBuffer& p, uint32_t serial, uint16_t command,
                         std::span<const ObjectArg> args) {
   BeginPacket(p, 0xD7);

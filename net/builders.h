@@ -139,6 +139,10 @@ struct ObjectArg {
 void BuildObjectCommand(PacketBuffer& p, uint32_t serial, uint16_t command,
                         std::span<const ObjectArg> args = {});
 
+// The open-chat request 0xB5 with a chat name (empty: the server asks; cut
+// at 30 units); false when nothing was built.
+bool BuildOpenChatRequest(PacketBuffer& packet, const char16_t* name);
+
 // ---- 0xBF sending functions ---------------------------------------------------
 
 void SendPartyAddMember(uint32_t serial);

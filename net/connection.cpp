@@ -2,29 +2,44 @@
 #include "net/connection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config.h"
 #include "core/process.h"
 #include "core/report.h"
-#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
-#include "services/gms_sock.h"
 
 // Nothing to start: the object only marks the span in which the network is
 // used.
 CWinsockInit::CWinsockInit() = default;
 CWinsockInit::~CWinsockInit() = default;
 
+bool g_ConnectionLossNotice = false;
+int32_t g_ConnectionLossCountdown = 0;
+bool g_LoginConfirmed = false;
+int64_t g_LastKeepAliveTime = 0;
+
 namespace {
 
 CConnection* g_mainConnection = nullptr;
 std::vector<CConnection*> g_retired;
+
+std::function<CConnection*()>& GameConnectionFactory() {
+  static std::function<CConnection*()> factory;
+  return factory;
+}
+
+std::function<void()>& PumpPoll() {
+  static std::function<void()> poll;
+  return poll;
+}
 
 // The constants are the same for every connection; saying once that some
 // are missing is enough.
@@ -223,6 +238,23 @@ bool CConnection::OnReadable() {
   return true;
 }
 
+bool FlushConnectionWithin(CConnection& connection, uint32_t limitMs) {
+  // The bound is wall time: a peer that takes nothing must not hold the
+  // client, whatever the game clock does.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (connection.IsOpen() && connection.HasPendingSend()) {
+    if (!connection.Flush()) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    platform::SocketPoll poll;
+    poll.fd = connection.Handle();
+    poll.wantWrite = true;
+    if (platform::PollSockets({&poll, 1}, static_cast<int>(left) + 1) < 0 || poll.error) break;
+  }
+  return !connection.HasPendingSend();
+}
+
 // ---- the registry -------------------------------------------------------------
 
 CConnection* GetMainConnection() { return g_mainConnection; }
@@ -235,7 +267,15 @@ void ReplaceMainConnection(CConnection* connection) {
 
 void SetMainConnection(CConnection* connection) { g_mainConnection = connection; }
 
-void CreateMainConnection() { ReplaceMainConnection(new CGameConnection()); }
+CConnection* NewGameConnection() {
+  return GameConnectionFactory() ? GameConnectionFactory()() : new CConnection();
+}
+
+void SetGameConnectionFactory(std::function<CConnection*()> factory) {
+  GameConnectionFactory() = std::move(factory);
+}
+
+void CreateMainConnection() { ReplaceMainConnection(NewGameConnection()); }
 
 void EnsureMainConnection() {
   if (g_mainConnection == nullptr) CreateMainConnection();
@@ -402,5 +442,7 @@ void PumpConnections() {
   }
 
   g_CurrentShardEntry = nullptr;
-  if (g_GMSSock != nullptr) g_GMSSock->Poll();
+  if (PumpPoll()) PumpPoll()();
 }
+
+void SetPumpPoll(std::function<void()> poll) { PumpPoll() = std::move(poll); }

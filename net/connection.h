@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "net/cipher.h"
@@ -114,6 +115,17 @@ class CConnection : public CMeteredSocket {
 // the next connect report them again (tests).
 void ForgetUnsetCipherSettingsReport();
 
+// ---- the session's connection state ---------------------------------------
+
+// Set while losing the connection should tell the player.
+extern bool g_ConnectionLossNotice;
+// Counts losses of the last connection down to the next close.
+extern int32_t g_ConnectionLossCountdown;
+// Set by the login confirmation and the server change.
+extern bool g_LoginConfirmed;
+// Calendar seconds of the last keep-alive.
+extern int64_t g_LastKeepAliveTime;
+
 // ---- the connection registry ----------------------------------------------
 
 // The main connection (a CGameConnection in the client), or null.
@@ -123,6 +135,13 @@ void ReplaceMainConnection(CConnection* connection);
 // Makes `connection` the main connection; the previous one is left to the
 // shard entry that holds it.
 void SetMainConnection(CConnection* connection);
+
+// The connection made for every login and game server: the packet
+// handlers' own (its switch and its reaction to a lost connection), which
+// they register at start-up; until then a plain connection that handles
+// nothing.
+CConnection* NewGameConnection();
+void SetGameConnectionFactory(std::function<CConnection*()> factory);
 
 void CreateMainConnection();
 void EnsureMainConnection();
@@ -142,9 +161,15 @@ size_t RetiredConnectionCount();
 void CloseMainConnectionAtExit();
 void DestroyAllConnections();
 
+// Sends every queued byte of a connection, waiting at most `limitMs` in
+// all for the socket to take them; true when nothing is left queued.
+bool FlushConnectionWithin(CConnection& connection, uint32_t limitMs);
+
 // This machine's IPv4 address (host order), 0 when the lookup fails.
 uint32_t GetLocalIPv4();
 
 // One readiness wait with a 1-ms time-out over every shard connection,
-// then receive, decode, dispatch and flush.
+// then receive, decode, dispatch and flush; then the poll registered with
+// SetPumpPoll (the messenger's socket, which the services register).
 void PumpConnections();
+void SetPumpPoll(std::function<void()> poll);

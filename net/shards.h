@@ -4,16 +4,15 @@
 
 #include "core/config.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CConnection;
-struct CreateCharacterChoices;
 
 struct ShardEntry {
   std::string name;                   // empty until the player picks a shard
@@ -67,35 +66,31 @@ const std::string& GetAccountName();
 void ForgetAccountPassword();
 // Empties the account name (the server-files mode's logout and quit).
 void ForgetAccountName();
+// The account login about to go out: the name (at most 30 characters, which
+// also name the character folders from now on) and the password (at most
+// 30) are kept for the game-server login and additional shards.
+void SetAccountLogin(std::string_view account, std::string_view password);
+const std::string& GetAccountPassword();
+// The login server the last login connected to.
+void GetLastLoginServer(uint32_t& ip, uint16_t& port);
 
 // Connects to a login server from the configured list and creates the
 // first shard entry; true on success.
 bool ConnectLoginServer();
-// Shows the verifying box and sends the account login on the main
-// connection.
-void StartAccountLogin(std::string_view account, std::string_view password, uint8_t flag);
 // The relay: the current entry reconnects on the next pump.
 void RequestReconnect(uint32_t ip, uint16_t port);
-// Attaches the current entry to a game server and sends the game login.
+// Attaches the current entry to a game server and sends the game login:
+// the pump's reaction to a reconnect request. The packet handlers carry it
+// out (it shows the screens' boxes) and register it; until then it does
+// nothing.
 void ConnectGameServer(uint32_t ip, uint16_t port);
+void SetGameServerConnector(std::function<void(uint32_t ip, uint16_t port)> connector);
 
 // The chosen shard's name is CurrentShardName (core/config.h).
-// The 30-byte block inside the play and create requests.
-std::array<uint8_t, 30> BuildLoginBlock(uint32_t counter, bool withProfession);
-// Asks to play the character of a slot; the login counter grows first.
-void SendPlayCharacter(std::string_view name, uint32_t slot);
-// Asks to create a character with the creation screens' choices.
-void SendCreateCharacter(const CreateCharacterChoices& choices);
+// The login counter of the play and create requests ("ClientLogin"): one
+// more per request, written back at once.
+uint32_t NextLoginCounter();
 uint32_t GetAvailableFacetMask();
-
-// Additional shard connections.
-void ConnectShard(std::string_view name, int32_t select);
-void ConnectToShardByName(std::string_view name);
-// The entry of a socket (-1: picked from the shard menu), switched to.
-ShardEntry* SelectShardByIndex(int socket);
-void CloseShardFromMenu();
-// A popup menu of the shard entries; the picked entry's socket, 0 for none.
-int ShowShardMenu(bool greyCurrent);
 // Makes a shard entry's connection the main connection. A previous main
 // connection that an entry still holds stays with it; one that none holds
 // is retired.

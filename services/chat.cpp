@@ -102,16 +102,6 @@ bool SendChatCommand(std::u16string_view command) {
   return SendToMainConnection(packet);
 }
 
-bool BuildOpenChatRequest(PacketBuffer& packet, const char16_t* name) {
-  BeginPacket(packet, 0xB5);
-  WriteUInt8(packet, 0);
-  size_t i = 0;
-  if (name)
-    for (; i < 30 && name[i] != 0; ++i) WriteUInt16BE(packet, uint16_t(name[i]));
-  for (; i < 31; ++i) WriteUInt16BE(packet, 0);
-  return !packet.Failed();
-}
-
 std::u16string BuildJoinCommand(std::u16string_view name, bool needsPassword) {
   constexpr size_t kLimit = 1024;
   std::u16string command = GetChatText(65);

@@ -16,9 +16,8 @@ void HandleGmQueueEntryMessage(std::span<const uint8_t> packet);
 void HandleGmQueueCountMessage(std::span<const uint8_t> packet);
 
 class PacketBuffer;
-// The open-chat request 0xB5 with a chat name (empty: the server asks; cut
-// at 30 units); false when nothing was built.
-bool BuildOpenChatRequest(PacketBuffer& packet, const char16_t* name);
+// The open-chat request 0xB5 is built by BuildOpenChatRequest
+// (net/builders.h).
 
 // Every server text and every typed line is cut to this many units.
 inline constexpr size_t kMaxChatTextUnits = 1023;

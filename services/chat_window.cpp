@@ -9,6 +9,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "services/chat.h"
+#include "net/builders.h"
 #include "services/translation.h"
 #include "ui/button.h"
 #include "ui/draw.h"
@@ -16,10 +17,10 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
-#include "windows/button_callbacks.h"
-#include "windows/resize.h"
+#include "ui/button_callbacks.h"
+#include "ui/resize.h"
 
 ChatWindowPlacementRecord ChatWindowPlacement;
 

@@ -10,7 +10,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 CGmChatGump* g_GmChatGump = nullptr;
 

@@ -164,6 +164,18 @@ bool ShowInWindow(const std::u16string& page, bool create) {
 
 void StopHelpButtonBlink() { g_HelpButtonBlinking = false; }
 
+void OpenContextHelpWindow() {
+  if (g_ContextHelpGump && IsValidObject(g_ContextHelpGump)) {
+    g_ContextHelpGump->ClampToScreen();
+    g_ContextHelpGump->BringToFront(0);
+    return;
+  }
+  std::u16string page;
+  BuildCurrentHelpPage(page);
+  g_ContextHelpGump = new CContextHelpGump();
+  g_ContextHelpGump->SetPageHtml(page.c_str());
+}
+
 void ResetHelpState() {
   HelpTopicMap.clear();
   RecentHelpTopics.clear();

@@ -100,6 +100,9 @@ extern CContextHelpGump* g_ContextHelpGump;
 // Shows a help topic at the front of the recent list; `force` creates the
 // help window when there is none.
 void ShowHelpTopic(int32_t topic, bool force);
+// The menu bar's context-help button: raises the open help window, kept on
+// screen, or opens one at the current help page.
+void OpenContextHelpWindow();
 
 // The server's help message (0xBF 0x17), read from `position` (after the
 // sub-command, counted from the end of the packet's header as the packet

@@ -6,7 +6,7 @@
 
 #include "core/config.h"
 #include "core/window_state.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
 #include "services/gms_sock.h"
 #include "services/message_store.h"

@@ -1,13 +1,13 @@
 // The read window and the messenger's small boxes: the yes/no question, the
 // notice and the description editor.
 #include <algorithm>
+#include <utility>
 
 #include "net/shards.h"
 #include "services/message_store.h"
 #include "services/messenger.h"
 #include "services/messenger_text.h"
 #include "services/messenger_windows.h"
-#include "tools/desktop.h"
 #include "ui/button.h"
 #include "ui/html_gump.h"
 
@@ -206,6 +206,17 @@ CMessengerConfirmGump::CMessengerConfirmGump(CGump* parent_, int32_t px, int32_t
   LinkBox(this, parent_, px, py);
 }
 
+namespace {
+std::function<void()>& GmChatWindowOpener() {
+  static std::function<void()> opener;
+  return opener;
+}
+}  // namespace
+
+void SetGmChatWindowOpener(std::function<void()> opener) {
+  GmChatWindowOpener() = std::move(opener);
+}
+
 void CMessengerConfirmGump::HandleButtonPressed(int32_t action) {
   GumpHandle self(this);
   if (action == 3) {
@@ -214,7 +225,7 @@ void CMessengerConfirmGump::HandleButtonPressed(int32_t action) {
       // False: the parent closed, and this box went with it.
       if (parent_ && !parent_->HandleCommand(answerCode, 0, 0)) return;
     } else if (answerCode == 51) {
-      OpenGmChatWindow();
+      if (GmChatWindowOpener()) GmChatWindowOpener()();
     }
   } else if (action != 4) {
     return;

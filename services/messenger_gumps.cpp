@@ -20,10 +20,10 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
-#include "windows/button_callbacks.h"
-#include "windows/resize.h"
+#include "ui/button_callbacks.h"
+#include "ui/resize.h"
 
 CMessengerWebGump* g_MessengerWebGump = nullptr;
 CMessengerInboxGump* g_MessengerInboxGump = nullptr;

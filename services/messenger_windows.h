@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -212,6 +213,10 @@ class CMessengerConfirmGump : public CMessengerGump {
   bool hasOwner = false;
   void HandleButtonPressed(int32_t action) override;
 };
+// Accepting a GM's chat request (answer 51 without an owner) opens the GM
+// chat window at the place the desktop remembers; the desktop registers
+// that opener, and without one nothing opens.
+void SetGmChatWindowOpener(std::function<void()> opener);
 
 class CMessengerNoticeGump : public CMessengerGump {
  public:

@@ -29,8 +29,8 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
-#include "windows/button_callbacks.h"
-#include "windows/resize.h"
+#include "ui/button_callbacks.h"
+#include "ui/resize.h"
 #include "world/shard_state.h"
 #include "world/terrain.h"
 

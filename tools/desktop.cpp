@@ -17,10 +17,9 @@
 #include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "net/builders.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
-#include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -68,8 +67,6 @@ namespace {
 constexpr int32_t kBackpackLayer = 21;
 constexpr uint32_t kOwnPaperdollBit = 0x80000000u;
 
-std::array<DesktopPendingRecord, kMaxDesktopPendingRecords> g_Pending;
-size_t g_PendingCount = 0;
 bool g_Restoring = false;
 
 CItem* PlayerBackpack() {
@@ -169,18 +166,13 @@ bool IsKnownSpell(int32_t id) {
   return false;
 }
 
-void QueuePending(const DesktopPendingRecord& record) {
-  // Past the array's end the window opens where the server puts it.
-  if (g_PendingCount >= g_Pending.size()) return;
-  g_Pending[g_PendingCount++] = record;
-}
+void QueuePending(const DesktopPendingRecord& record) { QueueDesktopPendingRecord(record); }
 
 }  // namespace
 
 // ---- the container restore queue ------------------------------------------------------------
 
 bool g_DesktopRestoreDone = true;
-bool g_BuffGumpReopenRequested = false;
 
 namespace {
 std::vector<uint32_t> g_RestoreQueue;
@@ -234,8 +226,7 @@ bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* book
   if (it == g_RestoreQueue.end()) return false;
   g_RestoreQueue.erase(it);
   if (g_RestoreQueue.empty()) g_DesktopRestoreDone = true;
-  for (size_t i = 0; i < g_PendingCount; ++i) {
-    const DesktopPendingRecord& r = g_Pending[i];
+  for (const DesktopPendingRecord& r : DesktopPendingRecords()) {
     if (r.serial != serial) continue;
     if (containerWindow) {
       containerWindow->x = r.x;
@@ -254,21 +245,6 @@ bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* book
 }
 
 // ---- pending records ------------------------------------------------------------------------
-
-bool TakeDesktopPendingRecord(int32_t tag, DesktopPendingRecord& record) {
-  for (size_t i = 0; i < g_PendingCount; ++i) {
-    if (g_Pending[i].tag != tag) continue;
-    record = g_Pending[i];
-    std::move(g_Pending.begin() + i + 1, g_Pending.begin() + g_PendingCount, g_Pending.begin() + i);
-    --g_PendingCount;
-    return true;
-  }
-  return false;
-}
-
-std::span<const DesktopPendingRecord> DesktopPendingRecords() {
-  return {g_Pending.data(), g_PendingCount};
-}
 
 bool IsDesktopRestoring() { return g_Restoring; }
 
@@ -822,7 +798,7 @@ void HandleRecord(int32_t tag, Reader& r) {
 void ReadDesktopRecords(std::span<const uint8_t> bytes) {
   Reader r(bytes);
   g_Restoring = true;
-  g_PendingCount = 0;
+  ClearDesktopPendingRecords();
   g_ReadBuffPlace = false;
   g_IconWindowsMade = 0;
   if (r.Left() >= 4) {
@@ -835,7 +811,7 @@ void ReadDesktopRecords(std::span<const uint8_t> bytes) {
       HandleRecord(tag, r);
     }
   }
-  if (g_PendingCount == 0) g_Restoring = false;
+  if (DesktopPendingRecords().empty()) g_Restoring = false;
   if (!g_ReadBuffPlace) {
     g_BuffIconsGumpX = 10;
     g_BuffIconsGumpY = 450;

@@ -10,16 +10,15 @@
 #include <span>
 #include <vector>
 
+#include "windows/desktop_records.h"
+
 // Clear while the desktop restore still has containers to reopen.
 extern bool g_DesktopRestoreDone;
 // The world step's request: asks the server for the first queued container,
 // at most once every 3 seconds of the frame clock.
 void RequestNextPendingContainer();
-// Set by the buff-icon window's rotation button; the frame step reopens it.
-extern bool g_BuffGumpReopenRequested;
-void OpenBuffIconsGump();
-// Opens the buff window when none is open, else deletes it.
-void ToggleBuffIconsGump();
+// The buff window's opener and its reopen request are the window's own
+// (windows/buff_icons.h).
 // Writes the current character's desktop file (nothing before the player
 // is in the world). A file that cannot be written is reported as a system
 // message; the old file stays whole.
@@ -42,21 +41,8 @@ class CGump;
 // place; true when the serial was waiting.
 bool PlaceRestoredContainer(uint32_t serial, CGump* containerWindow, CGump* bookWindow);
 
-// A saved window place waiting until that window opens (record tag: the
-// kind of window).
-struct DesktopPendingRecord {
-  int32_t tag = 0;
-  uint32_t serial = 0;
-  uint8_t minimized = 0;
-  uint8_t page = 0;
-  int32_t width = 0, height = 0, x = 0, y = 0;
-};
-inline constexpr size_t kMaxDesktopPendingRecords = 50;
-// Takes the first pending record of the tag out of the list; false when
-// none waits.
-bool TakeDesktopPendingRecord(int32_t tag, DesktopPendingRecord& record);
-// The records still waiting, in file order.
-std::span<const DesktopPendingRecord> DesktopPendingRecords();
+// The saved window places waiting until their windows open (the pending
+// records) are the windows' own: windows/desktop_records.h.
 // Set while pending records wait for their windows.
 bool IsDesktopRestoring();
 // The serials the restore queue still asks for, first to ask first.

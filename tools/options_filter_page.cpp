@@ -17,7 +17,7 @@
 #include "ui/simple_gumps.h"
 #include "ui/unicode_font.h"
 #include "ui/unicode_input.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 
 namespace {
 

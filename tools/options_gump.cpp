@@ -26,7 +26,7 @@
 #include "ui/unicode_font.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ui/list_box.h"
 #include "ui/unicode_input.h"
 #include "view/cursor.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 #include "windows/skills.h"
 #include "world/spells.h"
 

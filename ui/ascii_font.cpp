@@ -13,7 +13,7 @@
 #include "core/options.h"
 #include "core/report.h"
 #include "ui/draw.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 namespace {
 constexpr int32_t kFirstChar = 32;

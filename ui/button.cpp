@@ -6,8 +6,8 @@
 #include "ui/draw.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
-#include "view/cursor.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
 
 void DeleteGump(CGump* gump) {
   if (gump && IsValidObject(gump)) delete gump;

@@ -1,8 +1,8 @@
 // The list controls that pick from rows of text inside a window: the
-// growing list of 8-bit rows (CEditListGump), the framed scrolling list of
-// up to 100 items that fills a field or, in shard mode, picks a shard
-// (CScrollChoiceGump), and the same list drawn over its owner without frame
-// or arrows (CPanelChoiceGump).
+// growing list of 8-bit rows (CEditListGump), the items of the choice lists,
+// and the list drawn over its owner without frame or arrows
+// (CPanelChoiceGump); the framed scrolling list is the front end's
+// (frontend/scroll_choice.h).
 #pragma once
 
 #include <array>
@@ -75,7 +75,7 @@ class CEditListGump : public CGump {
 inline constexpr int32_t kChoiceMaxItems = 100;
 inline constexpr size_t kChoiceTextLength = 79;
 
-// The items both choice lists keep.
+// The items the choice lists keep.
 struct ChoiceItems {
   int32_t count = 0;
   std::array<int32_t, kChoiceMaxItems> ids{};
@@ -92,70 +92,6 @@ struct ChoiceItems {
   std::u16string_view WideText(int32_t index) const;
   // The text drawn instead of item `index`'s when the list shows wide texts.
   void SetWideText(int32_t index, std::u16string_view text);
-};
-
-class CScrollChoiceGump : public CGump {
- public:
-  CScrollChoiceGump(CGump* owner, int32_t frameArt, int32_t x, int32_t y, int32_t width,
-                    int32_t height, CInputControlGump* attachedControl, uint8_t shardMode,
-                    uint8_t wideTexts);
-  ~CScrollChoiceGump() override;
-
-  int32_t hoverRow = -1;
-  ClickState click;
-  GumpRect listRect{};  // inclusive edges
-  int32_t firstVisible = 0;
-  ChoiceItems items;
-  int32_t pressTicks = 0;
-  std::array<int32_t, 3> markedIds{-1, -1, -1};
-  GumpHandle ownerGump;
-  CThumbGump* thumb = nullptr;
-  int32_t closedWithoutChoice = 1;
-  int32_t scrollBarX = 0, scrollBarTop = 1, scrollBarBottom = 0;
-  int32_t font = 5;
-  uint8_t shardMode = 0;
-  // The shard entries' display order, filled by the sort buttons.
-  std::array<uint8_t, kChoiceMaxItems> displayOrder{};
-  int32_t hasDisplayOrder = 0;
-  std::array<std::array<char, kChoiceTextLength + 1>, kChoiceMaxItems> secondTexts{};
-  std::array<std::array<char, kChoiceTextLength + 1>, kChoiceMaxItems> thirdTexts{};
-  std::array<GumpRect, 2> columnRects{};
-  uint8_t rightClickCloses = 0;
-  uint8_t wideTexts = 0;
-
-  CInputControlGump* AttachedControl() const { return attached_.Get(); }
-
-  void AddItem(int32_t id, const char* text, uint16_t hue, const char* second, const char* third);
-  void ResetItemCount() { items.count = 0; }
-  void ClearItemSlots();
-  void SetCaption(const char* text) { ChoiceItems::CopyText(items.caption, text); }
-  void Redraw();
-  // Chooses the item under a point of the list.
-  virtual void ChooseAtPoint(int32_t x, int32_t y);
-  // The row pitch: the height of "Aq" in the row font (0 when it is missing).
-  int32_t RowHeight() const;
-
-  // The arrow callbacks (and the wheel): one item up or down.
-  void ScrollByOne(int32_t direction);
-
-  void Draw(const GumpRect& rect) override;
-  bool HitTest(int32_t x, int32_t y) override;
-  void HandleLeftButtonDown(int32_t x, int32_t y) override;
-  void HandleLeftButtonUp(int32_t x, int32_t y) override;
-  void HandleRightButtonUp(int32_t x, int32_t y) override;
-  void HandleMouseWheel(int32_t x, int32_t y, int32_t notches) override;
-  void HandleMouseOver(int32_t x, int32_t y) override;
-  void HandleMouseLeave() override;
-  void HandleCapturedMouseMove(int32_t x, int32_t y) override;
-  void HandleMouseTick() override;
-  void HandleThumbMove(int32_t position, int32_t range, CGump* thumb) override;
-  bool IsViewportRelative() const override { return true; }
-
- private:
-  static void OnScrollUp(CGump* list);
-  static void OnScrollDown(CGump* list);
-  LiveRef<CInputControlGump> attached_;
-  int32_t frameArt_ = 0;
 };
 
 class CPanelChoiceGump : public CGump {

@@ -5,8 +5,8 @@
 #include "ui/ascii_font.h"
 #include "ui/draw.h"
 #include "ui/screen.h"
-#include "view/blit.h"
-#include "view/cursor.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
 
 // ---- shared control operations ----------------------------------------------------
 

@@ -6,9 +6,24 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/simple_gumps.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 
 GumpHandle WaitingBox;
+
+namespace {
+void (*g_MessageBoxLogoutHandler)() = nullptr;
+void (*g_SystemMessageHandler)(int32_t, int32_t, const char*) = nullptr;
+}  // namespace
+
+void SetMessageBoxLogoutHandler(void (*handler)()) { g_MessageBoxLogoutHandler = handler; }
+
+void SetSystemMessageHandler(void (*handler)(int32_t hue, int32_t font, const char* text)) {
+  g_SystemMessageHandler = handler;
+}
+
+void ShowSystemText(int32_t hue, int32_t font, const char* text) {
+  if (g_SystemMessageHandler) g_SystemMessageHandler(hue, font, text);
+}
 
 CGump* ShowMessageBox(const void* text, CGump* owner, int32_t large, int32_t logOut,
                       int32_t unicode, int32_t framed) {
@@ -25,7 +40,7 @@ void OnMessageBoxConfirm(CGump* gump) {
   if (WaitingBox.Get() == box) WaitingBox.Reset();
   if (box->logOut) {
     GumpHandle self(box);
-    LogoutToLoginScreen();
+    if (g_MessageBoxLogoutHandler) g_MessageBoxLogoutHandler();
     // Logging out closes the windows; a box left over goes now.
     if (CGump* left = self.Get()) delete left;
     return;

@@ -16,6 +16,15 @@ CGump* ShowMessageBox(const void* text, CGump* owner, int32_t large, int32_t log
                       int32_t unicode, int32_t framed);
 // The message box's confirm action (its button's callback).
 void OnMessageBoxConfirm(CGump* box);
+// What confirming a box with `logOut` does (log out to the login screen);
+// the game windows register it.
+void SetMessageBoxLogoutHandler(void (*handler)());
+
+// A system message line in the game view and the journal: the world view
+// registers its ShowSystemMessage, which every system text of the framework
+// goes through; unset, nothing is shown.
+void SetSystemMessageHandler(void (*handler)(int32_t hue, int32_t font, const char* text));
+void ShowSystemText(int32_t hue, int32_t font, const char* text);
 
 // The waiting box: the one modal box the login flow and the front end keep.
 // Every box the login code shows is kept here; the box's death clears it.

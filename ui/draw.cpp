@@ -7,8 +7,7 @@
 
 #include "core/data_files.h"
 #include "core/hues.h"
-#include "view/pixel_scratch.h"
-#include "world/view_projection.h"
+#include "ui/pixel_scratch.h"
 
 PixelFormat PixelFormatConstants;
 
@@ -70,6 +69,21 @@ void HueRow16(uint16_t* destination, const uint16_t* source, int32_t count, int3
     const uint16_t s = source[i];
     if (s == 0) continue;
     destination[i] = (hue && IsGreyPixel(s)) ? hue[(s >> 10) & 31] : s;
+  }
+}
+
+void DrawTextOutline(uint16_t* pixels, int32_t w, int32_t h, uint16_t colour) {
+  if (!pixels) return;
+  for (int32_t yy = 1; yy + 1 < h; ++yy) {
+    for (int32_t xx = 1; xx + 1 < w; ++xx) {
+      const uint16_t p = pixels[yy * w + xx];
+      if (p == 0 || p == colour) continue;
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          uint16_t& n = pixels[(yy + dy) * w + xx + dx];
+          if (n == 0) n = colour;
+        }
+    }
   }
 }
 
@@ -144,13 +158,6 @@ void CopyLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, GumpImage& desti
   WalkLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
     if (Inside(destination, x, y) && Inside(source, x, y)) destination.At(x, y) = source.At(x, y);
   });
-}
-
-// ---- projection --------------------------------------------------------------
-
-void TileToScreen(int32_t tileX, int32_t tileY, int32_t& screenX, int32_t& screenY) {
-  screenX = (ViewProjectionOffset.columnOffset + tileX - tileY) * 22 - ViewProjectionOffset.scrollX;
-  screenY = (tileX + tileY) * 22 - ViewProjectionOffset.scrollY + 20;
 }
 
 // ---- gump art ----------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "ui/gump_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 // ---- pixel format ----------------------------------------------------------
 // Art, fonts and colour values are 555; with "Use565" the screen is 565 and
@@ -45,6 +45,9 @@ uint16_t RgbToPixel(int32_t r, int32_t g, int32_t b);
 // Non-zero grey source pixels take hue entry `hueIndex` at their red channel,
 // other non-zero pixels are copied; an index outside the table copies all.
 void HueRow16(uint16_t* destination, const uint16_t* source, int32_t count, int32_t hueIndex);
+// Every zero pixel next to a non-zero pixel that differs from `colour`
+// becomes `colour` (border pixels are never looked at).
+void DrawTextOutline(uint16_t* pixels, int32_t width, int32_t height, uint16_t colour);
 
 // ---- primitives on an image (coordinates inclusive, clipped to the image) --
 void FillRect16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour, GumpImage& image);
@@ -54,9 +57,6 @@ void DrawTranslucentLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, GumpI
 // Every pixel of the line copied from the same place of source.
 void CopyLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, GumpImage& destination,
                 const GumpImage& source);
-
-// ---- projection --------------------------------------------------------------
-void TileToScreen(int32_t tileX, int32_t tileY, int32_t& screenX, int32_t& screenY);
 
 // ---- gump art ----------------------------------------------------------------
 // A gump art record read in place: `height` u32 row starts (in words from the

@@ -10,7 +10,7 @@
 #include "ui/draw.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 // ---- container tables ---------------------------------------------------------------
 

@@ -32,11 +32,10 @@
 #include "ui/screen.h"
 #include "ui/server_gumps.h"
 #include "ui/unicode_font.h"
-#include "view/art_image.h"
-#include "view/bark.h"
-#include "view/cursor.h"
-#include "view/sprite.h"
-#include "world/player.h"
+#include "ui/art_image.h"
+#include "ui/cursor.h"
+#include "ui/sprite.h"
+#include "ui/world_link.h"
 
 namespace {
 
@@ -1041,7 +1040,8 @@ int32_t CVirtueGumpItem::Press(int32_t, int32_t, CGenericGump&) {
   lastClick = 0;
   PacketBuffer p;
   BeginPacket(p, 0xB1);
-  WriteUInt32BE(p, g_PlayerSerial);
+  const GumpWorldLink* link = GetGumpWorldLink();
+  WriteUInt32BE(p, link ? link->PlayerSerial() : 0);
   WriteUInt32BE(p, 461);
   WriteUInt32BE(p, uint32_t(art));
   SendToMainConnection(p);

@@ -8,12 +8,17 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/blit.h"
-#include "view/cursor.h"
-#include "windows/item_props.h"
-#include "world/world_objects.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
+#include "ui/world_link.h"
 
 GumpHandle FocusedGump;
+
+namespace {
+void (*g_MouseLeaveHandler)() = nullptr;
+}  // namespace
+
+void SetGumpMouseLeaveHandler(void (*handler)()) { g_MouseLeaveHandler = handler; }
 
 CGump::CGump() {
   RegisterLiveObject(this);
@@ -33,7 +38,8 @@ CGump::CGump(int32_t x_, int32_t y_, int32_t, CWorldObject* owner_, int32_t fram
   normalX = minimizedX = x;
   normalY = minimizedY = y;
   if (frameCount > 0) frames = std::make_unique<std::unique_ptr<GumpImage>[]>(size_t(frameCount));
-  if (CWorldObject* o = owner.Get(); o && o->IsPlayer()) artId = 0;
+  const GumpWorldLink* link = GetGumpWorldLink();
+  if (CWorldObject* o = owner.Get(); o && link && link->IsPlayer(*o)) artId = 0;
   cookie = ObjectCookie;
 }
 
@@ -48,8 +54,7 @@ CGump::~CGump() {
   // Waiting gumps hold their owner through a weak handle, so nothing of
   // theirs names this gump once it is gone.
   if (CWorldObject* o = owner.Get()) {
-    if (o->openGump == this) o->openGump = nullptr;
-    if (o->IsContainer() && o->openContainerGump == this) o->openContainerGump = nullptr;
+    if (const GumpWorldLink* link = GetGumpWorldLink()) link->ForgetGump(*o, this);
   }
   // Children may unlink each other while they go, so the next one is read
   // from the sweep cursor, which every destructor advances.
@@ -430,7 +435,7 @@ void CGump::HandleMouseWheel(int32_t, int32_t, int32_t) {}
 void CGump::HandleMouseOver(int32_t, int32_t) { ResetCursorForKind(0); }
 void CGump::HandleMouseLeave() {
   SetCursorKind(0);
-  HideItemProperties();
+  if (g_MouseLeaveHandler) g_MouseLeaveHandler();
 }
 void CGump::HandleCapturedMouseMove(int32_t, int32_t) {}
 void CGump::HandleMouseTick() {}

@@ -231,6 +231,10 @@ void ClearMinimizedSlots();
 // The gump that holds the keyboard focus, or none.
 extern GumpHandle FocusedGump;
 
+// Run by the default HandleMouseLeave after the cursor kind is reset (the
+// item-properties popup hides); the game windows register it.
+void SetGumpMouseLeaveHandler(void (*handler)());
+
 // A minimised window saves only what lies under its minimised rectangle;
 // false (nothing done) when the gump is not minimised.
 bool SaveMinimizedBackground(CGump& gump, const GumpRect& clip);

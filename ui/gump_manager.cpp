@@ -12,14 +12,7 @@
 #include "ui/screen.h"
 #include "ui/server_gumps.h"
 #include "ui/text_window.h"
-#include "view/world_view.h"
-#include "core/session.h"
-#include "view/bark.h"
-#include "view/damage_number.h"
-#include "view/name_plate.h"
-#include "view/speech.h"
-#include "windows/profile.h"
-#include "world/world_objects.h"
+#include "ui/world_link.h"
 
 CGump* g_TopLevelHead = nullptr;
 CGump* g_TopLevelTail = nullptr;
@@ -55,7 +48,16 @@ void Sweep(Pick pick) {
 
 namespace {
 void CommitFocusedInput(CGump* gump);
+void (*g_FocusChangeHandler)() = nullptr;
+bool (*g_FocusCommitHandler)(CGump*) = nullptr;
+const GumpWorldLink* g_WorldLink = nullptr;
 }  // namespace
+
+void SetGumpWorldLink(const GumpWorldLink* link) { g_WorldLink = link; }
+const GumpWorldLink* GetGumpWorldLink() { return g_WorldLink; }
+
+void SetFocusChangeHandler(void (*handler)()) { g_FocusChangeHandler = handler; }
+void SetFocusCommitHandler(bool (*handler)(CGump*)) { g_FocusCommitHandler = handler; }
 
 CGump* TopLevelHead() { return g_TopLevelHead; }
 CGump* TopLevelTail() { return g_TopLevelTail; }
@@ -103,7 +105,7 @@ void SetFocusGump(CGump* gump) {
   if (FocusedGump.Get() == gump) return;
   ReleaseFocus();
   FocusedGump = gump;
-  if (InWorldFlag && g_SpeechEntry) g_SpeechEntry->RefreshText();
+  if (g_FocusChangeHandler) g_FocusChangeHandler();
 }
 
 void ReleaseFocus() {
@@ -112,7 +114,7 @@ void ReleaseFocus() {
   if (!gump || DeletingChildrenFlag) return;
   CommitFocusedInput(gump);
   // The caret comes back to the speech line.
-  if (InWorldFlag && g_SpeechEntry) g_SpeechEntry->RefreshText();
+  if (g_FocusChangeHandler) g_FocusChangeHandler();
 }
 
 namespace {
@@ -143,9 +145,8 @@ void CommitFocusedInput(CGump* gump) {
     static_cast<CEditListGump*>(gump)->Unselect();
   } else if (gump->IsUnicodeEditListGump()) {
     static_cast<CUnicodeEditListGump*>(gump)->Unselect();
-  } else if (auto* profile = gump->IsProfileGump() ? dynamic_cast<CProfileGump*>(gump) : nullptr) {
-    // A profile stops editing its biography.
-    profile->EndTextEntry();
+  } else if (g_FocusCommitHandler && g_FocusCommitHandler(gump)) {
+    // A window of the game committed its own text.
   } else {
     gump->HandleFocusReleased();
   }
@@ -156,7 +157,7 @@ bool IsBarkGumpClickable(CGump* gump) {
   if (!gump) return false;
   if (gump->IsEquipInfoGump()) return true;
   CWorldObject* o = gump->owner.Get();
-  return o != nullptr && (o->IsMobile() || o->IsCorpse());
+  return o != nullptr && g_WorldLink && (g_WorldLink->IsMobile(*o) || g_WorldLink->IsCorpse(*o));
 }
 
 CGump* FindGumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickThrough) {
@@ -182,21 +183,22 @@ namespace {
 CGump* FindForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
                      bool wantStatus, int depth) {
   if (depth > 64) return nullptr;
+  const GumpWorldLink& link = *g_WorldLink;
   const bool wantNone = !wantPaperdoll && !wantShop && !wantStatus;
   for (CGump* g = list; g; g = g->next) {
     if (!IsValidObject(g)) return nullptr;
     if (g->owner.Get() == object) {
       if (g->IsCourseGump() || g->IsStackGump()) return g;
-      if (g->IsContainerGump() && object->IsContainer() && wantNone) return g;
-      if (object->IsMobile()) {
+      if (g->IsContainerGump() && link.IsContainer(*object) && wantNone) return g;
+      if (link.IsMobile(*object)) {
         const bool paperdoll = g->IsPaperdollGump(), shop = g->IsShopGump(),
                    status = g->IsStatusGump();
         if ((wantPaperdoll && paperdoll) || (wantShop && shop) || (wantStatus && status))
           return g;
         if (wantNone && !paperdoll && !shop && !status) return g;
       }
-    } else if (!g->owner.Get() && g->ownerSerial == object->serial && object->IsMobile() &&
-               g->IsStatusGump()) {
+    } else if (!g->owner.Get() && g->ownerSerial == link.SerialOf(*object) &&
+               link.IsMobile(*object) && g->IsStatusGump()) {
       return g;
     }
     // A window without a match may hold one among its children; when it
@@ -211,13 +213,13 @@ CGump* FindForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CG
 
 CGump* FindGumpForObject(CWorldObject* object, bool wantPaperdoll, bool wantShop, CGump* list,
                          bool wantStatus) {
-  if (!object) return nullptr;
+  if (!object || !g_WorldLink) return nullptr;
   return FindForObject(object, wantPaperdoll, wantShop, list, wantStatus, 0);
 }
 
 namespace {
 // The steps other folders add, by where they run in the frame.
-std::vector<void (*)()> g_FrameTicks[2];
+std::vector<void (*)()> g_FrameTicks[static_cast<int>(GumpFrameStep::kEnd) + 1];
 
 void RunFrameTicks(GumpFrameStep step) {
   for (void (*tick)() : g_FrameTicks[static_cast<int>(step)]) tick();
@@ -231,7 +233,7 @@ void RegisterGumpFrameTick(void (*tick)(), GumpFrameStep step) {
 }
 
 void UpdateGumpsPerFrame() {
-  ExpireTimedGumps();
+  RunFrameTicks(GumpFrameStep::kStart);
   RunFrameTicks(GumpFrameStep::kBeforeUpdate);
   g_UpdateCursor = g_TopLevelHead;
   while (CGump* g = g_UpdateCursor) {
@@ -240,22 +242,19 @@ void UpdateGumpsPerFrame() {
     g->Update();
   }
   g_UpdateCursor = nullptr;
-  // Damage numbers rise with their mobiles.
-  for (CGump* g = g_TopLevelTail; g; g = g->prev) {
-    if (!IsValidObject(g)) break;
-    if (g->IsDamageNumberGump()) static_cast<CDamageNumberGump*>(g)->UpdatePosition();
-  }
+  RunFrameTicks(GumpFrameStep::kAfterUpdate);
   RunFrameTicks(GumpFrameStep::kAfterDamageNumbers);
-  UpdateNamePlateOverlay();
+  RunFrameTicks(GumpFrameStep::kEnd);
 }
 
 CGump* FindGumpShowingParent(CWorldObject* object) {
-  if (!object || !object->parent) return nullptr;
-  CItem* holder = object->parent;
+  if (!object || !g_WorldLink) return nullptr;
+  CWorldObject* holder = g_WorldLink->HolderOf(*object);
+  if (!holder) return nullptr;
   for (CGump* g = g_TopLevelHead; g; g = g->next) {
     if (!IsValidObject(g)) break;
     if (g->owner.Get() != holder) continue;
-    if (holder->IsMobile() ? g->IsPaperdollGump() : g->IsContainerGump()) return g;
+    if (g_WorldLink->IsMobile(*holder) ? g->IsPaperdollGump() : g->IsContainerGump()) return g;
   }
   return nullptr;
 }
@@ -301,7 +300,7 @@ void CloseAllGumpsExceptView() {
     return !(g->IsWorldViewGump() || g->IsStatusLineGump() || g->IsGameAreaEdgeGump() ||
              g->IsPointerGump());
   });
-  RequestFullViewRedraw();
+  RequestWorldViewRedraw();
 }
 
 void CloseMissileGumps() {

@@ -13,11 +13,13 @@ void InitGumpSystem();
 void RegisterGumpGlobalsInitializer(void (*initializer)());
 void ShutdownGumpSystem();
 void UpdateGumpsPerFrame();
-// Per-frame work of windows that the gump manager's tick runs, in the order
-// registered (a second registration of the same function is ignored), at
-// its place in the pass: before the gumps' updates (the radar), or after
-// the damage numbers and before the name plates (the item-properties popup).
-enum class GumpFrameStep { kBeforeUpdate, kAfterDamageNumbers };
+// Per-frame work of other folders that the gump manager's tick runs, in the
+// order registered (a second registration of the same function is ignored),
+// at its place in the pass: first of all (the timed overhead texts expire),
+// before the gumps' updates (the radar), right after them (the damage
+// numbers rise with their mobiles), after that (the item-properties popup),
+// and last (the name plates).
+enum class GumpFrameStep { kStart, kBeforeUpdate, kAfterUpdate, kAfterDamageNumbers, kEnd };
 void RegisterGumpFrameTick(void (*tick)(), GumpFrameStep step);
 
 // Front-most and back-most top-level gumps.
@@ -39,6 +41,13 @@ extern int32_t DeletingChildrenFlag;
 
 void SetFocusGump(CGump* gump);
 void ReleaseFocus();
+// Told after the focus moved to a gump or was released (the speech line
+// shows its caret again); the world view registers it.
+void SetFocusChangeHandler(void (*handler)());
+// Asked, when a gump loses the focus and the framework's own controls do
+// not commit it, whether a window committed what it was editing (a
+// profile its biography); the game windows register it.
+void SetFocusCommitHandler(bool (*handler)(CGump* gump));
 
 // The gump bound to the object in `list` and its children (depth first):
 // course and stack gumps always, a container window for a container when
@@ -53,8 +62,11 @@ void CloseGenericGumpById(uint32_t typeId, uint32_t button);
 // The paperdoll of the mobile that wears the object, or the window of the
 // container that holds it; none when nothing holds it.
 CGump* FindGumpShowingParent(CWorldObject* object);
-// The single click on an object: the look request (0x09).
+// The single click on an object: the look request (0x09), unless the
+// handler the game windows register answers it (objects that carry a
+// property list answer through the properties popup) and returns true.
 void SendSingleClick(uint32_t serial);
+void SetSingleClickHandler(bool (*handler)(uint32_t serial));
 
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
 bool IsBarkGumpClickable(CGump* gump);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "services/help.h"
 #include "ui/draw.h"
 #include "ui/unicode_font.h"
 #include "ui/unit_scan.h"
@@ -460,6 +459,16 @@ int32_t CHtmlDocument::TotalLength() const {
   return int32_t(std::min<int64_t>(n, INT32_MAX));
 }
 
+namespace {
+void (*g_HelpTopicLinkHandler)(int32_t, bool) = nullptr;
+void (*g_HelpLinkHandler)(std::u16string_view) = nullptr;
+}  // namespace
+
+void SetHelpTopicLinkHandler(void (*handler)(int32_t topic, bool force)) {
+  g_HelpTopicLinkHandler = handler;
+}
+void SetHelpLinkHandler(void (*handler)(std::u16string_view href)) { g_HelpLinkHandler = handler; }
+
 int32_t CHtmlDocument::ActivateLinkAt(int32_t x, int32_t y, std::u16string& hrefOut) {
   hrefOut.clear();
   for (HtmlLink& link : links) {
@@ -491,11 +500,11 @@ int32_t CHtmlDocument::ActivateLinkAt(int32_t x, int32_t y, std::u16string& href
         if (!same) continue;
         const int64_t topic = ReadDecimal(href, word.size());
         if (topic >= 0) {
-          ShowHelpTopic(int32_t(topic), word.size() > 6);
+          if (g_HelpTopicLinkHandler) g_HelpTopicLinkHandler(int32_t(topic), word.size() > 6);
           return -1;
         }
       }
-      if (g_ContextHelpGump) g_ContextHelpGump->FollowLink(href);
+      if (g_HelpLinkHandler) g_HelpLinkHandler(href);
       return -1;
     }
   }

@@ -153,6 +153,12 @@ inline bool HtmlStyleBold(uint32_t s) {
 inline bool HtmlStyleItalic(uint32_t s) { return (s & (0x0008 | 0x0040 | 0x1000)) != 0; }
 inline bool HtmlStyleUnderline(uint32_t s) { return (s & (0x0020 | 0x0100 | 0x10000)) != 0; }
 
+// The help links: "?TOPIC<n>" and "?FORCETOPIC<n>" open help topic n (forced
+// for the second form), any other "?" link goes to the open context help
+// window. The services register both; unset, such a link does nothing.
+void SetHelpTopicLinkHandler(void (*handler)(int32_t topic, bool force));
+void SetHelpLinkHandler(void (*handler)(std::u16string_view href));
+
 // Parses outside bytes (UTF-16LE) as a document; for fuzzing and tests.
 void ParseHtmlBytes(std::span<const uint8_t> bytes, uint32_t flags);
 

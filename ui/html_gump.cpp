@@ -5,18 +5,14 @@
 
 #include "core/wide_string.h"
 #include "platform/display.h"
-#include "world/target_request.h"
-#include "services/messenger.h"
-#include "services/page_queue.h"
 #include "ui/browser.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/unicode_font.h"
-#include "view/cursor.h"
-#include "view/world_view.h"
-#include "world/world_objects.h"
+#include "ui/cursor.h"
+#include "ui/screen.h"
 
 std::u16string g_HtmlCutBuffer;
 
@@ -41,6 +37,18 @@ void TileRow(int32_t art, int32_t from, int32_t limit, int32_t y, const GumpRect
 
 }  // namespace
 
+namespace {
+void (*g_PageQueueMenuHandler)(CHtmlGump*) = nullptr;
+void (*g_TargetPressHandler)() = nullptr;
+void (*g_InternalLinkHandler)(std::u16string_view) = nullptr;
+}  // namespace
+
+void SetPageQueueMenuHandler(void (*handler)(CHtmlGump* view)) { g_PageQueueMenuHandler = handler; }
+void SetHtmlTargetPressHandler(void (*handler)()) { g_TargetPressHandler = handler; }
+void SetInternalHtmlLinkHandler(void (*handler)(std::u16string_view href)) {
+  g_InternalLinkHandler = handler;
+}
+
 bool OpenExternalHtmlLink(std::u16string_view href) {
   std::string narrow;
   bool usable = !href.empty();
@@ -62,7 +70,7 @@ bool OpenExternalHtmlLink(std::u16string_view href) {
 bool SendInternalHtmlLink(std::u16string_view href) {
   for (char16_t c : href)
     if (c < 0x20) return false;
-  SendMessengerCommand(1, href);
+  if (g_InternalLinkHandler) g_InternalLinkHandler(href);
   return true;
 }
 
@@ -195,12 +203,10 @@ void CHtmlGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   }
   // While a target is asked for, a press on the view of a call answers it
   // with the caller, so a GM can target the one who paged.
-  if (TargetingFlag && GetPendingTargetCallback()) {
-    if (CItem* caller = FindObjectBySerial(PageQueueCall.serial)) {
-      GumpHandle self(this);
-      SendTargetResponse(caller);
-      if (!self) return;
-    }
+  if (TargetingFlag && g_TargetPressHandler) {
+    GumpHandle self(this);
+    g_TargetPressHandler();
+    if (!self) return;
   }
   if (dragMoves) {
     moving = 1;
@@ -297,7 +303,7 @@ void CHtmlGump::HandleRightButtonDown(int32_t px, int32_t py) {
   }
   SetCapturedGump(nullptr);
   // The menu may delete this view; nothing touches it afterwards.
-  RunPageQueueMenu(this);
+  if (g_PageQueueMenuHandler) g_PageQueueMenuHandler(this);
 }
 
 void CHtmlGump::HandleRightButtonUp(int32_t px, int32_t py) {

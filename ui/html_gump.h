@@ -77,18 +77,21 @@ class CHtmlGump : public CPanelGump {
   void OpenLink(const std::u16string& href, int32_t result);
 };
 
-// The page-queue view's right-click menu: the chosen command acts on the
-// current call; Close and the close categories delete the view.
-void RunPageQueueMenu(CHtmlGump* view);
-class PacketBuffer;
-// The two requests that close the current call with a category: the
-// visibility reset, then the close (page-queue command for call type -16).
-void BuildPageQueueClosePackets(int32_t category, PacketBuffer& visibility, PacketBuffer& close);
+// A right press on a view in page-queue mode opens the page queue's menu
+// for it (which may delete the view); the services register it.
+void SetPageQueueMenuHandler(void (*handler)(CHtmlGump* view));
+// While a target is asked for, a press on a view answers it with the caller
+// of the page-queue call shown, so a GM can target the one who paged (the
+// answer may close the view); the services register it.
+void SetHtmlTargetPressHandler(void (*handler)());
+// Where an internal href goes (the messenger service, as command 1); the
+// services register it.
+void SetInternalHtmlLinkHandler(void (*handler)(std::u16string_view href));
 
 // Opens an external href: only units 0x21..0x7E, then the browser's own
 // checks; a refused address says "Web browser not found!". True when the
 // browser started.
 bool OpenExternalHtmlLink(std::u16string_view href);
-// Sends an internal href to the messenger service as command 1; false
-// (nothing sent) for an href with a unit below 0x20.
+// Sends an internal href to the messenger service as command 1 (through the
+// handler above); false (nothing sent) for an href with a unit below 0x20.
 bool SendInternalHtmlLink(std::u16string_view href);

@@ -6,7 +6,6 @@
 #include "net/builders.h"
 #include "net/packets.h"
 #include "net/connection.h"
-#include "world/target_request.h"
 #include "platform/display.h"
 #include "ui/ascii_font.h"
 #include "ui/controls.h"
@@ -14,10 +13,9 @@
 #include "ui/draw.h"
 #include "ui/frames.h"
 #include "ui/gump_manager.h"
-#include "view/blit.h"
-#include "view/cursor.h"
-#include "view/speech.h"
-#include "world/world_objects.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
+#include "ui/world_link.h"
 
 // ---- metrics ----------------------------------------------------------------------
 
@@ -90,8 +88,9 @@ bool DeliverNameToWaitingInput(std::string_view name) {
 
 void OnTargetMobileForInput(CWorldObject* picked) {
   CInputControlGump* control = g_PendingTargetName.Get();
-  if (picked && IsValidObject(picked) && picked->IsMobile() && control) {
-    const uint32_t serial = picked->serial;
+  const GumpWorldLink* link = GetGumpWorldLink();
+  if (picked && IsValidObject(picked) && link && link->IsMobile(*picked) && control) {
+    const uint32_t serial = link->SerialOf(*picked);
     control->edit.value = int32_t(serial);
     control->SetText("(mobile)");
     control->Redraw();
@@ -104,10 +103,10 @@ void OnTargetMobileForInput(CWorldObject* picked) {
     // to fill.
     if (!alive.Get()) g_PendingTargetName.Reset();
   } else {
-    ShowSystemMessage(0, 3, "Not a mobile.");
+    ShowSystemText(0, 3, "Not a mobile.");
   }
   SetTargetCursorOff();
-  ClearPendingTargetCallback();
+  if (link) link->ClearPendingTarget();
 }
 
 // ---- construction ------------------------------------------------------------------------
@@ -322,10 +321,11 @@ void CInputControlGump::HandleLeftButtonUp(int32_t, int32_t) {
   if (click.clickCount == 2) {
     click.clickCount = 0;
     if (targetMobileMode && !TargetingFlag) {
-      ShowSystemMessage(0, 3, "Select a player.");
+      ShowSystemText(0, 3, "Select a player.");
       g_PendingTargetName = LiveRef<CInputControlGump>(this);
       SetTargetCursorOn();
-      SetPendingTargetCallback(OnTargetMobileForInput, 2);
+      if (const GumpWorldLink* link = GetGumpWorldLink())
+        link->SetPendingTarget(OnTargetMobileForInput, 2);
     }
     GumpHandle self(this);
     if (CGump* p = parent) p->HandleChildMouseUp(this);

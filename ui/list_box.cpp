@@ -9,8 +9,8 @@
 #include "ui/draw.h"
 #include "ui/frames.h"
 #include "ui/input_control.h"
-#include "view/blit.h"
-#include "view/cursor.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
 
 namespace {
 int32_t AboveBaseline(int32_t font, std::string_view text) {

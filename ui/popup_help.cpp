@@ -9,8 +9,8 @@
 #include "ui/button.h"
 #include "ui/gump_manager.h"
 #include "ui/draw.h"
-#include "view/cursor.h"
-#include "windows/resize.h"
+#include "ui/cursor.h"
+#include "ui/resize.h"
 
 namespace {
 bool g_LanguageChecked = false;

@@ -19,15 +19,17 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/tooltip_gump.h"
-#include "view/cursor.h"
-#include "view/world_view.h"
-#include "windows/status.h"
+#include "ui/cursor.h"
 
 std::recursive_mutex RenderLock;
 bool FullScreenFlag = false;
 ViewportOffsetT ViewportOffset;
+int32_t ViewRingOffset = 0;
 
 namespace {
+void (*g_FullViewRedrawHandler)() = nullptr;
+void (*g_BeforePresentHandler)() = nullptr;
+
 struct SavedPiece {
   int64_t shift;  // physical index of screen pixel (0, 0) for this piece
   GumpRect rect;
@@ -185,6 +187,28 @@ void RedrawPiece(const GumpRect& r, int64_t shift) {
 
 void RegisterMenuBarCreator(CGump* (*creator)()) { g.menuBarCreator = creator; }
 
+void SetBeforePresentHandler(void (*handler)()) { g_BeforePresentHandler = handler; }
+
+void SetFullViewRedrawHandler(void (*handler)()) { g_FullViewRedrawHandler = handler; }
+
+void RequestWorldViewRedraw() {
+  if (g_FullViewRedrawHandler) g_FullViewRedrawHandler();
+}
+
+void LeaveFullScreen() {
+  if (!FullScreenFlag) return;
+  ToggleFullScreen();
+  ViewportOffset = ViewportOffsetT{};
+  RequestWorldViewRedraw();
+}
+
+void SetFullScreen(bool fullScreen) {
+  if (fullScreen == FullScreenFlag) return;
+  ToggleFullScreen();
+  ViewportOffset = ViewportOffsetT{};
+  RequestWorldViewRedraw();
+}
+
 void InitScreen() {
   g.pieces.clear();
   g.pieces.reserve(1024);
@@ -225,7 +249,7 @@ void EnsureBackBuffer() {
     g.pixels.assign(size_t(w) * h, 0);
     g.pieces.clear();
   }
-  RequestFullViewRedraw();
+  RequestWorldViewRedraw();
 }
 
 void DeleteBackBuffer() {
@@ -244,7 +268,7 @@ void RebuildBackBufferDC() {
   ViewportOffset.y = std::min(ViewportOffset.y, g.height - GetScreenHeight());
   ViewportOffset.x = std::max(ViewportOffset.x, 0);
   ViewportOffset.y = std::max(ViewportOffset.y, 0);
-  if (before.x != ViewportOffset.x || before.y != ViewportOffset.y) RequestFullViewRedraw();
+  if (before.x != ViewportOffset.x || before.y != ViewportOffset.y) RequestWorldViewRedraw();
 }
 
 void ClearBackBuffer() { std::fill(g.pixels.begin(), g.pixels.end(), uint16_t(0)); }
@@ -335,7 +359,7 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
   if (g.pieces.size() >= size_t(kMaxSaveUnderPieces)) {
     // A piece that is not recorded would stay on the screen: the world
     // view is asked to draw itself anew instead.
-    if (!g.overflowThisFrame) RequestFullViewRedraw();
+    if (!g.overflowThisFrame) RequestWorldViewRedraw();
     g.overflowThisFrame = true;
     return false;
   }
@@ -383,8 +407,7 @@ void RedrawScreenRect(const ScreenRect& in, int present) {
     RedrawPiece(rect, s >= wrap ? d - n : d);
   }
   if (present) {
-    for (CGump* gump = g_TopLevelHead; gump && IsValidObject(gump); gump = gump->next)
-      if (gump->IsStatusGump()) static_cast<CStatusGump*>(gump)->Redraw(0xF);
+    if (g_BeforePresentHandler) g_BeforePresentHandler();
     PresentFrame();
     RestoreSavedPieces();
   }

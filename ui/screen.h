@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/gump_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 struct ScreenRect {
   int32_t left, top, right, bottom;
@@ -33,6 +33,20 @@ struct ViewportOffsetT {
   int32_t y = 0;
 };
 extern ViewportOffsetT ViewportOffset;
+// The physical index in the screen buffer of the game area's top-left
+// pixel; the world view scrolls by moving only this offset.
+extern int32_t ViewRingOffset;
+// The world view lists its whole area for the next redraw: the screen asks
+// for it when its buffer is remade, when the game area moves inside it, when
+// full screen is left or its save-under pieces overflow, and the gump list
+// when it closes every window but the view. The world view registers its
+// RequestFullViewRedraw; unset, nothing is listed.
+void SetFullViewRedrawHandler(void (*handler)());
+void RequestWorldViewRedraw();
+// Switches between windowed and full screen when the mode differs; leaving
+// full screen puts the game area back at the corner.
+void SetFullScreen(bool fullScreen);
+void LeaveFullScreen();
 // Enters and leaves full-screen presentation: the desktop's full screen with
 // frames of the chosen mode's size (scaled to fit), vsync with "PageFlip".
 void CreatePrimarySurface();
@@ -56,6 +70,9 @@ void ClearGameArea();
 // maker no bar is made.
 class CGump;
 void RegisterMenuBarCreator(CGump* (*creator)());
+// Runs right before a redraw presents its frame (the status bars repaint
+// their changed parts); the game windows register it.
+void SetBeforePresentHandler(void (*handler)());
 
 // Called by the gump system's start and end.
 void InitScreen();

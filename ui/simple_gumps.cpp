@@ -16,10 +16,10 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/art_image.h"
-#include "view/blit.h"
-#include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
+#include "ui/sprite.h"
 
 // ---- picture --------------------------------------------------------------------------
 

@@ -2,22 +2,15 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "ui/gump_manager.h"
-#include "windows/item_props.h"
-#include "world/properties.h"
-#include "world/world_objects.h"
+
+namespace {
+bool (*g_SingleClickHandler)(uint32_t) = nullptr;
+}  // namespace
+
+void SetSingleClickHandler(bool (*handler)(uint32_t serial)) { g_SingleClickHandler = handler; }
 
 void SendSingleClick(uint32_t serial) {
-  // Objects that carry a property list answer through the popup instead of
-  // the look request.
-  if (ItemPropertiesEnabled()) {
-    CItem* object = FindObjectBySerial(serial);
-    if (object && (object->IsLiftable() || object->IsMobile() || object->IsCorpse() ||
-                   AlwaysHasProperties(object))) {
-      if (ItemPropsMode == 3 && (GetPropertyCount(serial) > 0 || IsPropertyListStale(serial)))
-        ShowItemProperties(serial, true, 1);
-      return;
-    }
-  }
+  if (g_SingleClickHandler && g_SingleClickHandler(serial)) return;
   PacketBuffer p;
   BuildLookRequest(p, serial);
   SendToMainConnection(p);

@@ -13,9 +13,9 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
-#include "view/cursor.h"
-#include "windows/button_callbacks.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
+#include "ui/button_callbacks.h"
 
 bool PopupTextFlag = false;
 

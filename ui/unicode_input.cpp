@@ -12,8 +12,8 @@
 #include "ui/frames.h"
 #include "ui/gump_manager.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
-#include "view/cursor.h"
+#include "ui/blit.h"
+#include "ui/cursor.h"
 
 namespace {
 // Selects Unicode font 1 for its lifetime, then the font current before.

@@ -7,7 +7,7 @@
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 namespace {
 constexpr int32_t kArt = 2070;

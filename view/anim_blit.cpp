@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "world/view_projection.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/hues.h"
@@ -11,13 +12,13 @@
 #include "core/window_state.h"
 #include "world/target_request.h"
 #include "ui/ascii_font.h"
+#include "ui/draw.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "platform/display.h"
-#include "services/translation.h"
 #include "view/cursor.h"
 #include "view/journal.h"
 #include "view/speech.h"
@@ -428,13 +429,22 @@ void AttachTranslatedSpeech(CGump*, CWorldObject* object, const char16_t* speake
 }
 }  // namespace
 
+namespace {
+SpeechTranslator& Translator() {
+  static SpeechTranslator translator;
+  return translator;
+}
+}  // namespace
+
+void SetSpeechTranslator(SpeechTranslator translator) { Translator() = std::move(translator); }
+
 bool RequestSpeechTranslation(CStaticObject* object, std::u16string_view speaker,
                               const std::u16string& text, const char* language) {
   if (!GetBoolOption(u"TranslationServerAutomatic")) return false;
-  if (!SetTranslationTargetLanguage(language)) return false;
+  if (!Translator()) return false;
   const std::u16string name(speaker);
-  return RequestTranslation(name.empty() ? nullptr : name.c_str(), text.c_str(),
-                            &AttachTranslatedSpeech, nullptr, object) != -1;
+  return Translator()(language, name.empty() ? nullptr : name.c_str(), text.c_str(),
+                      &AttachTranslatedSpeech, object);
 }
 
 void CBarkGump::OnSingleClick() {
@@ -463,21 +473,6 @@ bool IsOverlappedByBarkInFront(const CGump* gump) {
     if (o.left < r.right && r.left < o.right && o.top < r.bottom && r.top < o.bottom) return true;
   }
   return false;
-}
-
-void DrawTextOutline(uint16_t* pixels, int32_t w, int32_t h, uint16_t colour) {
-  if (!pixels) return;
-  for (int32_t yy = 1; yy + 1 < h; ++yy) {
-    for (int32_t xx = 1; xx + 1 < w; ++xx) {
-      const uint16_t p = pixels[yy * w + xx];
-      if (p == 0 || p == colour) continue;
-      for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          uint16_t& n = pixels[(yy + dy) * w + xx + dx];
-          if (n == 0) n = colour;
-        }
-    }
-  }
 }
 
 void BlitRowsHalfTranslucent(int32_t rows, int32_t w, uint16_t* destination,

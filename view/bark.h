@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "ui/gump.h"
 
 class CStaticObject;
+class CWorldObject;
 
 // The prefix the next text's journal line takes: 1 none, 2 the last
 // speaker's name and ": ", 3 "You see: ". Every text resets both.
@@ -111,9 +113,6 @@ bool JournalTextOfClosedContainer(const CStaticObject* object, const char16_t* t
 CBarkGump* SystemMessageHead();
 // True when an overhead text in front of `gump` overlaps it.
 bool IsOverlappedByBarkInFront(const CGump* gump);
-// Every zero pixel next to a non-zero pixel that differs from `colour`
-// becomes `colour` (border pixels are never looked at).
-void DrawTextOutline(uint16_t* pixels, int32_t width, int32_t height, uint16_t colour);
 // Blends `rows` rows of `width` source pixels 50% over the destination,
 // skipping transparent ones.
 void BlitRowsHalfTranslucent(int32_t rows, int32_t width, uint16_t* destination,
@@ -127,6 +126,16 @@ void OnTranslatedSpeech(uint32_t serial, const char16_t* text);
 // call for translation or the client refused it (show it as it is then).
 bool RequestSpeechTranslation(CStaticObject* object, std::u16string_view speaker,
                               const std::u16string& text, const char* language);
+// The translation client's side of that request, which the services
+// register: makes `language` the target, then asks for `text` (with the
+// speaker prefix, null for none); the reply goes to `reply` with the object.
+// False when nothing was asked; without a translator nothing is.
+using SpeechTranslationReply = void (*)(CGump* userData, CWorldObject* object,
+                                        const char16_t* prefix, const char16_t* text);
+using SpeechTranslator =
+    std::function<bool(const char* language, const char16_t* prefix, const char16_t* text,
+                       SpeechTranslationReply reply, CWorldObject* object)>;
+void SetSpeechTranslator(SpeechTranslator translator);
 // The lifetime of a text `height` pixels high.
 uint32_t BarkLifetime(int32_t height);
 // The per-frame pass: removes texts whose time is up.

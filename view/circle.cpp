@@ -5,9 +5,9 @@
 
 #include "core/window_state.h"
 #include "ui/gump_image.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/circle_trans.h"
-#include "view/pixel_scratch.h"
+#include "ui/pixel_scratch.h"
 #include "view/world_view.h"
 #include "world/player.h"
 #include "world/view_projection.h"

@@ -14,16 +14,16 @@
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view.h"
 #include "view/world_view_gump.h"
-#include "windows/container.h"
-#include "windows/paperdoll.h"
+#include "world/environment.h"
 #include "world/player.h"
 #include "world/terrain.h"
+#include "world/window_manager.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
@@ -138,10 +138,9 @@ CDragGump::CDragGump() {
 CDragGump::~CDragGump() {
   if (DragGump.Get() == this) DragGump.Reset();
   ForgetCapturedGump(this);
-  if (auto* doll = static_cast<CPaperdollGump*>(highlightedPaperdoll.Get())) {
-    doll->SetSlotHighlight(-1);
-    doll->MarkDirty();
-  }
+  WindowManager* windows = GetEnvironment().windows;
+  if (CGump* doll = highlightedPaperdoll.Get(); doll && windows)
+    windows->HighlightPaperdollSlot(doll, -1, true);
 }
 
 void CreateDragGump() {
@@ -208,17 +207,12 @@ void CDragGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
   }
   CGump* oldDoll = highlightedPaperdoll.Get();
   if (oldDoll != newDoll || layer != highlightLayer) {
-    if (oldDoll) {
-      static_cast<CPaperdollGump*>(oldDoll)->SetSlotHighlight(-1);
-      static_cast<CPaperdollGump*>(oldDoll)->MarkDirty();
-    }
+    WindowManager* windows = GetEnvironment().windows;
+    if (oldDoll && windows) windows->HighlightPaperdollSlot(oldDoll, -1, true);
     if (!self.Get()) return;
     highlightedPaperdoll = LiveRef<CGump>(newDoll);
     highlightLayer = layer;
-    if (newDoll) {
-      static_cast<CPaperdollGump*>(newDoll)->SetSlotHighlight(layer);
-      static_cast<CPaperdollGump*>(newDoll)->MarkDirty();
-    }
+    if (newDoll && windows) windows->HighlightPaperdollSlot(newDoll, layer, true);
     if (!self.Get()) return;
   }
   if (rightHeld) {
@@ -370,14 +364,15 @@ void CDragGump::HandleLeftButtonUp(int32_t px, int32_t py) {
   }
   int32_t lx = sx, ly = sy;
   target->ScreenToLocal(lx, ly);
-  if (target->IsPaperdollGump()) {
-    auto* doll = static_cast<CPaperdollGump*>(target);
+  WindowManager* windows = GetEnvironment().windows;
+  if (target->IsPaperdollGump() && windows) {
+    CGump* doll = target;
     GumpHandle d(doll);
-    CItem* worn = doll->LayerAt(lx, ly, true);
+    CItem* worn = windows->PaperdollItemAt(doll, lx, ly, true);
     if (!self.Get() || !d.Get()) return;
     if (worn && worn->IsContainer()) {
       highlightedPaperdoll.Reset();
-      doll->SetSlotHighlight(-1);
+      windows->HighlightPaperdollSlot(doll, -1, false);
       SendDrop(s.serial, 0xFFFF, 0xFFFF, 0, worn->serial);
       Close();
       return;
@@ -386,7 +381,7 @@ void CDragGump::HandleLeftButtonUp(int32_t px, int32_t py) {
     CWorldObject* mobile = doll->owner.Get();
     if (highlightedPaperdoll.Get() == doll && mobile && layer >= 0 && layer < kMobileLayers) {
       highlightedPaperdoll.Reset();
-      doll->SetSlotHighlight(-1);
+      windows->HighlightPaperdollSlot(doll, -1, false);
       PacketBuffer p;
       BuildEquipRequest(p, s.serial, static_cast<uint8_t>(layer), mobile->serial);
       SendToMainConnection(p);
@@ -400,12 +395,12 @@ void CDragGump::HandleLeftButtonUp(int32_t px, int32_t py) {
     if (CWorldObject* o = target->owner.Get()) DropOnObject(o);
     return;
   }
-  if (target->IsContainerGump()) {
-    auto* window = static_cast<CContainerGump*>(target);
+  if (target->IsContainerGump() && windows) {
+    CGump* window = target;
     CWorldObject* container = window->owner.Get();
     const bool reachable =
         container && container->IsItem() && static_cast<CItem*>(container)->IsReachable();
-    if (reachable && window->DropDraggedItem(lx, ly)) {
+    if (reachable && windows->DropIntoContainer(window, lx, ly)) {
       if (self.Get()) Close();
       return;
     }

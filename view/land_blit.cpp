@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/anim_data.h"
-#include "view/art_image.h"
-#include "view/blit.h"
-#include "view/pixel_copy.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
+#include "ui/pixel_copy.h"
 
 int32_t LandRowStart[44];
 int32_t LandRowWidth[44];

@@ -13,7 +13,7 @@
 #include "core/anim_data.h"
 #include "core/data_files.h"
 #include "ui/gump_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/world_view.h"
 
 namespace {

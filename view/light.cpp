@@ -15,7 +15,7 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "ui/draw.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
@@ -24,8 +24,6 @@
 #include "world/walk.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
-
-int32_t RadarShadeTables[3][32][32];
 
 namespace {
 
@@ -381,18 +379,6 @@ bool GetLightShape(int32_t id, LightShape& shape) {
   shape.width = w;
   shape.height = h;
   return true;
-}
-
-void BuildLightBlendTables() {
-  for (int32_t d = 0; d < 32; ++d) {
-    for (int32_t c = 0; c < 32; ++c) {
-      const int32_t v = (c * 32 - c * d) / 32;
-      DarknessTable[d][c] = uint8_t(v);
-      RadarShadeTables[0][c][d] = v;
-      RadarShadeTables[1][c][d] = v << 10;
-      RadarShadeTables[2][c][d] = v << 5;
-    }
-  }
 }
 
 int32_t AmbientDarkness(bool coloured) {

@@ -25,12 +25,6 @@ struct LightShape {
 // Ids 0..99 whose record is present and holds width x height bytes.
 bool GetLightShape(int32_t id, LightShape& shape);
 
-// The darkness and radar shading tables (run before main).
-void BuildLightBlendTables();
-// [channel][darkness] shaded values: plain, at the red and at the green
-// position of a 555 pixel.
-extern int32_t RadarShadeTables[3][32][32];
-
 // The ambient darkness 0..31 of the mono or the coloured pass.
 int32_t AmbientDarkness(bool coloured);
 // The colour code of a light source's graphic (0 for white).

@@ -15,10 +15,11 @@
 #include "ui/screen.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-#include "windows/container.h"
 #include "world/cell_grid.h"
 #include "world/context_menu.h"
+#include "world/environment.h"
 #include "world/player.h"
+#include "world/window_manager.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
 
@@ -91,15 +92,6 @@ bool PointInGump(CGump* gump, int32_t x, int32_t y) {
 
 }  // namespace
 
-void SetCapturedGump(CGump* gump) {
-  if (gump && !IsValidObject(gump)) gump = nullptr;
-  CapturedGump = gump;
-}
-
-void ForgetCapturedGump(CGump* gump) {
-  if (CapturedGump.Get() == gump) CapturedGump.Reset();
-}
-
 void GetLastPressPosition(int32_t& x, int32_t& y) {
   x = p.pressX;
   y = p.pressY;
@@ -168,7 +160,8 @@ void OnLeftButtonDown(int32_t x, int32_t y) {
     if (CWorldObject* o = DynamicObjectAt(x, y)) p.pressedSerial = o->serial;
   } else if (CGump* t = target.Get(); t && t->IsContainerGump()) {
     ToLocal(t, x, y, lx, ly);
-    if (CItem* item = static_cast<CContainerGump*>(t)->ItemAt(lx, ly)) p.pressedSerial = item->serial;
+    if (WindowManager* windows = GetEnvironment().windows)
+      if (CItem* item = windows->ContainerItemAt(t, lx, ly)) p.pressedSerial = item->serial;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,6 +118,17 @@ extern bool g_SwallowNextChar;
 // the word is none).
 void HandlePartyCommand(std::u16string_view text);
 bool HandleGmCommand(std::u16string_view text);
+// The GM line's additional-shard commands ("con NAME", "dis", "sw") are the
+// shard connections' own, which the packet handlers register; a command
+// without one does nothing.
+struct ShardEntry;
+struct GmShardCommands {
+  std::function<void(std::string_view name)> connect;
+  std::function<void()> closeFromMenu;
+  // The entry of a socket (-1: picked from the shard menu).
+  std::function<ShardEntry*(int socket)> select;
+};
+void SetGmShardCommands(GmShardCommands commands);
 // The first blank-delimited word from `source`, A-Z lowered; the position
 // after the word and one blank.
 size_t NextLowercaseWord(std::string_view source, std::string& word);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/language.h"
 #include "core/options.h"
@@ -10,12 +11,11 @@
 #include "core/session.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "net/shards.h"
 #include "world/target_request.h"
 #include "platform/display.h"
-#include "tools/house_design_gump.h"
 #include "ui/ascii_font.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
@@ -24,7 +24,9 @@
 #include "view/cursor.h"
 #include "view/speech.h"
 #include "view/world_view.h"
-#include "windows/party.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
+#include "world/party_table.h"
 #include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/shard_state.h"
@@ -35,7 +37,6 @@
 CSpeechEntry* g_SpeechEntry = nullptr;
 int32_t g_SpeechHistoryWriteIndex = 0;
 bool g_SwallowNextChar = false;
-bool TargetingFlag = false;
 
 namespace {
 constexpr size_t kHistorySize = 50;
@@ -425,6 +426,15 @@ void HandlePartyCommand(std::u16string_view text) {
   else NoteToSelf(text);
 }
 
+namespace {
+GmShardCommands& ShardCommands() {
+  static GmShardCommands commands;
+  return commands;
+}
+}  // namespace
+
+void SetGmShardCommands(GmShardCommands commands) { ShardCommands() = std::move(commands); }
+
 bool HandleGmCommand(std::u16string_view text) {
   const std::string narrow = Narrow(text);
   std::string word;
@@ -436,16 +446,17 @@ bool HandleGmCommand(std::u16string_view text) {
     if (!p.Failed()) SendToMainConnection(p);
     return true;
   }
+  const GmShardCommands& shards = ShardCommands();
   if (word == "con") {
-    ConnectToShardByName(tail);
+    if (shards.connect) shards.connect(tail);
     return true;
   }
   if (word == "dis") {
-    CloseShardFromMenu();
+    if (shards.closeFromMenu) shards.closeFromMenu();
     return true;
   }
   if (word == "sw") {
-    SwitchToShard(SelectShardByIndex(-1));
+    if (shards.select) SwitchToShard(shards.select(-1));
     return true;
   }
   return false;
@@ -474,7 +485,7 @@ void HandleKeyCommand(int32_t command) {
       CloseTargetDisplays();
     }
     // Whatever Escape cancelled, the designer drops its current tool.
-    if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->CancelTool();
+    if (HouseDesignManager* design = GetEnvironment().houseDesign) design->CancelTool();
     return;
   }
   if (CGump* g = FocusedGump.Get()) {
@@ -482,31 +493,6 @@ void HandleKeyCommand(int32_t command) {
   } else if (g_SpeechEntry) {
     g_SpeechEntry->HandleChar(command);
   }
-}
-
-void SetTargetCursorOn() {
-  TargetingFlag = true;
-  SetCursorKind(19);
-}
-
-void SetTargetCursorOff() {
-  TargetingFlag = false;
-  SetCursorKind(17);
-  if (g_MultiPreview && !g_MultiPreview->End()) g_MultiPreview->ClearParts();
-}
-
-void LeaveFullScreen() {
-  if (!FullScreenFlag) return;
-  ToggleFullScreen();
-  ViewportOffset = ViewportOffsetT{};
-  RequestFullViewRedraw();
-}
-
-void SetFullScreen(bool fullScreen) {
-  if (fullScreen == FullScreenFlag) return;
-  ToggleFullScreen();
-  ViewportOffset = ViewportOffsetT{};
-  RequestFullViewRedraw();
 }
 
 void RefreshSpeechHues() {

@@ -13,7 +13,6 @@
 #include "net/packets.h"
 #include "ui/draw.h"
 #include "net/connection.h"
-#include "tools/house_designer.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/bark.h"
@@ -21,12 +20,13 @@
 #include "view/light.h"
 #include "view/speech.h"
 #include "world/animating.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
 #include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/view_projection.h"
 #include "world/world_draw.h"
 
-int32_t ViewRingOffset = 0;
 int32_t DeathFadeStep = 0;
 uint8_t PreviewRemovalCapacity = 0;
 
@@ -253,8 +253,10 @@ void RenderWorldView() {
     if (under != nullptr && under->IsWorldViewGump()) {
       // The tile finder takes screen points: only the designer's lift is
       // added here.
-      const int32_t mode = CHouseDesigner::GetTool();
-      if (mode == 0 || mode == 2 || mode == 3 || mode == 4) py += CHouseDesigner::GetViewLift();
+      if (HouseDesignManager* design = GetEnvironment().houseDesign) {
+        const int32_t mode = design->GetTool();
+        if (mode == 0 || mode == 2 || mode == 3 || mode == 4) py += design->GetViewLift();
+      }
       int32_t tx = -1, ty = -1;
       GetTileAtScreenPoint(px, py, tx, ty);
       if (tx >= 0 && ty >= 0) preview->PlaceParts(tx, ty);

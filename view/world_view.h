@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/options.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 void CreateWorldView();
 // Draws the world view and all gumps and presents the frame.
@@ -16,8 +16,6 @@ void UpdateMouseHover();
 #include <span>
 #include <string_view>
 
-// Switches between windowed and full screen when the mode differs.
-void SetFullScreen(bool fullScreen);
 // The see-through circle: radius clamped to 2..256, centre clamped to the view.
 void SetCircleTransRadius(int32_t radius);
 void SetCircleTransPos(int32_t x, int32_t y);
@@ -28,12 +26,8 @@ void RelayoutGameAreaEdges();
 
 // The dragged-item gump, when an item hangs on the pointer.
 void DeleteDraggedItemGump();
-void LeaveFullScreen();
 // The name plate of an object shows a name it asked for.
 void SetNamePlateText(uint32_t serial, std::string_view name);
-// The physical index in the screen buffer of the game area's top-left
-// pixel; scrolling moves only this offset.
-extern int32_t ViewRingOffset;
 // Lists the whole world view for the next redraw.
 void RequestFullViewRedraw();
 // A world-view rectangle (view coordinates) to redraw: clipped to the view

@@ -19,18 +19,17 @@
 #include "net/packets.h"
 #include "world/target_request.h"
 #include "platform/display.h"
-#include "tools/house_designer.h"
 #include "ui/button.h"
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
 #include "view/name_plate.h"
 #include "view/world_view.h"
-#include "windows/menu_bar.h"
-#include "windows/party.h"
-#include "windows/item_props.h"
+#include "world/party_table.h"
 #include "world/properties.h"
-#include "windows/status.h"
 #include "world/cell_grid.h"
+#include "world/environment.h"
+#include "world/house_design_manager.h"
+#include "world/window_manager.h"
 #include "world/context_menu.h"
 #include "world/multi_preview.h"
 #include "world/pathfind.h"
@@ -154,9 +153,10 @@ void CWorldViewGump::HandleLeftButtonDown(int32_t px, int32_t py) {
   lastX = px;
   lastY = py;
   // The designer's placement tools place on the press itself.
-  if (!dragging && CHouseDesigner::PlacesOnPress()) {
-    CHouseDesigner::UpdateCursorPreview(false);
-    HouseDesignTargetCallback(nullptr);
+  HouseDesignManager* design = GetEnvironment().houseDesign;
+  if (!dragging && design && design->PlacesOnPress()) {
+    design->UpdateCursorPreview(false);
+    design->TargetPicked(nullptr);
   }
 }
 
@@ -237,13 +237,14 @@ void CWorldViewGump::HandleMouseOver(int32_t px, int32_t py) {
   // Objects that carry a property list show it in the properties popup.
   if (object && (candidate || object->IsMobile() || object->IsCorpse() ||
                  AlwaysHasProperties(object))) {
-    if (object->serial != ItemPropertiesSerial()) {
+    WindowManager* windows = GetEnvironment().windows;
+    if (windows && object->serial != windows->ItemPropertiesSerial()) {
       GumpHandle self(this);
-      ShowItemProperties(object->serial, false, 1);
+      windows->ShowItemProperties(object->serial, false, 1);
       if (!self.Get()) return;
     }
-  } else {
-    HideItemProperties();
+  } else if (WindowManager* windows = GetEnvironment().windows) {
+    windows->HideItemProperties();
   }
   CWorldObject* oldItem = hoveredItem.Get();
   if (candidate != oldItem) {
@@ -251,7 +252,7 @@ void CWorldViewGump::HandleMouseOver(int32_t px, int32_t py) {
     hoveredItem = LiveRef<CWorldObject>(candidate);
     Redraw(candidate);
   }
-  CHouseDesigner::UpdateCursorPreview(false);
+  if (HouseDesignManager* design = GetEnvironment().houseDesign) design->UpdateCursorPreview(false);
 }
 
 void CWorldViewGump::HandleMouseLeave() {
@@ -260,8 +261,8 @@ void CWorldViewGump::HandleMouseLeave() {
   Redraw(hoveredItem.Get());
   highlightedMobile.Reset();
   hoveredItem.Reset();
-  HideItemProperties();
-  CHouseDesigner::UpdateCursorPreview(false);
+  if (WindowManager* windows = GetEnvironment().windows) windows->HideItemProperties();
+  if (HouseDesignManager* design = GetEnvironment().houseDesign) design->UpdateCursorPreview(false);
   if (leftClickState == 1) {
     leftClickState = 0;
     if (leftHeld) StartDrag();
@@ -274,11 +275,12 @@ void CWorldViewGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
     rightClickState = 0;
   // Dragging a placement tool lays a piece on each tile crossed; it starts
   // no drag of the object under the press.
-  if (leftHeld && !dragging && CHouseDesigner::PlacesOnPress()) {
+  HouseDesignManager* design = GetEnvironment().houseDesign;
+  if (leftHeld && !dragging && design && design->PlacesOnPress()) {
     lastX = px;
     lastY = py;
-    CHouseDesigner::UpdateCursorPreview(false);
-    HouseDesignTargetCallback(nullptr);
+    design->UpdateCursorPreview(false);
+    design->TargetPicked(nullptr);
     return;
   }
   if (leftHeld && leftClickState == 1 &&
@@ -306,7 +308,8 @@ void CWorldViewGump::HandleMouseTick() {
   if (leftClickState == 1 && TickDiff(now, leftPressTime) > d) {
     leftClickState = 0;
     // A held placement tool keeps placing; it never drags.
-    if (leftHeld && !CHouseDesigner::PlacesOnPress()) StartDrag();
+    HouseDesignManager* design = GetEnvironment().houseDesign;
+    if (leftHeld && !(design && design->PlacesOnPress())) StartDrag();
     else if (!leftHeld) HandleClick(pressX, pressY);
   }
 }
@@ -333,22 +336,8 @@ void CWorldViewGump::DragMobileToStatusBar(CWorldObject* object) {
   }
   if (object->IsMobile()) {
     auto* mobile = static_cast<CMobile*>(object);
-    CGump* bar = FindGumpForObject(mobile, false, false, TopLevelHead(), true);
-    if (!bar) {
-      bar = new CStatusGump(mobile, mobile->IsPlayer() ? 0 : 1);
-      bar->Link(nullptr);
-    }
-    const char* name = bar->GetDebugName();
-    if (!name || strcasecmp(name, "status gump") != 0) return;
-    auto* status = static_cast<CStatusGump*>(bar);
-    if (CPartyTable::Contains(mobile->serial)) status->MoveToPartyBars();
-    status->visible = 1;
-    status->ClampToScreen();
-    // The bar hangs from its centre and follows the pointer by its own drag.
-    status->pressX = (status->IsBarForm() ? status->BarWidth() : status->width) / 2;
-    status->pressY = (status->IsBarForm() ? status->BarHeight() : status->height) / 2;
-    status->held = 1;
-    SetCapturedGump(status);
+    WindowManager* windows = GetEnvironment().windows;
+    if (!windows || !windows->BeginStatusBarDrag(mobile)) return;
     // The bar takes the release: the press is over for the world view.
     dragging = 0;
     leftClickState = 0;
@@ -480,6 +469,13 @@ bool IsInnocentTargetOnRuleFacet(CWorldObject* object) {
 
 void DragMobileToStatusBar(CWorldObject* object) {
   if (CWorldViewGump* view = GetWorldViewGump()) view->DragMobileToStatusBar(object);
+}
+
+void RequestOwnPaperdoll() {
+  const uint32_t player = g_PlayerObject ? g_PlayerObject->serial : g_PlayerSerial;
+  PacketBuffer packet;
+  BuildUseRequest(packet, player | 0x80000000u);
+  SendToMainConnection(packet);
 }
 
 void DoubleClickWorldObject(CWorldObject* object) {

@@ -65,6 +65,9 @@ CWorldViewGump* GetWorldViewGump();
 CWorldObject* PickGameObjectAt(int32_t x, int32_t y, bool includeLand);
 
 void DoubleClickWorldObject(CWorldObject* object);
+// 0x06 for the player's serial with bit 31: the server answers with the
+// player's own paperdoll.
+void RequestOwnPaperdoll();
 void ApplyTargetToObject(CWorldObject* object);
 // Puts the pending target on hold (cursor off, kind cleared) and asks
 // whether to go on: Yes gives the object of `serial` to the held callback,

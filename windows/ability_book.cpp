@@ -12,7 +12,7 @@
 #include "ui/gump_list.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/game_windows.h"
 #include "windows/icons.h"

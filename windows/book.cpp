@@ -19,7 +19,7 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "ui/unicode_input.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/object_windows.h"
 #include "windows/paged_window.h"

@@ -10,10 +10,9 @@
 #include "core/report.h"
 #include "core/wide_string.h"
 #include "net/handler_reading.h"
-#include "tools/desktop.h"
 #include "ui/button.h"
 #include "ui/draw.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/game_windows.h"
 
@@ -465,6 +464,8 @@ void PacketManager::HandlePacket(std::span<const uint8_t> packet) { ReadBuffPack
 
 // Brings the open buff window to the front, or builds one, links it, keeps it
 // on the screen and has the repository add every stored buff.
+bool g_BuffGumpReopenRequested = false;
+
 void OpenBuffIconsGump() {
   if (g_BuffIconsGump && IsValidObject(g_BuffIconsGump)) {
     g_BuffIconsGump->BringToFront(0);

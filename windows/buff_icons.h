@@ -86,6 +86,11 @@ extern int32_t g_BuffIconsGumpX, g_BuffIconsGumpY;
 
 // The rotation button's callback: rotates the open buff window.
 void OnBuffRotationClicked(CGump* owner);
+// Set by the buff-icon window's rotation button; the frame step reopens it.
+extern bool g_BuffGumpReopenRequested;
+void OpenBuffIconsGump();
+// Opens the buff window when none is open, else deletes it.
+void ToggleBuffIconsGump();
 
 // Reads packet 0xDF (from its id byte) and hands each update to the buff
 // repository. Returns the number of updates applied.

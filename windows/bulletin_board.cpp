@@ -19,7 +19,7 @@
 #include "core/window_state.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/object_windows.h"
 #include "world/world_objects.h"

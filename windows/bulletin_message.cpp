@@ -17,10 +17,10 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "ui/unicode_input.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/object_windows.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "world/world_objects.h"
 
 namespace {

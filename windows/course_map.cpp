@@ -20,7 +20,7 @@
 #include "ui/frames.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "world/world_objects.h"
 

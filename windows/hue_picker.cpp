@@ -1,21 +1,21 @@
 #include "windows/hue_picker.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/hues.h"
 #include "core/window_state.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "tools/option_hues.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "world/world_objects.h"
 
 bool HueGumpCancelled = false;
@@ -83,6 +83,17 @@ void CHueGump::Build() {
   okButton->Link(this);
 }
 
+namespace {
+std::function<void(int32_t)>& OptionHuePicked() {
+  static std::function<void(int32_t)> handler;
+  return handler;
+}
+}  // namespace
+
+void SetOptionHuePickedHandler(std::function<void(int32_t hue)> handler) {
+  OptionHuePicked() = std::move(handler);
+}
+
 CHueGump::~CHueGump() {
   if (fromServer) {
     // Every close answers the server once; without a connection nothing goes.
@@ -92,7 +103,7 @@ CHueGump::~CHueGump() {
   } else {
     // The options form gives its choice back to the colour control that
     // opened it; a cancelled one gives -1.
-    ApplyPickedOptionHue(HueGumpCancelled ? -1 : selectedHue);
+    if (OptionHuePicked()) OptionHuePicked()(HueGumpCancelled ? -1 : selectedHue);
   }
   HueGumpCancelled = false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,3 +68,7 @@ class CHueGump : public CGump {
 
 // Set by a right-click close of the options form; cleared as the window goes.
 extern bool HueGumpCancelled;
+// The options form gives its choice (-1 when cancelled) to the options
+// window that opened it, which registers how it takes it; without a
+// handler the choice goes nowhere.
+void SetOptionHuePickedHandler(std::function<void(int32_t hue)> handler);

@@ -4,7 +4,7 @@
 #include "ui/draw.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/paged_window.h"
 

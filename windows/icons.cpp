@@ -10,7 +10,7 @@
 #include "ui/draw.h"
 #include "ui/frames.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "windows/game_windows.h"
 #include "windows/skills.h"
 #include "world/abilities.h"

@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/hues.h"
 #include "core/window_state.h"
-#include "tools/desktop.h"
+#include "windows/desktop_records.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/draw.h"
@@ -18,7 +18,7 @@
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
 #include "view/cursor.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 

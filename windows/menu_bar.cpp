@@ -1,13 +1,13 @@
 #include "windows/menu_bar.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/session.h"
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "services/chat.h"
-#include "services/help.h"
 #include "ui/button.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
@@ -17,6 +17,7 @@
 #include "ui/gump_manager.h"
 #include "view/cursor.h"
 #include "view/speech.h"
+#include "view/world_view_gump.h"
 #include "windows/skills.h"
 #include "world/player.h"
 #include "world/world_objects.h"
@@ -73,16 +74,13 @@ void OnChatButton(CGump*) {
 
 void OnHelpButton(CGump*) { SendHelpRequest(); }
 
+std::function<void()>& ContextHelpOpener() {
+  static std::function<void()> opener;
+  return opener;
+}
+
 void OnContextHelpButton(CGump*) {
-  if (g_ContextHelpGump && IsValidObject(g_ContextHelpGump)) {
-    g_ContextHelpGump->ClampToScreen();
-    g_ContextHelpGump->BringToFront(0);
-    return;
-  }
-  std::u16string page;
-  BuildCurrentHelpPage(page);
-  g_ContextHelpGump = new CContextHelpGump();
-  g_ContextHelpGump->SetPageHtml(page.c_str());
+  if (ContextHelpOpener()) ContextHelpOpener()();
 }
 
 struct ButtonRow {
@@ -215,10 +213,8 @@ void CMenuBarGump::HandleChildChanged(CGump* child) {
 
 CGump* CreateMenuBarGump() { return new CMenuBarGump(); }
 
-void RequestOwnPaperdoll() {
-  PacketBuffer packet;
-  BuildUseRequest(packet, PlayerSerial() | 0x80000000u);
-  SendToMainConnection(packet);
+void SetContextHelpOpener(std::function<void()> opener) {
+  ContextHelpOpener() = std::move(opener);
 }
 
 namespace {

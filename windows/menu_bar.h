@@ -1,9 +1,10 @@
 // The menu bar along the top left of the screen, and the requests for the
-// player's own paperdoll, guild window and quest log that its buttons, the
-// paperdoll and the macros share.
+// player's guild window and quest log that its buttons, the paperdoll and
+// the macros share.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/gump.h"
 
@@ -61,10 +62,12 @@ extern GumpHandle ContextHelpButton;
 
 // Makes the menu bar (unlinked); the screen redraw links it.
 CGump* CreateMenuBarGump();
+// The context-help button opens the help window, which the services
+// register; without an opener it opens nothing.
+void SetContextHelpOpener(std::function<void()> opener);
 
-// 0x06 for the player's serial with bit 31: the server answers with the
-// player's own paperdoll.
-void RequestOwnPaperdoll();
+// RequestOwnPaperdoll, the paperdoll button's request, is the world view's
+// (view/world_view_gump.h): double-clicking the player asks the same.
 // 0xD7 with the player's serial and command 40, no arguments.
 void RequestGuildGump();
 // 0xD7 with the player's serial and command 50, no arguments.

@@ -8,7 +8,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 
 void BlitFrameImage(CGump& window, int32_t frame, const GumpRect& rect) {

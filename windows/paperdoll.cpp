@@ -22,7 +22,7 @@
 #include "world/target_request.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "tools/desktop.h"
+#include "windows/desktop_records.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/controls.h"
@@ -31,20 +31,20 @@
 #include "ui/factory.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/bark.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "view/sprite.h"
+#include "ui/sprite.h"
 #include "view/world_view_gump.h"
-#include "windows/equip_layers.h"
+#include "world/equip_layers.h"
 #include "windows/game_windows.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
 #include "windows/paged_window.h"
 #include "windows/party.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 #include "windows/skills.h"
 #include "windows/status.h"
 #include "world/cell_grid.h"
@@ -672,7 +672,7 @@ void OnPaperdollButton(CGump* window) {
       SendHelpRequest();
       break;
     case kPaperdollLogout: {
-      SaveDesktop();
+      SaveDesktopNow();
       auto* prompt =
           new CYesNoGump("Quit         Veltra Online?", &OnLogoutConfirmed, &DeleteGump, nullptr);
       prompt->Link(nullptr);

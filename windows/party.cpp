@@ -17,15 +17,13 @@
 #include "ui/gump_manager.h"
 #include "ui/popup_help.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 #include "windows/game_windows.h"
 #include "world/player.h"
 #include "world/world_objects.h"
-
-bool CPartyTable::Contains(uint32_t serial) { return FindMember(serial) >= 0; }
 
 void SetPartyMemberName(uint32_t serial, const char* name) {
   for (int i = 0; i < CPartyTable::kMaxMembers; ++i)

@@ -16,11 +16,11 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/game_windows.h"
 #include "windows/paged_window.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "world/player.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/factory.h"
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/land_blit.h"
 #include "view/world_view.h"

@@ -12,7 +12,7 @@
 #include "net/builders.h"
 #include "net/connection.h"
 #include "net/packets.h"
-#include "tools/desktop.h"
+#include "windows/desktop_records.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
 #include "ui/controls.h"
@@ -24,7 +24,7 @@
 #include "ui/screen.h"
 #include "view/cursor.h"
 #include "view/speech.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "windows/skill_icon.h"
 #include "world/targeting.h"
 

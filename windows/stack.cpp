@@ -12,7 +12,7 @@
 #include "ui/factory.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "world/world_objects.h"
 

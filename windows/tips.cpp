@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/packets.h"
 #include "ui/ascii_font.h"
 #include "ui/button.h"
@@ -20,10 +20,10 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/game_windows.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 

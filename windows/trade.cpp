@@ -13,7 +13,7 @@
 #include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "windows/container.h"
 #include "windows/object_windows.h"

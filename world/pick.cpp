@@ -4,7 +4,7 @@
 #include "core/config.h"
 #include "core/options.h"
 #include "tools/house_designer.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "view/land_blit.h"
 #include "view/world_view.h"
 #include "world/cell_grid.h"

@@ -20,7 +20,7 @@
 #include "core/wide_string.h"
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/world_view_gump.h"
 #include "windows/game_windows.h"

@@ -20,6 +20,7 @@
 #include "net/connection.h"
 #include "net/packets.h"
 #include "ui/gump_manager.h"
+#include "ui/screen.h"
 #include "view/world_view.h"
 #include "windows/game_windows.h"
 #include "world/cell_grid.h"

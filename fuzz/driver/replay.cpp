@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "app/startup.h"
 #include "fuzz/driver/replay_targets.h"
 
 namespace {
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     const fs::path absolute = fs::absolute(argv[i], ec);
     args.push_back(ec ? fs::path(argv[i]) : absolute);
   }
+  // The gumps reach the world, the windows and the services through the
+  // handlers those register, as in the client.
+  RegisterGumpFrameworkHandlers();
   target(nullptr, 0);
   size_t inputs = 0;
   bool ok = true;

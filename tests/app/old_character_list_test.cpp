@@ -16,7 +16,7 @@
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "net/shards.h"
@@ -27,7 +27,7 @@
 #include "tests/support/data_writers.h"
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
-#include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 

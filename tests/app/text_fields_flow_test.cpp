@@ -31,6 +31,7 @@
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
 #include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/dialogs.h"
 #include "ui/draw.h"
 #include "ui/gump_manager.h"

@@ -36,7 +36,7 @@
 #include "world/world_draw.h"
 #include "ui/gump_manager.h"
 #include "view/world_view_gump.h"
-#include "view/art_image.h"
+#include "ui/art_image.h"
 #include "world/world_draw.h"
 
 namespace {

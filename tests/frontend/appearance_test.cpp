@@ -10,7 +10,7 @@
 #include "frontend/char_creation.h"
 #include "frontend/login_screens.h"
 #include "frontend/profession.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "tests/frontend/creation_fixture.h"
 #include "tests/support/login_reset.h"
 #include "ui/button.h"

@@ -24,13 +24,13 @@
 #include "core/file_manager.h"
 #include "frontend/front_end.h"
 #include "net/cipher.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
 #include "platform/files.h"
 #include "tests/support/config_sync_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/scripted_shard.h"
-#include "windows/quit.h"
+#include "app/quit.h"
 
 namespace {
 

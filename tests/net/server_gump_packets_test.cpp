@@ -19,6 +19,7 @@
 #include "tests/support/process_helpers.h"
 #include "ui/input_control.h"
 #include "ui/server_gumps.h"
+#include "windows/server_menus.h"
 #include "view/cursor.h"
 #include "windows/hue_picker.h"
 #include "world/multi_preview.h"

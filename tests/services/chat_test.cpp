@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/options.h"
+#include "net/builders.h"
 #include "net/packets.h"
 #include "tests/services/chat_fixture.h"
 #include "ui/button.h"

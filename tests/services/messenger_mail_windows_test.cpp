@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "frontend/front_end.h"
 #include "platform/display.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/shards.h"
 #include "services/gm_chat_window.h"
 #include "services/messenger_text.h"

@@ -31,12 +31,12 @@
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "net/pinger.h"
 #include "net/shards.h"
 #include "platform/sockets.h"
 #include "ui/dialogs.h"
-#include "windows/quit.h"
+#include "app/quit.h"
 
 namespace login_test {
 

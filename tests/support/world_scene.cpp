@@ -8,8 +8,8 @@
 #include <string>
 #include "tests/support/anim_writers.h"
 #include "tests/support/art_writer.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 #include "ui/gump_manager.h"
 #include "view/sitting.h"
 #include "world/cell_grid.h"

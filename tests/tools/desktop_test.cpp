@@ -22,7 +22,7 @@
 #include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "handlers/game_connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "platform/files.h"
 #include "services/chat_window.h"
 #include "services/gm_chat_window.h"

@@ -10,7 +10,7 @@
 #include "tests/support/font_writer.h"
 #include "tests/ui/control_fixture.h"
 #include "ui/unicode_font.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 
 namespace {
 

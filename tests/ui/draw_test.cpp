@@ -13,6 +13,7 @@
 #include "core/window_state.h"
 #include "ui/dialogs.h"
 #include "tests/support/art_writer.h"
+#include "view/projection.h"
 #include "world/view_projection.h"
 
 namespace {

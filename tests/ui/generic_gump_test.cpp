@@ -27,6 +27,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/server_gumps.h"
+#include "windows/server_menus.h"
 #include "world/player.h"
 
 namespace {

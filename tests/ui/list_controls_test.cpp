@@ -12,6 +12,7 @@
 #include "tests/ui/text_field_fixture.h"
 #include "ui/button.h"
 #include "ui/choice_lists.h"
+#include "frontend/scroll_choice.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/draw.h"

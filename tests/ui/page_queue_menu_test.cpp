@@ -12,6 +12,7 @@
 #include "view/cursor.h"
 #include "world/world_objects.h"
 #include "services/page_queue.h"
+#include "services/page_queue_menu.h"
 #include "tests/ui/html_fixture.h"
 #include "ui/gump_list.h"
 #include "ui/html_gump.h"

@@ -17,7 +17,7 @@
 #include "ui/popup_help.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 

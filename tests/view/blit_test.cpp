@@ -1,5 +1,5 @@
 // Span operations, their tables and the blend-mode selection.
-#include "view/blit.h"
+#include "ui/blit.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 #include "ui/screen.h"
 #include "tests/world/world_fixture.h"
 #include "view/anim_blit.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "world/animating.h"
 #include "world/picking.h"
 #include "world/player.h"

@@ -14,7 +14,7 @@
 #include "core/session.h"
 #include "frontend/front_end.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "platform/display.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/shown_messages.h"

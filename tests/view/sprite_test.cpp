@@ -1,6 +1,6 @@
 // Static art: the in-place layout, the run-length blitters and the rotated
 // blitters, with well-formed and malformed records.
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "core/hues.h"
 #include "tests/support/art_writer.h"
-#include "view/art_image.h"
-#include "view/blit.h"
+#include "ui/art_image.h"
+#include "ui/blit.h"
 
 namespace {
 

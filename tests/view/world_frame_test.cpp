@@ -28,7 +28,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "view/bark.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/light.h"
 #include "view/world_view.h"
 #include "ui/gump_list.h"

@@ -10,7 +10,7 @@
 #include "ui/button.h"
 #include "ui/controls.h"
 #include "ui/unicode_input.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
 #include "ui/screen.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "view/world_view_gump.h"

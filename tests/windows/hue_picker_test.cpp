@@ -28,7 +28,7 @@
 #include "ui/screen.h"
 #include "tools/option_controls.h"
 #include "windows/hue_picker.h"
-#include "windows/quit.h"
+#include "core/session_end.h"
 #include "world/player.h"
 #include "world/world_objects.h"
 

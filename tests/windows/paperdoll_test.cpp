@@ -15,7 +15,7 @@
 #include "tests/support/login_reset.h"
 #include "tests/windows/inventory_fixture.h"
 #include "ui/dialogs.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "view/bark.h"
 #include "windows/game_windows.h"
 #include "windows/status.h"

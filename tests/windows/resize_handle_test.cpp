@@ -11,7 +11,7 @@
 #include "tests/windows/bulletin_fixture.h"
 #include "ui/button.h"
 #include "windows/journal_gump.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ui/input_control.h"
 #include "ui/simple_gumps.h"
 #include "view/cursor.h"
-#include "windows/resize.h"
+#include "ui/resize.h"
 #include "windows/skill_icon.h"
 #include "world/targeting.h"
 

@@ -29,7 +29,7 @@
 #include "ui/input_control.h"
 #include "ui/screen.h"
 #include "view/cursor.h"
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 #include "windows/game_windows.h"
 #include "windows/party.h"
 #include "windows/buff_icons.h"

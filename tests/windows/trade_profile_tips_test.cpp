@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "net/builders.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "net/packets.h"
 #include "tests/support/game_session.h"

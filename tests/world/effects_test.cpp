@@ -14,7 +14,7 @@
 #include "tests/support/tiledata_writer.h"
 #include "tests/world/world_fixture.h"
 #include "ui/gump_manager.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 #include "world/animating.h"
 #include "world/effects.h"
 #include "world/view_projection.h"

@@ -11,7 +11,7 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "net/connection.h"
-#include "handlers/login_packets.h"
+#include "net/login_state.h"
 #include "handlers/packet_handlers.h"
 #include "view/bark.h"
 #include "tests/support/login_reset.h"

@@ -1,7 +1,11 @@
-// Quitting the client and logging out to the login screen.
+// Quitting the client and logging out to the login screen. Any floor may
+// ask for them (a window's button, a macro, the server's answer, the main
+// window); the application carries them out, and registers how at start-up.
+// Until it has, asking does nothing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // The quit context the main window passes: any non-zero value marks a
 // pending logout as a quit; the value itself is only stored and compared.
@@ -19,12 +23,6 @@ void QuitClient(int32_t request);
 // and returns; the server's answer 0xD1 leads here again.
 void LogoutToLoginScreen();
 
-// Set while the logout handshake waits for the server's 0xD1 answer.
-bool IsLogoutPending();
-// Back to idle (tests, and a session that starts afresh).
-void ResetLogoutState();
-
-// Sends every queued byte of a connection, waiting at most `limitMs` in
-// all for the socket to take them; true when nothing is left queued.
-class CConnection;
-bool FlushConnectionWithin(CConnection& connection, uint32_t limitMs);
+// The application's quit and logout sequences.
+void SetSessionEndHandlers(std::function<void(int32_t request)> quit,
+                           std::function<void()> logout);

@@ -1,6 +1,6 @@
 // Equipment layer order and covered layers, shared by the paperdoll and the
 // world view's mobiles.
-#include "windows/equip_layers.h"
+#include "world/equip_layers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The cursor kinds and images, the logical pointer position with its hot
 // spot, the shape choice, and the cursor drawn into the presented frame.
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 #include <algorithm>
 #include <array>
@@ -18,11 +18,9 @@
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
-#include "view/art_image.h"
-#include "view/world_view.h"
-#include "world/player.h"
-#include "world/terrain.h"
-#include "world/world_objects.h"
+#include "ui/art_image.h"
+
+bool TargetingFlag = false;
 
 namespace {
 
@@ -222,12 +220,19 @@ void RecolourFacetSet() {
   }
 }
 
-bool PlayerInWarMode() { return g_PlayerObject && g_PlayerObject->warMode != 0; }
+CursorWorldState (*g_WorldStateQuery)() = nullptr;
+void (*g_TargetCursorOffHandler)() = nullptr;
+
+CursorWorldState WorldState() {
+  return g_WorldStateQuery ? g_WorldStateQuery() : CursorWorldState{};
+}
+
+bool PlayerInWarMode() { return WorldState().warMode; }
 
 const CursorImage* ImageFor(int32_t artId) {
   const int32_t index = artId - kFirstCursorArt;
   if (index < 0 || index >= kCursorArtCount) return nullptr;
-  const bool useWar = PlayerInWarMode() || GetCurrentFacet() == 0;
+  const bool useWar = PlayerInWarMode() || WorldState().facet == 0;
   const CursorImage& image = useWar ? g.war[size_t(index)] : g.facet[size_t(index)];
   return image.pixels.empty() ? nullptr : &image;
 }
@@ -318,6 +323,19 @@ void FreeCursors() {
 
 void SetSoftwareCursorEnabled(int enabled) { g.softwareCursor = enabled != 0; }
 
+void SetCursorWorldStateQuery(CursorWorldState (*query)()) { g_WorldStateQuery = query; }
+
+// ---- capture ---------------------------------------------------------------------------------------
+
+void SetCapturedGump(CGump* gump) {
+  if (gump && !IsValidObject(gump)) gump = nullptr;
+  CapturedGump = gump;
+}
+
+void ForgetCapturedGump(CGump* gump) {
+  if (CapturedGump.Get() == gump) CapturedGump.Reset();
+}
+
 // ---- kinds ---------------------------------------------------------------------------------------
 
 void SetCursorKind(int32_t kind) {
@@ -334,6 +352,19 @@ void SetCursorKind(int32_t kind) {
 }
 
 int32_t GetCursorKind() { return g_RequestedKind.load(); }
+
+void SetTargetCursorOn() {
+  TargetingFlag = true;
+  SetCursorKind(19);
+}
+
+void SetTargetCursorOff() {
+  TargetingFlag = false;
+  SetCursorKind(17);
+  if (g_TargetCursorOffHandler) g_TargetCursorOffHandler();
+}
+
+void SetTargetCursorOffHandler(void (*handler)()) { g_TargetCursorOffHandler = handler; }
 
 void BeginBusyCursor() { g_BusyCount.fetch_add(1); }
 
@@ -526,7 +557,7 @@ void CompositeCursor() {
   if (s.kind < 0) return;
   const CursorImage* image = ImageFor(s.art);
   if (!image) return;
-  if (!PlayerInWarMode() && GetCurrentFacet() != 0) RecolourFacetSet();
+  if (!PlayerInWarMode() && WorldState().facet != 0) RecolourFacetSet();
   uint16_t* pixels = ScreenBufferPixels();
   const int32_t W = ScreenBufferWidth(), H = ScreenBufferHeight();
   if (!pixels || W <= 0 || H <= 0) return;
@@ -617,7 +648,7 @@ void DrawCursorToScreen(int32_t takeRenderLock) {
   g.savedW = g.savedH = 0;
   const CursorImage* image = ImageFor(s.art);
   if (image) {
-    if (!PlayerInWarMode() && GetCurrentFacet() != 0) RecolourFacetSet();
+    if (!PlayerInWarMode() && WorldState().facet != 0) RecolourFacetSet();
     Snapshot clipped = s;
     clipped.width = std::min(s.width, image->width);
     clipped.height = std::min(s.height, image->height);

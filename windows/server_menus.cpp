@@ -1,5 +1,7 @@
 // The server's item menu and text menu (0x7C, answered with 0x7D) and its
 // text prompt (0xAB, answered with 0xAC).
+#include "windows/server_menus.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -18,10 +20,9 @@
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
 #include "ui/input_control.h"
-#include "ui/server_gumps.h"
-#include "view/art_image.h"
-#include "view/cursor.h"
-#include "view/sprite.h"
+#include "ui/art_image.h"
+#include "ui/cursor.h"
+#include "ui/sprite.h"
 #include "world/world_objects.h"
 
 namespace {

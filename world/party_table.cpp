@@ -1,7 +1,7 @@
 // The party table's storage.
 #include <cstring>
 
-#include "windows/party.h"
+#include "world/party_table.h"
 
 CPartyTable::Member CPartyTable::members[CPartyTable::kMaxMembers];
 uint32_t CPartyTable::invitingLeader = 0;
@@ -12,6 +12,8 @@ bool CPartyTable::invitationPending = false;
 void CPartyTable::ClearMembers() {
   for (Member& m : members) m = Member{};
 }
+
+bool CPartyTable::Contains(uint32_t serial) { return FindMember(serial) >= 0; }
 
 int CPartyTable::FindMember(uint32_t serial) {
   if (serial == 0) return -1;

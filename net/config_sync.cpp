@@ -1,4 +1,4 @@
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 
 #include <strings.h>
 #include <zlib.h>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 
 #include "core/clock.h"
 #include "core/config.h"
@@ -13,14 +14,9 @@
 #include "core/report.h"
 #include "core/safe_write.h"
 #include "core/session.h"
-#include "frontend/front_end.h"
 #include "net/connection.h"
 #include "net/packets.h"
 #include "platform/files.h"
-#include "tools/macros.h"
-#include "view/speech.h"
-#include "windows/quit.h"
-#include "windows/skills.h"
 
 namespace {
 
@@ -42,19 +38,17 @@ struct SyncState {
 
 SyncState g_Sync;
 
+std::function<void(const char*)>& NoticeHandler() {
+  static std::function<void(const char*)> handler;
+  return handler;
+}
+
+std::array<std::function<void()>, CConfigSync::kKindCount>& Reloaders() {
+  static std::array<std::function<void()>, CConfigSync::kKindCount> reloaders;
+  return reloaders;
+}
+
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < CConfigSync::kKindCount; }
-
-// Diagnostic messages follow the one switch "RuntimeDebugMsg".
-void Verbose(const char* text) {
-  if (g_Config.runtimeDebugMsg) ShowSystemMessage(33, 3, text);
-}
-
-void VerboseKind(const char* format, int32_t kind) {
-  if (!g_Config.runtimeDebugMsg) return;
-  char text[96];
-  std::snprintf(text, sizeof text, format, static_cast<int>(kind));
-  ShowSystemMessage(33, 3, text);
-}
 
 // The path the file manager opens for a name: the one it recorded when the
 // name was opened before, else the first search path holding the file,
@@ -114,14 +108,12 @@ void ReloadKind(int32_t kind) {
     case 5:
       LoadCharData();
       break;
-    case 7:
-      LoadSkillGroups();
-      break;
-    case 11:
-      LoadMacros();
-      break;
     default:
-      break;  // the desktop layout is read when the desktop is restored
+      // The skill groups and the macros belong to the windows and the
+      // tools, which register their reloads; the desktop layout is read
+      // when the desktop is restored.
+      if (ValidKind(kind) && Reloaders()[kind]) Reloaders()[kind]();
+      break;
   }
 }
 
@@ -153,6 +145,26 @@ void SendBytes(int32_t kind, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+void SetConfigSyncNoticeHandler(std::function<void(const char* text)> handler) {
+  NoticeHandler() = std::move(handler);
+}
+
+void ShowConfigSyncNotice(const char* text) {
+  // Diagnostic messages follow the one switch "RuntimeDebugMsg".
+  if (g_Config.runtimeDebugMsg && NoticeHandler()) NoticeHandler()(text);
+}
+
+void ShowConfigSyncNoticeForKind(const char* format, int32_t kind) {
+  if (!g_Config.runtimeDebugMsg) return;
+  char text[96];
+  std::snprintf(text, sizeof text, format, static_cast<int>(kind));
+  ShowConfigSyncNotice(text);
+}
+
+void SetConfigFileReloader(int32_t kind, std::function<void()> reload) {
+  if (ValidKind(kind)) Reloaders()[kind] = std::move(reload);
+}
 
 bool CConfigSync::IsExchangedKind(int32_t kind) {
   return ValidKind(kind) && (kind < 2 || (kind % 2) == 1);
@@ -233,7 +245,7 @@ void CConfigSync::ReportServerFilesMode() {
   char text[64];
   std::snprintf(text, sizeof text, "Client %s use server config files!",
                 UsesServerFiles() ? "WILL" : "WILL NOT");
-  ShowSystemMessage(33, 3, text);
+  ShowConfigSyncNotice(text);
 }
 
 bool CConfigSync::BeginLogout(std::optional<int32_t> quittingRequest) {
@@ -249,8 +261,15 @@ uint32_t CConfigSync::LastCheckTick() { return g_Sync.lastCheckTick; }
 uint32_t CConfigSync::StoredSum(int32_t kind) { return ValidKind(kind) ? g_Sync.sums[kind] : 0; }
 void CConfigSync::Reset() { g_Sync = SyncState{}; }
 
+std::optional<int32_t> CConfigSync::TakeLogoutAnswer() {
+  g_Sync.due = false;
+  g_Sync.lastCheckTick = 0;
+  g_Sync.syncChoice = 0;
+  return g_Sync.quittingRequest;
+}
+
 bool BuildConfigFilePacket(PacketBuffer& packet, int32_t kind, std::span<const uint8_t> data) {
-  VerboseKind("Sending config file packet to server!  File %d.", kind);
+  ShowConfigSyncNoticeForKind("Sending config file packet to server!  File %d.", kind);
   if (!UsesServerFiles() || !ValidKind(kind)) return false;
   BeginPacket(packet, 0xD0);
   WriteUInt8(packet, static_cast<uint8_t>(kind));
@@ -259,38 +278,11 @@ bool BuildConfigFilePacket(PacketBuffer& packet, int32_t kind, std::span<const u
 }
 
 bool BuildLogoutRequest(PacketBuffer& packet) {
-  Verbose("Sending Logout OK packet!");
+  ShowConfigSyncNotice("Sending Logout OK packet!");
   if (!UsesServerFiles()) return false;
   BeginPacket(packet, 0xD1);
   WriteUInt8(packet, 1);
   return !packet.Failed();
-}
-
-void HandleConfigFilePacket(std::span<const uint8_t> packet) {
-  size_t pos = 0;
-  uint8_t kind = 0;
-  if (!ReadUInt8(packet, pos, kind)) return;  // no kind byte
-  // The data is the rest of the packet, as its length says.
-  const size_t end = std::min<size_t>(GetPacketLength(packet), packet.size());
-  const size_t start = PacketHeaderLength(0xD0) + pos;
-  const std::span<const uint8_t> data =
-      end > start ? packet.subspan(start, end - start) : std::span<const uint8_t>{};
-  if (UsesServerFiles()) CConfigSync::ReceiveFile(kind, data);
-  VerboseKind("Got config file packet from server!  File %d.", kind);
-}
-
-void HandleLogoutOkPacket(std::span<const uint8_t> packet) {
-  Verbose("Got Logout OK packet!");
-  size_t pos = 0;
-  uint8_t unused = 0;
-  ReadUInt8(packet, pos, unused);
-  g_Sync.due = false;
-  g_Sync.lastCheckTick = 0;
-  g_Sync.syncChoice = 0;
-  if (g_Sync.quittingRequest)
-    QuitClient(*g_Sync.quittingRequest);
-  else
-    LogoutToLoginScreen();
 }
 
 std::optional<std::vector<uint8_t>> InflateConfigFile(std::span<const uint8_t> data) {

@@ -1,5 +1,6 @@
-// State kept by the login-phase packets: the server list, the character
-// list, the server's prompt, the attack target and the last tip.
+// The login phase's state, kept by the login-phase packets: the server
+// list, the character list, the server's prompt, the attack target and the
+// last tip; the packet handlers write it through the writers at the end.
 #pragma once
 
 #include <cstdint>
@@ -72,3 +73,17 @@ struct IndexedText {
 };
 const std::vector<IndexedText>& GetOldListTexts();
 const std::vector<IndexedText>& GetOldListChoices();
+
+// ---- the writers: the login-phase packet handlers fill the state ---------------
+
+std::vector<ServerListEntry>& MutableServerList();
+void SetServerListFlags(uint8_t flags);
+// The six slots; ClearCharacterSlots empties each.
+std::vector<CharacterSlot>& MutableCharacterSlots();
+void ClearCharacterSlots();
+std::vector<StartingCity>& MutableStartingCities();
+void SetAttackTargetSerial(uint32_t serial);
+void SetLastTipNumber(uint32_t number);
+void SetLastNoticeNumber(uint32_t number);
+std::vector<IndexedText>& MutableOldListTexts();
+std::vector<IndexedText>& MutableOldListChoices();

@@ -1,7 +1,5 @@
 // Span operations and their tables.
-#include "view/blit.h"
-
-#include "view/light.h"
+#include "ui/blit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +21,7 @@ int32_t SinTable16[256];
 uint8_t GreyLevelTable[65536];
 EffectBlendTable EffectBlendTables[8];
 uint8_t DarknessTable[32][32];
+int32_t RadarShadeTables[3][32][32];
 const uint16_t* CurrentEffectBlendTable = EffectBlendTables[0];
 
 namespace {
@@ -61,6 +60,18 @@ void InitBlendTables() {
       EffectBlendTables[5][i] = uint16_t(std::min(((d + s) >> 2) + mul, 31));
       EffectBlendTables[6][i] = uint16_t(std::max(d - s, 0));
       EffectBlendTables[7][i] = uint16_t(std::max(s - d, 0));
+    }
+  }
+}
+
+void BuildLightBlendTables() {
+  for (int32_t d = 0; d < 32; ++d) {
+    for (int32_t c = 0; c < 32; ++c) {
+      const int32_t v = (c * 32 - c * d) / 32;
+      DarknessTable[d][c] = uint8_t(v);
+      RadarShadeTables[0][c][d] = v;
+      RadarShadeTables[1][c][d] = v << 10;
+      RadarShadeTables[2][c][d] = v << 5;
     }
   }
 }

@@ -1,12 +1,12 @@
-#include "view/sprite.h"
+#include "ui/sprite.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "view/art_image.h"
-#include "view/pixel_copy.h"
-#include "view/pixel_scratch.h"
+#include "ui/art_image.h"
+#include "ui/pixel_copy.h"
+#include "ui/pixel_scratch.h"
 
 namespace {
 inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }

@@ -1,4 +1,4 @@
-#include "windows/button_callbacks.h"
+#include "ui/button_callbacks.h"
 
 #include "core/memory.h"
 #include "ui/gump.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ui/gump_image.h"
-#include "view/blit.h"
+#include "ui/blit.h"
 
 struct ArtRleImage;
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,9 @@ class PacketBuffer;
 class CConfigSync {
  public:
   static constexpr int32_t kKindCount = 12;
+  // The kinds whose files are read above the protocol.
+  static constexpr int32_t kSkillGroupsKind = 7;
+  static constexpr int32_t kMacrosKind = 11;
   static constexpr uint32_t kCheckIntervalMs = 300000;
   // A file is read whole up to this size; a larger one is not exchanged.
   static constexpr size_t kMaxFileBytes = 1u << 20;
@@ -62,6 +66,10 @@ class CConfigSync {
   // is off or the connection refused it); the caller then logs out at once.
   static bool BeginLogout(std::optional<int32_t> quittingRequest);
 
+  // The server's 0xD1 answer: nothing is due, no check time, no choice;
+  // returns the quitting request, which the answer then carries out.
+  static std::optional<int32_t> TakeLogoutAnswer();
+
   // ---- state, for tests ----
   static bool IsDue();
   static uint32_t LastCheckTick();
@@ -75,9 +83,20 @@ class CConfigSync {
 bool BuildConfigFilePacket(PacketBuffer& packet, int32_t kind, std::span<const uint8_t> data);
 // 0xD1 with the byte 1; nothing (false) when the mode is off.
 bool BuildLogoutRequest(PacketBuffer& packet);
-// Server 0xD0 and 0xD1, the whole packet with its id.
-void HandleConfigFilePacket(std::span<const uint8_t> packet);
-void HandleLogoutOkPacket(std::span<const uint8_t> packet);
+// Server 0xD0 and 0xD1 are handled in handlers/packet_handlers.h.
+
+// The sync's diagnostic messages, shown while "RuntimeDebugMsg" is on, go to
+// the handler the world view registers (a system message); without one
+// they are not shown.
+void SetConfigSyncNoticeHandler(std::function<void(const char* text)> handler);
+void ShowConfigSyncNotice(const char* text);
+// The same with the kind put into `format` (one %d).
+void ShowConfigSyncNoticeForKind(const char* format, int32_t kind);
+// The reload of a kind's file after the server pushed it, for the files
+// whose readers sit above the protocol (the skill groups, the macros): their
+// folders register it. The word lists, the configuration and the speech
+// colours are reloaded here.
+void SetConfigFileReloader(int32_t kind, std::function<void()> reload);
 
 // Inflates a pushed file: an empty input gives an empty file; none when
 // the data does not inflate or inflates past kMaxInflateBytes.

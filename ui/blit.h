@@ -29,8 +29,14 @@ extern EffectBlendTable EffectBlendTables[8];
 // [d][c] = c * (32 - d) / 32: channel c at darkness d.
 extern uint8_t DarknessTable[32][32];
 
+// [channel][darkness] shaded values: plain, at the red and at the green
+// position of a 555 pixel.
+extern int32_t RadarShadeTables[3][32][32];
+
 void InitRotationTables();
 void InitBlendTables();
+// The darkness and radar shading tables (InitBlendTables runs it).
+void BuildLightBlendTables();
 
 // Sets CurrentEffectBlendTable from mode & 15 and returns mode & 15.
 int SelectEffectBlendMode(int mode);

@@ -1,6 +1,6 @@
-#include "windows/quit.h"
+// The quit and logout sequences of the session.
+#include "app/quit.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -11,12 +11,10 @@
 #include "core/window_state.h"
 #include "frontend/front_end.h"
 #include "net/builders.h"
-#include "handlers/config_sync.h"
+#include "net/config_sync.h"
 #include "net/connection.h"
-#include "handlers/game_connection.h"
 #include "net/packets.h"
 #include "net/shards.h"
-#include "platform/sockets.h"
 #include "services/gms_sock.h"
 #include "services/igr.h"
 #include "tools/desktop.h"
@@ -25,7 +23,7 @@
 #include "ui/gump_manager.h"
 #include "ui/screen.h"
 #include "windows/game_windows.h"
-#include "windows/party.h"
+#include "world/party_table.h"
 #include "world/targeting.h"
 #include "world/timers.h"
 #include "world/world_state.h"
@@ -83,24 +81,7 @@ void CloseShardConnections() {
 bool IsLogoutPending() { return g_LogoutPending; }
 void ResetLogoutState() { g_LogoutPending = false; }
 
-bool FlushConnectionWithin(CConnection& connection, uint32_t limitMs) {
-  // The bound is wall time: a peer that takes nothing must not hold the
-  // client, whatever the game clock does.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (connection.IsOpen() && connection.HasPendingSend()) {
-    if (!connection.Flush()) break;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= end) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-    platform::SocketPoll poll;
-    poll.fd = connection.Handle();
-    poll.wantWrite = true;
-    if (platform::PollSockets({&poll, 1}, static_cast<int>(left) + 1) < 0 || poll.error) break;
-  }
-  return !connection.HasPendingSend();
-}
-
-void QuitClient(int32_t request) {
+void RunQuitClient(int32_t request) {
   StopAllIgrSessions();
   if (!UsesServerFiles()) {
     SaveDesktop();
@@ -125,7 +106,7 @@ void QuitClient(int32_t request) {
   std::exit(0);
 }
 
-void LogoutToLoginScreen() {
+void RunLogoutToLoginScreen() {
   if (UsesServerFiles()) {
     if (HandshakeApplies() && !g_LogoutPending) {
       // The desktop is not saved here: the paperdoll's log-out button saved

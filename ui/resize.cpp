@@ -1,11 +1,11 @@
-#include "windows/resize.h"
+#include "ui/resize.h"
 
 #include <algorithm>
 
 #include "core/window_state.h"
 #include "ui/draw.h"
 #include "ui/simple_gumps.h"
-#include "view/cursor.h"
+#include "ui/cursor.h"
 
 namespace {
 int32_t RaiseToEven(int32_t v) { return (v & 1) != 0 ? v + 1 : v; }

@@ -1,4 +1,4 @@
-#include "view/art_image.h"
+#include "ui/art_image.h"
 
 #include <bit>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "net/packets.h"
 #include "platform/display.h"
 #include "services/page_queue.h"
+#include "services/page_queue_menu.h"
 #include "ui/html_gump.h"
 #include "view/speech.h"
 #include "view/world_view.h"

@@ -1,0 +1,6 @@
+#include "world/environment.h"
+
+Environment& GetEnvironment() {
+  static Environment environment;
+  return environment;
+}
