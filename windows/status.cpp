@@ -4,6 +4,7 @@
 #include "windows/status.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,10 +67,13 @@ void ClearImage(GumpImage* image) {
   if (image) std::fill(image->pixels.begin(), image->pixels.end(), uint16_t(0));
 }
 
-// Gump art into a frame image, hued with a 1-based hue (0 plain).
-void ArtInto(GumpImage* image, int32_t art, int32_t x, int32_t y, int32_t hue,
-             const GumpRect* clip = nullptr) {
-  if (!image) return;
+// Gump art into a frame image, hued with a 1-based hue (0 plain). Returns
+// the rectangle the art may have reached (empty when it does not exist).
+GumpRect ArtInto(GumpImage* image, int32_t art, int32_t x, int32_t y, int32_t hue,
+                 const GumpRect* clip = nullptr) {
+  if (!image) return {};
+  const auto found = FindGumpArt(art);
+  if (!found) return {};
   SpanOp op = SpanCopyTransparent;
   if (hue > 0) {
     CurrentHueIndex = hue - 1;
@@ -78,8 +82,33 @@ void ArtInto(GumpImage* image, int32_t art, int32_t x, int32_t y, int32_t hue,
   const GumpRect full{0, 0, image->width, image->height};
   GumpRect c = full;
   if (clip) IntersectRect(*clip, full, c);
-  if (c.right <= c.left || c.bottom <= c.top) return;
-  DrawGumpClipped(op, art, c, x, y, image->pixels.data(), image->width, image->height);
+  if (c.right <= c.left || c.bottom <= c.top) return {};
+  DrawGumpArtClipped(op, *found, c, x, y, image->pixels.data(), image->width, image->height);
+  return GumpRect{x, y, int32_t(std::min<int64_t>(int64_t(x) + found->width, INT32_MAX)),
+                  int32_t(std::min<int64_t>(int64_t(y) + found->height, INT32_MAX))};
+}
+
+// The art at the image's origin in place of what the image held: the same
+// pixels as clearing the image and then drawing the art, each written once.
+// The plain copy writes the art's transparent pixels as 0 and the hue writes
+// every pixel it covers, so only the pixels outside the art are cleared.
+void ArtOver(GumpImage* image, int32_t art, int32_t hue) {
+  if (!image) return;
+  const auto found = FindGumpArt(art);
+  const int32_t w = found ? std::min<int32_t>(found->width, image->width) : 0;
+  const int32_t h = found ? std::min<int32_t>(found->height, image->height) : 0;
+  for (int32_t y = 0; y < image->height; ++y) {
+    uint16_t* row = image->Row(y);
+    std::fill(row + (y < h ? w : 0), row + image->width, uint16_t(0));
+  }
+  if (w <= 0 || h <= 0) return;
+  SpanOp op = SpanCopy;
+  if (hue > 0) {
+    CurrentHueIndex = hue - 1;
+    op = SpanHue;
+  }
+  DrawGumpArtClipped(op, *found, GumpRect{0, 0, image->width, image->height}, 0, 0,
+                     image->pixels.data(), image->width, image->height);
 }
 
 // Text whose top is at y (the font's own offset added), clipped to the
@@ -377,24 +406,21 @@ void CStatusGump::Redraw(int32_t) {
   const bool isPlayer = IsPlayerSerialValue(ownerSerial);
   GumpImage* full = Frame(this, 0);
   GumpImage* bar = Frame(this, 1);
-  GumpImage* text = Frame(this, 2);
   // 4. The full window.
-  ClearImage(full);
-  ArtInto(full, kStatusFullArt, 0, 0, 0);
+  ArtOver(full, kStatusFullArt, 0);
   // 5. The bar's art.
   if (!partyMember) {
-    ClearImage(bar);
     if (isPlayer) {
-      ArtInto(bar, g_PlayerObject->warMode ? 2055 : 2051, 0, 0, 0);
+      ArtOver(bar, g_PlayerObject->warMode ? 2055 : 2051, 0);
     } else if (mobile) {
       const int32_t hue = GetNotorietyHue(mobile);
       const int32_t notoriety = mobile->GetNotoriety();
-      ArtInto(bar, 2052, 0, 0, notoriety == 3 || notoriety == 4 ? 0 : hue);
+      ArtOver(bar, 2052, notoriety == 3 || notoriety == 4 ? 0 : hue);
     } else {
-      ArtInto(bar, 2052, 0, 0, 902);
+      ArtOver(bar, 2052, 902);
     }
   }
-  ClearImage(text);
+  ClearDrawn();
   // 6. Nothing more to show without a name.
   if (status.name[0] == 0 && !renameField) return;
   // 7. The bars and the party buttons.
@@ -418,6 +444,7 @@ void CStatusGump::Redraw(int32_t) {
 void CStatusGump::DrawFullText() {
   GumpImage* t = Frame(this, 2);
   if (!t) return;
+  MarkDrawn(GumpRect{0, 0, t->width, t->height});
   const StatusRecord& r = status;
   const std::string_view name(r.name, strnlen(r.name, sizeof r.name));
   const GumpRect clip{0, 0, t->width, t->height};
@@ -477,15 +504,42 @@ void CStatusGump::DrawBar(int32_t bx, int32_t by, int32_t w, int32_t h, int32_t 
       maximum <= 0 || maximum < current ? w : int32_t(int64_t(w) * current / maximum);
   const bool partyMember = CPartyTable::Contains(ownerSerial);
   const GumpRect clip{bx, by, bx + filled, by + h};
+  GumpRect reach{}, bar{};
   if (partyMember) {
-    ArtInto(t, 40, bx, by, 0);
-    if (filled > 0) ArtInto(t, art, bx, by, hue, &clip);
+    reach = ArtInto(t, 40, bx, by, 0);
+    if (filled > 0) bar = ArtInto(t, art, bx, by, hue, &clip);
   } else if (owner.Get()) {
-    ArtInto(t, 2053, bx, by, 0);
-    if (filled > 0) ArtInto(t, art, bx, by, 0, &clip);
+    reach = ArtInto(t, 2053, bx, by, 0);
+    if (filled > 0) bar = ArtInto(t, art, bx, by, 0, &clip);
   } else {
-    ArtInto(t, 2053, bx, by, 972);
+    reach = ArtInto(t, 2053, bx, by, 972);
   }
+  MarkDrawn(reach);
+  MarkDrawn(bar);
+}
+
+void CStatusGump::MarkDrawn(const GumpRect& r) {
+  const GumpImage* t = Frame(this, 2);
+  if (!t) return;
+  const GumpRect c{std::max(r.left, 0), std::max(r.top, 0),
+                   std::min<int32_t>(r.right, t->width), std::min<int32_t>(r.bottom, t->height)};
+  if (c.left >= c.right || c.top >= c.bottom) return;
+  if (drawn_.left >= drawn_.right) {
+    drawn_ = c;
+    return;
+  }
+  drawn_ = GumpRect{std::min(drawn_.left, c.left), std::min(drawn_.top, c.top),
+                    std::max(drawn_.right, c.right), std::max(drawn_.bottom, c.bottom)};
+}
+
+void CStatusGump::ClearDrawn() {
+  if (GumpImage* t = Frame(this, 2)) {
+    const int32_t right = std::min<int32_t>(drawn_.right, t->width);
+    const int32_t bottom = std::min<int32_t>(drawn_.bottom, t->height);
+    for (int32_t y = drawn_.top; y < bottom && drawn_.left < right; ++y)
+      std::fill(t->Row(y) + drawn_.left, t->Row(y) + right, uint16_t(0));
+  }
+  drawn_ = GumpRect{};
 }
 
 void CStatusGump::DrawBars(bool partyMember, CMobile* mobile) {

@@ -20,7 +20,9 @@ class CStatusGump : public CGump {
 
   // Renders the frames and the bars again from the kept status record
   // (nothing while hidden). Callers pass which parts changed; every call
-  // renders everything.
+  // renders everything. Frame 2 holds only what the window draws into it
+  // itself (the bars, the numbers): a redraw clears the part that drawing
+  // reached, not the whole frame.
   virtual void Redraw(int32_t parts);
   // Sets the art of the three stat-lock buttons from `statLocks`.
   void UpdateStatLockButtons();
@@ -106,6 +108,13 @@ class CStatusGump : public CGump {
   void DrawBars(bool partyMember, CMobile* mobile);
   void DrawFullText();
   void DrawBarName(bool partyMember, CMobile* mobile);
+  // `r` of frame 2 now holds drawing; the clear empties what was drawn
+  // since the last one.
+  void MarkDrawn(const GumpRect& r);
+  void ClearDrawn();
+
+  // Outside this rectangle frame 2 is all 0.
+  GumpRect drawn_{};
 };
 
 // The status window's art and the bar slots.

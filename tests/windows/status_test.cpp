@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/hues.h"
+#include "core/options.h"
 #include "net/connection.h"
 #include "platform/display.h"
 #include "tests/net/item_fixture.h"
@@ -433,6 +434,321 @@ TEST_F(StatusTest, TheFullFormShowsEveryValueAtItsPlace) {
   full->minimized = 1;
   full->Redraw(1);
   EXPECT_EQ(full->FrameImage(2)->At(100, 87 + 2), 0);
+}
+
+// ---- the redrawn pictures -----------------------------------------------------------------
+
+// Art with holes and many colours, a font of distinct glyphs and a hue table
+// of distinct ramps, so that a changed, missing or stale pixel in any frame
+// changes the windows' hashes.
+class StatusPicturesTest : public StatusTest {
+ protected:
+  void SetUp() override {
+    StatusTest::SetUp();
+    Pattern(kStatusFullArt, 410, 180, 1);
+    Pattern(2051, 150, 60, 2);
+    Pattern(2055, 156, 52, 3);  // wider and lower than the bar it is drawn into
+    Pattern(2052, 150, 60, 4);
+    Pattern(2053, 114, 11, 5);
+    Pattern(2054, 109, 11, 6);
+    Pattern(2056, 109, 11, 7);
+    Pattern(2057, 109, 11, 8);
+    Pattern(40, 109, 11, 9);
+    Pattern(41, 109, 11, 10);
+    const auto font = testdata::MakePixelAsciiFont(0x4210);
+    InstallAsciiFonts(testdata::EncodeAsciiFonts({font, font, font, font}));
+    for (int32_t h = 0; h < kHueCount; ++h)
+      for (int32_t i = 0; i < 32; ++i)
+        HueTable[h].colours[i] = uint16_t(((h * 37 + i * 11) & 0x7FFF) | 0x0400);
+    player_ = MakePlayer(0x1000);
+  }
+  void TearDown() override {
+    SetUse565(false);
+    SetBoolOption(u"ShadedFonts", false);
+    if (g_PlayerObject) g_PlayerObject->warMode = 0;
+    LoadHues();
+    StatusTest::TearDown();
+  }
+  static void Pattern(int32_t id, int32_t w, int32_t h, int32_t seed) {
+    std::vector<uint16_t> pixels(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const bool hole = (x * 3 + y * 5 + seed) % 7 == 0 || (x > w - 4 && y % 2 == 0);
+        pixels[size_t(y) * w + x] =
+            hole ? 0
+                 : uint16_t(((x + seed) & 31) << 10 | ((y * 3 + seed) & 31) << 5 |
+                            ((x + y + seed) & 31) | 0x0001);
+      }
+    testdata::RegisterGumpArt(id, testdata::EncodeGumpArt(w, h, pixels));
+  }
+  // Values whose texts have `digits` digits where a field allows it.
+  static void Values(StatusRecord& r, int32_t digits) {
+    const uint32_t big = digits == 1 ? 7 : digits == 3 ? 345 : 65535;
+    r.strength = uint16_t(big), r.dexterity = uint16_t(big / 3), r.intelligence = 1;
+    r.hits = uint16_t(big / 2), r.hitsMax = uint16_t(big), r.stamina = 0, r.staminaMax = 9;
+    r.mana = uint16_t(big), r.manaMax = uint16_t(big / 4), r.gold = digits == 5 ? 4294967295u : big;
+    r.weight = uint16_t(big), r.weightMax = uint16_t(big), r.statCap = uint16_t(big);
+    r.followers = uint8_t(big % 250), r.followersMax = 5;
+    r.physicalResist = uint16_t(big), r.fireResist = uint16_t(-int32_t(big % 100));
+    r.coldResist = uint16_t(-5), r.poisonResist = 0, r.energyResist = 70;
+    r.luck = digits == 5 ? uint16_t(-32768) : uint16_t(big);
+    r.damageMin = uint16_t(big % 100), r.damageMax = uint16_t(big);
+  }
+  static uint64_t Hash(const CStatusGump* g) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int32_t i = 0; i < 3; ++i) {
+      const GumpImage* image = g->FrameImage(i);
+      if (!image) {
+        mix(0xFFFF);
+        continue;
+      }
+      mix(image->width), mix(image->height);
+      for (uint16_t p : image->pixels) mix(p);
+    }
+    return h;
+  }
+  CPlayerMobile* player_ = nullptr;
+};
+
+TEST_F(StatusPicturesTest, RedrawsKeepEveryPixel) {
+  using Steps = CStatusGump* (*)(CPlayerMobile*);
+  struct Case {
+    const char* what;
+    Steps steps;
+    uint64_t hash;
+  };
+  static CMobile* (*const mobile)(uint32_t) = [](uint32_t s) { return MakeMobile(s); };
+  const Case cases[] = {
+      {"full, short name, one-digit values",
+       [](CPlayerMobile* p) {
+         CStatusGump* g = Bar(p, 0);
+         Name(g, "Al");
+         Values(g->status, 1);
+         g->Redraw(1);
+         return g;
+       },
+       0x54df2eb1b05bb819ull},
+      {"full, long name, five-digit values",
+       [](CPlayerMobile* p) {
+         CStatusGump* g = Bar(p, 0);
+         Name(g, "Abcdefghij Klmnopqrs Tuvwxyz1");
+         Values(g->status, 5);
+         g->Redraw(1);
+         return g;
+       },
+       0x1dedbfade5512c92ull},
+      {"full, shaded text",
+       [](CPlayerMobile* p) {
+         SetBoolOption(u"ShadedFonts", true);
+         CStatusGump* g = Bar(p, 0);
+         Name(g, "Shade Of Grey");
+         Values(g->status, 3);
+         g->Redraw(1);
+         return g;
+       },
+       0x98d6109f8469cffeull},
+      {"full, then minimised to the player's bar, poisoned",
+       [](CPlayerMobile* p) {
+         CStatusGump* g = Bar(p, 0);
+         Name(g, "Hero");
+         Values(g->status, 3);
+         g->Redraw(1);
+         g->minimized = 1;
+         p->statusFlags = 0x04;
+         g->Redraw(1);
+         return g;
+       },
+       0x44627f60b623e3aaull},
+      {"player's bar in war mode",
+       [](CPlayerMobile* p) {
+         p->warMode = 1;
+         CStatusGump* g = Bar(p, 1);
+         Name(g, "Fighter");
+         Values(g->status, 3);
+         g->Redraw(1);
+         return g;
+       },
+       0x3ee6fcbcd547687full},
+      {"player's bar, war mode left, the other hits state",
+       [](CPlayerMobile* p) {
+         p->warMode = 1;
+         CStatusGump* g = Bar(p, 1);
+         Name(g, "Fighter");
+         Values(g->status, 1);
+         g->Redraw(1);
+         p->warMode = 0;
+         p->statusFlags = 0x08;
+         g->Redraw(1);
+         return g;
+       },
+       0xebbbf020e3703004ull},
+      {"other mobile, notoriety 1, half hits",
+       [](CPlayerMobile*) {
+         CMobile* m = mobile(0x60);
+         m->notoriety = 1;
+         CStatusGump* g = Bar(m);
+         Name(g, "A Long Named Mobile Of Wide");
+         Values(g->status, 3);
+         g->Redraw(1);
+         return g;
+       },
+       0x9a368ed03d01f016ull},
+      {"other mobile, notoriety 3 (no hue), poisoned by the flag map",
+       [](CPlayerMobile*) {
+         CMobile* m = mobile(0x61);
+         m->notoriety = 3;
+         m->statusMap[1] = 1;
+         CStatusGump* g = Bar(m);
+         Name(g, "Grey");
+         Values(g->status, 1);
+         g->Redraw(1);
+         return g;
+       },
+       0x8aac1f0cdae87f23ull},
+      {"other mobile, notoriety 6, no maximum, then a shorter name",
+       [](CPlayerMobile*) {
+         CMobile* m = mobile(0x62);
+         m->notoriety = 6;
+         m->statusMap[2] = 1;
+         CStatusGump* g = Bar(m);
+         Name(g, "Murderous Wretch Of The Deep");
+         g->status.hits = 40, g->status.hitsMax = 0;
+         g->Redraw(1);
+         Name(g, "Wretch");
+         g->status.hits = 3, g->status.hitsMax = 2;
+         g->Redraw(1);
+         return g;
+       },
+       0x7f931fafd2f004d5ull},
+      {"other mobile, named, then nameless",
+       [](CPlayerMobile*) {
+         CMobile* m = mobile(0x63);
+         m->notoriety = 7;
+         CStatusGump* g = Bar(m);
+         Name(g, "Soon Nameless");
+         Values(g->status, 3);
+         g->Redraw(1);
+         Name(g, "");
+         g->Redraw(1);
+         return g;
+       },
+       0x20598a776e631666ull},
+      {"a bar whose mobile is gone",
+       [](CPlayerMobile*) {
+         CStatusGump* g = Bar(mobile(0x64));
+         Name(g, "Gone");
+         Values(g->status, 3);
+         g->Redraw(1);
+         g->owner = LiveRef<CWorldObject>();
+         g->ownerSerial = 0x999;
+         g->Redraw(1);
+         return g;
+       },
+       0xb64c9b36ae398644ull},
+      {"a party member, the other hits state",
+       [](CPlayerMobile*) {
+         CPartyTable::members[0].serial = 0x1000;
+         CPartyTable::members[1].serial = 0x65;
+         CMobile* m = mobile(0x65);
+         m->notoriety = 2;
+         m->statusFlags = 0x08;
+         CStatusGump* g = Bar(m);
+         Name(g, "Friend Of Many Words");
+         Values(g->status, 3);
+         g->Redraw(1);
+         return g;
+       },
+       0x8be4a2c14b62e9feull},
+      {"a party member, poisoned, after a plain bar",
+       [](CPlayerMobile*) {
+         CPartyTable::members[0].serial = 0x1000;
+         CMobile* m = mobile(0x66);
+         m->notoriety = 5;
+         CStatusGump* g = Bar(m);
+         Name(g, "Joiner");
+         Values(g->status, 3);
+         g->Redraw(1);
+         CPartyTable::members[1].serial = 0x66;
+         m->statusFlags = 0x04;
+         g->status.mana = 0;
+         g->Redraw(1);
+         return g;
+       },
+       0xe50f130c67bc8a75ull},
+      {"the player's own party bar",
+       [](CPlayerMobile* p) {
+         CPartyTable::members[0].serial = 0x1000;
+         CStatusGump* g = Bar(p, 1);
+         Name(g, "Myself");
+         Values(g->status, 1);
+         g->Redraw(1);
+         return g;
+       },
+       0x976cf2921dc42383ull},
+      {"a party member whose mobile is gone",
+       [](CPlayerMobile*) {
+         CPartyTable::members[0].serial = 0x1000;
+         CPartyTable::members[1].serial = 0x67;
+         CStatusGump* g = Bar(mobile(0x67));
+         Name(g, "Away");
+         Values(g->status, 3);
+         g->Redraw(1);
+         g->owner = LiveRef<CWorldObject>();
+         g->Redraw(1);
+         return g;
+       },
+       0xfc47bd960de014ecull},
+      {"renaming hides the name",
+       [](CPlayerMobile*) {
+         CMobile* m = mobile(0x68);
+         m->notoriety = 1;
+         CStatusGump* g = Bar(m);
+         Name(g, "Pet");
+         Values(g->status, 3);
+         g->Redraw(1);
+         g->BeginRename();
+         g->Redraw(1);
+         return g;
+       },
+       0x2732cf377b50d705ull},
+      {"565 pixels, full form, then the bar",
+       [](CPlayerMobile* p) {
+         SetUse565(true);
+         CStatusGump* g = Bar(p, 0);
+         Name(g, "Deep Colours");
+         Values(g->status, 5);
+         g->Redraw(1);
+         g->minimized = 1;
+         g->Redraw(1);
+         return g;
+       },
+       0xd52128f9693a3e4eull},
+      {"565 pixels, another mobile's hued bar",
+       [](CPlayerMobile*) {
+         SetUse565(true);
+         CMobile* m = mobile(0x69);
+         m->notoriety = 6;
+         CStatusGump* g = Bar(m);
+         Name(g, "Hued");
+         Values(g->status, 3);
+         g->Redraw(1);
+         return g;
+       },
+       0xfca772d3b1e55ef6ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t hash = Hash(c.steps(player_));
+    EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+    while (g_TopLevelHead) delete g_TopLevelHead;
+    CPartyTable::ClearMembers();
+    ClearStatusBarSlots();
+    SetUse565(false);
+    SetBoolOption(u"ShadedFonts", false);
+    player_->warMode = 0;
+    player_->statusFlags = 0;
+  }
 }
 
 // ---- docking ----------------------------------------------------------------------------
