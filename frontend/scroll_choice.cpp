@@ -20,29 +20,16 @@
 #include "ui/unicode_font.h"
 #include "ui/unicode_input.h"
 #include "ui/blit.h"
+#include "ui/choice_rows.h"
 #include "ui/cursor.h"
 
 namespace {
-struct TextSize {
-  int32_t width = 0, height = 0, above = 0;
-};
-TextSize MeasureAq(int32_t font) {
-  TextSize s;
-  if (!MeasureAsciiText(font, "Aq", s.width, s.height, s.above)) return TextSize{};
-  return s;
-}
-bool Inside(const GumpRect& r, int32_t x, int32_t y) {
-  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}
-// The exclusive clip of an inclusive rectangle, kept inside the image.
-GumpRect ClipOf(const GumpRect& r, const GumpImage& image) {
-  return GumpRect{std::clamp<int32_t>(r.left, 0, image.width), std::clamp<int32_t>(r.top, 0, image.height),
-                  std::clamp<int32_t>(r.right + 1, 0, image.width),
-                  std::clamp<int32_t>(r.bottom + 1, 0, image.height)};
-}
-bool Usable(const GumpRect& clip) { return clip.right > clip.left && clip.bottom > clip.top; }
-// The Unicode rows take the colour of their hue (a 1-based hue number).
-uint16_t WideColour(int32_t hue) { return UnicodeControlColourOfHue(hue - 1); }
+using choice_rows::ClipOf;
+using choice_rows::Inside;
+using choice_rows::MeasureAq;
+using choice_rows::TextSize;
+using choice_rows::Usable;
+using choice_rows::WideColour;
 }  // namespace
 
 // ---- the scroll choice ----------------------------------------------------------------------
