@@ -20,6 +20,7 @@
 #include "view/object_draw.h"
 #include "view/world_view.h"
 #include "world/equip_layers.h"
+#include "world/mobile_frames.h"
 #include "world/cell_grid.h"
 #include "world/player.h"
 #include "world/terrain.h"
@@ -137,15 +138,7 @@ void ScreenPoint(const CMobile* m, int32_t& x, int32_t& y) {
   }
 }
 
-int32_t GhostMapped(int32_t body) {
-  switch (body) {
-    case 402: return 400;
-    case 403: return 401;
-    case 607: return 605;
-    case 608: return 606;
-    default: return body;
-  }
-}
+using mobile_frames::GhostMapped;
 
 // The chair the mobile sits on, with its row; false for none.
 bool FindChair(CMobile* m, const ChairRow*& row, CStaticObject*& chair) {
