@@ -3,8 +3,11 @@
 
 The source folders stand in an order, from the bottom up; a file may include
 headers of its own folder and of the folders below it. This tool reads every
-`#include "folder/..."` in the source folders and lists each one that names
-a folder above the includer's own, grouped by folder pair, with counts. It
+`#include` in the source folders, quoted or angled, finds the file it reaches
+as the compiler would (a quoted name beside its includer first, so
+`"../view/x.h"` from world/ reaches view/), and lists each one that reaches
+a folder above the includer's own, grouped by folder pair, with counts. An
+include that climbs out of the source folders altogether is listed too. It
 exits 1 when there is any (2 on a usage error), 0 when the stack is clean.
 
 Folders that share one floor are written joined by `+` (`windows+tools`);
@@ -43,7 +46,50 @@ DEFAULT_ORDER = ("platform core net ui audio world view "
                  "windows services frontend tools handlers app")
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Both spellings: a quoted include is looked for beside its file first, then
+# on the include path like an angled one.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+# Each library's include path is one folder of links, named after the library
+# and holding the source folders at or below its floor (see CMakeLists.txt).
+LAYERS = "<layers>"
+
+
+ESCAPES = object()  # an include that climbs out of the source folders
+
+
+def resolve(root, includer, src_folder, target, quoted, known):
+    """The checkout-relative path an include reaches, as the compiler finds
+    it; None when it names no file of a source folder (a system header), or
+    ESCAPES when it climbs out of the folders the compiler is shown.
+
+    A quoted include names a file beside its includer first (`../view/x.h`
+    from world/ is view/x.h); failing that, and for an angled include, the
+    name is looked up in the includer's folder of links, so `view/x.h` and
+    `../view/view/x.h` (through view/'s folder of links, which lies beside
+    world/'s) both reach view/. A name that climbs out of the folders of
+    links reaches whatever lies around the build tree: never a sound
+    include, and the stack could not be judged by it."""
+    target = target.replace("\\", "/")
+    if os.path.isabs(target):
+        real = os.path.realpath(target)
+        base = os.path.realpath(root)
+        if real == base or not real.startswith(base + os.sep):
+            return None
+        return os.path.relpath(real, base).replace(os.sep, "/")
+    if quoted:
+        beside = os.path.normpath(os.path.join(os.path.dirname(includer), target)).replace(os.sep, "/")
+        if beside != ".." and not beside.startswith("../") and \
+                os.path.isfile(os.path.join(root, beside)):
+            return beside
+    looked_up = os.path.normpath(os.path.join(LAYERS, src_folder, target)).replace(os.sep, "/")
+    parts = looked_up.split("/")
+    if parts[0] != LAYERS:
+        return ESCAPES
+    if len(parts) < 3:
+        return None
+    if parts[1] not in known:
+        return ESCAPES
+    return "/".join(parts[2:])
 
 
 def parse_order(text):
@@ -101,9 +147,11 @@ def source_files(root, folders):
                     yield os.path.relpath(full, root).replace(os.sep, "/")
 
 
-def collect(root, folders, moves):
+def collect(root, folders, moves, escapes=None):
     """Every include between two folders of the order: (file, line, target,
-    from-folder, to-folder), with the moves applied to both ends."""
+    from-folder, to-folder), with the moves applied to both ends. Includes
+    that climb out of the source folders go to `escapes` as (file, line,
+    written name)."""
     known = set(folders)
     where = dict(moves)
     edges = []
@@ -120,7 +168,17 @@ def collect(root, folders, moves):
             m = INCLUDE.match(text)
             if not m:
                 continue
-            target = m.group(1)
+            quoted = m.group(1) is not None
+            written = m.group(1) if quoted else m.group(2)
+            # Resolved where the file lies now: the compiler finds a header
+            # beside the includer before any move is made.
+            target = resolve(root, path, path.split("/", 1)[0], written, quoted, known)
+            if target is ESCAPES:
+                if escapes is not None:
+                    escapes.append((placed, number, written))
+                continue
+            if target is None:
+                continue
             target_placed = where.get(target, target)
             if "/" not in target_placed:
                 continue
@@ -205,7 +263,8 @@ def main(argv):
         if not os.path.isfile(os.path.join(root, src)):
             print(f"warning: the moved file {src} does not exist", file=sys.stderr)
 
-    edges = collect(root, folders, moves)
+    escapes = []
+    edges = collect(root, folders, moves, escapes)
 
     if args.permute:
         group = [g for g in re.split(r"[\s,]+", args.permute) if g]
@@ -272,6 +331,12 @@ def main(argv):
     total = report(title, up, level, args.details, sys.stdout)
     if sib:
         total += report("sibling includes", sib, level, args.details, sys.stdout)
+    if escapes:
+        # Always listed in full: each is a fault wherever it points.
+        print(f"includes that climb out of the source folders: {len(escapes)}")
+        for placed, number, written in sorted(escapes):
+            print(f"      {placed}:{number}: {written}")
+        total += len(escapes)
     return 1 if total else 0
 
 
