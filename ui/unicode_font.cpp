@@ -32,7 +32,7 @@ struct RendererState {
   uint32_t style = 0;
   int32_t savedFont = 0;
   uint32_t savedStyle = 0;
-  int32_t spaceWidth = 8;
+  int32_t spaceWidth = kStartSpaceWidth;
   bool shadow = false;
   bool colourCodes = false;
   std::set<int32_t> warnedSpaceWidths;

@@ -40,6 +40,8 @@ bool IsUnicodeStyleBit15Set();
 bool IsUnicodeItalic();
 bool IsUnicodeBold();
 bool IsUnicodeUnderline();
+// The space width the renderer starts with (until a window sets its own).
+inline constexpr int32_t kStartSpaceWidth = 8;
 int32_t GetSpaceWidth();
 // Widths outside 1..20 are warned about (once per value) and kept.
 void SetSpaceWidth(int32_t width);

@@ -29,7 +29,9 @@ Bytes operator+(Bytes a, const Bytes& b) {
 Bytes Be32(uint32_t v) {
   return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
 }
+// Built just before its handler runs (see Packet()).
 Bytes Var(uint8_t id, const Bytes& body) {
+  KeepAnswers();
   Bytes p{id, 0, 0};
   StoreHostU16(p.data() + 1, static_cast<uint16_t>(body.size() + 3));
   return p + body;
@@ -51,6 +53,7 @@ class DirectServerPackets : public WorldTest {
     g_Config.hasEditServer = true;
   }
   void TearDown() override {
+    CheckKeptAnswers();
     g_Config.hasEditServer = false;
     ShutdownDataFiles();
     FileManager::shutdown();

@@ -252,6 +252,7 @@ class SeasonPackets : public worldtest::TerrainTest {
     SetSeasonMode(0);
   }
   void TearDown() override {
+    CheckKeptAnswers();
     SetBoolOption(u"Desolation", savedDesolation_);
     SetSeasonMode(0);
     login_test::ResetLoginState();

@@ -1,5 +1,6 @@
 // The world model, the gump system and a tile-data fixture for the item
-// and status packet tests: graphic 0x0E75 is a container, 0x14EB a map.
+// and status packet tests: graphic 0x0E75 is a container (and a surface
+// 6 high), 0x14EB a map.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,7 +71,11 @@ class ItemPacketTest : public WorldTest {
     InitGumpSystem();
     testdata::TileDataWriter tiles;
     testdata::StaticTileRecord container, map;
-    container.flags = 0x200000u;
+    // The container is a surface too, so that its place reaches the step
+    // heights: a handler that moves one without saying so meets the
+    // teardown's check.
+    container.flags = 0x200000u | 0x200u;
+    container.height = 6;
     map.flags = 0x100000u;
     tiles.SetStatic(kContainerGraphic, container);
     tiles.SetStatic(kMapGraphic, map);
@@ -87,6 +92,7 @@ class ItemPacketTest : public WorldTest {
     // Setting up the gump system may already have asked for a redraw.
   }
   void TearDown() override {
+    CheckKeptAnswers();
     ShutdownGumpSystem();
     ClearGumpFactoryRegistrations();
     g_PickedUpItem = PickedUpItemState{};

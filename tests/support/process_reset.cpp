@@ -1,15 +1,20 @@
 #include "tests/support/process_reset.h"
 
+#include <cstring>
+
 #include "app/startup.h"
 #include "core/cliloc.h"
 #include "core/config.h"
 #include "core/file_manager.h"
+#include "core/hues.h"
 #include "core/language.h"
 #include "core/options.h"
 #include "core/window_state.h"
 #include "ui/ascii_font.h"
+#include "ui/cursor.h"
 #include "ui/draw.h"
 #include "ui/factory.h"
+#include "ui/unicode_font.h"
 #include "windows/skills.h"
 #include "world/targeting.h"
 #include "world/terrain.h"
@@ -38,6 +43,17 @@ void ResetProcessStateBetweenTests() {
   ClearWalkState();
   // Fonts a fixture installed would draw texts the next test expects unseen.
   ShutdownAsciiFonts();
+  // The Unicode renderer's spacing, edge and colour codes as it starts: a
+  // fixture's narrow space would wrap the next test's texts onto fewer lines.
+  SetSpaceWidth(kStartSpaceWidth);
+  SetTextShadow(false);
+  SetUnicodeColorCodes(false);
+  // Start-up turns the software cursor on; a case that ran it would leave
+  // the pointer drawn into every later frame, over whatever lies under it.
+  SetSoftwareCursorEnabled(0);
+  // Hues a test filled would recolour what the next one draws (a hued
+  // mobile, a dragged item): the process starts with an empty table.
+  std::memset(HueTable, 0, sizeof HueTable);
   // A case that drew on a 16-bit desktop leaves art converted to 5-6-5.
   SetUse565(false);
   // The client starts in 640x480; a test that entered a larger game area

@@ -13,6 +13,7 @@
 #include "handlers/game_connection.h"
 #include "handlers/world_packets.h"
 #include "tests/support/login_reset.h"
+#include "tests/support/tiledata_writer.h"
 #include "tests/world/world_fixture.h"
 #include "ui/gump.h"
 #include "windows/container.h"
@@ -30,8 +31,17 @@ class WorldPackets : public WorldTest {
     WorldTest::SetUp();
     login_test::ResetLoginState();
     CreateMainConnection();
+    // Graphic 0x100 is a surface 4 high, so that where the server puts one
+    // reaches the step heights the teardown asks again.
+    testdata::TileDataWriter tiles;
+    testdata::StaticTileRecord surface;
+    surface.flags = 0x200u;
+    surface.height = 4;
+    tiles.SetStatic(0x100, surface);
+    ASSERT_TRUE(ParseTileData(tiles.Bytes()));
   }
   void TearDown() override {
+    CheckKeptAnswers();
     SetBoolOption(u"ShowIncomingNames", false);
     WorldTest::TearDown();
     login_test::ResetLoginState();

@@ -31,16 +31,6 @@ constexpr int32_t kX = 1000, kY = 1000;
 constexpr int32_t kUnit[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
                                  {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
 
-// The step rule from the collected ranges, with nothing kept between calls.
-bool FreshStepZ(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& out) {
-  const int32_t mode = PlayerMovementMode();
-  int32_t low = 0, high = 0;
-  FindReachableZ(low, high, x, y, z, d, mode);
-  ZRange records[kMaxZRanges + 1];
-  const int32_t n = CollectZRanges(records, x, y, mode);
-  return ResolveStepZ(records, n, low, high, z, out);
-}
-
 CStretchedLandTile* Slope(int32_t x, int32_t y, const int8_t (&corners)[4], uint16_t graphic) {
   CStretchedLandTile* t = CreateStretchedLandTile();
   const int8_t flat[9][4] = {};
