@@ -75,18 +75,21 @@ TEST_F(CharacterConfigAtLogin, TheCharactersOwnWindowSizeWins) {
        "GamePlayWindowSize=800x600\r\n", 800, 600, false},
       {"windowed, the character asks for 640x480", "GamePlayWindowSize=800x600\r\n",
        "GamePlayWindowSize=640x480\r\n", 640, 480, false},
+      // Full screen is the global file's (a character's own file does not
+      // set it while the files are kept locally).
       {"full screen, the character asks for 800x600",
-       "GamePlayWindowSize=640x480\r\nFullScreen=off\r\n",
-       "GamePlayWindowSize=800x600\r\nFullScreen=on\r\n", 800, 600, true},
+       "GamePlayWindowSize=640x480\r\nFullScreen=on\r\n", "GamePlayWindowSize=800x600\r\n", 800,
+       600, true},
       {"full screen, the character asks for 640x480",
-       "GamePlayWindowSize=800x600\r\nFullScreen=off\r\n",
-       "GamePlayWindowSize=640x480\r\nFullScreen=on\r\n", 640, 480, true},
+       "GamePlayWindowSize=800x600\r\nFullScreen=on\r\n", "GamePlayWindowSize=640x480\r\n", 640,
+       480, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(Write("vl.cfg", c.global));
     ASSERT_NO_FATAL_FAILURE(Write(BuildCharacterFilePath("vl.cfg", false), c.character));
-    SetBoolOption(u"FullScreen", false);
+    // As the start-up's reading of the global file left it.
+    SetBoolOption(u"FullScreen", c.fullScreen);
     platform::GetDisplay().SetFullScreen(false);
     platform::GetDisplay().SetClientSize(640, 480);
     SetScreenResolution(640, 480);

@@ -620,14 +620,16 @@ TEST_F(RealProgram, ASoundAndAMusicRequestReachTheMixer) {
 namespace {
 
 // The appearance screen: the preview's frame (gump 1800, in the sample set
-// a 164 x 284 box with a dark rim) drawn at the preview point (238, 98),
-// the figure inside it. Its top edge and left side are whole.
+// a 164 x 284 box with a dark rim and a light fill) drawn at the preview
+// point (238, 98), the figure inside it. Its left side and bottom edge are
+// whole (the bar over its top is drawn after it), and its fill shows below
+// the figure's feet.
 bool ShowsTheAppearanceScreen(const ClientFrame& f) {
   if (f.width != 640 || f.height != 480) return false;
   int rim = 0, edge = 0;
-  for (int x = 238; x < 238 + 164; ++x, ++edge) rim += Near(ColourOf(f, f.At(x, 98)), 90, 80, 60);
-  for (int y = 99; y < 98 + 284; ++y, ++edge) rim += Near(ColourOf(f, f.At(238, y)), 90, 80, 60);
-  return rim == edge && Near(ColourOf(f, f.At(244, 104)), 215, 200, 165);
+  for (int y = 98; y < 98 + 284; ++y, ++edge) rim += Near(ColourOf(f, f.At(238, y)), 90, 80, 60);
+  for (int x = 239; x < 238 + 164; ++x, ++edge) rim += Near(ColourOf(f, f.At(x, 381)), 90, 80, 60);
+  return rim == edge && Near(ColourOf(f, f.At(244, 370)), 215, 200, 165);
 }
 
 // The starting-city screen: the map (gump 5528, in the sample set a green
@@ -648,6 +650,17 @@ bool ShowsTheCityMap(const ClientFrame& f) {
   return matching * 10 >= points * 9;
 }
 
+// A large message box in the middle of the screen: its light inside (the
+// sample set's frame 2600 around a fill of 225, 210, 170) over nearly all
+// of the centre (its line of text covers a little).
+bool ShowsALargeBox(const ClientFrame& f) {
+  if (f.width != 640 || f.height != 480) return false;
+  int points = 0, light = 0;
+  for (int y = 180; y <= 320; y += 10)
+    for (int x = 180; x <= 460; x += 10, ++points) light += Near(ColourOf(f, f.At(x, y)), 225, 210, 170);
+  return light * 10 >= points * 9;
+}
+
 TEST_F(RealProgram, ACharacterMadeThroughTheCreationScreensReachesTheShard) {
   // An account without characters: the list leads to the creation screens.
   ASSERT_NO_FATAL_FAILURE(ReachShardList({{3, "First Shard"}}, {}));
@@ -664,13 +677,15 @@ TEST_F(RealProgram, ACharacterMadeThroughTheCreationScreensReachesTheShard) {
   Click(350, 92);
   client_->Type(u"Lyra");
   Frames(3);
+  // Without the advanced professions the city is drawn at random and the
+  // character is created at once: the box says so and the shard gets the
+  // create request; the city screen never shows.
   Click(620, 445);
-  Frames(10);
-  EXPECT_TRUE(ShowsTheCityMap(client_->Frame())) << Save("real-c-appearance");
-  EXPECT_FALSE(ShowsTheAppearanceScreen(client_->Frame())) << Save("real-c-appearance");
-  // A double click on a city plays it: the shard gets the create request.
-  client_->DoubleClick(250, 96);
   ASSERT_TRUE(Until([&] { return Count(0x00) == 1; }, 200)) << Save("real-c-city");
+  Frames(5);
+  EXPECT_TRUE(ShowsALargeBox(client_->Frame())) << Save("real-c-creating");
+  EXPECT_FALSE(ShowsTheCityMap(client_->Frame())) << Save("real-c-creating");
+  EXPECT_FALSE(ShowsTheAppearanceScreen(client_->Frame())) << Save("real-c-creating");
   const Bytes create = Sent(0x00)[0];
   ASSERT_EQ(create.size(), 104u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(create.data() + 10)), "Lyra");

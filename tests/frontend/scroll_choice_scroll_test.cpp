@@ -23,9 +23,19 @@ namespace {
 
 class ScrollChoiceScroll : public ::testing::Test {
  protected:
+  // The sample data (the arrows' and the thumb's art, the fonts), written
+  // once for the suite; nothing writes to it.
+  static void SetUpTestSuite() {
+    dir_ = new testsupport::TempDir;
+    ASSERT_TRUE(testsupport::WriteSampleDataDirectory(dir_->Path()));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
   void SetUp() override {
-    ASSERT_TRUE(testsupport::WriteSampleDataDirectory(dir_.Path()));
-    testsupport::UseDataRoot(dir_.Path());
+    ASSERT_NE(dir_, nullptr);
+    testsupport::UseDataRoot(dir_->Path());
     OpenAllDataFiles();
     InitAsciiFonts();
     LoadAsciiFonts();
@@ -70,8 +80,9 @@ class ScrollChoiceScroll : public ::testing::Test {
     OnLeftButtonDown(x, y);
     OnLeftButtonUp(x, y);
   }
-  testsupport::TempDir dir_;
+  static testsupport::TempDir* dir_;
 };
+testsupport::TempDir* ScrollChoiceScroll::dir_ = nullptr;
 
 TEST_F(ScrollChoiceScroll, TheListStopsAtItsLastItem) {
   for (int32_t count : {0, 1, 2, 5, 12}) {
