@@ -86,13 +86,16 @@ TEST_F(CharacterConfigAtLogin, TheCharactersOwnWindowSizeWins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The display as the start-up's reading of the global file left it
+    // (switching saves the settings, so the files are written after).
+    SetBoolOption(u"FullScreen", c.fullScreen);
+    if (!c.fullScreen) {
+      platform::GetDisplay().SetClientSize(640, 480);
+      SetScreenResolution(640, 480);
+    }
+    headless::Drain();
     ASSERT_NO_FATAL_FAILURE(Write("vl.cfg", c.global));
     ASSERT_NO_FATAL_FAILURE(Write(BuildCharacterFilePath("vl.cfg", false), c.character));
-    // As the start-up's reading of the global file left it.
-    SetBoolOption(u"FullScreen", c.fullScreen);
-    platform::GetDisplay().SetFullScreen(false);
-    platform::GetDisplay().SetClientSize(640, 480);
-    SetScreenResolution(640, 480);
     headless::Drain();
     testsupport::ClearShownMessages();
     g_Config.runtimeDebugMsg = true;
