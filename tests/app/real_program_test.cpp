@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "net/cipher.h"
 #include "platform/display.h"
 #include "tests/app/front_end_steps.h"
+#include "tests/support/audio_writers.h"
 #include "tests/support/client_process.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/game_session.h"
@@ -54,6 +56,63 @@ std::string Hex(const std::optional<T>& v) {
 Bytes LoginConfirm() {
   return Wire(0x1B, Body{}.u32(kPlayer).u32(0).u16(0x190).u16(kStartX).u16(kStartY).u16(0)
                         .u8(3).u8(0).u32(0).u16(0).u16(0).u16(4096).u16(4096).u32(0).u16(0));
+}
+
+// ---- pictures ----
+
+struct Colour {
+  int r, g, b;
+};
+Colour ColourOf(const ClientFrame& f, uint16_t p) {
+  if (f.rgb555) return {((p >> 10) & 31) * 8, ((p >> 5) & 31) * 8, (p & 31) * 8};
+  return {((p >> 11) & 31) * 8, ((p >> 5) & 63) * 4, (p & 31) * 8};
+}
+bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
+bool IsBrick(Colour c) { return c.r > 140 && c.g < 80 && c.b < 70; }
+// The coins' bright rims (the pointer's gold has no such light yellow).
+bool IsGold(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165; }
+bool IsManLegs(Colour c) { return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140; }
+bool IsFur(Colour c) { return c.r > 180 && c.g > 120 && c.g < 160 && c.b < 80; }
+
+// The pixels of a kind in a frame, and where they lie on average; with an
+// earlier frame, only those where it showed none of the kind: what came
+// into the picture, not the windows' art of the same colour.
+struct Found {
+  int count = 0;
+  int x = 0, y = 0;
+};
+Found Find(const ClientFrame& f, bool (*kind)(Colour), const ClientFrame* earlier = nullptr) {
+  Found r;
+  int64_t sx = 0, sy = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (kind(ColourOf(f, f.At(x, y))) &&
+          !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))))) {
+        ++r.count;
+        sx += x;
+        sy += y;
+      }
+  if (r.count) {
+    r.x = int(sx / r.count);
+    r.y = int(sy / r.count);
+  }
+  return r;
+}
+
+// A colour as the sample data writes it (8-bit channels), matched within
+// what 16-bit pixels keep of it.
+bool Near(Colour c, int r, int g, int b) {
+  return std::abs(c.r - r) <= 8 && std::abs(c.g - g) <= 8 && std::abs(c.b - b) <= 8;
+}
+
+// The world as the game screen shows it once the player is in: grass over
+// most of the game area and the player's man standing at its centre, where
+// the view keeps him.
+bool ShowsTheWorldAroundThePlayer(const ClientFrame& f) {
+  if (f.width != 640 || f.height != 480) return false;
+  const Found man = Find(f, &IsManLegs);
+  return Find(f, &IsGrass).count > f.width * f.height / 4 && man.count > 20 &&
+         std::abs(man.x - f.width / 2) < 30 && std::abs(man.y - f.height / 2) < 60;
 }
 
 // The program, its data and its shards.
@@ -182,7 +241,10 @@ class RealProgram : public ::testing::Test {
     Click(300, 205);  // the second character's row
     Click(620, 445);  // the play arrow
     ASSERT_TRUE(Until([&] { return Count(0x5D) == 1; })) << Save("real-play");
-    // The world comes up and settles.
+    // The world comes up around the player (the front end's screens gone
+    // from over it) and settles.
+    ASSERT_TRUE(Until([&] { return ShowsTheWorldAroundThePlayer(client_->Frame()); }, 200))
+        << Save("real-world-entered");
     Frames(40);
   }
   bool ShardListShown() {
@@ -212,47 +274,6 @@ class RealProgram : public ::testing::Test {
   std::unique_ptr<ClientProcess> client_;
 };
 
-// ---- pictures ----
-
-struct Colour {
-  int r, g, b;
-};
-Colour ColourOf(const ClientFrame& f, uint16_t p) {
-  if (f.rgb555) return {((p >> 10) & 31) * 8, ((p >> 5) & 31) * 8, (p & 31) * 8};
-  return {((p >> 11) & 31) * 8, ((p >> 5) & 63) * 4, (p & 31) * 8};
-}
-bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
-bool IsBrick(Colour c) { return c.r > 140 && c.g < 80 && c.b < 70; }
-// The coins' bright rims (the pointer's gold has no such light yellow).
-bool IsGold(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165; }
-bool IsManLegs(Colour c) { return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140; }
-bool IsFur(Colour c) { return c.r > 180 && c.g > 120 && c.g < 160 && c.b < 80; }
-
-// The pixels of a kind in a frame, and where they lie on average; with an
-// earlier frame, only those where it showed none of the kind: what came
-// into the picture, not the windows' art of the same colour.
-struct Found {
-  int count = 0;
-  int x = 0, y = 0;
-};
-Found Find(const ClientFrame& f, bool (*kind)(Colour), const ClientFrame* earlier = nullptr) {
-  Found r;
-  int64_t sx = 0, sy = 0;
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x)
-      if (kind(ColourOf(f, f.At(x, y))) &&
-          !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))))) {
-        ++r.count;
-        sx += x;
-        sy += y;
-      }
-  if (r.count) {
-    r.x = int(sx / r.count);
-    r.y = int(sy / r.count);
-  }
-  return r;
-}
-
 // Of the pixels that differ between two frames, the share that b shows as
 // a's pixels moved by (dx, dy). A world view that scrolled explains its
 // changes by the scroll; the windows over it, unchanged, count for nothing,
@@ -275,6 +296,7 @@ ShiftShare ChangesExplainedByShift(const ClientFrame& a, const ClientFrame& b, i
   return {changed, changed ? double(explained) / changed : 0};
 }
 
+uint16_t U16At(const Bytes& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
 uint32_t U32At(const Bytes& p, size_t at) {
   return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
 }
@@ -392,26 +414,45 @@ TEST_F(RealProgram, AnItemAndTheLandAnswerThePointer) {
   ASSERT_TRUE(Until([&] { return Count(0x06) >= 1; }, 100)) << Save("real-use");
   EXPECT_EQ(U32At(Sent(0x06)[0], 1), kGoldSerial);
 
-  // A target on the ground, answered by a click on grass away from things.
-  ASSERT_TRUE(Deliver(Wire(0x6C, Body{}.u8(1).u32(0x01020304).u8(0).u32(0).u32(0).u32(0)),
-                      [] { return true; }, 5));
-  Frames(5);
-  const ClientFrame world = client_->Frame();
-  int gx = -1, gy = -1;
-  for (int y = world.height * 3 / 4; y > world.height / 2 && gx < 0; y -= 4)
-    for (int x = world.width / 4; x < world.width / 2; x += 4)
-      if (IsGrass(ColourOf(world, world.At(x, y))) && IsGrass(ColourOf(world, world.At(x + 3, y)))) {
-        gx = x;
-        gy = y;
-        break;
-      }
-  ASSERT_GE(gx, 0) << Save("real-no-grass");
-  Click(gx, gy);
-  ASSERT_TRUE(Until([&] { return Count(0x6C) >= 1; }, 100)) << Save("real-target");
-  const Bytes answer = Sent(0x6C)[0];
-  ASSERT_EQ(answer.size(), 19u);
-  EXPECT_EQ(answer[1], 1);  // on the ground
-  EXPECT_EQ(U32At(answer, 2), 0x01020304u);
+  // Targets on the ground, each answered by a click on the middle of a
+  // grass tile away from things: the view keeps the player's tile at the
+  // centre of the game area, and a tile dx east and dy south of it lies
+  // (dx - dy) x 22 pixels right and (dx + dy) x 22 pixels down. The answer
+  // is a location (type 1) echoing the request's cursor id and flag, with
+  // serial 0, the tile's x, y and z (the land there is flat at 0) and
+  // graphic 0.
+  struct Pick {
+    int dx, dy;
+    uint32_t cursor;
+    uint8_t flag;
+  };
+  for (const Pick& pick : {Pick{-2, 2, 0x01020304, 0}, Pick{-3, 3, 0x0A0B0C0D, 2},
+                           Pick{-1, 3, 0x00000042, 1}}) {
+    SCOPED_TRACE(std::to_string(pick.dx) + "," + std::to_string(pick.dy));
+    const size_t answered = Count(0x6C);
+    ASSERT_TRUE(Deliver(Wire(0x6C, Body{}.u8(1).u32(pick.cursor).u8(pick.flag).u32(0).u32(0).u32(0)),
+                        [] { return true; }, 5));
+    Frames(5);
+    const ClientFrame world = client_->Frame();
+    const int px = world.width / 2 + (pick.dx - pick.dy) * 22;
+    const int py = world.height / 2 + (pick.dx + pick.dy) * 22;
+    for (const auto& [ox, oy] : {std::pair{0, 0}, {-6, 0}, {6, 0}, {0, -6}, {0, 6}})
+      ASSERT_TRUE(IsGrass(ColourOf(world, world.At(px + ox, py + oy))))
+          << px + ox << "," << py + oy << " " << Save("real-no-grass");
+    Click(px, py);
+    ASSERT_TRUE(Until([&] { return Count(0x6C) > answered; }, 100)) << Save("real-target");
+    ASSERT_EQ(Count(0x6C), answered + 1);
+    const Bytes answer = Sent(0x6C).back();
+    ASSERT_EQ(answer.size(), 19u);
+    EXPECT_EQ(answer[1], 1);  // on the ground
+    EXPECT_EQ(U32At(answer, 2), pick.cursor);
+    EXPECT_EQ(answer[6], pick.flag);
+    EXPECT_EQ(U32At(answer, 7), 0u) << "a land tile has no serial";
+    EXPECT_EQ(U16At(answer, 11), kStartX + pick.dx) << Save("real-target-tile");
+    EXPECT_EQ(U16At(answer, 13), kStartY + pick.dy) << Save("real-target-tile");
+    EXPECT_EQ(U16At(answer, 15), 0) << "the land's height";
+    EXPECT_EQ(U16At(answer, 17), 0) << "a land tile answers graphic 0";
+  }
 
   CloseAndExpectCleanExit();
 }
@@ -479,39 +520,91 @@ int Peak(const std::vector<int16_t>& samples) {
   return peak;
 }
 
+// A sound of its own shape: a triangle wave (period 200 samples, peak
+// 12000) under a slower ramp, so that the mixer's output can be laid over
+// it sample by sample and no other sound matches it.
+std::vector<int16_t> MarkedSound() {
+  std::vector<int16_t> s(6000);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int phase = int(i % 200);
+    const int triangle = phase < 100 ? -9000 + phase * 180 : 9000 - (phase - 100) * 180;
+    s[i] = int16_t(triangle + int(i) / 2 - 1500);
+  }
+  return s;
+}
+
+// The sound's samples at a fractional position, linearly between two
+// neighbours, silent outside the sound.
+double SampleAt(const std::vector<int16_t>& s, double t) {
+  const auto at = [&](int64_t i) { return i < 0 || i >= int64_t(s.size()) ? 0.0 : double(s[size_t(i)]); };
+  const int64_t i = int64_t(std::floor(t));
+  const double f = t - double(i);
+  return at(i) + (at(i + 1) - at(i)) * f;
+}
+
 TEST_F(RealProgram, ASoundAndAMusicRequestReachTheMixer) {
   // Digital music only for track 20 (the login's track 0 falls back to the
   // MIDI tracks 0..8, which the mixer does not carry), and the feature that
   // opens the tracks beyond 0.
   ASSERT_TRUE(testsupport::WriteText(data_ + "/MUSIC/DIGITAL/CONFIG.TXT", "20 sample,loop\r\n"));
   ASSERT_TRUE(testsupport::WriteBytes(data_ + "/entitled.def", {0x08, 0, 0, 0}));
+  // Sound 1 the sample set's tone, sound 2 a shape of its own.
+  const std::vector<int16_t> marked = MarkedSound();
+  ASSERT_TRUE(testsupport::WriteSounds(
+      data_, {{{}, 0, true},
+              {testsupport::SoundRecord(testsupport::ToneSamples(11024, 25, 8000)), 0, false},
+              {testsupport::SoundRecord(marked), 0, false}}));
   ASSERT_NO_FATAL_FAILURE(LogIn());
   client_->Mix(44100);
   ASSERT_EQ(Peak(client_->Mix(4410)), 0) << "the world starts quiet";
 
-  // 0x54: sound 1 (a tone) at the player.
-  game_->Send(Wire(0x54, Body{}.u8(1).u16(1).u16(0).u16(kStartX).u16(kStartY).u16(0)));
-  int loud = 0;
-  for (int i = 0; i < 100 && loud == 0; ++i) {
+  // 0x54: sound 2 at the player's own tile: no pan and no attenuation, so
+  // the mixer's two channels carry the sound's samples as they are, at the
+  // output rate (22048 samples a second read at 44100).
+  game_->Send(Wire(0x54, Body{}.u8(1).u16(2).u16(0).u16(kStartX).u16(kStartY).u16(0)));
+  std::vector<int16_t> left, right;
+  size_t lastLoud = 0;
+  for (int i = 0; i < 600; ++i) {
     client_->Step();
     PollShards();
-    loud = Peak(client_->Mix(441));
+    const std::vector<int16_t> mixed = client_->Mix(441);
+    for (size_t k = 0; k + 1 < mixed.size(); k += 2) {
+      left.push_back(mixed[k]);
+      right.push_back(mixed[k + 1]);
+      if (mixed[k] != 0 || mixed[k + 1] != 0) lastLoud = left.size();
+    }
+    if (lastLoud > 0 && left.size() > lastLoud + 4410) break;
   }
-  EXPECT_GT(loud, 0) << "the sound reached the mixer";
-  // The tone ends.
-  int quiet = 1;
-  for (int i = 0; i < 400 && quiet != 0; ++i) {
-    client_->Step();
-    quiet = Peak(client_->Mix(441));
+  ASSERT_GT(lastLoud, 0u) << "the sound reached the mixer";
+  ASSERT_GT(left.size(), lastLoud + 4410) << "the sound ends";
+  size_t panned = 0;
+  for (size_t k = 0; k < left.size(); ++k) panned += left[k] != right[k];
+  EXPECT_EQ(panned, 0u) << "a sound at the player's own tile is not panned";
+  size_t first = 0;
+  while (first < left.size() && left[first] == 0) ++first;
+  const double step = 22048.0 / 44100.0;
+  const double expectedFrames = double(marked.size()) / step;
+  EXPECT_NEAR(double(lastLoud - first), expectedFrames, 4.0) << "the sound plays once, whole";
+  // The output laid over the samples: the best start within two output
+  // frames of the first sound, and every frame of the sound within a
+  // rounding step of it.
+  double best = 1e9;
+  for (double start = -2.0; start <= 2.0; start += 0.02) {
+    double worst = 0;
+    for (size_t k = first; k < lastLoud + 8 && worst < best; ++k)
+      worst = std::max(worst, std::abs(left[k] - SampleAt(marked, (double(k) - double(first) + start) * step)));
+    best = std::min(best, worst);
   }
-  ASSERT_EQ(quiet, 0);
+  EXPECT_LT(best, 200.0) << "the mixer carries the requested sound's samples";
+  const int16_t* loudest = &*std::max_element(left.begin(), left.end());
+  EXPECT_NEAR(*loudest, *std::max_element(marked.begin(), marked.end()), 200);
 
   // 0x6D: music track 20, the digital track, once the login's track is
   // old enough to give way (ten seconds).
   client_->Advance(11000);
   client_->Step();
   game_->Send(Wire(0x6D, Body{}.u16(20)));
-  loud = 0;
+  int loud = 0;
   for (int i = 0; i < 600 && loud == 0; ++i) {
     client_->Step(50);
     PollShards();
@@ -526,6 +619,48 @@ TEST_F(RealProgram, ASoundAndAMusicRequestReachTheMixer) {
 
 namespace {
 
+// The appearance screen: the preview's frame (gump 1800, in the sample set
+// a 164 x 284 box with a dark rim and a light fill) drawn at the preview
+// point (238, 98), the figure inside it. Its left side and bottom edge are
+// whole (the bar over its top is drawn after it), and its fill shows below
+// the figure's feet.
+bool ShowsTheAppearanceScreen(const ClientFrame& f) {
+  if (f.width != 640 || f.height != 480) return false;
+  int rim = 0, edge = 0;
+  for (int y = 98; y < 98 + 284; ++y, ++edge) rim += Near(ColourOf(f, f.At(238, y)), 90, 80, 60);
+  for (int x = 239; x < 238 + 164; ++x, ++edge) rim += Near(ColourOf(f, f.At(x, 381)), 90, 80, 60);
+  return rim == edge && Near(ColourOf(f, f.At(244, 370)), 215, 200, 165);
+}
+
+// The starting-city screen: the map (gump 5528, in the sample set a green
+// land of radius 160 in a blue sea, 380 x 380) drawn at (57, 49). On a
+// grid over it, nearly every point shows the sea or the land where the map
+// has them (the city markers and names cover a few).
+bool ShowsTheCityMap(const ClientFrame& f) {
+  if (f.width != 640 || f.height != 480) return false;
+  int points = 0, matching = 0;
+  for (int y = 5; y < 380; y += 12)
+    for (int x = 5; x < 380; x += 12) {
+      const int dx = x - 190, dy = y - 190;
+      const bool land = dx * dx + dy * dy < 160 * 160 && (dx * 3 + dy * 2) % 97 != 0;
+      const Colour c = ColourOf(f, f.At(57 + x, 49 + y));
+      ++points;
+      matching += land ? Near(c, 90, 150, 70) : Near(c, 40, 90, 160);
+    }
+  return matching * 10 >= points * 9;
+}
+
+// A large message box in the middle of the screen: its light inside (the
+// sample set's frame 2600 around a fill of 225, 210, 170) over nearly all
+// of the centre (its line of text covers a little).
+bool ShowsALargeBox(const ClientFrame& f) {
+  if (f.width != 640 || f.height != 480) return false;
+  int points = 0, light = 0;
+  for (int y = 180; y <= 320; y += 10)
+    for (int x = 180; x <= 460; x += 10, ++points) light += Near(ColourOf(f, f.At(x, y)), 225, 210, 170);
+  return light * 10 >= points * 9;
+}
+
 TEST_F(RealProgram, ACharacterMadeThroughTheCreationScreensReachesTheShard) {
   // An account without characters: the list leads to the creation screens.
   ASSERT_NO_FATAL_FAILURE(ReachShardList({{3, "First Shard"}}, {}));
@@ -533,20 +668,24 @@ TEST_F(RealProgram, ACharacterMadeThroughTheCreationScreensReachesTheShard) {
   ASSERT_TRUE(Until([&] { return Count(0x91) == 1; })) << Save("real-c-relay");
   Frames(20);
   const ClientFrame professions = client_->Frame();
+  EXPECT_FALSE(ShowsTheAppearanceScreen(professions)) << Save("real-c-professions");
   Click(400, 185);  // the warrior
   Frames(10);
-  EXPECT_NE(client_->Frame().pixels, professions.pixels) << Save("real-c-professions");
+  EXPECT_TRUE(ShowsTheAppearanceScreen(client_->Frame())) << Save("real-c-professions");
+  EXPECT_FALSE(ShowsTheCityMap(client_->Frame())) << Save("real-c-professions");
   // The name in the field above the figure, then on to the cities.
   Click(350, 92);
   client_->Type(u"Lyra");
   Frames(3);
-  const ClientFrame appearance = client_->Frame();
+  // Without the advanced professions the city is drawn at random and the
+  // character is created at once: the box says so and the shard gets the
+  // create request; the city screen never shows.
   Click(620, 445);
-  Frames(10);
-  EXPECT_NE(client_->Frame().pixels, appearance.pixels) << Save("real-c-appearance");
-  // A double click on a city plays it: the shard gets the create request.
-  client_->DoubleClick(250, 96);
   ASSERT_TRUE(Until([&] { return Count(0x00) == 1; }, 200)) << Save("real-c-city");
+  Frames(5);
+  EXPECT_TRUE(ShowsALargeBox(client_->Frame())) << Save("real-c-creating");
+  EXPECT_FALSE(ShowsTheCityMap(client_->Frame())) << Save("real-c-creating");
+  EXPECT_FALSE(ShowsTheAppearanceScreen(client_->Frame())) << Save("real-c-creating");
   const Bytes create = Sent(0x00)[0];
   ASSERT_EQ(create.size(), 104u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(create.data() + 10)), "Lyra");
