@@ -81,7 +81,9 @@ void DrawMobileOrPlayer(CMobile* m, const WorldRect& dirty, bool player) {
 bool DrawMobileBody(CMobile* m, const WorldRect& dirty, bool player) {
   int32_t baseHue = NormalizeHue(m->hue);
   const int32_t body = GhostMapped(m->graphic);
-  if (!player && baseHue == 0 && g_BodyDefRemap) {
+  // A body that body.def substitutes shows the entry's hue, the player's as
+  // well as every other mobile's.
+  if (baseHue == 0 && g_BodyDefRemap) {
     if (const DefRemapEntry* e = g_BodyDefRemap->FindEntry(m->graphic)) baseHue = e->trailing;
   }
   if (body >= 1000) return false;

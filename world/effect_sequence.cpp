@@ -12,6 +12,14 @@ bool g_EffectSequenceRecording = false;
 CEffectSequence* g_RecordingSequence = nullptr;
 
 namespace {
+int32_t g_LiveSequences = 0;
+}  // namespace
+
+CEffectSequence::CEffectSequence() { ++g_LiveSequences; }
+CEffectSequence::~CEffectSequence() { --g_LiveSequences; }
+int32_t CEffectSequence::LiveCount() { return g_LiveSequences; }
+
+namespace {
 
 // Records keep mobiles by serial: a pointer could name a newer mobile at a
 // freed address.
@@ -180,6 +188,11 @@ Played PlayRecord(CEffectSequence* sequence, const CEffectSequence::Record& reco
     m->actionRepeatsDone = 0;
     m->actionTick = 0;
     m->animating = 1;
+    // A mobile waits for one sequence at a time: one still waiting for this
+    // mobile's animation would never be moved on again, so it ends here as
+    // its last pass would end it.
+    if (auto* older = static_cast<CEffectSequence*>(m->effectSequence); older && older != sequence)
+      delete older;
     m->effectSequence = sequence;
     AddToAnimatingList(m);
     if (wasLinked) m->LinkIntoGrid();

@@ -46,7 +46,12 @@ class CEffectSequence {
     int32_t type = 0;
     std::vector<uint8_t> data;
   };
-  CEffectSequence() = default;
+  CEffectSequence();
+  ~CEffectSequence();
+  CEffectSequence(const CEffectSequence&) = delete;
+  CEffectSequence& operator=(const CEffectSequence&) = delete;
+  // How many sequences exist: recording, playing or waiting.
+  static int32_t LiveCount();
   // Copies `length` bytes of data into a new record at the tail.
   void Append(int32_t type, const void* data, size_t length);
   // Carries out the record at `index` and moves on past records that end

@@ -59,7 +59,7 @@ inline Pose PoseOf(CMobile* m) {
   p.action = m->action;
   if (m->IsPlayer()) {
     p.walkCounter = g_PlayerWalkFrame;
-    p.running = m->running != 0;
+    p.running = IsPlayerShownRunning();
   } else {
     p.walkCounter = m->walkFrame;
     p.running = m->running != 0;

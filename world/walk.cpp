@@ -655,6 +655,13 @@ bool ResolveStepZ(ZRange* records, int32_t n, int32_t low, int32_t high, int32_t
 }
 
 bool FindStepZ(int32_t x, int32_t y, int32_t z, int32_t d, int32_t& out) {
+  // While the player designs the house he stands in, the floor being built
+  // may have no tiles yet: every step is open and keeps its height.
+  if (HouseDesignManager* design = GetEnvironment().houseDesign;
+      design && design->IsActiveForPlayer()) {
+    out = z;
+    return true;
+  }
   const int32_t mode = PlayerMovementMode();
   if (g_zRangeSuspended) return StepZFromTheCells(x, y, z, d, mode, out);
   const bool ok = MobilesTakeZRanges(mode) ? StepZFromKeptRangesAndMobiles(x, y, z, d, mode, out)
@@ -1037,6 +1044,7 @@ const WalkStepRecord& WalkQueueAt(int32_t index) {
   return g_walk.queue[std::clamp(index, 0, kWalkQueueSize - 1)];
 }
 int32_t WalkShownIndex() { return g_walk.shown; }
+bool IsPlayerShownRunning() { return g_walk.running != 0; }
 int32_t NextWalkSequence() { return g_walk.nextSequence; }
 bool IsWalkResyncPending() { return g_walk.resyncPending; }
 int32_t UnacknowledgedWalkCount() { return g_walk.unacknowledged; }

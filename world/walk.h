@@ -97,6 +97,10 @@ void ClearResyncSentFlag();
 void SetFollowedByServer(bool on);
 // The frame counter of the player's walking animation.
 extern int32_t g_PlayerWalkFrame;
+// Whether the player is shown running: the running flag of the walk state,
+// taken from each step as it ends. The player's pictures read it (the
+// mobile's own running field comes only from other mobiles' records).
+bool IsPlayerShownRunning();
 
 // The queue as it stands (tests and the path walker).
 int32_t WalkQueueCount();

@@ -31,6 +31,7 @@
 #include "world/seasons.h"
 #include "world/abilities.h"
 #include "world/spells.h"
+#include "world/targeting.h"
 #include "world/terrain.h"
 #include "world/view_manager.h"
 #include "world/walk.h"
@@ -1008,6 +1009,9 @@ bool CItem::EquipOnMobile(CMobile* mobile, int32_t l) {
   if (l == 1 || l == 2) mobile->handsBusy = 1;
   if (l == 25) {
     mobile->mounted = 1;
+    // A mount changes the mobile's picture: the reticles over the current
+    // target are drawn again and ask for its status.
+    RefreshReticlesForMobile(mobile);
     if (IsMobile()) {
       auto* mount = static_cast<CMobile*>(this);
       if (mount->animating) EndMobileAnimation(mount, false);

@@ -149,18 +149,13 @@ TEST_F(HouseDesignPointerTest, TallPieceMarksTheComponentUnderThePointer) {
 }
 
 // A placeholder of the house's level 2 at z 1, one above the player's land.
+// Steps inside the design keep their height: the server lifts the player to
+// z 1 (a rejection carrying the position), and the next step shows what the
+// player's new floor reaches.
 TEST_F(HouseDesignPointerTest, AStepUpShowsThePlaceholdersItReaches) {
   CHouseDesigner::ResetForTests();
   house_->SetMulti({int16_t(kX), int16_t(kY), -26}, 0);
   CHouseDesigner::ReloadCategories(kHouse);
-  // The land east of the player rises to z 1.
-  for (CWorldObject* o : worldtest::CellList(kX + 1, kY))
-    if (o->IsLand()) {
-      auto* land = static_cast<CLandTile*>(o);
-      land->UnlinkFromGrid();
-      land->Init(3, int16_t(kX + 1), int16_t(kY), 1);
-      land->LinkIntoGrid();
-    }
   auto placeholderAt = [](int32_t x, int32_t y) {
     for (CWorldObject* o : worldtest::CellList(x, y))
       if (!o->IsLand() && o->z == 1 && static_cast<CStaticObject*>(o)->graphic == 1174) return true;
@@ -168,6 +163,8 @@ TEST_F(HouseDesignPointerTest, AStepUpShowsThePlaceholdersItReaches) {
   };
   ASSERT_TRUE(CHouseDesigner::IsActiveForPlayer());
   EXPECT_FALSE(placeholderAt(kX + 1, kY));  // above the player: hidden
+  ResetWalkQueue(0, kX, kY, 1);
+  ASSERT_EQ(player->z, 1);
   // East: a turn first, then the step.
   for (int step = 0; step < 2 && player->x == kX; ++step) {
     RequestMove(3, 0, 1);
