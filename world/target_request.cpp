@@ -93,9 +93,8 @@ void TargetCurrentTarget() {
   if ((flag == 1 && !playerCriminal && noto == 1) ||
       (flag == 2 && (noto == 4 || noto == 5 || noto == 6))) {
     // Harm to an innocent or help to a criminal: the cursor goes down and
-    // the player is asked first. Unlike a click on the mobile this asks
-    // whatever the notoriety-query option says: the player did not point
-    // at the mobile this time.
+    // the player is asked first, whatever the notoriety-query option says
+    // (which only governs a click on the mobile).
     ResetCursorForKind(0);
     if (ViewManager* view = GetEnvironment().view) {
       view->ForgetHighlightedMobile();
