@@ -18,6 +18,7 @@
 #include "net/packets.h"
 #include "world/target_request.h"
 #include "services/chat.h"
+#include "services/messenger_gumps.h"
 #include "tools/desktop.h"
 #include "tools/macros.h"
 #include "ui/dialogs.h"
@@ -152,16 +153,12 @@ bool MatchesKind(CGump* g, int32_t kind) {
   }
 }
 
-CGump* FindTopLevelWhere(bool (*match)(CGump*)) {
-  for (CGump* g = TopLevelHead(); g; g = g->next)
-    if (match(g)) return g;
-  return nullptr;
-}
-
 // The window Minimize and Maximize act on: the inbox and the party chat
-// window for kinds 9 and 11, the kind's window otherwise.
+// window for kinds 9 and 11, the kind's window otherwise. The inbox is the
+// mail's own window, whichever messenger window (an address book, a
+// message being written) stands in front of it.
 CGump* MinimizeTarget(int32_t kind) {
-  if (kind == 9) return FindTopLevelWhere([](CGump* g) { return g->IsMessengerGump(); });
+  if (kind == 9) return g_MessengerInboxGump;
   if (kind == 11) return PartyChatGump.Get();
   return FindWindowByKind(kind);
 }
@@ -462,7 +459,9 @@ int32_t ExecuteMacroAction(const MacroRecord& macro, int32_t index) {
           player->following = 0;
           player->AddOverheadText("Stopped following.", 0, 3, 0, false);
         }
-        RequestMove(kind + 1, -1, 1);
+        // The stored word is NW, N, NE, ... from 0, one behind the wire's
+        // N, NE, E, ...: it is already the wire direction plus one.
+        RequestMove(kind, -1, 1);
       }
       break;
     case 6:

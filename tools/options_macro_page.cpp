@@ -25,6 +25,10 @@ CGump* MakeOptionTextPicture(int32_t x, int32_t y, const CWideString& text, uint
 namespace {
 
 constexpr uint32_t kNoneChoice = 99;
+// The choosers' list box: its art (top, three middle pieces, bottom) and
+// the rows it shows at once.
+constexpr int32_t kMacroChoiceListArt = 2483;
+constexpr int32_t kMacroChoiceVisibleRows = 12;
 constexpr uint32_t kCommandCode = 30;
 
 // The key field: it only shows the key name and takes the next key press,
@@ -209,12 +213,15 @@ void CMacroActionRowGump::HandleDropDownRequest(CGump* child) {
     target = argumentChooser;
   }
   if (!target || choices.empty()) return;
+  // A scrolling list box under the pointer: the press that opened it holds
+  // on, the pointer drags to a choice and the release takes it; the wheel,
+  // or the pointer held above or below, scrolls.
   int32_t px = 0, py = 0;
   GetMousePosition(px, py);
-  auto* list = new CDropDownListGump(px, py, 3000, 200, 30, 0, 1, 902, 12);
+  auto* list = new CListBoxControlGump(px, py, kMacroChoiceListArt, 0, 0, 1, 902,
+                                       kMacroChoiceVisibleRows);
   for (const MacroChoice& c : choices) list->AddItem(c.id, c.name);
   list->SetAttachedControl(target);
-  list->highlighted = -1;
   list->Redraw(-1);
   list->visible = 1;
   list->Link(nullptr);

@@ -1,12 +1,20 @@
 #include "ui/frames.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/session.h"
 #include "ui/draw.h"
 
 namespace {
+// The art `offset` pieces after `first`; an id past the int range names no
+// art (-1), as no data file holds one there.
+int32_t Piece(int32_t first, int64_t offset) {
+  const int64_t id = int64_t{first} + offset;
+  return id < 0 || id > INT32_MAX ? -1 : int32_t(id);
+}
+
 struct Size {
   int32_t w = 0, h = 0;
 };
@@ -73,7 +81,8 @@ void DrawDecorations(const GumpRect& r, int32_t first, GumpImage& image) {
   const int32_t width = r.right - r.left, height = r.bottom - r.top;
   // Top and bottom: pieces at offsets along x.
   for (int32_t edge = 0; edge < 2; ++edge) {
-    const int32_t art1 = first + (edge == 0 ? 11 : 17), art2 = art1 + 1;
+    const int32_t art1 = Piece(first, edge == 0 ? 11 : 17);
+    const int32_t art2 = Piece(first, edge == 0 ? 12 : 18);
     const Size s1 = ArtSize(art1), s2 = ArtSize(art2);
     if (!PlaceDecorations(width, s1.w, s2.w, a, b)) continue;
     const int32_t y1 = edge == 0 ? r.top : r.bottom - s1.h;
@@ -83,7 +92,8 @@ void DrawDecorations(const GumpRect& r, int32_t first, GumpImage& image) {
   }
   // Left and right: pieces at offsets along y.
   for (int32_t edge = 0; edge < 2; ++edge) {
-    const int32_t art1 = first + (edge == 0 ? 13 : 15), art2 = art1 + 1;
+    const int32_t art1 = Piece(first, edge == 0 ? 13 : 15);
+    const int32_t art2 = Piece(first, edge == 0 ? 14 : 16);
     const Size s1 = ArtSize(art1), s2 = ArtSize(art2);
     if (!PlaceDecorations(height, s1.h, s2.h, a, b)) continue;
     const int32_t x1 = edge == 0 ? r.left : r.right - s1.w;
@@ -95,20 +105,24 @@ void DrawDecorations(const GumpRect& r, int32_t first, GumpImage& image) {
 
 void NineSlice(const GumpRect& r, int32_t f, GumpImage& image, int32_t noDecorations) {
   Size piece[9];
-  for (int32_t i = 0; i < 9; ++i) piece[i] = ArtSize(f + i);
+  int32_t id[9];
+  for (int32_t i = 0; i < 9; ++i) {
+    id[i] = Piece(f, i);
+    piece[i] = ArtSize(id[i]);
+  }
   const Size &tl = piece[0], &top = piece[1], &tr = piece[2], &left = piece[3], &centre = piece[4],
              &right = piece[5], &bl = piece[6], &bottom = piece[7], &br = piece[8];
-  Draw(f, r.left, r.top, image);
+  Draw(id[0], r.left, r.top, image);
   if (top.w <= 0) return;
-  TileAcross(f + 1, top, r.left + tl.w, r.right - tr.w, r.top, image);
-  Draw(f + 2, r.right - tr.w, r.top, image);
-  TileDown(f + 3, left, r.left, r.top + tl.h, r.bottom - bl.h, image);
-  Draw(f + 6, r.left, r.bottom - bl.h, image);
-  TileDown(f + 5, right, r.right - right.w, r.top + tr.h, r.bottom - br.h, image);
-  Draw(f + 8, r.right - br.w, r.bottom - br.h, image);
-  TileAcross(f + 7, bottom, r.left + bl.w, r.right - br.w, r.bottom - bottom.h, image);
+  TileAcross(id[1], top, r.left + tl.w, r.right - tr.w, r.top, image);
+  Draw(id[2], r.right - tr.w, r.top, image);
+  TileDown(id[3], left, r.left, r.top + tl.h, r.bottom - bl.h, image);
+  Draw(id[6], r.left, r.bottom - bl.h, image);
+  TileDown(id[5], right, r.right - right.w, r.top + tr.h, r.bottom - br.h, image);
+  Draw(id[8], r.right - br.w, r.bottom - br.h, image);
+  TileAcross(id[7], bottom, r.left + bl.w, r.right - br.w, r.bottom - bottom.h, image);
   const GumpRect inner{r.left + left.w, r.top + top.h, r.right - right.w, r.bottom - bottom.h};
-  TileOver(f + 4, centre, inner, image, SpanCopyTransparent);
+  TileOver(id[4], centre, inner, image, SpanCopyTransparent);
   if (noDecorations == 0) DrawDecorations(r, f, image);
 }
 }  // namespace
@@ -141,19 +155,19 @@ void TileGumpRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t a
 }
 
 void DrawThreePieceBar(int32_t firstArt, GumpImage& image) {
-  const Size left = ArtSize(firstArt), middle = ArtSize(firstArt + 1),
-             right = ArtSize(firstArt + 2);
+  const int32_t middleArt = Piece(firstArt, 1), rightArt = Piece(firstArt, 2);
+  const Size left = ArtSize(firstArt), middle = ArtSize(middleArt), right = ArtSize(rightArt);
   if (left.w <= 0 || middle.w <= 0 || right.w <= 0) return;
   Draw(firstArt, 0, 0, image);
   for (int64_t x = left.w; x < image.width - right.w; x += middle.w) {
-    Draw(firstArt + 1, int32_t(x), 0, image);
+    Draw(middleArt, int32_t(x), 0, image);
   }
-  Draw(firstArt + 2, image.width - right.w, 0, image);
+  Draw(rightArt, image.width - right.w, 0, image);
 }
 
 void DrawHighlightBar(int32_t x, int32_t y, int32_t width, int32_t firstArt, GumpImage& image) {
   const auto leftArt = FindGumpArt(firstArt);
-  const auto rightArt = FindGumpArt(firstArt + 1);
+  const auto rightArt = FindGumpArt(Piece(firstArt, 1));
   const int32_t lw = leftArt ? leftArt->width : 0, rw = rightArt ? rightArt->width : 0;
   const int32_t barHeight = leftArt ? leftArt->height : 0;
   const int32_t mw = width - lw - rw;
@@ -179,16 +193,16 @@ void DrawVerticalStretchedArt(int32_t firstArt, int32_t middleCount, GumpImage& 
                               int32_t top, int32_t bottomMargin) {
   const Size topSize = ArtSize(firstArt);
   Draw(firstArt, 0, top, image);
-  const int32_t bottomArt = firstArt + middleCount + 1;
+  const int32_t bottomArt = Piece(firstArt, int64_t{middleCount} + 1);
   const Size bottomSize = ArtSize(bottomArt);
   const int32_t limit = int32_t(image.height) - bottomSize.h - bottomMargin;
-  const Size firstMiddle = ArtSize(firstArt + 1);
+  const Size firstMiddle = ArtSize(Piece(firstArt, 1));
   if (firstMiddle.w <= 0 || middleCount <= 0) return;
   const int32_t middleX = firstMiddle.w < topSize.w ? (topSize.w - firstMiddle.w) / 2 : 0;
   const GumpRect clip{0, topSize.h, image.width, limit + 1};
   int32_t piece = 0, missing = 0;
   for (int64_t y = int64_t(top) + topSize.h - 1; y < limit;) {
-    const int32_t art = firstArt + 1 + piece;
+    const int32_t art = Piece(firstArt, int64_t{piece} + 1);
     const Size s = ArtSize(art);
     piece = (piece + 1) % middleCount;
     if (s.h <= 0) {
@@ -210,21 +224,21 @@ void DrawVerticalStretchedArt(int32_t firstArt, int32_t middleCount, GumpImage& 
 
 void DrawHorizontalStretchedArt(int32_t x, int32_t y, int32_t firstArt, GumpImage& image,
                                 const GumpRect& clip) {
-  const Size left = ArtSize(firstArt), middle = ArtSize(firstArt + 1),
-             right = ArtSize(firstArt + 2);
+  const int32_t middleArt = Piece(firstArt, 1), rightArt = Piece(firstArt, 2);
+  const Size left = ArtSize(firstArt), middle = ArtSize(middleArt), right = ArtSize(rightArt);
   if (left.w <= 0 || middle.w <= 0 || right.w <= 0) return;
   // The clip's right edge is exclusive: the pieces span its whole width.
   const int64_t w = int64_t(clip.right) - clip.left;
   DrawClipped(firstArt, clip, x, y, image);
   for (int64_t offset = left.w; offset < w; offset += middle.w)
-    DrawClipped(firstArt + 1, clip, int32_t(x + offset), y, image);
-  DrawClipped(firstArt + 2, clip, int32_t(x + w - right.w), y, image);
+    DrawClipped(middleArt, clip, int32_t(x + offset), y, image);
+  DrawClipped(rightArt, clip, int32_t(x + w - right.w), y, image);
 }
 
 void DrawHorizontalThreePieceBar(int32_t firstArt, const GumpRect& clip, int32_t x, int32_t y,
                                  int32_t width, int32_t middleOffset, GumpImage& image) {
-  const Size left = ArtSize(firstArt), middle = ArtSize(firstArt + 1),
-             right = ArtSize(firstArt + 2);
+  const int32_t middleArt = Piece(firstArt, 1), rightArt = Piece(firstArt, 2);
+  const Size left = ArtSize(firstArt), middle = ArtSize(middleArt), right = ArtSize(rightArt);
   DrawClipped(firstArt, clip, x, y, image);
   const int64_t rightStart = int64_t(x) + width - right.w;
   GumpRect middleClip = clip;
@@ -232,7 +246,7 @@ void DrawHorizontalThreePieceBar(int32_t firstArt, const GumpRect& clip, int32_t
   // Pieces are laid by the middle art's width, so a missing middle lays none.
   if (middle.w > 0 && middleClip.right > middleClip.left) {
     for (int64_t px = int64_t(x) + left.w; px < rightStart; px += middle.w)
-      DrawClipped(firstArt + 1, middleClip, int32_t(px), y + middleOffset, image);
+      DrawClipped(middleArt, middleClip, int32_t(px), y + middleOffset, image);
   }
-  DrawClipped(firstArt + 2, clip, int32_t(rightStart), y, image);
+  DrawClipped(rightArt, clip, int32_t(rightStart), y, image);
 }

@@ -155,9 +155,10 @@ std::u16string Cliloc(int32_t number) {
 
 // The substitute of a static art id from the art table, with its hue.
 void SubstituteArt(int32_t& art, int32_t* hue) {
-  if (!g_ArtDefRemap) return;
+  // Only tile ids that have a static-art id can have a substitute.
+  if (!g_ArtDefRemap || art < 0 || art > 0xFFFF - 0x4000) return;
   const int32_t id = art + 0x4000;
-  if (id < 0 || id > 0xFFFF || !g_ArtDefRemap->Contains(id)) return;
+  if (!g_ArtDefRemap->Contains(id)) return;
   const DefRemapEntry* entry = g_ArtDefRemap->FindEntry(id);
   art = g_ArtDefRemap->Lookup(id, 0) - 0x4000;
   if (hue && entry) *hue = entry->trailing;
@@ -680,8 +681,11 @@ void TiledInImage(const CGenericGumpElement& e, GumpImage& image) {
 void FrameInImage(const CGenericGumpElement& e, GumpImage& image) {
   int32_t margin = 0;
   for (int32_t i = 0; i < 9; ++i) {
+    // A piece whose id would pass the int range has no art.
+    const int64_t piece = int64_t{e.art} + i;
+    if (piece > INT32_MAX) break;
     int32_t w = 0, h = 0;
-    GetGumpSize(e.art + i, w, h);
+    GetGumpSize(int32_t(piece), w, h);
     margin = std::max({margin, w, h});
   }
   const int64_t left = std::max<int64_t>(e.x, -int64_t{margin});

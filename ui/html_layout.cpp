@@ -137,18 +137,68 @@ struct HtmlLayout {
   }
   char16_t At(size_t run, size_t i) const { return Shown(doc.runs[run].text[i]); }
 
-  // The last word measured: the space before a word and the word's first
-  // character both ask for it.
-  size_t wordRun = SIZE_MAX, wordPosition = 0;
-  int32_t wordWidth = 0;
-  int32_t WordWidth(size_t run, size_t i) {
-    if (run == wordRun && i == wordPosition) return wordWidth;
-    wordRun = run;
-    wordPosition = i;
-    wordWidth = MeasureWord(run, i);
-    return wordWidth;
+  // The layout's tables, made once per layout on first use (after the
+  // styles are known): where each run starts among all units, each unit as
+  // shown and its advance, the advances summed up to each unit, the width
+  // of the word from each unit on, and the next unit at which a line-start
+  // walk has to look (a line feed, a break opportunity, a run's last unit).
+  // A word measured from every unit of a long run of units without a glyph
+  // would otherwise cost its whole length each time, and a centred or
+  // right-aligned line started at each of them the same again.
+  std::vector<size_t> runStart;
+  std::vector<char16_t> units;
+  std::vector<int32_t> advances;
+  std::vector<int64_t> advancesBefore;
+  std::vector<int32_t> wordFrom;
+  std::vector<size_t> nextStop;
+  bool tablesReady = false;
+
+  void BuildTables() {
+    tablesReady = true;
+    const size_t count = RunCount();
+    runStart.assign(count + 1, 0);
+    size_t total = 0;
+    for (size_t r = 0; r < count; ++r) {
+      runStart[r] = total;
+      total += doc.runs[r].text.size();
+    }
+    runStart[count] = total;
+    units.resize(total);
+    advances.resize(total);
+    for (size_t r = 0, g = 0; r < count; ++r) {
+      for (char16_t c : doc.runs[r].text) {
+        units[g] = Shown(c);
+        advances[g] = Advance(r, c);
+        ++g;
+      }
+    }
+    advancesBefore.assign(total + 1, 0);
+    for (size_t g = 0; g < total; ++g) advancesBefore[g + 1] = advancesBefore[g] + advances[g];
+    // From the end: a word stops before a space or a line feed, at the end
+    // of the text, or after a unit that a break may follow.
+    wordFrom.assign(total, 0);
+    nextStop.assign(total, 0);
+    int64_t after = 0;
+    for (size_t r = count; r-- > 0;) {
+      for (size_t g = runStart[r + 1]; g-- > runStart[r];) {
+        const char16_t c = units[g];
+        const bool last = g + 1 == total;
+        const bool breakAfter = !last && MayBreak(c, units[g + 1]);
+        int64_t w = 0;
+        if (c != u' ' && c != u'\n') w = advances[g] + (last || breakAfter ? 0 : after);
+        after = w;
+        wordFrom[g] = int32_t(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
+        const bool stop = c == u'\n' || last || breakAfter || g + 1 == runStart[r + 1];
+        nextStop[g] = stop ? g : nextStop[g + 1];
+      }
+    }
   }
-  int32_t MeasureWord(size_t run, size_t i) {
+  void EnsureTables() {
+    if (!tablesReady) BuildTables();
+  }
+  // The width of the word from (run, i); a position past its run's end
+  // stands for the next unit.
+  int32_t WordWidth(size_t run, size_t i) {
     if (run >= RunCount() || i >= doc.runs[run].text.size()) {
       size_t r = run, k = i;
       if (r >= RunCount()) return 0;
@@ -156,15 +206,8 @@ struct HtmlLayout {
       if (!NextPosition(r, k)) return 0;
       run = r, i = k;
     }
-    int32_t w = 0;
-    for (;;) {
-      const char16_t c = At(run, i);
-      if (c == u' ' || c == u'\n') break;
-      w += Advance(run, c);
-      if (!NextPosition(run, i)) break;
-      if (MayBreak(c, At(run, i))) break;
-    }
-    return w;
+    EnsureTables();
+    return wordFrom[runStart[run] + i];
   }
 
   int32_t LineStartX(size_t run, size_t i, int32_t available) {
@@ -174,27 +217,36 @@ struct HtmlLayout {
       if (!NextPosition(run, k)) return doc.runs[std::min(run, RunCount() - 1)].indent;
       i = k;
     }
+    EnsureTables();
     const int32_t indent = doc.runs[run].indent;
+    const size_t total = units.size();
     int64_t lineWidth = 0;
     size_t lastRun = run;
-    size_t enteredRun = SIZE_MAX;
+    size_t g = runStart[run] + i;
+    bool entering = true;
     for (;;) {
-      if (run != enteredRun) {
-        enteredRun = run;
+      if (entering) {
         if ((styles[run] & (kStyleRight | kStyleCentre)) == 0) return indent;
         lastRun = run;
+        entering = false;
       }
-      const char16_t c = At(run, i);
+      // The units before the next stop only add their advances.
+      const size_t h = nextStop[g];
+      lineWidth += advancesBefore[h] - advancesBefore[g];
+      const char16_t c = units[h];
       if (c == u'\n') break;
-      const int32_t advance = Advance(run, c);
-      size_t r = run, k = i;
-      const bool more = NextPosition(r, k);
-      if (more && MayBreak(c, At(r, k))) {
-        if (indent + lineWidth + advance + WordWidth(r, k) >= available) break;
+      const int32_t advance = advances[h];
+      const bool more = h + 1 < total;
+      if (more && MayBreak(c, units[h + 1])) {
+        if (indent + lineWidth + advance + wordFrom[h + 1] >= available) break;
       }
       lineWidth += advance;
       if (!more) break;
-      run = r, i = k;
+      g = h + 1;
+      if (g >= runStart[run + 1]) {
+        while (g >= runStart[run + 1]) ++run;
+        entering = true;
+      }
     }
     int64_t offset = available - indent - lineWidth - 1;
     if (styles[lastRun] & kStyleRight) {

@@ -24,6 +24,7 @@ class WorldViewManager final : public ViewManager {
   }
   CGump* GetWorldViewGump() override { return ::GetWorldViewGump(); }
   void ApplyTargetToObject(CWorldObject* object) override { ::ApplyTargetToObject(object); }
+  void ConfirmCriminalTarget(uint32_t serial) override { ::ConfirmCriminalTarget(serial); }
   void DoubleClickWorldObject(CWorldObject* object) override {
     ::DoubleClickWorldObject(object);
   }

@@ -136,6 +136,9 @@ ShopRowFacts FactsOf(const CShopGump::Row& r, const std::vector<SellEntry>& entr
   return f;
 }
 
+// The gap between two rows of the vendor list, where the separator lies.
+constexpr int32_t kShopRowGap = 18;
+
 struct ShopRowSpan {
   int32_t row = 0;
   int32_t top = 0;
@@ -158,8 +161,8 @@ std::vector<ShopRowSpan> LayoutShopRows(const std::vector<CShopGump::Row>& rows,
     ShopRowSpan s;
     s.row = i;
     if (i != first) {
-      s.separatorAbove = y + 18 < kShopRows.bottom;
-      y += 18;
+      s.separatorAbove = y + kShopRowGap < kShopRows.bottom;
+      y += kShopRowGap;
     }
     s.facts = FactsOf(rows[static_cast<size_t>(i)], entries);
     s.text = BuildShopRowText(s.facts.serial, s.facts.name, s.facts.price);
@@ -529,12 +532,17 @@ void CShopGump::OnVendorItemChanged(CItem* item) {
   const bool found = c && item->parent == c;
   if (found && it->layer == 27) return;
   if (found && item->amount >= it->quantity) return;
-  if (found && item->amount > 0) {
-    it->quantity = item->amount;
+  if (found) {
     char text[320];
     std::snprintf(text, sizeof text, "%s dropped to quantity (%d).", item->vendorName.c_str(),
-                  static_cast<int>(it->quantity));
+                  static_cast<int>(item->amount));
     ShowSystemMessage(0, 0, text);
+    // An entry holds at least one: one that drops to none leaves the list,
+    // as any entry lowered to nothing does.
+    if (item->amount > 0)
+      it->quantity = item->amount;
+    else
+      RemoveShoppingEntry(*this, static_cast<size_t>(it - shoppingList.begin()));
   } else {
     RemoveShoppingEntry(*this, static_cast<size_t>(it - shoppingList.begin()));
     ShowSystemMessage(0, 0, "Item removed from shopping list.");
@@ -589,8 +597,10 @@ void CShopGump::HandleMouseWheel(int32_t, int32_t, int32_t notches) {
 int32_t CShopGump::RowAt(int32_t px, int32_t py) const {
   if (px < kShopList.left || px >= kShopList.right || py < kShopList.top || py >= kShopList.bottom)
     return -1;
+  // A row's span runs on over the gap that parts it from the next, so the
+  // separator between two rows belongs to the upper one.
   for (const ShopRowSpan& s : LayoutShopRows(Rows(), entries, firstVisible))
-    if (py >= s.top && py < s.top + s.height) return s.row;
+    if (py >= s.top && py < s.top + s.height + kShopRowGap) return s.row;
   return -1;
 }
 
@@ -690,7 +700,7 @@ void CShopGump::Redraw() {
   for (const ShopRowSpan& s : spans) {
     const Row& r = rows[static_cast<size_t>(s.row)];
     if (s.separatorAbove)
-      DrawHorizontalStretchedArt(kShopRows.left, s.top - 18, 57, *image, SeparatorClip(*image));
+      DrawHorizontalStretchedArt(kShopRows.left, s.top - kShopRowGap, 57, *image, SeparatorClip(*image));
     const uint32_t serial = s.facts.serial;
     const uint16_t graphic = s.facts.graphic, hue = s.facts.hue;
     int32_t amount = s.facts.amount;

@@ -93,9 +93,14 @@ void TargetCurrentTarget() {
   if ((flag == 1 && !playerCriminal && noto == 1) ||
       (flag == 2 && (noto == 4 || noto == 5 || noto == 6))) {
     // Harm to an innocent or help to a criminal: the cursor goes down and
-    // the player is asked first, as a click on the mobile would.
+    // the player is asked first, whatever the notoriety-query option says
+    // (which only governs a click on the mobile).
     ResetCursorForKind(0);
-    if (ViewManager* view = GetEnvironment().view) view->ApplyTargetToObject(mobile);
+    if (ViewManager* view = GetEnvironment().view) {
+      view->ForgetHighlightedMobile();
+      view->ConfirmCriminalTarget(mobile->serial);
+    }
+    g_CursorFlag = 0;
     return;
   }
   SendAnswer(0, mobile->serial, mobile->x, mobile->y, mobile->z, mobile->graphic);

@@ -31,6 +31,9 @@ class ViewManager {
   virtual CGump* GetWorldViewGump() = 0;
   // The world view's target applied to an object.
   virtual void ApplyTargetToObject(CWorldObject* object) = 0;
+  // The target waits while the player is asked whether to give it the
+  // mobile that may flag them criminal; the cursor goes down meanwhile.
+  virtual void ConfirmCriminalTarget(uint32_t serial) = 0;
   // The world view's double click on an object (use, open, the paperdoll).
   virtual void DoubleClickWorldObject(CWorldObject* object) = 0;
   // Where the last mouse button went down, in client coordinates.

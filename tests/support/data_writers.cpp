@@ -253,7 +253,8 @@ void PutArrow(std::vector<IndexedRecord>& gumps, int32_t id, int32_t side, bool 
 // (focused), the arrows 2435..2438 and 5009, the framed field 3000..3008,
 // the 8-bit edit list 2440 with its row lines 2441 and row art 5031, the
 // UTF-16 edit list 2431 with its row lines 2430, the list box 5100..5104
-// with the highlight ends 5109 and 5110, and the scroll choice's track top
+// with the highlight ends 5109 and 5110, the macro editor's list box
+// 2483..2487, and the scroll choice's track top
 // 257 (its arrows, thumb and track are the text windows' 250..256).
 void AddTextFieldArt(std::vector<IndexedRecord>& gumps) {
   // 80 wide, so that the menu bar's five buttons of this art fit its 610.
@@ -284,6 +285,17 @@ void AddTextFieldArt(std::vector<IndexedRecord>& gumps) {
   PutGump(gumps, 5109, 4, 14, std::vector<uint16_t>(size_t(4) * 14, Rgb555(40, 60, 160)));
   PutGump(gumps, 5110, 4, 14, std::vector<uint16_t>(size_t(4) * 14, Rgb555(40, 60, 160)));
   PutGump(gumps, 257, 15, 8, std::vector<uint16_t>(size_t(15) * 8, Rgb555(190, 180, 160)));
+  // The macro editor's list box 2483..2487: a framed top and bottom and
+  // three middle pieces with the frame's sides, wide enough for the names
+  // of the macro actions.
+  PutFramedRect(gumps, 2483, 180, 8, Rgb555(60, 50, 40), Rgb555(225, 215, 185));
+  for (int32_t i = 1; i <= 3; ++i) {
+    std::vector<uint16_t> middle(size_t(180) * 10, Rgb555(225 - 5 * i, 215, 185));
+    for (int32_t y = 0; y < 10; ++y)
+      middle[size_t(y) * 180] = middle[size_t(y) * 180 + 179] = Rgb555(60, 50, 40);
+    PutGump(gumps, 2483 + i, 180, 10, middle);
+  }
+  PutFramedRect(gumps, 2487, 180, 8, Rgb555(60, 50, 40), Rgb555(225, 215, 185));
 }
 
 // A flat face with a one-pixel dark rim and a lighter top-left bevel.

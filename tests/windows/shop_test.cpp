@@ -416,8 +416,10 @@ TEST_F(ShopTest, ALongNameMakesItsShopRowAsHighAsItsWrappedText) {
   struct Hit {
     int32_t y, row;
   };
-  const Hit hits[] = {{66, 0},   {109, 0}, {110, -1}, {127, -1}, {128, 1}, {160, 1}, {199, 1},
-                      {200, -1}, {217, -1}, {218, 2}, {235, 2},  {236, -1}};
+  // Each row's span runs on over the 18-pixel gap below it, so a click
+  // between two rows belongs to the upper one.
+  const Hit hits[] = {{65, -1}, {66, 0},  {109, 0}, {110, 0}, {127, 0}, {128, 1}, {160, 1},
+                      {199, 1}, {200, 1}, {217, 1}, {218, 2}, {235, 2}, {236, -1}};
   for (const Hit& h : hits) EXPECT_EQ(shop->RowAt(100, h.y), h.row) << h.y;
 }
 
@@ -698,6 +700,35 @@ TEST_F(ShopPixelTest, TheBuyListAndTheBill) {
   bill->Update();
   EXPECT_LT(ColumnsOf(bill, 194, 194 + 12, 0x3333).back(), 74 + 12);
   EXPECT_GE(ColumnsOf(bill, 194, 194 + 12, 0x3333).back(), 74 + 6);
+}
+
+// A vendor item whose amount falls to 0 says so in the words of any lowered
+// entry, and its entry, which can hold no quantity below 1, leaves the list.
+TEST_F(ShopTest, AVendorItemDownToNoneDropsToQuantityZeroAndLeavesTheList) {
+  CItem* a = Stock(stock, 1, 9, 2, "apple");
+  CItem* b = Stock(stock, 2, 9, 3, "bread");
+  CShopGump* shop = OpenBuy();
+  shop->ChangeBuyQuantity(26, a->serial, 6);
+  shop->ChangeBuyQuantity(26, b->serial, 2);
+  testsupport::ClearShownMessages();
+
+  a->amount = 0;
+  NotifyShopWindowsOfVendorItem(a);
+  EXPECT_EQ(testsupport::ShownMessages(),
+            (std::vector<std::string>{"ShowSystemMessage:0:0:apple dropped to quantity (0)."}));
+  ASSERT_EQ(shop->shoppingList.size(), 1u);
+  EXPECT_EQ(shop->shoppingList[0].serial, b->serial);
+  EXPECT_EQ(BillOf(shop)->total, 2u * 3);
+
+  // The same from the server: a newer copy of the bread with no amount.
+  testsupport::ClearShownMessages();
+  Body none;
+  ContainerEntry(none, b->serial, kPlainGraphic, 0, 10, 10, stock->serial, 0);
+  HandleContainerAddItemPacket(Packet(0x25, none));
+  EXPECT_EQ(testsupport::ShownMessages(),
+            (std::vector<std::string>{"ShowSystemMessage:0:0:bread dropped to quantity (0)."}));
+  EXPECT_TRUE(shop->shoppingList.empty());
+  EXPECT_EQ(BillOf(shop)->total, 0u);
 }
 
 }  // namespace
