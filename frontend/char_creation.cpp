@@ -459,7 +459,7 @@ void OnCharCreationNext(CGump*) {
   if (name.size() < 2) refusal = "Your character name is too short.";
   else if (ValidateCharacterName(name.c_str()) != 0) refusal = "Unacceptable name.";
   else if (name.back() == '.') refusal = "Your character name may not end with a period('.').";
-  g->visible = 0;
+  HideFrontEndScreen(g);
   if (refusal) {
     WaitingBox = ShowMessageBox(refusal, g, 0, 0, 0, 0);
     return;

@@ -203,7 +203,10 @@ void CLoginGump::SelectRow(int32_t row) {
   rows[size_t(row)]->Redraw();
 }
 
-void CLoginGump::Draw(const GumpRect& rect) { DrawSimple(rect); }
+void CLoginGump::Draw(const GumpRect& rect) {
+  // Hidden under the creation screens (or a box): nothing of it shows.
+  if (visible) DrawSimple(rect);
+}
 bool CLoginGump::HitTest(int32_t px, int32_t py) {
   return visible && px >= 0 && py >= 0 && px < width && py < height;
 }
@@ -429,11 +432,12 @@ void StartCharacterCreation() {
         ShowMessageBox("You already have the maximum number of characters.", nullptr, 1, 0, 0, 0);
     return;
   }
-  if (list) list->visible = 0;
   if (CProfessionGump* old = ProfessionScreen.Get()) delete old;
   auto* screen = new CProfessionGump();
   ProfessionScreen = LiveRef<CProfessionGump>(screen);
   screen->Link(nullptr);
+  // The list stays, hidden, for the way back.
+  HideFrontEndScreen(list);
 }
 
 // ---- the calls of the character-list packets --------------------------------------------------

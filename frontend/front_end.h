@@ -25,10 +25,13 @@ void ForgetStoredPassword();
 
 // The login screens, as the login packets drive them.
 void HideLoginPanel();
+// A screen left behind under a later one is hidden, and what lay under it
+// is drawn again.
+class CGump;
+void HideFrontEndScreen(CGump* screen);
 // The login panel becomes the screen a later box returns to.
 void RememberLoginPanel();
 // The account panel while it exists (the owner of the login boxes).
-class CGump;
 CGump* LoginPanelGump();
 // The character list while it exists (the owner of the delete answers).
 CGump* CharacterListGump();

@@ -499,16 +499,17 @@ void CreateMainMenuGump() {
 
 void ShowMainMenuGump() { CreateMainMenuGump(); }
 
-void HideLoginPanel() {
-  CAcctLoginGump* p = AcctLoginPanel.Get();
-  if (!p || !p->visible) return;
-  p->visible = 0;
-  // What lay under the panel shows again: the screens that follow (the
-  // shard and character lists) cover only part of it.
+void HideFrontEndScreen(CGump* screen) {
+  if (!screen || !screen->visible) return;
+  screen->visible = 0;
+  // What lay under the screen shows again at once: the screens that follow
+  // cover only part of it.
   int32_t left = 0, top = 0;
-  p->LocalToScreen(left, top);
-  RedrawScreenRect(ScreenRect{left, top, left + p->width, top + p->height}, 1);
+  screen->LocalToScreen(left, top);
+  RedrawScreenRect(ScreenRect{left, top, left + screen->width, top + screen->height}, 1);
 }
+
+void HideLoginPanel() { HideFrontEndScreen(AcctLoginPanel.Get()); }
 
 void RememberLoginPanel() {
   // The kept box shows the panel again when it is confirmed.

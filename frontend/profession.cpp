@@ -641,7 +641,7 @@ void OnProfessionNext(CGump*) {
     CharCreationScreen = LiveRef<CCharCreationGump>(g);
     g->Link(nullptr);
   }
-  screen->visible = 0;
+  HideFrontEndScreen(screen);
   screen->StoreChoices();
 }
 

@@ -265,7 +265,7 @@ void CShardListGump::ConnectToStored() { SelectShard(automaticShard); }
 
 void CShardListGump::Draw(const GumpRect& rect) {
   if (g_PingsChanged.exchange(false)) RefreshPings();
-  DrawSimple(rect);
+  if (visible) DrawSimple(rect);
 }
 
 bool CShardListGump::HitTest(int32_t px, int32_t py) {

@@ -303,7 +303,10 @@ void HandleLoginConfirmPacket(Packet packet) {
   FollowPlayerWithView();
 
   if (HasModalBox()) DeleteModalBox();
+  // Every front-end screen still open goes: the character list, and the
+  // shard list and creation screens a server may skip past.
   if (HasCharacterScreen()) DeleteCharacterScreen();
+  CloseSelectionScreens();
   ShowSystemMessage(0, 3, "Welcome to Veltra Online!");
   ClearBackBuffer();
   InWorldFlag = true;

@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
+#include "ui/popup_help.h"
 #include "ui/screen.h"
 #include "view/cursor.h"
 #include "view/world_view.h"
@@ -281,6 +282,9 @@ void UpdatePopupHelp() {
       }
       break;
     case 2:
+      // Whether help is asked for at all follows the client's language
+      // (settled once a run): an English client asks for none.
+      DetectNonEnglishClient();
       if (CWorldObject* candidate = p.helpCandidate.Get();
           candidate && PopupHelpSettings.enabled) {
         PacketBuffer packet;

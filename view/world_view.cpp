@@ -185,7 +185,15 @@ void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 void RequestFullViewRedraw() {
-  if (FullRedrawPending || DeathFadeStep || ScreenBufferPixels() == nullptr) return;
+  if (DeathFadeStep || ScreenBufferPixels() == nullptr) return;
+  // A pending full redraw covers the view at the size it was listed for:
+  // when the game area has changed size since (the login switches it), the
+  // request lists the view again at its new size, or the new part would
+  // stay black.
+  if (FullRedrawPending && g_Dirty.count == 1 && g_Dirty.rects[0].left == 0 &&
+      g_Dirty.rects[0].top == 0 && g_Dirty.rects[0].right == ViewW() &&
+      g_Dirty.rects[0].bottom == ViewH())
+    return;
   ListWholeView();
 }
 

@@ -12,6 +12,10 @@
 #include "core/file_manager.h"
 #include "core/options.h"
 #include "core/window_state.h"
+#include "frontend/char_creation.h"
+#include "frontend/front_end.h"
+#include "frontend/profession.h"
+#include "frontend/shard_list.h"
 #include "handlers/packet_handlers.h"
 #include "handlers/world_packets.h"
 #include "platform/display.h"
@@ -130,6 +134,33 @@ TEST_F(LoginCompleteTest, WindowedTheGameScreenOpensAtTheGameAreasSize) {
   EXPECT_FALSE(NoticeBoxOpen());
 }
 
+// The full redraw the login completion asks for follows the game area's new
+// size: a full redraw of the old 640x480 area, pending on purpose when the
+// configuration switches the area to 800x600, gives way to one of the whole
+// new area.
+TEST_F(LoginCompleteTest, TheFullRedrawAfterTheLoginCoversTheWholeNewGameArea) {
+  ASSERT_NO_FATAL_FAILURE(WriteConfig("GamePlayWindowSize=800x600\r\n"));
+  SetScreenResolution(640, 480);
+  platform::GetDisplay().SetClientSize(640, 480);
+  Drain();
+  ClearDirtyRectangles();
+  RequestFullViewRedraw();
+  ASSERT_TRUE(IsFullRedrawPending());
+
+  CompleteLogin();
+  Drain();
+
+  ASSERT_EQ(GetScreenWidth(), 800);
+  ASSERT_EQ(GetScreenHeight(), 600);
+  EXPECT_TRUE(IsFullRedrawPending());
+  ASSERT_EQ(DirtyRectCount(), 1);
+  const GumpRect listed = DirtyRectAt(0);
+  EXPECT_EQ(listed.left, 0);
+  EXPECT_EQ(listed.top, 0);
+  EXPECT_EQ(listed.right, 800);
+  EXPECT_EQ(listed.bottom, 600);
+}
+
 TEST_F(LoginCompleteTest, FullScreenComesBackThroughTheWindowedSwitch) {
   ASSERT_NO_FATAL_FAILURE(WriteConfig("GamePlayWindowSize=800x600\r\n"));
   g_Config.runtimeDebugMsg = true;
@@ -141,6 +172,42 @@ TEST_F(LoginCompleteTest, FullScreenComesBackThroughTheWindowedSwitch) {
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:33:3:Using Full Screen Mode..."));
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:33:3:Switching to Windowed Mode"));
   EXPECT_TRUE(testsupport::HasShownMessage("ShowSystemMessage:33:3:Switching to Full Screen Mode"));
+}
+
+// The login confirmation closes every front-end screen that is still open:
+// the character list, the shard list and the three creation screens, even
+// when the server confirms a login the screens never asked for.
+TEST_F(LoginCompleteTest, TheLoginConfirmationClosesEveryFrontEndScreenStillOpen) {
+  ASSERT_NO_FATAL_FAILURE(WriteConfig(""));
+  CreateCharacterScreen();
+  AddCharacterToScreen("Alpha", 0);
+  ActivateCharacterScreen();
+  ShowShardListScreen(false);
+  StartCharacterCreation();
+  auto* appearance = new CCharCreationGump();
+  CharCreationScreen = LiveRef<CCharCreationGump>(appearance);
+  appearance->Link(nullptr);
+  auto* city = new CCityMapGump(appearance, 5528);
+  CityMapScreen = LiveRef<CCityMapGump>(city);
+  city->Link(nullptr);
+  const GumpHandle screens[] = {GumpHandle(CharacterListGump()), GumpHandle(ShardListScreen.Get()),
+                                GumpHandle(ProfessionScreen.Get()), GumpHandle(appearance),
+                                GumpHandle(city)};
+  for (const GumpHandle& h : screens) ASSERT_NE(h.Get(), nullptr);
+
+  HandleLoginConfirmPacket(headless::Wire(
+      0x1B, worldtest::Body{}.u32(0x1234).u32(0).u16(400).u16(2000).u16(2100).u16(0).u8(4)
+                .u8(0).u32(0).u16(0).u16(0).u16(4096).u16(4096).u32(0).u16(0)));
+
+  EXPECT_TRUE(InWorldFlag);
+  EXPECT_FALSE(HasCharacterScreen());
+  const char* names[] = {"character list", "shard list", "profession screen",
+                         "appearance screen", "starting-city screen"};
+  for (size_t i = 0; i < std::size(screens); ++i) EXPECT_EQ(screens[i].Get(), nullptr) << names[i];
+  EXPECT_EQ(ShardListScreen.Get(), nullptr);
+  EXPECT_EQ(ProfessionScreen.Get(), nullptr);
+  EXPECT_EQ(CharCreationScreen.Get(), nullptr);
+  EXPECT_EQ(CityMapScreen.Get(), nullptr);
 }
 
 // 0x55 with a box on screen waits for the box: its button completes the

@@ -699,7 +699,7 @@ void PutFigurePart(std::vector<IndexedRecord>& gumps, int32_t id,
 
 // The character-creation screens' art: frames, headings, slider parts, the
 // preview's figure, clothing and hair, the sex and race buttons, the city
-// map and its markers.
+// map and its markers, and the appearance screen's own art.
 void AddCreationArt(std::vector<IndexedRecord>& gumps) {
   // The nine-piece frame around the backdrop tile 3604 (which stays).
   for (int32_t piece = 0; piece < 9; ++piece) {
@@ -762,6 +762,14 @@ void AddCreationArt(std::vector<IndexedRecord>& gumps) {
         map[size_t(y) * 380 + size_t(x)] = Rgb555(90, 150, 70);
     }
   PutGump(gumps, 5528, 380, 380, map);
+  // The appearance screen's own art: a parchment of the screen's size with
+  // a darker border.
+  std::vector<uint16_t> parchment(size_t(640) * 480, Rgb555(150, 130, 95));
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if (x < 6 || y < 6 || x >= 634 || y >= 474 || (x * 7 + y * 3) % 61 == 0)
+        parchment[size_t(y) * 640 + size_t(x)] = Rgb555(95, 75, 50);
+  PutGump(gumps, 1260, 640, 480, parchment);
   PutFramedRect(gumps, 1209, 10, 10, Rgb555(20, 20, 20), Rgb555(200, 60, 60));
   PutFramedRect(gumps, 1210, 10, 10, Rgb555(20, 20, 20), Rgb555(250, 230, 60));
 }

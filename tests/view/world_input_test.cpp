@@ -12,6 +12,9 @@
 #include "core/config.h"
 #include "core/data_files.h"
 #include "core/hues.h"
+#include "core/language.h"
+#include "tests/support/message_writers.h"
+#include "ui/popup_help.h"
 #include "tests/support/anim_writers.h"
 #include "windows/status.h"
 #include "world/pathfind.h"
@@ -625,7 +628,18 @@ class RectGump : public CGump {
 
 // ---- object help on hover ---------------------------------------------------------------------
 
+// A run of the client in a language: the language list names it, and the
+// popup-help setting is settled again for it.
+void RunInLanguage(const char* code) {
+  InitLanguages();
+  ParseLanguageList(testsupport::LanguageListIff({{"DEU", 7, "German", "Germany"}}));
+  SetChosenLanguageCode(code);
+  ResetPopupHelpState();
+}
+
 TEST_F(WorldInputTest, ObjectHelpIsAskedOnceAfterThePointerRests) {
+  // Help is asked for by a client whose language is not English.
+  RunInLanguage("DEU");
   PopupHelpSettings.enabled = 1;
   PopupHelpSettings.delayMs = 1000;
   Item(kItem, kX + 1, kY);
@@ -647,6 +661,36 @@ TEST_F(WorldInputTest, ObjectHelpIsAskedOnceAfterThePointerRests) {
   const auto asks = SentPackets(0xB6);
   ASSERT_EQ(asks.size(), 1u);
   EXPECT_EQ(U32At(asks[0], 1), kItem);
+  RunInLanguage("ENU");
+}
+
+// Whether object help is asked for at all is the option "PopupHelpEnabled",
+// whose default follows the client's language: a client in English never
+// asks, however long the pointer rests on an object; one in another
+// language asks.
+TEST_F(WorldInputTest, AnEnglishClientNeverAsksForObjectHelp) {
+  struct Case {
+    const char* language;
+    bool asks;
+  } cases[] = {{"ENU", false}, {"DEU", true}};
+  Item(kItem, kX + 1, kY);
+  int32_t sx = 0, sy = 0;
+  ItemPoint(kX + 1, kY, sx, sy);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    // A new run: the settings as the client starts with them.
+    RunInLanguage(c.language);
+    PopupHelpSettings = PopupHelpSettingsT{};
+    ResetPointerState();
+    link->ClearReceived();
+    Move(sx, sy);
+    for (int i = 0; i < 100; ++i) Tick(100);
+    EXPECT_EQ(Sent(0xB6) > 0, c.asks) << Sent(0xB6);
+    EXPECT_EQ(GetBoolOption(u"PopupHelpEnabled"), c.asks);
+  }
+  RunInLanguage("ENU");
+  if (uint8_t* option = BoolOptionVariable("PopupHelpEnabled"))
+    *option = GetBoolOptionDefault(u"PopupHelpEnabled");
 }
 
 TEST_F(WorldInputTest, LeavingTheHelpPopupClosesItUnlessItIsSticky) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/anim_data.h"
@@ -233,6 +234,55 @@ TEST_F(ViewTest, PendingRedrawAndTheDeathFadeFreezeTheList) {
   RequestFullViewRedraw();
   ClearBackgroundAndRedraw();
   EXPECT_TRUE(IsFullRedrawPending());
+}
+
+// The full redraw follows the game area's size: one requested at 640x480
+// and still pending when the area grows to 800x600 (as the login switches
+// it) gives way to one of the whole new area, which the next frame draws.
+TEST_F(ViewTest, AFullRedrawPendingWhenTheGameAreaChangesSizeCoversTheNewSize) {
+  struct Case {
+    int32_t fromW, fromH, toW, toH;
+  } cases[] = {{640, 480, 800, 600}, {800, 600, 640, 480}};
+  std::vector<uint8_t> land;
+  for (int32_t i = 0; i < kLandArtPixels; ++i) {
+    land.push_back(uint8_t(0x03E0 & 0xFF));
+    land.push_back(uint8_t(0x03E0 >> 8));
+  }
+  testdata::RegisterArt(5, land);
+  LandAround(40, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toW);
+    SetScreenResolution(c.fromW, c.fromH);
+    ClearDirtyRectangles();
+    RenderWorldView();
+    // The request is pending on purpose when the size changes.
+    RequestFullViewRedraw();
+    ASSERT_TRUE(ListIs({{0, 0, c.fromW, c.fromH}}));
+    SetScreenResolution(c.toW, c.toH);
+    RequestFullViewRedraw();
+    EXPECT_TRUE(IsFullRedrawPending());
+    EXPECT_TRUE(ListIs({{0, 0, c.toW, c.toH}}));
+    // A request at the size listed stays the one listed.
+    RequestFullViewRedraw();
+    EXPECT_TRUE(ListIs({{0, 0, c.toW, c.toH}}));
+    Look();
+    RenderWorldView();
+    // The view is land, the right and bottom bands beyond 640x480 too (but
+    // for a corner past the land's reach).
+    int64_t black = 0, bandBlack = 0, band = 0;
+    for (int32_t y = 0; y < c.toH; ++y)
+      for (int32_t x = 0; x < c.toW; ++x) {
+        const bool dark = ViewPixel(x, y) == 0;
+        black += dark;
+        if (x >= 640 || y >= 480) {
+          ++band;
+          bandBlack += dark;
+        }
+      }
+    EXPECT_LT(black, int64_t(c.toW) * c.toH / 100);
+    EXPECT_LE(bandBlack, band / 50);
+  }
+  SetScreenResolution(640, 480);
 }
 
 TEST_F(ViewTest, ScrollingListsOnlyTheUncoveredStrips) {
