@@ -224,6 +224,15 @@ TEST_F(RealProgramKeyboard, LettersTypedIntoAServerGumpsEntryComeBackInItsAnswer
   for (char c : layout) gump.u8(uint8_t(c));
   gump.u16(1).u16(3).u16('o').u16('l').u16('d');
   const ClientFrame world = client_->Frame();
+  // A system message just before it, as a server's greeting comes: it
+  // stands in front of the speech line when the gump opens.
+  Bytes greeting{0x1C, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x03, 0xB2, 0x00, 0x03};
+  const std::string system = "System", hello = "Welcome to the shard";
+  for (size_t i = 0; i < 30; ++i) greeting.push_back(i < system.size() ? uint8_t(system[i]) : 0);
+  for (char c : hello) greeting.push_back(uint8_t(c));
+  greeting.push_back(0);
+  greeting[2] = uint8_t(greeting.size());
+  game_->Send(greeting);
   ASSERT_TRUE(Deliver(Wire(0xB0, gump), [&] { return Changed(world, 100 + 100, 120 + 80); }))
       << Save("kb-gump");
   Frames(5);

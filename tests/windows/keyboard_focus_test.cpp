@@ -127,6 +127,9 @@ TEST_F(KeyboardFocusTest, AServerGumpsTextEntryTakesTheLettersIntoItsAnswer) {
   b.u32(kGumpSerial).u32(kGumpId).u32(100).u32(300).u16(uint16_t(layout.size()));
   for (char c : layout) b.u8(uint8_t(c));
   b.u16(1).u16(3).u16('o').u16('l').u16('d');
+  // A system message comes first, in front of the speech line, as the
+  // server's greeting does.
+  ShowSystemMessage(0, 1, "Welcome");
   HandleGenericGumpPacket(worldtest::Packet(0xB0, b));
   CGenericGump* gump = nullptr;
   for (CGump* g = g_TopLevelHead; g; g = g->next)
