@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hues.h"
 #include "core/text.h"
 #include "net/builders.h"
 #include "handlers/packet_handlers.h"
@@ -657,6 +658,10 @@ TEST_F(BookTest, ABookOpensShowingItsTitleAndAuthor) {
         n += (frame[size_t(y) * size_t(fw) + size_t(x)] & 0x7FFF) != kPaper;
     return n;
   };
+  // The fields write in their hue 0's colour; white, whatever another test
+  // left in the table.
+  const HueEntry savedHue = HueTable[0];
+  for (uint16_t& c : HueTable[0].colours) c = 0x7FFF;
   for (const uint8_t writable : {uint8_t(1), uint8_t(0)}) {
     SCOPED_TRACE(writable ? "a writable book" : "a read-only book");
     CBookGump* book = Open(3, true, writable);
@@ -669,6 +674,7 @@ TEST_F(BookTest, ABookOpensShowingItsTitleAndAuthor) {
   CBookGump* blank = Open(3, true, 1, 1, u"", u"");
   EXPECT_EQ(inkIn(38, 62, 194, 62 + 2 * (blank->lineHeight + 4) - 1), 0);
   delete blank;
+  HueTable[0] = savedHue;
 }
 
 TEST_F(BookTest, DeleteIsRightThenBackspaceAtTheEndOfTheTextToo) {
