@@ -388,7 +388,9 @@ void CBarkGump::HandleRightButtonUp(int32_t, int32_t) {
 }
 
 void CBarkGump::HandleMouseOver(int32_t, int32_t) {
-  if (g_TopLevelHead != this) BringToFront(0);
+  // A text takes no keys: the pointer passing over one leaves the keyboard
+  // with the window being typed into.
+  if (g_TopLevelHead != this) BringToFront(1);
   if (!IsEquipInfoGump()) RenderText(53);
 }
 
@@ -557,11 +559,13 @@ void CStatusLineGump::HandleRightButtonDown(int32_t, int32_t) { SetCapturedGump(
 void CStatusLineGump::HandleRightButtonUp(int32_t, int32_t) { SetCapturedGump(nullptr); }
 
 void CStatusLineGump::SetText(const char* t, int32_t h, int32_t f) {
-  // Copied first: bringing the line to the front may release the focus,
-  // which sets this line's text again and frees what `t` may point into
-  // (the shown text itself, when the hues are refreshed).
+  // Copied first: `t` may point into the shown text itself (the hues'
+  // refresh), which is replaced below.
   std::string shown = t ? t : "";
-  if (g_TopLevelHead != this) BringToFront(0);
+  // The line never holds the keyboard: coming to the front leaves the focus
+  // with the window being typed into (a book, a text entry), which a new
+  // focus holder's refresh of this line would otherwise lose at once.
+  if (g_TopLevelHead != this) BringToFront(1);
   if (GetBoolOption(u"FrameCounter")) {
     const uint32_t now = ClockNow();
     const uint32_t ms = TickDiff(now, g_LastFrameCounterCall);
@@ -589,7 +593,8 @@ void CStatusLineGump::SetText(const char* t, int32_t h, int32_t f) {
 }
 
 void CStatusLineGump::SetTextWide(const char16_t* t, int32_t h) {
-  if (g_TopLevelHead != this) BringToFront(0);
+  // As in SetText: the focus stays where it is.
+  if (g_TopLevelHead != this) BringToFront(1);
   shownWide = t ? t : u"";
   shownText.clear();
   shownHue = h;

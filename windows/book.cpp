@@ -124,6 +124,10 @@ CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art, CItem* book, std::u16s
                                              1, 0, editable, 0, 0);
   authorInput->SetText(std::u16string_view(author));
   authorInput->Link(this);
+  // Setting a field's text does not draw it: the title spread shows both
+  // from the start.
+  titleInput->Redraw();
+  authorInput->Redraw();
   RenderPages();
   if (!holdsAllPages) {
     if (leftPage >= 1 && leftPage <= pageCount) RequestPage(leftPage);
@@ -703,7 +707,8 @@ void CBookGump::HandleKey(int32_t key) {
     case 13: Enter(); break;
     case 8: Backspace(); break;
     case kKeyDelete:
-      if (MoveRight()) Backspace();
+      MoveRight();
+      Backspace();
       break;
     case kKeyLeft: MoveLeft(); break;
     case kKeyRight: MoveRight(); break;

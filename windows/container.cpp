@@ -583,6 +583,19 @@ void RedrawContainerWindowItems(CGump* window) {
   c->RedrawItems(GumpRect{0, 0, c->width, c->height});
 }
 
+void RedrawContainerWindowsWhereItemWas(CItem* container, CItem* item) {
+  if (!container || !item || g_ReleasingContents) return;
+  // Redrawing makes and closes no window, so the set stays as it is.
+  for (const CGump* g : LiveContainerWindows()) {
+    CContainerGump* window = AsContainerWindow(const_cast<CGump*>(g));
+    if (!window || window->Container() != container) continue;
+    // The item is out of the contents already, so it is not drawn again;
+    // an item without a picture left nothing to cover.
+    const GumpRect r = window->ItemRect(item);
+    if (r.right > r.left && r.bottom > r.top) window->RedrawItems(r);
+  }
+}
+
 namespace {
 CGump* CreateContainerWindow(const GumpCreateRequest& request) {
   CWorldObject* object = request.object;
@@ -601,8 +614,9 @@ void CloseUnreachableContainerWindows(bool layer29First) {
   std::vector<GumpHandle> outOfReach;
   for (CGump* g = g_TopLevelHead; g && IsValidObject(g); g = g->next)
     if (CContainerGump* window = AsContainerWindow(g)) {
+      // A container the server removed is out of reach for good.
       CItem* item = window->Container();
-      if (item && !item->IsReachable()) outOfReach.emplace_back(g);
+      if (!item || !item->IsReachable()) outOfReach.emplace_back(g);
     }
   for (GumpHandle& h : outOfReach)
     if (CGump* g = h.Get()) delete g;

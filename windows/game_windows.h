@@ -56,6 +56,11 @@ void RefreshCombatAbilityBook(CGump* book);
 void RedrawAbilityIcon(CGump* icon);
 // A container window redraws its art and items over its whole area.
 void RedrawContainerWindowItems(CGump* window);
+class CItem;
+// An item has just left a container: every container window showing that
+// container (top-level or inside another window) redraws its items inside
+// the rectangle the item's picture covered.
+void RedrawContainerWindowsWhereItemWas(CItem* container, CItem* item);
 // Every open shop window takes the player's gold and redraws its bill.
 void SetShopWindowsGold(uint32_t gold);
 class CItem;

@@ -350,7 +350,9 @@ void ShowItemProperties(uint32_t serial, bool singleClick, uint8_t fullName) {
   }
   if (!popup) popup = new CItemPropGump(-1, -1);
   GumpHandle alive(popup);
-  popup->BringToFront(0);
+  // The popup takes no keys: coming forward under a hover leaves the focus
+  // with the window being typed into.
+  popup->BringToFront(1);
   if (!alive.Get()) return;
   g_State.current = serial;
   RefreshItemProperties(false);
@@ -422,7 +424,7 @@ void RefreshItemProperties(bool contentOnly) {
       icon->Link(nullptr, true);
       popup->iconWindow = icon;
       GumpHandle alive(popup);
-      popup->BringToFront(0);
+      popup->BringToFront(1);  // as in ShowItemProperties: the focus stays
       if (!alive.Get()) return;
     }
   }

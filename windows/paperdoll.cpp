@@ -548,14 +548,11 @@ void CPaperdollGump::HandleMouseOver(int32_t px, int32_t py) {
   if (TargetingFlag) SetCursorKind(19);
   else ResetCursorForKind(0);
   CItem* item = LayerAt(px, py, own != 0);
-  static uint32_t shown = 0;
+  // The popup itself says what it shows: another window or the world may
+  // have shown something else since this paperdoll last asked.
   if (item) {
-    if (shown != item->serial) {
-      shown = item->serial;
-      ShowItemProperties(item->serial, false, 1);
-    }
+    if (item->serial != ItemPropertiesSerial()) ShowItemProperties(item->serial, false, 1);
   } else {
-    shown = 0;
     HideItemProperties();
   }
 }

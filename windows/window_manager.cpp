@@ -97,6 +97,9 @@ class GameWindowManager final : public WindowManager {
   void ClampItemPosition(CGump* window, CItem* item) override {
     if (CContainerGump* container = AsContainerWindow(window)) container->ClampItemPosition(item);
   }
+  void RedrawContainerWindowsWhereItemWas(CItem* container, CItem* item) override {
+    ::RedrawContainerWindowsWhereItemWas(container, item);
+  }
   bool HasBuffIconsWindow() override { return g_BuffIconsGump != nullptr; }
   bool BuffIconsWindowHasIcon(const BuffIconEntry& entry) override {
     return g_BuffIconsGump && g_BuffIconsGump->HasIcon(entry);

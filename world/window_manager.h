@@ -86,6 +86,9 @@ class WindowManager {
   // A container window (null or any other window: nothing) keeps an item's
   // position inside its item area and redraws it.
   virtual void ClampItemPosition(CGump* window, CItem* item) = 0;
+  // An item has just left a container: every container window showing that
+  // container draws its items again where the item was drawn.
+  virtual void RedrawContainerWindowsWhereItemWas(CItem* container, CItem* item) = 0;
   // The open buff-icon window, if any: whether one is open, whether it shows
   // an icon, an icon added (`fillTimerId`: take the timer of the buff),
   // updated, removed or all cleared, its redraw held back and resumed, and

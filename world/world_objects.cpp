@@ -856,6 +856,10 @@ void CItem::RemoveFromWorld() {
   }
   WorldListRemove(this);
   notPlaced = 1;
+  // The windows that showed the item in its container draw that spot anew.
+  if (p)
+    if (WindowManager* windows = GetEnvironment().windows)
+      windows->RedrawContainerWindowsWhereItemWas(p, this);
   // A message leaves its board's list (a dying board ignores it).
   if (CGump* line = boardLine.Get(); line && line->IsBBLineGump()) {
     boardLine.Reset();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hues.h"
 #include "core/text.h"
 #include "net/builders.h"
 #include "handlers/packet_handlers.h"
@@ -638,6 +639,76 @@ TEST_F(BookTest, AFontWithoutTheMeasuredGlyphsStillGivesALineHeight) {
   Press(kLeft + CBookGump::kRightArea.left + 3, kTop + 100);
   Type(book, u"..");
   delete book;
+}
+
+// ---- the title spread at opening and Delete at the end of the text ----------------------
+
+TEST_F(BookTest, ABookOpensShowingItsTitleAndAuthor) {
+  // Ink on the screen inside a field of the book, the paper elsewhere.
+  auto inkIn = [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    EnsureBackBuffer();
+    ClearBackBuffer();
+    RedrawScreenRect(ScreenRect{0, 0, GetScreenWidth(), GetScreenHeight()}, 1);
+    int32_t fw = 0, fh = 0;
+    const uint16_t* frame = KeptFramePixels(fw, fh);
+    int n = 0;
+    if (!frame) return -1;
+    for (int32_t y = kTop + top; y <= kTop + bottom; ++y)
+      for (int32_t x = kLeft + left; x <= kLeft + right; ++x)
+        n += (frame[size_t(y) * size_t(fw) + size_t(x)] & 0x7FFF) != kPaper;
+    return n;
+  };
+  // The fields write in their hue 0's colour; white, whatever another test
+  // left in the table.
+  const HueEntry savedHue = HueTable[0];
+  for (uint16_t& c : HueTable[0].colours) c = 0x7FFF;
+  for (const uint8_t writable : {uint8_t(1), uint8_t(0)}) {
+    SCOPED_TRACE(writable ? "a writable book" : "a read-only book");
+    CBookGump* book = Open(3, true, writable);
+    const int32_t l = book->lineHeight;
+    EXPECT_GT(inkIn(38, 62, 194, 62 + 2 * (l + 4) - 1), 0) << "the title";
+    EXPECT_GT(inkIn(38, 156, 194, 156 + l + 4 - 1), 0) << "the author";
+    delete book;
+  }
+  // A book without a title shows none: the ink above was the title's.
+  CBookGump* blank = Open(3, true, 1, 1, u"", u"");
+  EXPECT_EQ(inkIn(38, 62, 194, 62 + 2 * (blank->lineHeight + 4) - 1), 0);
+  delete blank;
+  HueTable[0] = savedHue;
+}
+
+TEST_F(BookTest, DeleteIsRightThenBackspaceAtTheEndOfTheTextToo) {
+  using Lines = std::vector<std::u16string>;
+  constexpr int32_t kDel = 0xE02E;
+  struct Case {
+    const char* name;
+    Lines page2;
+    int32_t line, column;  // the caret on the left page before
+    Lines after;
+    int32_t endLine, endColumn;
+  };
+  const Case cases[] = {
+      {"inside a line: the character after the caret", {u"abc"}, 0, 1, {u"ac"}, 0, 1},
+      {"at a line's end: the next line joins it", {u"ab", u"cd"}, 0, 2, {u"abcd"}, 0, 2},
+      {"at the end of the text Right stays, Backspace takes the last character", {u"abc"}, 0,
+       3, {u"ab"}, 0, 2},
+      {"at the end of a later line", {u"ab", u"cd"}, 1, 2, {u"ab", u"c"}, 1, 1},
+      {"on the line after the text: the caret goes up to the end of the text", {u"abc"}, 1, 0,
+       {u"abc"}, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBookGump* book = Open(6, true);
+    book->NextSpread();
+    Fill(book, 2, c.page2);
+    Caret(book, 0, c.line, c.column);
+    book->HandleKey(kDel);
+    EXPECT_EQ(book->PageLines(2), c.after);
+    EXPECT_EQ(book->caretSide, 0);
+    EXPECT_EQ(book->caretLine, c.endLine);
+    EXPECT_EQ(book->caretColumn, c.endColumn);
+    delete book;
+  }
 }
 
 }  // namespace
