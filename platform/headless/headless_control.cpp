@@ -21,13 +21,20 @@
 //       and "caption\ttext"
 //   'a' mix u32 frames of the headless mixer -> their 16-bit stereo samples
 //       (empty when no headless mixer runs)
+//   'r' run free from now on                                -> empty
+//       the loop no longer waits for 's': it rests and runs as it does on
+//       a screen, on a clock that moves in real time from where it stands;
+//       later requests are served whenever the loop finds the channel
+//       readable ('s' is then answered at once)
 // The clock the channel drives is the tick count, the system time and the
 // calendar; a sleep on the thread that made the display moves it as well
 // as sleeping, so a wait that counts elapsed time ends. When the controller
 // goes away the window is asked to close, as a termination signal does.
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -60,17 +67,32 @@ int g_Fd = -1;
 bool g_StepPending = false;
 std::thread::id g_UiThread;
 std::atomic<uint64_t> g_NowMs{kStartMs};
+// Set by 'r': the clock then also counts the real milliseconds since.
+std::atomic<bool> g_Free{false};
+std::atomic<int64_t> g_FreeSinceMs{0};
 
-uint32_t FakeTicks() { return static_cast<uint32_t>(g_NowMs.load()); }
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+uint64_t NowMs() {
+  uint64_t now = g_NowMs.load();
+  if (g_Free.load()) now += static_cast<uint64_t>(std::max<int64_t>(0, SteadyMs() - g_FreeSinceMs.load()));
+  return now;
+}
+
+uint32_t FakeTicks() { return static_cast<uint32_t>(NowMs()); }
 uint64_t FakeSystemTime() {
   return kEpochDelta100ns + static_cast<uint64_t>(kStartCalendar) * 10'000'000ULL +
-         (g_NowMs.load() - kStartMs) * 10'000ULL;
+         (NowMs() - kStartMs) * 10'000ULL;
 }
 int64_t FakeCalendar() {
-  return kStartCalendar + static_cast<int64_t>((g_NowMs.load() - kStartMs) / 1000);
+  return kStartCalendar + static_cast<int64_t>((NowMs() - kStartMs) / 1000);
 }
 void FakeSleep(uint32_t ms) {
-  if (std::this_thread::get_id() == g_UiThread) g_NowMs.fetch_add(ms);
+  if (!g_Free.load() && std::this_thread::get_id() == g_UiThread) g_NowMs.fetch_add(ms);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -235,8 +257,15 @@ bool Serve(HeadlessDisplay& display) {
       return Answer().Send();
     }
     case 's':
+      if (g_Free.load()) return Answer().Send();
       g_StepPending = true;
       return true;
+    case 'r':
+      if (!g_Free.load()) {
+        g_FreeSinceMs.store(SteadyMs());
+        g_Free.store(true);
+      }
+      return Answer().Send();
     case 'f':
       return AnswerFrame(display);
     case 'i':
@@ -269,9 +298,24 @@ void StartHeadlessControl() {
 }
 
 bool HeadlessControlActive() { return g_Fd >= 0; }
+bool HeadlessControlRunsFree() { return g_Fd >= 0 && g_Free.load(); }
+int HeadlessControlDescriptor() { return g_Fd; }
+
+void ServeReadyHeadlessControl(HeadlessDisplay& display) {
+  while (g_Fd >= 0 && g_Free.load()) {
+    pollfd p{g_Fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    if (!Serve(display)) {
+      Drop(display);
+      return;
+    }
+  }
+}
 
 void WaitForHeadlessControl(HeadlessDisplay& display) {
-  if (g_Fd < 0) return;
+  if (g_Fd < 0 || g_Free.load()) return;
   if (g_StepPending) {
     g_StepPending = false;
     if (!Answer().Send()) {
@@ -279,7 +323,7 @@ void WaitForHeadlessControl(HeadlessDisplay& display) {
       return;
     }
   }
-  while (!g_StepPending) {
+  while (!g_StepPending && !g_Free.load()) {
     if (!Serve(display)) {
       Drop(display);
       return;
