@@ -231,7 +231,8 @@ class IdleClient {
  public:
   // `display` empty: headless and driven through the control channel until
   // it is let run free; otherwise a window on that display, driven on the
-  // real clock from the start.
+  // real clock from the start (input is posted through the control channel,
+// which runs free with a window).
   IdleClient(const std::string& display, bool inWorld) : display_(display) {
     data_ = work_.Path() + "/data";
     if (!testsupport::WriteSampleWorld(data_)) return;
@@ -337,11 +338,31 @@ class IdleClient {
     }
     return false;
   }
+  // A hand's pace on the real clock.
+  void Pause() { ServeFor(0.15); }
+  void ClickNow(int32_t x, int32_t y) {
+    client_->Move(x, y);
+    Pause();
+    client_->Press(x, y);
+    Pause();
+    client_->Release(x, y);
+    Pause();
+  }
   bool ReachInWindow(bool inWorld) {
     ServeFor(6.5);  // the splash's five seconds and the login screen's first frames
     if (!inWorld) return true;
-    // Input comes through the window system then: not offered here.
-    return Fail("the window's input is not driven");
+    ClickNow(340, 355);
+    client_->Type(u"walker\tQx7-unseen-pw\r");
+    if (!WaitFor([&] { return Count(*login_, 0x80) == 1; }, 20)) return Fail("no login request");
+    ServeFor(1);
+    ClickNow(250, 112);  // the second shard's row
+    if (!WaitFor([&] { return Count(*game_, 0x91) == 1; }, 20)) return Fail("no game login");
+    ServeFor(1);
+    ClickNow(300, 205);  // the second character's row
+    ClickNow(620, 445);  // the play arrow
+    if (!WaitFor([&] { return Count(*game_, 0x5D) == 1; }, 20)) return Fail("no play request");
+    ServeFor(2);
+    return true;
   }
 
   std::string display_;
@@ -389,9 +410,11 @@ void MeasureIdle(benchmark::State& state, bool window, bool inWorld) {
 void BM_IdleLoginScreenHeadless(benchmark::State& s) { MeasureIdle(s, false, false); }
 void BM_IdleInWorldHeadless(benchmark::State& s) { MeasureIdle(s, false, true); }
 void BM_IdleLoginScreenWindow(benchmark::State& s) { MeasureIdle(s, true, false); }
+void BM_IdleInWorldWindow(benchmark::State& s) { MeasureIdle(s, true, true); }
 
 BENCHMARK(BM_IdleLoginScreenHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleInWorldHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleLoginScreenWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleInWorldWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -30,7 +30,11 @@ bool HeadlessControlRunsFree();
 int HeadlessControlDescriptor();
 // Serves the requests that are waiting on a free-running channel, without
 // blocking.
-void ServeReadyHeadlessControl(HeadlessDisplay& display);
+void ServeReadyHeadlessControl(Display& display);
+// The channel for a display with a window: it runs free from the start,
+// and only posts messages, moves the clock and answers 's' ('f' gives an
+// empty frame, 'k' and 'a' do nothing).
+void StartFreeControl();
 
 // The descriptor that ends a rest from another thread or a signal handler
 // (an eventfd); -1 when none could be made.

@@ -177,7 +177,7 @@ class Fields {
   bool ok_ = true;
 };
 
-void Drop(HeadlessDisplay& display) {
+void Drop(Display& display) {
   ::close(g_Fd);
   g_Fd = -1;
   g_StepPending = false;
@@ -186,8 +186,15 @@ void Drop(HeadlessDisplay& display) {
                                                               : uint32_t{kMsgQuit}});
 }
 
-bool AnswerFrame(const HeadlessDisplay& display) {
+bool AnswerFrame(const Display& shown) {
   Answer a;
+  const auto* headless = dynamic_cast<const HeadlessDisplay*>(&shown);
+  if (!headless) {  // a window keeps no frame to read: an empty one
+    for (int i = 0; i < 3; ++i) a.U32(0);
+    a.U64(0);
+    return a.Send();
+  }
+  const HeadlessDisplay& display = *headless;
   a.U32(static_cast<uint32_t>(display.LastFrameWidth()));
   a.U32(static_cast<uint32_t>(display.LastFrameHeight()));
   a.U32(display.LastFrameLayout() == PixelLayout::Rgb555 ? 0u : 1u);
@@ -196,16 +203,19 @@ bool AnswerFrame(const HeadlessDisplay& display) {
   return a.Send();
 }
 
-bool AnswerWindow(const HeadlessDisplay& display) {
+bool AnswerWindow(const Display& display) {
   Answer a;
+  static const std::vector<MessageBoxRecord> kNoBoxes;
+  const auto* headless = dynamic_cast<const HeadlessDisplay*>(&display);
+  const std::vector<MessageBoxRecord>& boxes = headless ? headless->MessageBoxes() : kNoBoxes;
   int w = 0, h = 0;
   display.GetClientSize(w, h);
   a.U32(static_cast<uint32_t>(w));
   a.U32(static_cast<uint32_t>(h));
   a.U32(display.HasMainWindow() ? 1u : 0u);
   a.Text(display.Title());
-  a.U32(static_cast<uint32_t>(display.MessageBoxes().size()));
-  for (const MessageBoxRecord& box : display.MessageBoxes())
+  a.U32(static_cast<uint32_t>(boxes.size()));
+  for (const MessageBoxRecord& box : boxes)
     a.Text(box.caption + "\t" + box.text);
   return a.Send();
 }
@@ -221,7 +231,7 @@ bool AnswerMix(uint32_t frames) {
 }
 
 // One request; false when the channel broke or the request was malformed.
-bool Serve(HeadlessDisplay& display) {
+bool Serve(Display& display) {
   uint8_t head[5];
   if (!ReadAll(head, sizeof head)) return false;
   const uint32_t length = uint32_t(head[1]) | uint32_t(head[2]) << 8 | uint32_t(head[3]) << 16 |
@@ -247,7 +257,8 @@ bool Serve(HeadlessDisplay& display) {
       const uint32_t key = static_cast<uint32_t>(f.Take(4));
       const bool down = f.Take(1) != 0;
       if (!f.Ok()) return false;
-      display.SetKeyDown(key, down);
+      // A window reads its keys from the window system.
+      if (auto* headless = dynamic_cast<HeadlessDisplay*>(&display)) headless->SetKeyDown(key, down);
       return Answer().Send();
     }
     case 't': {
@@ -297,11 +308,19 @@ void StartHeadlessControl() {
   SetSleepSource(&FakeSleep);
 }
 
+void StartFreeControl() {
+  if (g_Fd >= 0) return;
+  StartHeadlessControl();
+  if (g_Fd < 0) return;
+  g_FreeSinceMs.store(SteadyMs());
+  g_Free.store(true);
+}
+
 bool HeadlessControlActive() { return g_Fd >= 0; }
 bool HeadlessControlRunsFree() { return g_Fd >= 0 && g_Free.load(); }
 int HeadlessControlDescriptor() { return g_Fd; }
 
-void ServeReadyHeadlessControl(HeadlessDisplay& display) {
+void ServeReadyHeadlessControl(Display& display) {
   while (g_Fd >= 0 && g_Free.load()) {
     pollfd p{g_Fd, POLLIN, 0};
     const int r = ::poll(&p, 1, 0);

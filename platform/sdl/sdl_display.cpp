@@ -400,6 +400,7 @@ class SdlDisplay final : public Display {
                     .time = SystemTickCount()};
       return true;
     }
+    if (detail::HeadlessControlRunsFree()) detail::ServeReadyHeadlessControl(*this);
     if (PopFront(translated_, out)) return true;
     {
       std::lock_guard lock(postedMutex_);
@@ -436,9 +437,11 @@ class SdlDisplay final : public Display {
     // A driver whose events cannot be watched is looked at every
     // millisecond, as the loop did before it rested.
     if (eventFd_ < 0 && !detail::SdlDriverHasNoEvents()) timeout = std::min(timeout, 1);
-    const int fds[1] = {eventFd_};
-    return detail::RestOnDescriptors(std::span<const int>(fds, eventFd_ >= 0 ? 1 : 0), sockets,
-                                     timeout);
+    int fds[2];
+    size_t n = 0;
+    if (eventFd_ >= 0) fds[n++] = eventFd_;
+    if (detail::HeadlessControlRunsFree()) fds[n++] = detail::HeadlessControlDescriptor();
+    return detail::RestOnDescriptors(std::span<const int>(fds, n), sockets, timeout);
   }
 
   void Present(const uint16_t* pixels, int width, int height, int pitch,
@@ -908,6 +911,9 @@ std::unique_ptr<Display> detail::CreateSdlDisplay() {
     std::fprintf(stderr, "cannot open the display (%s): running headless\n", SDL_GetError());
     return nullptr;
   }
+  // A controller (the idle benchmark) may drive a window too, on the real
+  // clock.
+  detail::StartFreeControl();
   return std::make_unique<SdlDisplay>();
 }
 

@@ -400,13 +400,14 @@ TEST_F(MainWindowTest, ACharacterTypedDuringTheRestIsHandledInThatPass) {
   g_TickInterval = 50;
   g_StepTime = FrozenClock();
   ASSERT_EQ(RestTimeoutMs(), 50);
+  int quitCode = -1;
+  ASSERT_TRUE(RunFramePass(quitCode));  // the first pump makes the main connection
   std::thread typist([this] {
     display_->PostMessage(Key(platform::kMsgChar, u'k'));
   });
   const platform::WakeReason why = RestUntilWorkIsDue();
   typist.join();
   EXPECT_EQ(why, platform::WakeReason::Input);
-  int quitCode = -1;
   EXPECT_TRUE(RunFramePass(quitCode));
   EXPECT_EQ(speech_.chars, u"k");
   // A quit message that arrives during the rest ends the loop in its pass.

@@ -78,9 +78,9 @@ ClientProcess::ClientProcess(const Options& options) {
   skip:;
   }
   const int childEnd = 100;  // a fixed number the child's environment names
+  env.push_back("VL_HEADLESS_CONTROL=" + std::to_string(childEnd));
   if (headless) {
     env.push_back("VL_HEADLESS=1");
-    env.push_back("VL_HEADLESS_CONTROL=" + std::to_string(childEnd));
   } else {
     env.push_back("DISPLAY=" + options.display);
   }

@@ -38,7 +38,8 @@ class ClientProcess {
     std::string workDir;   // the working directory; its "stderr.txt" keeps the error output
     std::vector<std::string> extraArgs;
     // An X display (":N") to show the window on instead of running
-    // headless; the control channel is then not offered.
+    // headless; the control channel then runs free from the start and
+    // only posts input ('f' gives an empty frame).
     std::string display;
   };
   explicit ClientProcess(const Options& options);
