@@ -392,6 +392,19 @@ void MeasureIdle(benchmark::State& state, bool window, bool inWorld) {
   const double seconds = MeasureSeconds();
   Usage before{}, after{};
   double wall = 0;
+  auto perTask = [&client] {
+    std::vector<std::pair<std::string, uint64_t>> tasks;
+    std::error_code ec;
+    const std::string base = "/proc/" + std::to_string(client.Pid()) + "/task";
+    for (const auto& t : std::filesystem::directory_iterator(base, ec)) {
+      std::ifstream comm(t.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      tasks.emplace_back(t.path().filename().string() + " " + name, TaskCpuNs(t.path().string()));
+    }
+    return tasks;
+  };
+  const auto tasksBefore = perTask();
   for (auto _ : state) {
     before = ReadUsage(client.Pid());
     const auto t0 = Clock::now();
@@ -401,6 +414,15 @@ void MeasureIdle(benchmark::State& state, bool window, bool inWorld) {
     state.SetIterationTime(wall);
   }
   if (wall <= 0) return;
+  // Where the time went, thread by thread, for whoever reads the log.
+  if (std::getenv("VL_IDLE_THREADS")) {
+    for (const auto& [task, ns] : perTask()) {
+      uint64_t was = 0;
+      for (const auto& [t0, n0] : tasksBefore)
+        if (t0 == task) was = n0;
+      std::fprintf(stderr, "  %-32s %.4f cores\n", task.c_str(), double(ns - was) / 1e9 / wall);
+    }
+  }
   state.counters["cores"] = double(after.processNs - before.processNs) / 1e9 / wall;
   state.counters["main_cores"] = double(after.mainNs - before.mainNs) / 1e9 / wall;
   state.counters["wakeups_per_s"] = double(after.mainSwitches - before.mainSwitches) / wall;
