@@ -1,6 +1,8 @@
 #include "app/frame_loop.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "audio/music.h"
 #include "audio/sound.h"
@@ -15,6 +17,7 @@
 #include "handlers/game_connection.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "services/gms_sock.h"
 #include "services/translation.h"
 #include "tools/desktop.h"
 #include "windows/buff_icons.h"
@@ -186,9 +189,46 @@ bool RunFramePass(int& quitCode) {
   return true;
 }
 
+int RestTimeoutMs() {
+  const uint32_t elapsed = ClockNow() - g_StepTime;
+  int32_t timeout =
+      elapsed >= g_TickInterval ? 0 : static_cast<int32_t>(g_TickInterval - elapsed);
+  if (const int32_t sound = SoundServiceDueInMs(); sound >= 0) timeout = std::min(timeout, sound);
+  return timeout;
+}
+
+platform::WakeReason RestUntilWorkIsDue() {
+  // Kept between rests so that a rest allocates nothing.
+  static std::vector<platform::SocketPoll> waits;
+  waits.clear();
+  const bool pumpHasWork = CollectPumpWaits(waits);
+  if (g_GMSSock != nullptr) {
+    if (const platform::SocketPoll w = g_GMSSock->WaitSocket(); w.fd >= 0) waits.push_back(w);
+  }
+  size_t translation = waits.size();
+  if (const platform::SocketPoll w = TranslationWaitSocket(); w.fd >= 0) {
+    waits.push_back(w);
+  } else {
+    translation = SIZE_MAX;
+  }
+  const int timeout = pumpHasWork ? 0 : RestTimeoutMs();
+  const platform::WakeReason why = platform::GetDisplay().WaitForWork(waits, timeout);
+  if (why == platform::WakeReason::TimedOut && timeout > 0) NoteRestCoveredPumpWait();
+  // Replies are otherwise read only after a window message; one that woke
+  // the rest is read now, or the rest would end at once again and again.
+  if (translation != SIZE_MAX && (waits[translation].readable || waits[translation].error))
+    PollTranslationReplies();
+  return why;
+}
+
+bool RunRestingFramePass(int& quitCode) {
+  RestUntilWorkIsDue();
+  return RunFramePass(quitCode);
+}
+
 int RunFrameLoop() {
   int quitCode = 0;
-  while (RunFramePass(quitCode)) {
+  while (RunRestingFramePass(quitCode)) {
   }
   return quitCode;
 }

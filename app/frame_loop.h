@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/clock.h"
+#include "platform/display.h"
 #include "view/speech.h"
 
 // Tick interval in milliseconds (set by the session start, 50).
@@ -34,5 +35,14 @@ void ResetGameTickState();
 bool RunFramePass(int& quitCode);
 // The fixed step of a pass (the part after messages and the network).
 void AdvanceFixedStep();
-// Runs passes until the quit message; returns its code.
+// Milliseconds until the loop has work that no descriptor announces: the
+// next fixed step, or the next sound service; 0 when it is due now.
+int RestTimeoutMs();
+// The rest between passes: waits until a window or input event, a ready
+// game, login, messenger or translation socket, or RestTimeoutMs, whichever
+// comes first. A translation reply that ends the rest is read at once.
+platform::WakeReason RestUntilWorkIsDue();
+// A rest, then one pass, so what ended the rest is handled in this pass.
+bool RunRestingFramePass(int& quitCode);
+// Runs resting passes until the quit message; returns its code.
 int RunFrameLoop();

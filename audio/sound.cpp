@@ -381,6 +381,17 @@ void ServiceSound() {
   }
 }
 
+int32_t SoundServiceDueInMs() {
+  if (!g_SoundEnabled || !g_HavePrimary) return -1;
+  // A fade steps once per call: the loop keeps its old pace of a call
+  // about every millisecond until it ends.
+  if (g_Fading.channel != -1) return 1;
+  if (g_Current.channel != -1 && ValidChannel(g_Current.channel) &&
+      g_Current.volume < kAmbientTop)
+    return 1;
+  return -1;
+}
+
 void EnableSound(bool on) {
   g_SoundEnabled = on;
   if (on) {

@@ -16,6 +16,11 @@ void InitSoundDefaults();
 void InitSound();
 void ReleaseSound();
 void ServiceSound();
+// Milliseconds until ServiceSound has work again, for the frame loop's
+// rest: 1 while an ambient sound fades (its steps are per call), -1 when
+// nothing needs it before the next step (the channels' rings hold more
+// than a second).
+int32_t SoundServiceDueInMs();
 
 // Sound effects on or off.
 void EnableSound(bool on);

@@ -364,6 +364,10 @@ uint32_t GetLocalIPv4() { return platform::LocalHostIPv4(); }
 
 namespace {
 
+// Set by the frame loop's rest when it watched these sockets until its
+// time-out; the next pump then polls without waiting.
+bool g_RestCoveredPumpWait = false;
+
 // Entries are freed by calls made during the walk (a lost connection, a
 // reconnect, a packet handler), so a remembered entry is only touched after
 // it is found again in the live list.
@@ -417,9 +421,10 @@ void PumpConnections() {
   }
 
   int ready = 0;
+  const int waitMs = std::exchange(g_RestCoveredPumpWait, false) ? 0 : 1;
   if (!waits.empty()) {
-    ready = platform::PollSockets(waits, 1);
-  } else {
+    ready = platform::PollSockets(waits, waitMs);
+  } else if (waitMs > 0) {
     // Nothing to wait on: take the same millisecond, so the frame loop
     // does not spin.
     platform::SleepMs(1);
@@ -446,3 +451,23 @@ void PumpConnections() {
 }
 
 void SetPumpPoll(std::function<void()> poll) { PumpPoll() = std::move(poll); }
+
+bool CollectPumpWaits(std::vector<platform::SocketPoll>& out) {
+  bool pending = !g_retired.empty() || (g_mainConnection == nullptr && !g_Quitting);
+  for (ShardEntry* entry : g_ShardList) {
+    // A close request stays set after its close, so only the reconnect,
+    // which the pump clears, counts; a closed connection is handled by the
+    // next pump, at most one step later.
+    if (entry->reconnectRequest != 0) pending = true;
+    CConnection* connection = entry->connection;
+    if (connection == nullptr || !connection->IsOpen()) continue;
+    platform::SocketPoll wait;
+    wait.fd = connection->Handle();
+    wait.wantRead = true;
+    wait.wantWrite = connection->HasPendingSend();
+    out.push_back(wait);
+  }
+  return pending;
+}
+
+void NoteRestCoveredPumpWait() { g_RestCoveredPumpWait = true; }

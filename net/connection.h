@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "net/cipher.h"
 #include "net/huffman.h"
 #include "net/socket.h"
+#include "platform/sockets.h"
 
 class PacketBuffer;
 
@@ -173,3 +175,14 @@ uint32_t GetLocalIPv4();
 // SetPumpPoll (the messenger's socket, which the services register).
 void PumpConnections();
 void SetPumpPoll(std::function<void()> poll);
+
+// What the frame loop's rest watches for the pump: every open shard
+// connection's socket (read, and write while bytes wait to be sent).
+// Returns true when the next pump has work that needs no socket (a
+// retired connection, a missing main connection, a reconnect request), so
+// the rest must not wait.
+bool CollectPumpWaits(std::vector<platform::SocketPoll>& out);
+// The loop's rest has just watched the pump's sockets until its time-out:
+// the next pump's readiness wait then takes no time of its own, as that
+// millisecond was spent in the rest.
+void NoteRestCoveredPumpWait();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/display.h"
@@ -22,6 +23,30 @@ std::unique_ptr<Display> CreateSdlDisplay();
 void StartHeadlessControl();
 bool HeadlessControlActive();
 void WaitForHeadlessControl(HeadlessDisplay& display);
+// After the controller's 'r' the loop runs on its own on a clock that moves
+// in real time; the channel is then served whenever it is readable, and its
+// descriptor is watched by the loop's rests.
+bool HeadlessControlRunsFree();
+int HeadlessControlDescriptor();
+// Serves the requests that are waiting on a free-running channel, without
+// blocking.
+void ServeReadyHeadlessControl(Display& display);
+// The channel for a display with a window: it runs free from the start,
+// and only posts messages, moves the clock and answers 's' ('f' gives an
+// empty frame, 'k' and 'a' do nothing).
+void StartFreeControl();
+
+// The descriptor that ends a rest from another thread or a signal handler
+// (an eventfd); -1 when none could be made.
+int WakeDescriptor();
+// Ends the current or the next rest (async-signal-safe).
+void WakeRest();
+// Rests on the wake descriptor, `readFds` and `sockets` at once, at most
+// `timeoutMs` (negative: no bound). Input when the wake descriptor or one
+// of `readFds` is readable or a signal broke the wait, Socket when one of
+// the sockets has a result.
+WakeReason RestOnDescriptors(std::span<const int> readFds, std::span<SocketPoll> sockets,
+                             int timeoutMs);
 
 // Returns true once per termination signal and clears the flag.
 bool ConsumeTerminationRequest();

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/named_objects.h"
@@ -29,7 +31,30 @@ std::unique_ptr<Display> g_display;
 std::atomic<int> g_termination{0};
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need a lock-free flag");
 
-extern "C" void OnTerminationSignal(int) { g_termination.store(1); }
+// The rest's wake-up descriptor; made once and kept for the process's life,
+// so that a signal handler may write it at any time.
+std::atomic<int> g_wakeFd{-1};
+std::once_flag g_wakeOnce;
+
+void MakeWakeDescriptor() {
+  std::call_once(g_wakeOnce, [] { g_wakeFd.store(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)); });
+}
+
+void WriteWake() {
+  const int fd = g_wakeFd.load();
+  if (fd < 0) return;
+  const uint64_t one = 1;
+  // A full counter is still readable, which is all a wake-up needs.
+  ssize_t ignored = ::write(fd, &one, sizeof one);
+  (void)ignored;
+}
+
+extern "C" void OnTerminationSignal(int) {
+  const int saved = errno;
+  g_termination.store(1);
+  WriteWake();
+  errno = saved;
+}
 
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
@@ -55,6 +80,42 @@ void InitLocked(bool headless) {
 namespace detail {
 
 bool ConsumeTerminationRequest() { return g_termination.exchange(0) != 0; }
+
+int WakeDescriptor() {
+  MakeWakeDescriptor();
+  return g_wakeFd.load();
+}
+
+void WakeRest() {
+  MakeWakeDescriptor();
+  WriteWake();
+}
+
+WakeReason RestOnDescriptors(std::span<const int> readFds, std::span<SocketPoll> sockets,
+                             int timeoutMs) {
+  std::vector<SocketPoll> polls;
+  polls.reserve(1 + readFds.size() + sockets.size());
+  const int wake = WakeDescriptor();
+  polls.push_back(SocketPoll{.fd = wake, .wantRead = true});
+  for (int fd : readFds) polls.push_back(SocketPoll{.fd = fd, .wantRead = true});
+  polls.insert(polls.end(), sockets.begin(), sockets.end());
+  const int r = PollSockets(polls, timeoutMs < 0 ? -1 : timeoutMs);
+  const size_t first = 1 + readFds.size();
+  for (size_t i = 0; i < sockets.size(); ++i) sockets[i] = polls[first + i];
+  // A signal ends the wait: the loop looks at its flag at once.
+  if (r < 0) return WakeReason::Input;
+  if (polls[0].readable) {
+    uint64_t count = 0;
+    ssize_t ignored = ::read(wake, &count, sizeof count);
+    (void)ignored;
+  }
+  bool input = polls[0].readable;
+  for (size_t i = 1; i < first; ++i) input = input || polls[i].readable || polls[i].error;
+  if (input) return WakeReason::Input;
+  for (const SocketPoll& p : sockets)
+    if (p.readable || p.writable || p.error) return WakeReason::Socket;
+  return WakeReason::TimedOut;
+}
 
 void PrintMessageBox(std::string_view caption, std::string_view text) {
   std::string line;
@@ -169,6 +230,7 @@ int ShowMessageBox(std::string_view caption, std::string_view text, MessageBoxIc
 }
 
 void InstallTerminationHandlers() {
+  MakeWakeDescriptor();
   struct sigaction sa {};
   sa.sa_handler = &OnTerminationSignal;
   sigemptyset(&sa.sa_mask);

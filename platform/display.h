@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sockets.h"
+
 namespace platform {
 
 // Message kinds carry the numbers the client's window procedure knows.
@@ -77,7 +79,21 @@ constexpr uint32_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10,
 
 enum class PixelLayout { Rgb555, Rgb565 };
 
+// A rectangle of a frame: left, top, width, height in pixels.
+struct FrameRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const FrameRect&) const = default;
+};
+
 enum class MessageBoxIcon { None, Information, Warning, Error };
+
+// Why a rest of the message loop ended.
+enum class WakeReason {
+  TimedOut,  // the time-out passed with nothing to do
+  Input,     // a message can be taken (input, a posted message, a signal)
+  Socket,    // one of the watched sockets is ready
+  Paced,     // someone else paces the loop (the headless control channel)
+};
 
 struct MessageBoxRecord {
   std::string caption;
@@ -141,8 +157,15 @@ class Display {
   // messages first.
   virtual bool PeekMessage(Message& out) = 0;
   virtual void PostMessage(const Message& msg) = 0;
+  // Rests until a message can be taken, one of `sockets` is ready (their
+  // results are filled in as PollSockets does), or `timeoutMs` (0 or more)
+  // has passed. A message already waiting ends the rest at once; so does a
+  // message posted from another thread or a termination signal.
+  virtual WakeReason WaitForWork(std::span<SocketPoll> sockets, int timeoutMs) = 0;
 
-  // Shows a 16-bit frame (pitch in pixels) in the window.
+  // Shows a 16-bit frame (pitch in pixels) in the window. Only what differs
+  // from the frame shown last is pushed to the screen; a frame equal to it
+  // costs one comparison.
   virtual void Present(const uint16_t* pixels, int width, int height, int pitch,
                        PixelLayout layout) = 0;
 
@@ -222,6 +245,7 @@ class HeadlessDisplay : public Display {
   uint32_t DoubleClickTimeMs() const override;
   bool PeekMessage(Message& out) override;
   void PostMessage(const Message& msg) override;
+  WakeReason WaitForWork(std::span<SocketPoll> sockets, int timeoutMs) override;
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                PixelLayout layout) override;
   int ShowMessageBox(std::string_view caption, std::string_view text,
@@ -250,6 +274,10 @@ class HeadlessDisplay : public Display {
   int LastFrameHeight() const;
   PixelLayout LastFrameLayout() const;
   uint64_t PresentCount() const;
+  // Presents whose frame differed from the one kept before, and the
+  // rectangles in which the last of them differed.
+  uint64_t ChangedPresentCount() const;
+  const std::vector<FrameRect>& LastChangedRects() const;
   // Writes the last frame as a PNG (8-bit RGB).
   bool WriteScreenshot(const std::string& path) const;
 

@@ -46,6 +46,15 @@ void CGMSSock::CloseAndReconnect() {
   ReconnectMessengerSocket();
 }
 
+platform::SocketPoll CGMSSock::WaitSocket() const {
+  platform::SocketPoll wait;
+  if (socket_ == -1) return wait;
+  wait.fd = socket_;
+  wait.wantRead = true;
+  wait.wantWrite = queued_ > 0;
+  return wait;
+}
+
 void CGMSSock::Poll() {
   if (socket_ == -1) {
     if (!g_Quitting) ReconnectMessengerSocket();

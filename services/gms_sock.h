@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/socket.h"
+#include "platform/sockets.h"
 
 class CGMSSock : public CMeteredSocket {
  public:
@@ -40,6 +41,9 @@ class CGMSSock : public CMeteredSocket {
   bool FlushSendQueue();
   // Hands every complete received line to HandleMessengerLine.
   void DispatchReceivedLines();
+  // The socket Poll watches (read, and write while lines are queued), for
+  // the frame loop's rest; fd -1 when none is open.
+  platform::SocketPoll WaitSocket() const;
   // Opens nothing and returns true: the client has no messenger server.
   bool Connect(uint16_t port);
 

@@ -281,6 +281,16 @@ int32_t RequestTranslation(const char16_t* prefix, const char16_t* text,
   return id;
 }
 
+platform::SocketPoll TranslationWaitSocket() {
+  const TranslationClient& c = Client();
+  platform::SocketPoll wait;
+  if (!c.initialised || !c.enabled || !c.launched || !c.socket.IsOpen()) return wait;
+  wait.fd = c.socket.Get();
+  wait.wantRead = true;
+  wait.wantWrite = !c.sendQueue.empty();
+  return wait;
+}
+
 void PollTranslationReplies() {
   TranslationClient& c = Client();
   if (!c.initialised || !c.enabled || !c.launched || !c.socket.IsOpen()) return;

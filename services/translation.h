@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sockets.h"
+
 class CGump;
 class CWorldObject;
 
@@ -19,6 +21,10 @@ using TranslationCallback = void (*)(CGump* userData, CWorldObject* object,
                                      const char16_t* prefix, const char16_t* text);
 
 void PollTranslationReplies();
+// The socket PollTranslationReplies would read (read, and write while
+// requests wait to be sent), for the frame loop's rest; fd -1 when there is
+// none to watch.
+platform::SocketPoll TranslationWaitSocket();
 void InitTranslationClient();
 void ShutdownTranslationClient();
 // The client's language code (three letters are kept).

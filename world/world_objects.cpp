@@ -101,10 +101,76 @@ auto* const g_itemPool = new ObjectPool<CItem, 64>();
 // ---- the serial index ---------------------------------------------------------------------
 // The newest dynamic object per serial; duplicates are rare, so after the
 // newest goes the dynamic list is searched only while any exist.
-std::unordered_map<uint32_t, CItem*>& SerialIndex() {
-  static auto* index = new std::unordered_map<uint32_t, CItem*>();
-  return *index;
-}
+//
+// An open-addressed table with linear probing: a lookup, hit or miss, is
+// usually one cache line, where a node-based map reads two or three. Held
+// for the life of the process (its destructor frees nothing), so objects
+// released during exit still find it.
+class SerialTable {
+ public:
+  CItem* Find(uint32_t serial) const {
+    if (slots_ == nullptr) return nullptr;
+    for (uint32_t i = Home(serial);; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.item == nullptr) return nullptr;
+      if (s.serial == serial) return s.item;
+    }
+  }
+  // The item now held for the serial, and whether `item` was put in.
+  std::pair<CItem**, bool> TryEmplace(uint32_t serial, CItem* item) {
+    if ((size_ + 1) * 2 > capacity()) Grow();
+    uint32_t i = Home(serial);
+    for (; slots_[i].item != nullptr; i = (i + 1) & mask_)
+      if (slots_[i].serial == serial) return {&slots_[i].item, false};
+    slots_[i] = Slot{serial, item};
+    ++size_;
+    return {&slots_[i].item, true};
+  }
+  void Erase(uint32_t serial) {
+    if (slots_ == nullptr) return;
+    uint32_t i = Home(serial);
+    for (; slots_[i].serial != serial || slots_[i].item == nullptr; i = (i + 1) & mask_)
+      if (slots_[i].item == nullptr) return;
+    // Backward shift: each later entry of the run whose home does not lie
+    // cyclically in (i, j] moves into the hole, so no probe ever stops early.
+    for (uint32_t j = (i + 1) & mask_; slots_[j].item != nullptr; j = (j + 1) & mask_) {
+      const uint32_t home = Home(slots_[j].serial);
+      const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      i = j;
+    }
+    slots_[i] = Slot{};
+    --size_;
+  }
+
+ private:
+  struct Slot {
+    uint32_t serial = 0;
+    CItem* item = nullptr;  // null: empty
+  };
+  size_t capacity() const { return slots_ ? size_t(mask_) + 1 : 0; }
+  uint32_t Home(uint32_t serial) const { return (serial * 2654435769u) >> shift_ & mask_; }
+  void Grow() {
+    Slot* old = slots_;
+    const size_t oldCapacity = capacity();
+    const size_t next = oldCapacity ? oldCapacity * 2 : 1024;
+    slots_ = new Slot[next];
+    mask_ = uint32_t(next - 1);
+    shift_ = uint32_t(32 - std::countr_zero(next));
+    size_ = 0;
+    for (size_t k = 0; k < oldCapacity; ++k)
+      if (old[k].item != nullptr) TryEmplace(old[k].serial, old[k].item);
+    delete[] old;
+  }
+
+  Slot* slots_ = nullptr;
+  uint32_t mask_ = 0;
+  uint32_t shift_ = 32;
+  size_t size_ = 0;
+};
+constinit SerialTable g_serialIndex;
+SerialTable& SerialIndex() { return g_serialIndex; }
 size_t g_duplicateSerials = 0;
 
 std::vector<CItem*>& DynamicArray() {
@@ -149,26 +215,26 @@ WalkState& Walk() {
 }
 
 void IndexAdd(CItem* item) {
-  auto [it, inserted] = SerialIndex().try_emplace(item->serial, item);
+  auto [held, inserted] = SerialIndex().TryEmplace(item->serial, item);
   if (!inserted) {
-    it->second = item;
+    *held = item;
     ++g_duplicateSerials;
   }
 }
 
 void IndexRemove(CItem* item, uint32_t serial) {
-  auto& index = SerialIndex();
-  auto it = index.find(serial);
-  if (it == index.end()) return;
-  if (it->second != item) {
+  SerialTable& index = SerialIndex();
+  CItem* const held = index.Find(serial);
+  if (held == nullptr) return;
+  if (held != item) {
     if (g_duplicateSerials > 0) --g_duplicateSerials;
     return;
   }
-  index.erase(it);
+  index.Erase(serial);
   if (g_duplicateSerials == 0) return;
   for (CItem* o = g_DynamicListHead; o; o = o->dynNext) {
     if (o != item && o->serial == serial && o != g_PlayerObject) {
-      index.emplace(serial, o);
+      index.TryEmplace(serial, o);
       --g_duplicateSerials;
       return;
     }
@@ -1232,9 +1298,7 @@ std::span<CItem* const> DynamicObjects() { return DynamicArray(); }
 
 CItem* FindObjectBySerial(uint32_t serial) {
   if (g_PlayerObject && g_PlayerObject->serial == serial) return g_PlayerObject;
-  const auto& index = SerialIndex();
-  const auto it = index.find(serial);
-  return it == index.end() ? nullptr : it->second;
+  return g_serialIndex.Find(serial);
 }
 
 void ReleaseAllWorldObjects() {

@@ -21,13 +21,20 @@
 //       and "caption\ttext"
 //   'a' mix u32 frames of the headless mixer -> their 16-bit stereo samples
 //       (empty when no headless mixer runs)
+//   'r' run free from now on                                -> empty
+//       the loop no longer waits for 's': it rests and runs as it does on
+//       a screen, on a clock that moves in real time from where it stands;
+//       later requests are served whenever the loop finds the channel
+//       readable ('s' is then answered at once)
 // The clock the channel drives is the tick count, the system time and the
 // calendar; a sleep on the thread that made the display moves it as well
 // as sleeping, so a wait that counts elapsed time ends. When the controller
 // goes away the window is asked to close, as a termination signal does.
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -60,17 +67,32 @@ int g_Fd = -1;
 bool g_StepPending = false;
 std::thread::id g_UiThread;
 std::atomic<uint64_t> g_NowMs{kStartMs};
+// Set by 'r': the clock then also counts the real milliseconds since.
+std::atomic<bool> g_Free{false};
+std::atomic<int64_t> g_FreeSinceMs{0};
 
-uint32_t FakeTicks() { return static_cast<uint32_t>(g_NowMs.load()); }
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+uint64_t NowMs() {
+  uint64_t now = g_NowMs.load();
+  if (g_Free.load()) now += static_cast<uint64_t>(std::max<int64_t>(0, SteadyMs() - g_FreeSinceMs.load()));
+  return now;
+}
+
+uint32_t FakeTicks() { return static_cast<uint32_t>(NowMs()); }
 uint64_t FakeSystemTime() {
   return kEpochDelta100ns + static_cast<uint64_t>(kStartCalendar) * 10'000'000ULL +
-         (g_NowMs.load() - kStartMs) * 10'000ULL;
+         (NowMs() - kStartMs) * 10'000ULL;
 }
 int64_t FakeCalendar() {
-  return kStartCalendar + static_cast<int64_t>((g_NowMs.load() - kStartMs) / 1000);
+  return kStartCalendar + static_cast<int64_t>((NowMs() - kStartMs) / 1000);
 }
 void FakeSleep(uint32_t ms) {
-  if (std::this_thread::get_id() == g_UiThread) g_NowMs.fetch_add(ms);
+  if (!g_Free.load() && std::this_thread::get_id() == g_UiThread) g_NowMs.fetch_add(ms);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -155,7 +177,7 @@ class Fields {
   bool ok_ = true;
 };
 
-void Drop(HeadlessDisplay& display) {
+void Drop(Display& display) {
   ::close(g_Fd);
   g_Fd = -1;
   g_StepPending = false;
@@ -164,8 +186,15 @@ void Drop(HeadlessDisplay& display) {
                                                               : uint32_t{kMsgQuit}});
 }
 
-bool AnswerFrame(const HeadlessDisplay& display) {
+bool AnswerFrame(const Display& shown) {
   Answer a;
+  const auto* headless = dynamic_cast<const HeadlessDisplay*>(&shown);
+  if (!headless) {  // a window keeps no frame to read: an empty one
+    for (int i = 0; i < 3; ++i) a.U32(0);
+    a.U64(0);
+    return a.Send();
+  }
+  const HeadlessDisplay& display = *headless;
   a.U32(static_cast<uint32_t>(display.LastFrameWidth()));
   a.U32(static_cast<uint32_t>(display.LastFrameHeight()));
   a.U32(display.LastFrameLayout() == PixelLayout::Rgb555 ? 0u : 1u);
@@ -174,16 +203,19 @@ bool AnswerFrame(const HeadlessDisplay& display) {
   return a.Send();
 }
 
-bool AnswerWindow(const HeadlessDisplay& display) {
+bool AnswerWindow(const Display& display) {
   Answer a;
+  static const std::vector<MessageBoxRecord> kNoBoxes;
+  const auto* headless = dynamic_cast<const HeadlessDisplay*>(&display);
+  const std::vector<MessageBoxRecord>& boxes = headless ? headless->MessageBoxes() : kNoBoxes;
   int w = 0, h = 0;
   display.GetClientSize(w, h);
   a.U32(static_cast<uint32_t>(w));
   a.U32(static_cast<uint32_t>(h));
   a.U32(display.HasMainWindow() ? 1u : 0u);
   a.Text(display.Title());
-  a.U32(static_cast<uint32_t>(display.MessageBoxes().size()));
-  for (const MessageBoxRecord& box : display.MessageBoxes())
+  a.U32(static_cast<uint32_t>(boxes.size()));
+  for (const MessageBoxRecord& box : boxes)
     a.Text(box.caption + "\t" + box.text);
   return a.Send();
 }
@@ -199,7 +231,7 @@ bool AnswerMix(uint32_t frames) {
 }
 
 // One request; false when the channel broke or the request was malformed.
-bool Serve(HeadlessDisplay& display) {
+bool Serve(Display& display) {
   uint8_t head[5];
   if (!ReadAll(head, sizeof head)) return false;
   const uint32_t length = uint32_t(head[1]) | uint32_t(head[2]) << 8 | uint32_t(head[3]) << 16 |
@@ -225,7 +257,8 @@ bool Serve(HeadlessDisplay& display) {
       const uint32_t key = static_cast<uint32_t>(f.Take(4));
       const bool down = f.Take(1) != 0;
       if (!f.Ok()) return false;
-      display.SetKeyDown(key, down);
+      // A window reads its keys from the window system.
+      if (auto* headless = dynamic_cast<HeadlessDisplay*>(&display)) headless->SetKeyDown(key, down);
       return Answer().Send();
     }
     case 't': {
@@ -235,8 +268,15 @@ bool Serve(HeadlessDisplay& display) {
       return Answer().Send();
     }
     case 's':
+      if (g_Free.load()) return Answer().Send();
       g_StepPending = true;
       return true;
+    case 'r':
+      if (!g_Free.load()) {
+        g_FreeSinceMs.store(SteadyMs());
+        g_Free.store(true);
+      }
+      return Answer().Send();
     case 'f':
       return AnswerFrame(display);
     case 'i':
@@ -268,10 +308,33 @@ void StartHeadlessControl() {
   SetSleepSource(&FakeSleep);
 }
 
+void StartFreeControl() {
+  if (g_Fd >= 0) return;
+  StartHeadlessControl();
+  if (g_Fd < 0) return;
+  g_FreeSinceMs.store(SteadyMs());
+  g_Free.store(true);
+}
+
 bool HeadlessControlActive() { return g_Fd >= 0; }
+bool HeadlessControlRunsFree() { return g_Fd >= 0 && g_Free.load(); }
+int HeadlessControlDescriptor() { return g_Fd; }
+
+void ServeReadyHeadlessControl(Display& display) {
+  while (g_Fd >= 0 && g_Free.load()) {
+    pollfd p{g_Fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    if (!Serve(display)) {
+      Drop(display);
+      return;
+    }
+  }
+}
 
 void WaitForHeadlessControl(HeadlessDisplay& display) {
-  if (g_Fd < 0) return;
+  if (g_Fd < 0 || g_Free.load()) return;
   if (g_StepPending) {
     g_StepPending = false;
     if (!Answer().Send()) {
@@ -279,7 +342,7 @@ void WaitForHeadlessControl(HeadlessDisplay& display) {
       return;
     }
   }
-  while (!g_StepPending) {
+  while (!g_StepPending && !g_Free.load()) {
     if (!Serve(display)) {
       Drop(display);
       return;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/frame_changes.h"
 #include "platform/named_objects.h"
 
 namespace platform {
@@ -40,10 +42,10 @@ struct HeadlessDisplay::State {
   int popupChoice = 0;
   std::vector<PopupMenuItem> lastPopup;
 
-  std::vector<uint16_t> frame;
-  int frameWidth = 0, frameHeight = 0;
-  PixelLayout frameLayout = PixelLayout::Rgb565;
+  FrameChanges frame;
   uint64_t presents = 0;
+  uint64_t changedPresents = 0;
+  std::vector<FrameRect> lastChanged;
 };
 
 HeadlessDisplay::HeadlessDisplay() : s_(std::make_unique<State>()) {
@@ -142,7 +144,9 @@ bool HeadlessDisplay::PeekMessage(Message& out) {
                   .time = SystemTickCount()};
     return true;
   }
-  if (detail::HeadlessControlActive()) {
+  if (detail::HeadlessControlRunsFree()) {
+    detail::ServeReadyHeadlessControl(*this);
+  } else if (detail::HeadlessControlActive()) {
     bool empty = false;
     {
       std::lock_guard lock(s_->queueMutex);
@@ -161,26 +165,53 @@ bool HeadlessDisplay::PeekMessage(Message& out) {
 void HeadlessDisplay::PostMessage(const Message& msg) {
   Message m = msg;
   m.time = SystemTickCount();
-  std::lock_guard lock(s_->queueMutex);
-  s_->queue.push_back(m);
+  {
+    std::lock_guard lock(s_->queueMutex);
+    s_->queue.push_back(m);
+  }
+  detail::WakeRest();
+}
+
+WakeReason HeadlessDisplay::WaitForWork(std::span<SocketPoll> sockets, int timeoutMs) {
+  for (SocketPoll& p : sockets) p.readable = p.writable = p.error = false;
+  // The controller paces a stepped loop: its 's' is the loop's rest.
+  if (detail::HeadlessControlActive() && !detail::HeadlessControlRunsFree())
+    return WakeReason::Paced;
+  const int control = detail::HeadlessControlRunsFree() ? detail::HeadlessControlDescriptor() : -1;
+  const int fds[1] = {control};
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    if (TerminationRequested()) return WakeReason::Input;
+    {
+      std::lock_guard lock(s_->queueMutex);
+      if (!s_->queue.empty()) return WakeReason::Input;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const int leftMs = static_cast<int>(std::max<int64_t>(0, left.count()));
+    const WakeReason why = detail::RestOnDescriptors(
+        std::span<const int>(fds, control >= 0 ? 1 : 0), sockets, leftMs);
+    if (why != WakeReason::Input || control >= 0) return why;
+    // A wake-up left over from a message taken since is no input: the
+    // queue is looked at again and the rest goes on.
+    if (leftMs == 0) {
+      std::lock_guard lock(s_->queueMutex);
+      return s_->queue.empty() && !TerminationRequested() ? WakeReason::TimedOut
+                                                          : WakeReason::Input;
+    }
+  }
 }
 
 void HeadlessDisplay::Present(const uint16_t* pixels, int width, int height, int pitch,
                               PixelLayout layout) {
-  constexpr int kMaxSide = 16384;
-  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      pitch < width)
-    return;
-  const size_t w = static_cast<size_t>(width);
-  s_->frame.resize(w * static_cast<size_t>(height));
-  for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
-    const uint16_t* row = pixels + y * static_cast<size_t>(pitch);
-    std::copy(row, row + w, s_->frame.begin() + static_cast<std::ptrdiff_t>(y * w));
-  }
-  s_->frameWidth = width;
-  s_->frameHeight = height;
-  s_->frameLayout = layout;
+  if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+  const std::span<const FrameRect> changed = s_->frame.Take(pixels, width, height, pitch, layout);
+  if (s_->frame.Width() != width || s_->frame.Height() != height) return;  // refused
   ++s_->presents;
+  if (changed.empty()) return;
+  ++s_->changedPresents;
+  s_->lastChanged.assign(changed.begin(), changed.end());
 }
 
 int HeadlessDisplay::ShowMessageBox(std::string_view caption, std::string_view text,
@@ -249,15 +280,19 @@ const std::vector<MessageBoxRecord>& HeadlessDisplay::MessageBoxes() const {
   return s_->messageBoxes;
 }
 void HeadlessDisplay::ClearMessageBoxes() { s_->messageBoxes.clear(); }
-const std::vector<uint16_t>& HeadlessDisplay::LastFrame() const { return s_->frame; }
-int HeadlessDisplay::LastFrameWidth() const { return s_->frameWidth; }
-int HeadlessDisplay::LastFrameHeight() const { return s_->frameHeight; }
-PixelLayout HeadlessDisplay::LastFrameLayout() const { return s_->frameLayout; }
+const std::vector<uint16_t>& HeadlessDisplay::LastFrame() const { return s_->frame.Frame(); }
+int HeadlessDisplay::LastFrameWidth() const { return s_->frame.Width(); }
+int HeadlessDisplay::LastFrameHeight() const { return s_->frame.Height(); }
+PixelLayout HeadlessDisplay::LastFrameLayout() const { return s_->frame.Layout(); }
 uint64_t HeadlessDisplay::PresentCount() const { return s_->presents; }
+uint64_t HeadlessDisplay::ChangedPresentCount() const { return s_->changedPresents; }
+const std::vector<FrameRect>& HeadlessDisplay::LastChangedRects() const {
+  return s_->lastChanged;
+}
 
 bool HeadlessDisplay::WriteScreenshot(const std::string& path) const {
-  return WriteFramePng(path, s_->frame.data(), s_->frameWidth, s_->frameHeight, s_->frameWidth,
-                       s_->frameLayout);
+  return WriteFramePng(path, s_->frame.Frame().data(), s_->frame.Width(), s_->frame.Height(),
+                       s_->frame.Width(), s_->frame.Layout());
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/frame_changes.h"
+#include "platform/sdl/sdl_event_fd.h"
 #include "platform/named_objects.h"
 
 namespace platform {
@@ -287,13 +289,8 @@ class SdlDisplay final : public Display {
       std::fprintf(stderr, "cannot create the window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!renderer_) {
-      std::fprintf(stderr, "cannot create a renderer: %s\n", SDL_GetError());
-      SDL_DestroyWindow(window_);
-      window_ = nullptr;
-      return false;
-    }
+    eventFd_ = detail::SdlWindowEventDescriptor(window_);
+    changes_.Invalidate();
     windowClass_ =
         NamedObject::Create("window-" + std::string(className), NamedHold::Exclusive).object;
     SDL_StartTextInput();
@@ -302,12 +299,12 @@ class SdlDisplay final : public Display {
 
   void DestroyMainWindow() override {
     if (!window_) return;
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    DestroyRenderer();
+    if (source_) SDL_FreeSurface(source_);
+    source_ = nullptr;
     SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
+    eventFd_ = -1;
     windowClass_.Release();
     PostMessage(Message{.kind = kMsgDestroy});
   }
@@ -357,14 +354,15 @@ class SdlDisplay final : public Display {
   bool SetFullScreen(bool on) override {
     if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
       return false;
+    changes_.Invalidate();
     fullScreen_ = on;  // without a window, applied when it is made
     return true;
   }
   bool IsFullScreen() const override { return fullScreen_; }
 
   void SetVSync(bool on) override {
-    vsync_ = on;  // without a renderer, applied when it is made
-    if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+    if (on != vsync_) changes_.Invalidate();  // the next frame goes whole by the other path
+    vsync_ = on;  // the path is chosen by the next present
   }
   bool IsVSync() const override { return vsync_; }
 
@@ -402,6 +400,7 @@ class SdlDisplay final : public Display {
                     .time = SystemTickCount()};
       return true;
     }
+    if (detail::HeadlessControlRunsFree()) detail::ServeReadyHeadlessControl(*this);
     if (PopFront(translated_, out)) return true;
     {
       std::lock_guard lock(postedMutex_);
@@ -422,34 +421,51 @@ class SdlDisplay final : public Display {
     posted_.push_back(m);
   }
 
+  WakeReason WaitForWork(std::span<SocketPoll> sockets, int timeoutMs) override {
+    for (SocketPoll& p : sockets) p.readable = p.writable = p.error = false;
+    if (TerminationRequested() || !translated_.empty()) return WakeReason::Input;
+    {
+      std::lock_guard lock(postedMutex_);
+      if (!posted_.empty()) return WakeReason::Input;
+    }
+    // Everything the window system has sent is read into SDL's queue first,
+    // so that the descriptor below is quiet until something new arrives.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      return WakeReason::Input;
+    int timeout = std::max(timeoutMs, 0);
+    // A driver whose events cannot be watched is looked at every
+    // millisecond, as the loop did before it rested.
+    if (eventFd_ < 0 && !detail::SdlDriverHasNoEvents()) timeout = std::min(timeout, 1);
+    int fds[2];
+    size_t n = 0;
+    if (eventFd_ >= 0) fds[n++] = eventFd_;
+    if (detail::HeadlessControlRunsFree()) fds[n++] = detail::HeadlessControlDescriptor();
+    return detail::RestOnDescriptors(std::span<const int>(fds, n), sockets, timeout);
+  }
+
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                PixelLayout layout) override {
-    if (!renderer_ || !pixels || width <= 0 || height <= 0 || pitch < width) return;
-    const Uint32 format =
-        layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-    if (!texture_ || width != frameW_ || height != frameH_ || format != textureFormat_) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-      if (!texture_) return;
-      frameW_ = width, frameH_ = height, textureFormat_ = format;
+    if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width) return;
+    const std::span<const FrameRect> changed = changes_.Take(pixels, width, height, pitch, layout);
+    if (changes_.Width() != width || changes_.Height() != height) return;  // refused
+    frameW_ = width, frameH_ = height;
+    if (changed.empty()) return;  // the window already shows this frame
+    // The window's own surface is the cheapest way to show a software-drawn
+    // picture: no renderer draws it again, and only the changed rectangles
+    // travel to the window system. Waiting for the vertical blank needs the
+    // renderer.
+    if (!vsync_) {
+      if (renderer_) DestroyRenderer();
+      if (PresentToSurface(changed, layout)) return;
+      changes_.Invalidate();  // nothing shown: the next frame goes whole
+      return;
     }
-    void* dst = nullptr;
-    int dstPitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &dst, &dstPitch) != 0) return;
-    const size_t rowBytes = static_cast<size_t>(width) * 2;
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(
-          static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * static_cast<size_t>(dstPitch),
-          pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch), rowBytes);
+    if (!renderer_ && !CreateRenderer()) {
+      changes_.Invalidate();
+      return;
     }
-    SDL_UnlockTexture(texture_);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const SDL_Rect dest = FitRect(outW, outH, width, height);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+    PresentWithRenderer(changed, layout);
   }
 
   // The boxes run in a child process (detail::RunModalBoxInChild), so that
@@ -539,6 +555,152 @@ class SdlDisplay final : public Display {
   }
 
  private:
+  bool CreateRenderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!renderer_) std::fprintf(stderr, "cannot create a renderer: %s\n", SDL_GetError());
+    return renderer_ != nullptr;
+  }
+
+  void DestroyRenderer() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+  }
+
+  static Uint32 SdlFormat(PixelLayout layout) {
+    return layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+  }
+
+  // The kept frame wrapped as a surface (no copy).
+  SDL_Surface* Source(PixelLayout layout) {
+    const Uint32 format = SdlFormat(layout);
+    void* pixels = const_cast<uint16_t*>(changes_.Frame().data());
+    if (source_ && (source_->pixels != pixels || source_->w != changes_.Width() ||
+                    source_->h != changes_.Height() || source_->format->format != format)) {
+      SDL_FreeSurface(source_);
+      source_ = nullptr;
+    }
+    if (!source_)
+      source_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, changes_.Width(), changes_.Height(), 16,
+                                                   changes_.Width() * 2, format);
+    return source_;
+  }
+
+  bool PresentToSurface(std::span<const FrameRect> changed, PixelLayout layout) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    SDL_Surface* source = Source(layout);
+    if (!screen || !source) return false;
+    const int w = changes_.Width(), h = changes_.Height();
+    updates_.clear();
+    if (screen->w == w && screen->h == h) {
+      for (const FrameRect& c : changed) {
+        SDL_Rect r{c.x, c.y, c.w, c.h};
+        if (SDL_BlitSurface(source, &r, screen, &r) != 0) return false;
+        updates_.push_back(SDL_Rect{c.x, c.y, c.w, c.h});
+      }
+    } else {
+      // Scaled to the largest centred fit, the bars black; each changed
+      // rectangle maps to the screen pixels whose nearest source pixel lies
+      // in it, so the picture is the same as one scaled whole.
+      const SDL_Rect fit = FitRect(screen->w, screen->h, w, h);
+      if (fit.w <= 0 || fit.h <= 0) return false;
+      const bool whole = changed.size() == 1 && changed[0] == FrameRect{0, 0, w, h};
+      if (whole) {
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        updates_.push_back(SDL_Rect{0, 0, screen->w, screen->h});
+      }
+      for (const FrameRect& c : changed) {
+        // Screen columns dx with floor(dx * w / fit.w) in [c.x, c.x + c.w).
+        const int x0 = static_cast<int>((int64_t{c.x} * fit.w + w - 1) / w);
+        const int x1 = static_cast<int>((int64_t{c.x + c.w} * fit.w + w - 1) / w);
+        const int y0 = static_cast<int>((int64_t{c.y} * fit.h + h - 1) / h);
+        const int y1 = static_cast<int>((int64_t{c.y + c.h} * fit.h + h - 1) / h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        if (!ScaleInto(screen, layout, fit, x0, y0, x1, y1)) return false;
+        if (!whole) updates_.push_back(SDL_Rect{fit.x + x0, fit.y + y0, x1 - x0, y1 - y0});
+      }
+    }
+    if (updates_.empty()) return true;
+    return SDL_UpdateWindowSurfaceRects(window_, updates_.data(),
+                                        static_cast<int>(updates_.size())) == 0;
+  }
+
+  // Nearest-pixel scaling of the kept frame into the fit's columns
+  // [x0, x1) and rows [y0, y1) (fit coordinates), through a colour table
+  // for the 32-bit window formats and SDL's scaler for any other.
+  bool ScaleInto(SDL_Surface* screen, PixelLayout layout, const SDL_Rect& fit, int x0, int y0,
+                 int x1, int y1) {
+    const int w = changes_.Width(), h = changes_.Height();
+    if (screen->format->BytesPerPixel != 4) {
+      SDL_Rect whole{fit.x, fit.y, fit.w, fit.h};
+      return SDL_BlitScaled(Source(layout), nullptr, screen, &whole) == 0;
+    }
+    if (coloursFor_ != screen->format->format || coloursLayout_ != layout || colours_.empty()) {
+      colours_.resize(65536);
+      const bool is565 = layout == PixelLayout::Rgb565;
+      for (uint32_t p = 0; p < 65536; ++p) {
+        const uint32_t r = is565 ? (p >> 11) & 31 : (p >> 10) & 31;
+        const uint32_t g = is565 ? (p >> 5) & 63 : (p >> 5) & 31;
+        const uint32_t b = p & 31;
+        const auto r8 = static_cast<Uint8>(r * 255 / 31);
+        const auto g8 = static_cast<Uint8>(is565 ? g * 255 / 63 : g * 255 / 31);
+        const auto b8 = static_cast<Uint8>(b * 255 / 31);
+        colours_[p] = SDL_MapRGB(screen->format, r8, g8, b8);
+      }
+      coloursFor_ = screen->format->format;
+      coloursLayout_ = layout;
+    }
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return false;
+    const uint16_t* frame = changes_.Frame().data();
+    for (int dy = y0; dy < y1; ++dy) {
+      const int sy = static_cast<int>(int64_t{dy} * h / fit.h);
+      const uint16_t* src = frame + static_cast<size_t>(sy) * static_cast<size_t>(w);
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) +
+                                              static_cast<size_t>(fit.y + dy) *
+                                                  static_cast<size_t>(screen->pitch)) +
+                  fit.x;
+      for (int dx = x0; dx < x1; ++dx)
+        dst[dx] = colours_[src[static_cast<int>(int64_t{dx} * w / fit.w)]];
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    return true;
+  }
+
+  void PresentWithRenderer(std::span<const FrameRect> changed, PixelLayout layout) {
+    const int width = changes_.Width(), height = changes_.Height();
+    const Uint32 format = SdlFormat(layout);
+    bool whole = false;
+    if (!texture_ || width != textureW_ || height != textureH_ || format != textureFormat_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (!texture_) {
+        changes_.Invalidate();
+        return;
+      }
+      textureW_ = width, textureH_ = height, textureFormat_ = format;
+      whole = true;
+    }
+    const uint16_t* frame = changes_.Frame().data();
+    if (whole) {
+      SDL_UpdateTexture(texture_, nullptr, frame, width * 2);
+    } else {
+      for (const FrameRect& c : changed) {
+        SDL_Rect r{c.x, c.y, c.w, c.h};
+        SDL_UpdateTexture(texture_, &r,
+                          frame + static_cast<size_t>(c.y) * static_cast<size_t>(width) + c.x,
+                          width * 2);
+      }
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const SDL_Rect dest = FitRect(outW, outH, width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+  }
+
   static bool PopFront(std::deque<Message>& q, Message& out) {
     if (q.empty()) return false;
     out = q.front();
@@ -685,6 +847,7 @@ class SdlDisplay final : public Display {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            changes_.Invalidate();
             Emit(Message{.kind = kMsgSize, .x = e.window.data1, .y = e.window.data2});
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -694,6 +857,8 @@ class SdlDisplay final : public Display {
             Emit(Message{.kind = kMsgActivate, .wParam = 0});
             break;
           case SDL_WINDOWEVENT_EXPOSED:
+            // What the window showed may be gone: the next frame goes whole.
+            changes_.Invalidate();
             Emit(Message{.kind = kMsgPaint});
             break;
           case SDL_WINDOWEVENT_CLOSE:
@@ -715,7 +880,17 @@ class SdlDisplay final : public Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Uint32 textureFormat_ = 0;
+  int textureW_ = 0, textureH_ = 0;
   int frameW_ = 0, frameH_ = 0;
+  // The kept frame as an SDL surface (its pixels are changes_'s), and the
+  // 16-bit to window colour table of the scaled path.
+  SDL_Surface* source_ = nullptr;
+  std::vector<uint32_t> colours_;
+  Uint32 coloursFor_ = 0;
+  PixelLayout coloursLayout_ = PixelLayout::Rgb565;
+  std::vector<SDL_Rect> updates_;
+  FrameChanges changes_;
+  int eventFd_ = -1;
   SDL_Cursor* waitCursor_ = nullptr;
   NamedObject windowClass_;
   std::string title_;
@@ -736,6 +911,9 @@ std::unique_ptr<Display> detail::CreateSdlDisplay() {
     std::fprintf(stderr, "cannot open the display (%s): running headless\n", SDL_GetError());
     return nullptr;
   }
+  // A controller (the idle benchmark) may drive a window too, on the real
+  // clock.
+  detail::StartFreeControl();
   return std::make_unique<SdlDisplay>();
 }
 

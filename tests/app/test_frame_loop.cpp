@@ -68,6 +68,20 @@ TEST_F(GameTickTest, SixtyMillisecondsRunOneTickAndMoveTheStepByFifty) {
   EXPECT_EQ(g_StepTime, start + 100);
 }
 
+// The loop rests until the next fixed step is due, and not at all once it
+// is due or late.
+TEST_F(GameTickTest, TheRestLastsUntilTheNextStepIsDue) {
+  struct Case {
+    uint32_t sinceStep;
+    int rest;
+  } cases[] = {{0, 50}, {1, 49}, {49, 1}, {50, 0}, {60, 0}, {250, 0}};
+  const uint32_t step = g_StepTime;
+  for (const Case& c : cases) {
+    g_FakeMs = step + c.sinceStep;
+    EXPECT_EQ(RestTimeoutMs(), c.rest) << c.sinceStep << " ms after the step";
+  }
+}
+
 TEST_F(GameTickTest, StallDropsTheBacklog) {
   for (bool skipping : {false, true}) {
     SCOPED_TRACE(skipping ? "FrameSkipping on" : "FrameSkipping off");

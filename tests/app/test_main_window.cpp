@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config.h"
+#include "app/frame_loop.h"
 #include "app/main_window.h"
+#include "core/clock.h"
 #include "core/options.h"
 #include "frontend/front_end.h"
 #include "platform/display.h"
@@ -383,6 +386,35 @@ TEST_F(MainWindowTest, CharactersGoToTheKeyCommandAsUtf16Units) {
   for (char16_t unit : {u'x', u'\u00E9', u'\u4E2D', char16_t{8}, char16_t{13}})
     MainWindowProc(Key(platform::kMsgChar, unit));
   EXPECT_EQ(speech_.chars, u"x\u00E9\u4E2D\b\r");
+}
+
+// A character typed while the loop rests ends the rest at once, and the
+// pass that follows hands it to the key command; the step stays 50 ms away
+// on a clock that does not move, so a rest that missed it would time out.
+uint32_t FrozenClock() { return 7'000'000; }
+
+TEST_F(MainWindowTest, ACharacterTypedDuringTheRestIsHandledInThatPass) {
+  Create();
+  const ClockFn saved = g_ClockFn;
+  g_ClockFn = FrozenClock;
+  g_TickInterval = 50;
+  g_StepTime = FrozenClock();
+  ASSERT_EQ(RestTimeoutMs(), 50);
+  int quitCode = -1;
+  ASSERT_TRUE(RunFramePass(quitCode));  // the first pump makes the main connection
+  std::thread typist([this] {
+    display_->PostMessage(Key(platform::kMsgChar, u'k'));
+  });
+  const platform::WakeReason why = RestUntilWorkIsDue();
+  typist.join();
+  EXPECT_EQ(why, platform::WakeReason::Input);
+  EXPECT_TRUE(RunFramePass(quitCode));
+  EXPECT_EQ(speech_.chars, u"k");
+  // A quit message that arrives during the rest ends the loop in its pass.
+  display_->PostMessage(platform::Message{.kind = platform::kMsgQuit, .wParam = 3});
+  EXPECT_FALSE(RunRestingFramePass(quitCode));
+  EXPECT_EQ(quitCode, 3);
+  g_ClockFn = saved;
 }
 
 // ---- display switches, close and destroy ------------------------------------------

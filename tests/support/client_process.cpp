@@ -62,7 +62,10 @@ ClientProcess::ClientProcess(const Options& options) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
   errPath_ = options.workDir + "/stderr.txt";
   // Everything the child needs is prepared before the fork.
-  std::vector<std::string> args{options.executable, "--headless", "-r", options.dataDir};
+  const bool headless = options.display.empty();
+  std::vector<std::string> args{options.executable};
+  if (headless) args.push_back("--headless");
+  args.insert(args.end(), {"-r", options.dataDir});
   args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -75,8 +78,12 @@ ClientProcess::ClientProcess(const Options& options) {
   skip:;
   }
   const int childEnd = 100;  // a fixed number the child's environment names
-  env.push_back("VL_HEADLESS=1");
   env.push_back("VL_HEADLESS_CONTROL=" + std::to_string(childEnd));
+  if (headless) {
+    env.push_back("VL_HEADLESS=1");
+  } else {
+    env.push_back("DISPLAY=" + options.display);
+  }
   env.push_back("SDL_AUDIODRIVER=dummy");
   env.push_back("VL_LOCK_DIR=" + options.workDir + "/locks");
   env.push_back("XDG_CONFIG_HOME=" + options.workDir + "/config");
@@ -186,6 +193,8 @@ void ClientProcess::HoldKey(uint32_t virtualKey, bool down) {
   p.push_back(down ? 1 : 0);
   Request('k', p, nullptr);
 }
+
+bool ClientProcess::RunFree() { return Request('r', {}, nullptr); }
 
 void ClientProcess::Advance(uint32_t ms) {
   std::vector<uint8_t> p;

@@ -37,6 +37,10 @@ class ClientProcess {
     std::string dataDir;   // "-r DIR"
     std::string workDir;   // the working directory; its "stderr.txt" keeps the error output
     std::vector<std::string> extraArgs;
+    // An X display (":N") to show the window on instead of running
+    // headless; the control channel then runs free from the start and
+    // only posts input ('f' gives an empty frame).
+    std::string display;
   };
   explicit ClientProcess(const Options& options);
   // Kills a client still running.
@@ -59,6 +63,9 @@ class ClientProcess {
   void HoldKey(uint32_t virtualKey, bool down);
 
   // ---- the loop and the clock ----
+  // From now on the client runs on its own on a clock that moves in real
+  // time, resting as it does on a screen; Step no longer paces it.
+  bool RunFree();
   void Advance(uint32_t ms);
   // One pass of the message loop (after moving the clock `ms` on).
   bool Step(uint32_t ms = 17);

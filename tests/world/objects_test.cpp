@@ -226,6 +226,36 @@ TEST_F(Objects, LookupFindsTheNewestObjectAndFollowsADyingSerial) {
   m->Release();
 }
 
+// Enough objects that the index grows several times and its probe runs
+// overlap; removing from the middle of runs must leave every other object
+// findable and every removed one gone.
+TEST_F(Objects, LookupFollowsManyObjectsAddedAndRemovedInAnyOrder) {
+  std::vector<CItem*> items;
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (uint32_t i = 0; i < 5000; ++i) items.push_back(CreateItem(ItemSerial(next() & 0xFFFFFF), 10, 0));
+  // Serials drawn at random may repeat: the newest holder is found.
+  std::vector<bool> released(items.size(), false);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (next() % 3 == 0) continue;
+    items[i]->Release();
+    released[i] = true;
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (released[i]) continue;
+    CItem* found = FindObjectBySerial(items[i]->serial);
+    ASSERT_NE(found, nullptr) << i;
+    EXPECT_EQ(found->serial, items[i]->serial);
+  }
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!released[i]) items[i]->Release();
+  for (uint32_t probe = 0; probe < 200; ++probe)
+    EXPECT_EQ(FindObjectBySerial(ItemSerial(next() & 0xFFFFFF)), nullptr);
+}
+
 TEST_F(Objects, MapPinsIgnoreIndexesOutsideThePins) {
   auto* map = new CMapItem(ItemSerial(1), 0x14EB, 0);
   EXPECT_EQ(map->EditPins(1, 0, 1, 1), 1);

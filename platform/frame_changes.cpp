@@ -1,0 +1,92 @@
+#include "platform/frame_changes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+// The first index in [0, n) where the rows differ; n when they do not.
+int FirstDifference(const uint16_t* a, const uint16_t* b, int n) {
+  int i = 0;
+  // Four pixels at a time, then one by one.
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// One past the last index where the rows differ (they are known to differ).
+int LastDifference(const uint16_t* a, const uint16_t* b, int n) {
+  int i = n;
+  for (; i - 4 >= 0; i -= 4) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i - 4, 8);
+    std::memcpy(&y, b + i - 4, 8);
+    if (x != y) break;
+  }
+  while (i > 0 && a[i - 1] == b[i - 1]) --i;
+  return i;
+}
+
+}  // namespace
+
+std::span<const FrameRect> FrameChanges::Take(const uint16_t* pixels, int width, int height,
+                                              int pitch, PixelLayout layout) {
+  rects_.clear();
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      pitch < width)
+    return {};
+  const size_t w = static_cast<size_t>(width);
+  if (!valid_ || width != width_ || height != height_ || layout != layout_) {
+    frame_.resize(w * static_cast<size_t>(height));
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+      std::memcpy(frame_.data() + y * w, pixels + y * static_cast<size_t>(pitch), w * 2);
+    width_ = width;
+    height_ = height;
+    layout_ = layout;
+    valid_ = true;
+    rects_.push_back({0, 0, width, height});
+    return rects_;
+  }
+  for (int top = 0; top < height; top += kBandRows) {
+    const int bottom = std::min(height, top + kBandRows);
+    int left = width, right = 0, first = -1, last = -1;
+    for (int y = top; y < bottom; ++y) {
+      const uint16_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+      uint16_t* kept = frame_.data() + static_cast<size_t>(y) * w;
+      const int from = FirstDifference(src, kept, width);
+      if (from == width) continue;
+      const int to = LastDifference(src, kept, width);
+      std::memcpy(kept + from, src + from, static_cast<size_t>(to - from) * 2);
+      left = std::min(left, from);
+      right = std::max(right, to);
+      if (first < 0) first = y;
+      last = y;
+    }
+    if (first < 0) continue;
+    const FrameRect band{left, first, right - left, last + 1 - first};
+    // A band that continues the rectangle above it (touching, with columns
+    // in common) grows that rectangle instead.
+    if (!rects_.empty()) {
+      FrameRect& above = rects_.back();
+      if (above.y + above.h == band.y && band.x < above.x + above.w && above.x < band.x + band.w) {
+        const int l = std::min(above.x, band.x);
+        const int r = std::max(above.x + above.w, band.x + band.w);
+        above = {l, above.y, r - l, band.y + band.h - above.y};
+        continue;
+      }
+    }
+    rects_.push_back(band);
+  }
+  return rects_;
+}
+
+}  // namespace platform

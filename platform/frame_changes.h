@@ -1,0 +1,43 @@
+// Which parts of a frame changed since the frame last shown: the backends
+// keep the frame they showed and push only the rectangles that differ.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace platform {
+
+class FrameChanges {
+ public:
+  // Rows are compared in bands of this many; a band's changes make one
+  // rectangle, and touching rectangles of neighbouring bands merge.
+  static constexpr int kBandRows = 16;
+
+  // Compares `pixels` (pitch in pixels) with the frame kept from the last
+  // call, keeps the new one, and returns the rectangles that differ, in
+  // frame coordinates: none when nothing changed; the whole frame on the
+  // first call, after Invalidate, and when the size or layout changes.
+  // Bad dimensions give none and keep the old frame.
+  std::span<const FrameRect> Take(const uint16_t* pixels, int width, int height, int pitch,
+                                  PixelLayout layout);
+  // The next Take reports the whole frame (the shown picture was lost).
+  void Invalidate() { valid_ = false; }
+
+  // The kept frame, tightly packed.
+  const std::vector<uint16_t>& Frame() const { return frame_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PixelLayout Layout() const { return layout_; }
+
+ private:
+  std::vector<uint16_t> frame_;
+  std::vector<FrameRect> rects_;
+  int width_ = 0, height_ = 0;
+  PixelLayout layout_ = PixelLayout::Rgb565;
+  bool valid_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// The message loop's rest (it ends at once for a waiting message, a message
+// posted from another thread, a ready socket or a termination signal) and
+// the presentation of only what changed.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/frame_changes.h"
+#include "platform/named_objects.h"
+#include "platform/sockets.h"
+#include "temp_dir.h"
+
+namespace {
+
+using platform::FrameChanges;
+using platform::FrameRect;
+using platform::PixelLayout;
+using platform::WakeReason;
+
+// Long enough that a rest which misses its wake-up fails by its answer,
+// not by any timing: a correct rest ends at once.
+constexpr int kLongRestMs = 20000;
+
+std::vector<uint16_t> Frame(int w, int h, uint16_t fill = 7) {
+  return std::vector<uint16_t>(size_t(w) * size_t(h), fill);
+}
+
+TEST(FrameChanges, ReportsOnlyTheRectanglesThatDiffer) {
+  constexpr int W = 64, H = 64;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changedPixels;  // x, y
+    std::vector<FrameRect> expected;
+  } cases[] = {
+      {"nothing changed", {}, {}},
+      {"one pixel", {{5, 3}}, {{5, 3, 1, 1}}},
+      {"two pixels on one band make one rectangle", {{2, 1}, {40, 9}}, {{2, 1, 39, 9}}},
+      {"bands apart stay apart", {{2, 1}, {40, 40}}, {{2, 1, 1, 1}, {40, 40, 1, 1}}},
+      {"touching bands with columns in common merge",
+       {{10, 15}, {10, 16}, {12, 17}},
+       {{10, 15, 3, 3}}},
+      {"touching bands without common columns stay apart",
+       {{10, 15}, {30, 16}},
+       {{10, 15, 1, 1}, {30, 16, 1, 1}}},
+      {"the last column and row", {{W - 1, H - 1}}, {{W - 1, H - 1, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameChanges changes;
+    std::vector<uint16_t> f = Frame(W, H);
+    auto first = changes.Take(f.data(), W, H, W, PixelLayout::Rgb565);
+    ASSERT_EQ(std::vector<FrameRect>(first.begin(), first.end()),
+              (std::vector<FrameRect>{{0, 0, W, H}}));
+    for (auto [x, y] : c.changedPixels) f[size_t(y) * W + size_t(x)] = 0xFFFF;
+    auto got = changes.Take(f.data(), W, H, W, PixelLayout::Rgb565);
+    EXPECT_EQ(std::vector<FrameRect>(got.begin(), got.end()), c.expected);
+    EXPECT_EQ(changes.Frame(), f) << "the kept frame is the new one";
+    EXPECT_TRUE(changes.Take(f.data(), W, H, W, PixelLayout::Rgb565).empty());
+  }
+}
+
+TEST(FrameChanges, TheWholeFrameAfterInvalidateOrANewShape) {
+  constexpr int W = 8, H = 4;
+  std::vector<uint16_t> f = Frame(W * 2, H * 2);
+  struct Case {
+    const char* what;
+    int w, h;
+    PixelLayout layout;
+    bool invalidate;
+  } cases[] = {
+      {"invalidated", W, H, PixelLayout::Rgb565, true},
+      {"another size", W * 2, H, PixelLayout::Rgb565, false},
+      {"another layout", W, H, PixelLayout::Rgb555, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameChanges changes;
+    changes.Take(f.data(), W, H, W, PixelLayout::Rgb565);
+    if (c.invalidate) changes.Invalidate();
+    auto got = changes.Take(f.data(), c.w, c.h, c.w, c.layout);
+    EXPECT_EQ(std::vector<FrameRect>(got.begin(), got.end()),
+              (std::vector<FrameRect>{{0, 0, c.w, c.h}}));
+  }
+}
+
+TEST(FrameChanges, BadDimensionsGiveNothingAndKeepTheFrame) {
+  FrameChanges changes;
+  std::vector<uint16_t> f = Frame(4, 4, 3);
+  changes.Take(f.data(), 4, 4, 4, PixelLayout::Rgb565);
+  std::vector<uint16_t> other = Frame(4, 4, 9);
+  EXPECT_TRUE(changes.Take(other.data(), 4, 4, 3, PixelLayout::Rgb565).empty());  // pitch < width
+  EXPECT_TRUE(changes.Take(other.data(), 0, 4, 4, PixelLayout::Rgb565).empty());
+  EXPECT_TRUE(changes.Take(other.data(), 4, -1, 4, PixelLayout::Rgb565).empty());
+  EXPECT_TRUE(changes.Take(nullptr, 4, 4, 4, PixelLayout::Rgb565).empty());
+  EXPECT_TRUE(changes.Take(other.data(), 20000, 1, 20000, PixelLayout::Rgb565).empty());
+  EXPECT_EQ(changes.Frame(), f);
+  EXPECT_EQ(changes.Width(), 4);
+}
+
+class HeadlessRest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetNamedObjectDirectory(dir_.path);
+    platform::InitDisplay(true);
+    display_ = platform::GetHeadlessDisplay();
+    ASSERT_NE(display_, nullptr);
+  }
+  void TearDown() override {
+    platform::ResetDisplay();
+    platform::SetNamedObjectDirectory("");
+    std::signal(SIGTERM, SIG_DFL);
+  }
+  platform_test::TempDir dir_;
+  platform::HeadlessDisplay* display_ = nullptr;
+};
+
+TEST_F(HeadlessRest, AnUnchangedFrameIsCountedButNotShownAgain) {
+  std::vector<uint16_t> f = Frame(16, 8);
+  display_->Present(f.data(), 16, 8, 16, PixelLayout::Rgb565);
+  display_->Present(f.data(), 16, 8, 16, PixelLayout::Rgb565);
+  EXPECT_EQ(display_->PresentCount(), 2u);
+  EXPECT_EQ(display_->ChangedPresentCount(), 1u);
+  f[3 * 16 + 4] = 1;
+  display_->Present(f.data(), 16, 8, 16, PixelLayout::Rgb565);
+  EXPECT_EQ(display_->ChangedPresentCount(), 2u);
+  EXPECT_EQ(display_->LastChangedRects(), (std::vector<FrameRect>{{4, 3, 1, 1}}));
+  EXPECT_EQ(display_->LastFrame(), f);
+}
+
+TEST_F(HeadlessRest, NothingToDoTimesOut) {
+  EXPECT_EQ(display_->WaitForWork({}, 0), WakeReason::TimedOut);
+  EXPECT_EQ(display_->WaitForWork({}, 2), WakeReason::TimedOut);
+}
+
+TEST_F(HeadlessRest, AWaitingMessageEndsTheRestAtOnce) {
+  display_->PostMessage(platform::Message{.kind = platform::kMsgKeyDown, .wParam = 'A'});
+  EXPECT_EQ(display_->WaitForWork({}, kLongRestMs), WakeReason::Input);
+  platform::Message m;
+  ASSERT_TRUE(display_->PeekMessage(m));
+  // The message is taken: its wake-up left over does not end the next rest.
+  EXPECT_EQ(display_->WaitForWork({}, 1), WakeReason::TimedOut);
+}
+
+TEST_F(HeadlessRest, AMessagePostedFromAnotherThreadEndsTheRest) {
+  std::thread poster([this] {
+    display_->PostMessage(platform::Message{.kind = platform::kMsgMciNotify});
+  });
+  const WakeReason why = display_->WaitForWork({}, kLongRestMs);
+  poster.join();
+  EXPECT_EQ(why, WakeReason::Input);
+}
+
+TEST_F(HeadlessRest, AReadySocketEndsTheRestWithItsResult) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  platform::UniqueSocket a(pair[0]), b(pair[1]);
+  platform::SocketPoll polls[2];
+  polls[0] = {.fd = a.Get(), .wantRead = true};
+  polls[1] = {.fd = b.Get(), .wantRead = true};
+  EXPECT_EQ(display_->WaitForWork(polls, 0), WakeReason::TimedOut);
+  const uint8_t byte = 1;
+  ASSERT_EQ(::write(b.Get(), &byte, 1), 1);
+  EXPECT_EQ(display_->WaitForWork(polls, kLongRestMs), WakeReason::Socket);
+  EXPECT_TRUE(polls[0].readable);
+  EXPECT_FALSE(polls[1].readable);
+  // A socket with bytes to send waits for room, which it has.
+  polls[0] = {.fd = b.Get(), .wantWrite = true};
+  EXPECT_EQ(display_->WaitForWork(std::span(polls, 1), kLongRestMs), WakeReason::Socket);
+  EXPECT_TRUE(polls[0].writable);
+}
+
+TEST_F(HeadlessRest, ATerminationSignalOnAnotherThreadEndsTheRest) {
+  platform::InstallTerminationHandlers();
+  std::thread signaller([] { ::raise(SIGTERM); });  // delivered to that thread
+  signaller.join();
+  EXPECT_EQ(display_->WaitForWork({}, kLongRestMs), WakeReason::Input);
+  platform::Message m;
+  ASSERT_TRUE(display_->PeekMessage(m));
+  EXPECT_EQ(m.kind, platform::kMsgQuit);
+}
+
+}  // namespace
