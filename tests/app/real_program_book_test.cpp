@@ -16,6 +16,7 @@
 #include "net/cipher.h"
 #include "platform/display.h"
 #include "tests/app/front_end_steps.h"
+#include "tests/app/real_program_fixture.h"
 #include "tests/support/client_process.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/game_session.h"
@@ -28,13 +29,9 @@ namespace {
 
 using shard::Bytes;
 using testsupport::ClientFrame;
-using testsupport::ClientProcess;
 using worldtest::Body;
-namespace fe = front_end_test;
 
-constexpr uint32_t kRelayKey = 0x0BADF00D;
-// The game shard's own loopback address: the relay must not name the
-// client's host address, which means "stay on the login connection".
+// The game shard's own loopback address.
 constexpr uint32_t kGameIp = 0x7F000006;
 constexpr uint32_t kPlayer = 0x00001234;
 constexpr uint16_t kStartX = 60, kStartY = 60;
@@ -42,143 +39,33 @@ constexpr uint32_t kBook = 0x40000300, kGumpSerial = 0x40000301, kGumpId = 0x222
 
 Bytes Wire(uint8_t id, const Body& body) { return shard::WirePacket(id, body.b); }
 
-template <typename T>
-std::string Hex(const std::optional<T>& v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%X", unsigned(v.value_or(0)));
-  return buf;
-}
-
-Bytes LoginConfirm() {
-  return Wire(0x1B, Body{}.u32(kPlayer).u32(0).u16(0x190).u16(kStartX).u16(kStartY).u16(0)
-                        .u8(3).u8(0).u32(0).u16(0).u16(0).u16(4096).u16(4096).u32(0).u16(0));
-}
-
-class RealProgramKeyboard : public ::testing::Test {
+class RealProgramKeyboard : public real_program::RealProgramBase {
  protected:
-  void SetUp() override {
-    data_ = work_.Path() + "/data";
-    ASSERT_TRUE(testsupport::WriteSampleWorld(data_));
-    const CipherSettings c = shard::TestCipherSettings();
-    options_.constants = c;
-    login_ = std::make_unique<shard::ScriptedShard>(options_);
-    shard::ScriptedShard::Options g = options_;
-    g.rawSeed = true;
-    g.gamePhase = true;
-    g.listenIp = kGameIp;
-    game_ = std::make_unique<shard::ScriptedShard>(g);
-    std::string loginCfg = "LoginServer=127.0.0.1," + std::to_string(login_->Port()) + "\r\n";
-    loginCfg += "CipherD1=" + Hex(c.d1) + "\r\nCipherD2=" + Hex(c.d2) + "\r\nCipherD3=" +
-                Hex(c.d3) + "\r\nCipherD4=" + Hex(c.d4) + "\r\nCipherE=" + Hex(c.e) +
-                "\r\nCipherF=" + Hex(c.f) + "\r\nCipherG=" + Hex(c.g) + "\r\nCipherH=" +
-                Hex(c.h) + "\r\n";
-    ASSERT_TRUE(testsupport::WriteText(data_ + "/login.cfg", loginCfg));
-    ASSERT_TRUE(testsupport::WriteText(
-        data_ + "/vl.cfg", "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n"));
-  }
-
-  void PollShards() {
-    login_->Poll(0);
-    game_->Poll(0);
-  }
-  bool Until(const std::function<bool()>& done, int passes = 600) {
-    return client_->StepUntil(done, [this] { PollShards(); }, passes);
-  }
-  void Frames(int n) { Until([] { return false; }, n); }
-  size_t Count(const shard::ScriptedShard& s, uint8_t id) const {
-    return size_t(std::count_if(s.Received().begin(), s.Received().end(),
-                                [id](const Bytes& p) { return !p.empty() && p[0] == id; }));
-  }
-  size_t Count(uint8_t id) const { return Count(*game_, id); }
-  std::vector<Bytes> Sent(uint8_t id) const {
-    std::vector<Bytes> out;
-    for (const Bytes& p : game_->Received())
-      if (!p.empty() && p[0] == id) out.push_back(p);
-    return out;
-  }
-  std::string Save(const std::string& name) {
-    return testsupport::SaveClientFrame(client_->Frame(), name);
-  }
-  void Click(int32_t x, int32_t y) {
-    client_->Move(x, y);
-    Frames(3);
-    client_->Press(x, y);
-    Frames(3);
-    client_->Release(x, y);
-    Frames(3);
-  }
-  void RightClick(int32_t x, int32_t y) {
-    client_->Move(x, y);
-    Frames(3);
-    client_->Post(platform::kMsgRightButtonDown, x, y);
-    Frames(3);
-    client_->Post(platform::kMsgRightButtonUp, x, y);
-    Frames(3);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareRun(work_.Path(), kGameIp)); }
 
   // Through the login screen, the shard list and the character list into
   // the world, as in the program's own walk-through.
   void EnterWorld() {
-    login_->After(0x80, {fe::ServerList({{3, "First Shard"}, {9, "Second Shard"}})});
-    login_->After(0xA0, {fe::Relay(kGameIp, game_->Port(), kRelayKey)});
-    game_->After(0x91, {fe::CharacterList({"Alpha", "Beta"})});
-    ClientProcess::Options o;
-    o.executable = testsupport::BuiltClientExecutable();
-    o.dataDir = data_;
-    o.workDir = work_.Path();
-    client_ = std::make_unique<ClientProcess>(o);
-    ASSERT_TRUE(client_->Running());
-    for (int i = 0; i < 70; ++i) client_->Step(100);  // the splash's five seconds
-    Frames(5);
-    const ClientFrame loginFrame = client_->Frame();
-    Click(340, 355);
-    client_->Type(u"walker");
-    client_->Type(u"\t");
-    client_->Type(u"Qx7-unseen-pw");
-    client_->Type(u"\r");
-    ASSERT_TRUE(Until([&] { return Count(*login_, 0x80) == 1; })) << Save("kb-login");
-    ASSERT_TRUE(Until([&] {
-      const ClientFrame f = client_->Frame();
-      return f.width == 640 && f.At(152, 92) != loginFrame.At(152, 92);
-    })) << Save("kb-shards");
+    ScriptFrontEnd({{3, "First Shard"}, {9, "Second Shard"}}, {"Alpha", "Beta"});
+    ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
+    ASSERT_NO_FATAL_FAILURE(TypeAccountUntilShardList(client_->Frame(), "kb"));
     Click(250, 112);  // the second shard's row
     ASSERT_TRUE(Until([&] { return Count(*login_, 0xA0) == 1; })) << Save("kb-shard-pick");
     ASSERT_TRUE(Until([&] { return Count(0x91) == 1; })) << Save("kb-relay");
     Frames(10);
-    game_->After(0x5D, {LoginConfirm(), Wire(0x55, Body{})});
+    game_->After(0x5D, {real_program::LoginConfirm(kPlayer, kStartX, kStartY), Wire(0x55, Body{})});
     Click(300, 205);  // the second character's row
     Click(620, 445);  // the play arrow
     ASSERT_TRUE(Until([&] { return Count(0x5D) == 1; })) << Save("kb-play");
     Frames(40);
   }
 
-  // Sends a packet from the game shard and runs passes until `done`.
-  bool Deliver(const Bytes& packet, const std::function<bool()>& done, int passes = 300) {
-    game_->Send(packet);
-    return Until(done, passes);
-  }
   // Whether the frame's pixel differs from an earlier frame's there.
   bool Changed(const ClientFrame& before, int32_t x, int32_t y) {
     const ClientFrame now = client_->Frame();
     return now.width > x && now.height > y && before.width > x && before.height > y &&
            now.At(x, y) != before.At(x, y);
   }
-
-  void CloseAndExpectCleanExit() {
-    client_->Post(platform::kMsgClose, 0, 0);
-    for (int i = 0; i < 50 && client_->Step(); ++i) PollShards();
-    const std::optional<int> code = client_->WaitForExit();
-    const std::string err = client_->ErrorOutput();
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-    EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
-  }
-
-  testsupport::TempDir work_;
-  std::string data_;
-  shard::ScriptedShard::Options options_;
-  std::unique_ptr<shard::ScriptedShard> login_, game_;
-  std::unique_ptr<ClientProcess> client_;
 };
 
 TEST_F(RealProgramKeyboard, LettersTypedIntoABookReachTheBooksPage) {

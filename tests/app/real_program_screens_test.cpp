@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "tests/app/front_end_steps.h"
+#include "tests/app/real_program_fixture.h"
 #include "tests/support/client_process.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/game_session.h"
@@ -28,28 +29,13 @@ namespace {
 
 using shard::Bytes;
 using testsupport::ClientFrame;
-using testsupport::ClientProcess;
-using worldtest::Body;
-namespace fe = front_end_test;
 
-constexpr uint32_t kRelayKey = 0x0BADF00D;
-// The game shard on a loopback address of its own (the relay must not name
-// the client's own host address).
+// The game shard on a loopback address of its own.
 constexpr uint32_t kGameIp = 0x7F000006;
 constexpr uint32_t kPlayer = 0x00001234;
 constexpr uint16_t kStartX = 60, kStartY = 60;
 
-std::string Hex(std::optional<uint32_t> v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%X", unsigned(v.value_or(0)));
-  return buf;
-}
-
-Bytes LoginConfirm() {
-  return shard::WirePacket(0x1B, Body{}.u32(kPlayer).u32(0).u16(0x190).u16(kStartX).u16(kStartY)
-                                     .u16(0).u8(3).u8(0).u32(0).u16(0).u16(0).u16(4096)
-                                     .u16(4096).u32(0).u16(0).b);
-}
+Bytes LoginConfirm() { return real_program::LoginConfirm(kPlayer, kStartX, kStartY); }
 
 struct Colour {
   int r, g, b;
@@ -60,106 +46,30 @@ Colour ColourOf(const ClientFrame& f, uint16_t p) {
 }
 bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
 
-class RealProgramScreens : public ::testing::Test {
+class RealProgramScreens : public real_program::RealProgramBase {
  protected:
-  // The sample world, the shards, and the configuration: `extraConfig` adds
-  // lines to the client's own file.
+  // The sample world, the shards, and the configuration, each run of the
+  // program in a folder of its own: `extraConfig` adds lines to the
+  // client's own file.
   void Prepare(const std::string& extraConfig) {
-    // Each run of the program in a folder of its own.
     runDir_ = work_.Path() + "/run" + std::to_string(++runs_);
     ASSERT_TRUE(platform::MakeDirectories(runDir_));
-    data_ = runDir_ + "/data";
-    ASSERT_TRUE(testsupport::WriteSampleWorld(data_));
-    const CipherSettings c = shard::TestCipherSettings();
-    options_.constants = c;
-    login_ = std::make_unique<shard::ScriptedShard>(options_);
-    shard::ScriptedShard::Options g = options_;
-    g.rawSeed = true;
-    g.gamePhase = true;
-    g.listenIp = kGameIp;
-    game_ = std::make_unique<shard::ScriptedShard>(g);
-    std::string loginCfg = "LoginServer=127.0.0.1," + std::to_string(login_->Port()) + "\r\n";
-    loginCfg += "CipherD1=" + Hex(c.d1) + "\r\nCipherD2=" + Hex(c.d2) + "\r\nCipherD3=" +
-                Hex(c.d3) + "\r\nCipherD4=" + Hex(c.d4) + "\r\nCipherE=" + Hex(c.e) +
-                "\r\nCipherF=" + Hex(c.f) + "\r\nCipherG=" + Hex(c.g) + "\r\nCipherH=" +
-                Hex(c.h) + "\r\n";
-    ASSERT_TRUE(testsupport::WriteText(data_ + "/login.cfg", loginCfg));
-    // No intro on the first start; the pointer follows the posted moves.
-    ASSERT_TRUE(testsupport::WriteText(
-        data_ + "/vl.cfg",
-        "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n" + extraConfig));
-  }
-
-  void PollShards() {
-    login_->Poll(0);
-    game_->Poll(0);
-  }
-  bool Until(const std::function<bool()>& done, int passes = 600) {
-    return client_->StepUntil(done, [this] { PollShards(); }, passes);
-  }
-  void Frames(int n) { Until([] { return false; }, n); }
-  size_t Count(const shard::ScriptedShard& s, uint8_t id) const {
-    return size_t(std::count_if(s.Received().begin(), s.Received().end(),
-                                [id](const Bytes& p) { return !p.empty() && p[0] == id; }));
-  }
-  std::string Save(const std::string& name) {
-    return testsupport::SaveClientFrame(client_->Frame(), name);
-  }
-  void Click(int32_t x, int32_t y) {
-    client_->Move(x, y);
-    Frames(3);
-    client_->Press(x, y);
-    Frames(3);
-    client_->Release(x, y);
-    Frames(3);
+    ASSERT_NO_FATAL_FAILURE(PrepareRun(runDir_, kGameIp, extraConfig));
   }
 
   // Started, through the splash, the account typed on the login screen and
   // the first shard picked: the game shard sends `characters`.
   void ReachCharacters(const std::vector<std::string>& characters) {
-    login_->After(0x80, {fe::ServerList({{3, "First Shard"}})});
-    login_->After(0xA0, {fe::Relay(kGameIp, game_->Port(), kRelayKey)});
-    game_->After(0x91, {fe::CharacterList(characters)});
-    ClientProcess::Options o;
-    o.executable = testsupport::BuiltClientExecutable();
-    o.dataDir = data_;
-    o.workDir = runDir_;
-    client_ = std::make_unique<ClientProcess>(o);
-    ASSERT_TRUE(client_->Running());
-    for (int i = 0; i < 70; ++i) client_->Step(100);
-    Frames(5);
-    const ClientFrame login = client_->Frame();
-    Click(340, 355);
-    client_->Type(u"walker");
-    client_->Type(u"\t");
-    client_->Type(u"Qx7-unseen-pw");
-    client_->Type(u"\r");
-    ASSERT_TRUE(Until([&] { return Count(*login_, 0x80) == 1; })) << Save("screens-login");
-    ASSERT_TRUE(Until([&] {
-      const ClientFrame f = client_->Frame();
-      return f.width == 640 && f.At(152, 92) != login.At(152, 92);
-    })) << Save("screens-shards");
+    ScriptFrontEnd({{3, "First Shard"}}, characters);
+    ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(runDir_));
+    ASSERT_NO_FATAL_FAILURE(TypeAccountUntilShardList(client_->Frame(), "screens"));
     Click(250, 104);
     ASSERT_TRUE(Until([&] { return Count(*game_, 0x91) == 1; })) << Save("screens-relay");
     Frames(20);
   }
 
-  void CloseAndExpectCleanExit() {
-    client_->Post(platform::kMsgClose, 0, 0);
-    for (int i = 0; i < 50 && client_->Step(); ++i) PollShards();
-    const std::optional<int> code = client_->WaitForExit();
-    const std::string err = client_->ErrorOutput();
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-    EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
-  }
-
-  testsupport::TempDir work_;
-  std::string runDir_, data_;
+  std::string runDir_;
   int runs_ = 0;
-  shard::ScriptedShard::Options options_;
-  std::unique_ptr<shard::ScriptedShard> login_, game_;
-  std::unique_ptr<ClientProcess> client_;
 };
 
 // The share of the pixels of a frame's rectangle that show grass.

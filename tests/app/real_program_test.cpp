@@ -14,6 +14,7 @@
 #include "net/cipher.h"
 #include "platform/display.h"
 #include "tests/app/front_end_steps.h"
+#include "tests/app/real_program_fixture.h"
 #include "tests/support/audio_writers.h"
 #include "tests/support/client_process.h"
 #include "tests/support/data_writers.h"
@@ -31,32 +32,17 @@ using testsupport::ClientProcess;
 using worldtest::Body;
 namespace fe = front_end_test;
 
-constexpr uint32_t kRelayKey = 0x0BADF00D;
-// The game shard listens on a loopback address of its own: the relay must
-// not name the client's own host address, which the client treats as "stay
-// on the login connection".
+// The game shard listens on a loopback address of its own.
 constexpr uint32_t kGameIp = 0x7F000005;
 constexpr uint32_t kPlayer = 0x00001234;
 constexpr uint16_t kStartX = 60, kStartY = 60;
-constexpr char16_t kAccount[] = u"walker";
-constexpr char16_t kPassword[] = u"Qx7-unseen-pw";
 
 [[maybe_unused]] Bytes Wire(uint8_t id, const Body& body) {
   return shard::WirePacket(id, body.b);
 }
 
-template <typename T>
-std::string Hex(const std::optional<T>& v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%X", unsigned(v.value_or(0)));
-  return buf;
-}
-
 // The player's place in the world: a man at the start, facing south-east.
-Bytes LoginConfirm() {
-  return Wire(0x1B, Body{}.u32(kPlayer).u32(0).u16(0x190).u16(kStartX).u16(kStartY).u16(0)
-                        .u8(3).u8(0).u32(0).u16(0).u16(0).u16(4096).u16(4096).u32(0).u16(0));
-}
+Bytes LoginConfirm() { return real_program::LoginConfirm(kPlayer, kStartX, kStartY); }
 
 // ---- pictures ----
 
@@ -116,43 +102,16 @@ bool ShowsTheWorldAroundThePlayer(const ClientFrame& f) {
 }
 
 // The program, its data and its shards.
-class RealProgram : public ::testing::Test {
+class RealProgram : public real_program::RealProgramBase {
  protected:
-  void SetUp() override {
-    data_ = work_.Path() + "/data";
-    ASSERT_TRUE(testsupport::WriteSampleWorld(data_));
-    const CipherSettings c = shard::TestCipherSettings();
-    options_.constants = c;
-    login_ = std::make_unique<shard::ScriptedShard>(options_);
-    shard::ScriptedShard::Options g = options_;
-    g.rawSeed = true;
-    g.gamePhase = true;
-    g.listenIp = kGameIp;
-    game_ = std::make_unique<shard::ScriptedShard>(g);
-    std::string loginCfg = "LoginServer=127.0.0.1," + std::to_string(login_->Port()) + "\r\n";
-    loginCfg += "CipherD1=" + Hex(c.d1) + "\r\nCipherD2=" + Hex(c.d2) + "\r\nCipherD3=" +
-                Hex(c.d3) + "\r\nCipherD4=" + Hex(c.d4) + "\r\nCipherE=" + Hex(c.e) +
-                "\r\nCipherF=" + Hex(c.f) + "\r\nCipherG=" + Hex(c.g) + "\r\nCipherH=" +
-                Hex(c.h) + "\r\n";
-    ASSERT_TRUE(testsupport::WriteText(data_ + "/login.cfg", loginCfg));
-    // No intro on the first start, and the pointer follows the posted moves
-    // alone (no timer thread of its own).
-    ASSERT_TRUE(testsupport::WriteText(
-        data_ + "/vl.cfg", "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n"));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareRun(work_.Path(), kGameIp)); }
 
-  void Start() {
-    ClientProcess::Options o;
-    o.executable = testsupport::BuiltClientExecutable();
-    o.dataDir = data_;
-    o.workDir = work_.Path();
-    client_ = std::make_unique<ClientProcess>(o);
-    ASSERT_TRUE(client_->Running());
-  }
+  void Start() { ASSERT_NO_FATAL_FAILURE(StartClient(work_.Path())); }
+  void ReachLoginScreen() { ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path())); }
 
   // One round of both shards; every walk request is acknowledged as it
   // comes, as a server that lets the player walk does.
-  void PollShards() {
+  void PollShards() override {
     login_->Poll(0);
     game_->Poll(0);
     const std::vector<Bytes>& got = game_->Received();
@@ -161,50 +120,6 @@ class RealProgram : public ::testing::Test {
       if (p.size() >= 3 && p[0] == 0x02) game_->Send(Bytes{0x22, p[2], 1});
     }
   }
-  bool Until(const std::function<bool()>& done, int passes = 600) {
-    return client_->StepUntil(done, [this] { PollShards(); }, passes);
-  }
-  size_t Count(const shard::ScriptedShard& s, uint8_t id) const {
-    return size_t(std::count_if(s.Received().begin(), s.Received().end(),
-                                [id](const Bytes& p) { return !p.empty() && p[0] == id; }));
-  }
-  std::string Save(const std::string& name) {
-    return testsupport::SaveClientFrame(client_->Frame(), name);
-  }
-
-  // A click as a hand makes it: the pointer comes to rest, the button goes
-  // down, a few frames, and up.
-  void Click(int32_t x, int32_t y) {
-    client_->Move(x, y);
-    Until([] { return false; }, 3);
-    client_->Press(x, y);
-    Until([] { return false; }, 3);
-    client_->Release(x, y);
-    Until([] { return false; }, 3);
-  }
-
-  // Start to the login screen: the splash runs its five seconds.
-  void ReachLoginScreen() {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    for (int i = 0; i < 70; ++i) client_->Step(100);
-    Frames(5);
-  }
-
-  // Passes without waiting for anything, for what moves on its own.
-  void Frames(int n) { Until([] { return false; }, n); }
-  size_t Count(uint8_t id) const { return Count(*game_, id); }
-  std::vector<Bytes> Sent(uint8_t id) const {
-    std::vector<Bytes> out;
-    for (const Bytes& p : game_->Received())
-      if (!p.empty() && p[0] == id) out.push_back(p);
-    return out;
-  }
-  // Sends a packet from the game shard and runs passes until `done`.
-  bool Deliver(const Bytes& packet, const std::function<bool()>& done, int passes = 300) {
-    game_->Send(packet);
-    return Until(done, passes);
-  }
-
   // Through the screens as a player: the account and password typed, Enter,
   // the second shard picked, the second character played; the shards see
   // 0x80, 0xA0 and 0x91, 0x5D, and the game shard places the player.
@@ -213,18 +128,10 @@ class RealProgram : public ::testing::Test {
   // shards' answers).
   void ReachShardList(const std::vector<std::pair<uint16_t, std::string>>& shards,
                       const std::vector<std::string>& characters) {
-    login_->After(0x80, {fe::ServerList(shards)});
-    login_->After(0xA0, {fe::Relay(kGameIp, game_->Port(), kRelayKey)});
-    game_->After(0x91, {fe::CharacterList(characters)});
+    ScriptFrontEnd(shards, characters);
     ASSERT_NO_FATAL_FAILURE(ReachLoginScreen());
     loginFrame_ = client_->Frame();
-    Click(340, 355);
-    client_->Type(kAccount);
-    client_->Type(u"\t");
-    client_->Type(kPassword);
-    client_->Type(u"\r");
-    ASSERT_TRUE(Until([&] { return Count(*login_, 0x80) == 1; })) << Save("real-login");
-    ASSERT_TRUE(Until([&] { return ShardListShown(); })) << Save("real-shards");
+    ASSERT_NO_FATAL_FAILURE(TypeAccountUntilShardList(loginFrame_, "real"));
   }
 
   void LogIn() {
@@ -247,31 +154,10 @@ class RealProgram : public ::testing::Test {
         << Save("real-world-entered");
     Frames(40);
   }
-  bool ShardListShown() {
-    // The list's frame is drawn at its top-left corner.
-    const ClientFrame f = client_->Frame();
-    return f.width == 640 && f.At(152, 92) != loginFrame_.At(152, 92);
-  }
-
-  // Closing the window ends the program with status 0 and no sanitizer or
-  // undefined-behaviour report (leak checking is on in the child).
-  void CloseAndExpectCleanExit() {
-    client_->Post(platform::kMsgClose, 0, 0);
-    for (int i = 0; i < 50 && client_->Step(); ++i) PollShards();
-    const std::optional<int> code = client_->WaitForExit();
-    const std::string err = client_->ErrorOutput();
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-    EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
-  }
+  bool ShardListShown() { return ShardListShownOver(loginFrame_); }
 
   ClientFrame loginFrame_, shardFrame_, characterFrame_;
   size_t walksSeen_ = 0;
-  testsupport::TempDir work_;
-  std::string data_;
-  shard::ScriptedShard::Options options_;
-  std::unique_ptr<shard::ScriptedShard> login_, game_;
-  std::unique_ptr<ClientProcess> client_;
 };
 
 // Of the pixels that differ between two frames, the share that b shows as
