@@ -20,6 +20,7 @@
 #include "tests/app/front_end_steps.h"
 #include "tests/support/client_process.h"
 #include "tests/support/data_writers.h"
+#include "tests/support/game_session.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/sample_world.h"
 #include "tests/support/scripted_shard.h"
