@@ -74,7 +74,7 @@ TEST_F(ItemPackets, OverviewMapClosesBySerialZero) {
   ASSERT_NE(RadarWindowGump.Get(), nullptr);
   HandleOpenContainerPacket(Packet(0x24, Body{}.u32(0).u16(5011)));
   EXPECT_EQ(RadarWindowGump.Get(), nullptr);
-  EXPECT_EQ(TopLevelCount(), 0);
+  EXPECT_EQ(TopLevelCount(), 0) << (g_TopLevelHead ? g_TopLevelHead->GetDebugName() : "");
 }
 
 TEST_F(ItemPackets, BookIdRedrawsAnOpenWindowOrMakesABookWindow) {

@@ -8,12 +8,15 @@
 #include "core/file_manager.h"
 #include "core/hues.h"
 #include "core/language.h"
+#include "core/memory.h"
 #include "core/options.h"
 #include "core/window_state.h"
 #include "ui/ascii_font.h"
 #include "ui/cursor.h"
 #include "ui/draw.h"
 #include "ui/factory.h"
+#include "ui/gump.h"
+#include "ui/gump_list.h"
 #include "ui/unicode_font.h"
 #include "windows/skills.h"
 #include "world/targeting.h"
@@ -23,6 +26,15 @@
 #include "world/world_objects.h"
 
 void ResetProcessStateBetweenTests() {
+  // Windows a case left open (a menu bar its redraw made, say) would show
+  // in the next case's frames and count among its windows.
+  while (CGump* g = g_TopLevelHead) {
+    if (!IsValidObject(g)) {
+      g_TopLevelHead = g_TopLevelTail = nullptr;
+      break;
+    }
+    delete g;
+  }
   // Every option back to its default: a fixture that turned one on and did
   // not turn it off again changes what the next test draws or sends.
   ResetConfigDefaults();

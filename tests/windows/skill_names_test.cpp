@@ -24,6 +24,12 @@ using Skills = std::vector<std::optional<SkillRecord>>;
 
 class SkillNamesTest : public ::testing::Test {
  protected:
+  // Each case starts with no names loaded, whatever an earlier case of
+  // another fixture left in the table.
+  void SetUp() override {
+    SkillNameTable = SkillNames{};
+    ResetSkillGroupDefaults();
+  }
   void TearDown() override {
     ShutdownDataFiles();
     testsupport::UseDataRoot("");
