@@ -58,6 +58,16 @@ inline Bytes LoginConfirm(uint32_t player, uint16_t x, uint16_t y) {
                                      .u32(0).u16(0).b);
 }
 
+// A frame's pixel in 8-bit channels, whichever 16-bit layout it has.
+struct Colour {
+  int r, g, b;
+};
+inline Colour ColourOf(const testsupport::ClientFrame& f, uint16_t p) {
+  if (f.rgb555) return {((p >> 10) & 31) * 8, ((p >> 5) & 31) * 8, (p & 31) * 8};
+  return {((p >> 11) & 31) * 8, ((p >> 5) & 63) * 4, (p & 31) * 8};
+}
+inline bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
+
 class RealProgramBase : public ::testing::Test {
  protected:
   // The sample world in `dir`/data, the two shards (the game shard on a

@@ -37,14 +37,9 @@ constexpr uint16_t kStartX = 60, kStartY = 60;
 
 Bytes LoginConfirm() { return real_program::LoginConfirm(kPlayer, kStartX, kStartY); }
 
-struct Colour {
-  int r, g, b;
-};
-Colour ColourOf(const ClientFrame& f, uint16_t p) {
-  if (f.rgb555) return {((p >> 10) & 31) * 8, ((p >> 5) & 31) * 8, (p & 31) * 8};
-  return {((p >> 11) & 31) * 8, ((p >> 5) & 63) * 4, (p & 31) * 8};
-}
-bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
+using real_program::Colour;
+using real_program::ColourOf;
+using real_program::IsGrass;
 
 class RealProgramScreens : public real_program::RealProgramBase {
  protected:

@@ -46,14 +46,9 @@ Bytes LoginConfirm() { return real_program::LoginConfirm(kPlayer, kStartX, kStar
 
 // ---- pictures ----
 
-struct Colour {
-  int r, g, b;
-};
-Colour ColourOf(const ClientFrame& f, uint16_t p) {
-  if (f.rgb555) return {((p >> 10) & 31) * 8, ((p >> 5) & 31) * 8, (p & 31) * 8};
-  return {((p >> 11) & 31) * 8, ((p >> 5) & 63) * 4, (p & 31) * 8};
-}
-bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
+using real_program::Colour;
+using real_program::ColourOf;
+using real_program::IsGrass;
 bool IsBrick(Colour c) { return c.r > 140 && c.g < 80 && c.b < 70; }
 // The coins' bright rims (the pointer's gold has no such light yellow).
 bool IsGold(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165; }
