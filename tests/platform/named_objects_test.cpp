@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/process.h"
 #include "temp_dir.h"
@@ -97,7 +99,15 @@ TEST_F(PlatformNamedObjects, ChildProcessesDoNotInheritTheLock) {
   const auto child = platform::StartProcess("/bin/sleep", {"30"});
   ASSERT_TRUE(child);
   r.object.Release();
-  EXPECT_FALSE(platform::NamedObjectExists("inherit"));
+  // The kernel wakes the spawning parent before it closes the child's
+  // close-on-exec descriptors, so for a moment the child still holds the
+  // lock; a child that inherited it would hold it for its 30 seconds.
+  bool held = true;
+  for (int i = 0; i < 200 && held; ++i) {
+    held = platform::NamedObjectExists("inherit");
+    if (held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(held);
   ::kill(*child, SIGKILL);
   ::waitpid(*child, nullptr, 0);
 }
