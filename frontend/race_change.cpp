@@ -148,7 +148,7 @@ void CRaceChangeGump::Redraw() {
       const HueEntry* hue = GetHueEntry(swatchHues[row]);
       uint16_t colour = hue ? hue->colours[16] : 0;
       if (IsUse565()) colour = ConvertTo565(colour);
-      FillRect16(435, 74 + 45 * row, 435 + 121, 74 + 45 * row + 24, colour, *image);
+      FillRect16(435, 74 + 45 * row, 435 + 120, 74 + 45 * row + 23, colour, *image);
     }
   }
   const HairStyle& h = HairTable()[std::clamp(hairIndex, 0, kHairStyles - 1)];

@@ -394,15 +394,10 @@ void MovementFlags(Packet p, size_t pos) {
 void RaceChange(Packet p, size_t pos) {
   uint8_t a = 0, b = 0;
   if (!ReadUInt8(p, pos, a) || !ReadUInt8(p, pos, b)) return;
-  DeleteGump(g_RaceChangeGump.Get());
-  g_RaceChangeGump.Reset();
-  if (a & 0x80) return;
+  // The first byte is the race, 1-based; one with the top bit set (and any
+  // race or sex the screen does not know) only closes an open screen.
   const uint8_t race = a > 0 ? static_cast<uint8_t>(a - 1) : 0;
-  // Only the two races and two sexes the screen knows open it.
-  if (race > 1 || b > 1) return;
-  auto* screen = new CRaceChangeGump(b, race);
-  screen->Link(nullptr);
-  g_RaceChangeGump = screen;
+  OpenRaceChangeGump(b, race);
 }
 
 }  // namespace

@@ -119,6 +119,30 @@ TEST_F(RaceChangeTest, AFemaleOrAnElfSendsTheFacialHairTheWindowHolds) {
   }
 }
 
+TEST_F(RaceChangeTest, EachSwatchFillsARectangleOf121By24) {
+  Main();
+  CRaceChangeGump* g = OpenRaceChangeGump(0, 0);
+  ASSERT_NE(g, nullptr);
+  // Skin at y 74, hair at 119 and, for a human male, facial hair at 164.
+  const int32_t tops[3] = {74, 119, 164};
+  const uint16_t colours[3] = {0x1234, 0x2345, 0x3456};
+  g->skinHue = 1001;
+  g->hairHue = 1002;
+  g->facialHairHue = 1003;
+  for (int i = 0; i < 3; ++i) HueTable[1001 + i].colours[16] = colours[i];
+  g->Redraw();
+  const GumpImage* image = g->FrameImage(0);
+  ASSERT_NE(image, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int32_t top = tops[i];
+    EXPECT_EQ(image->At(435, top), colours[i]);
+    EXPECT_EQ(image->At(435 + 120, top + 23), colours[i]);
+    EXPECT_NE(image->At(435 + 121, top), colours[i]);
+    EXPECT_NE(image->At(435, top + 24), colours[i]);
+  }
+}
+
 TEST_F(RaceChangeTest, BadValuesOpenNothingAndASecondReplacesTheFirst) {
   Main();
   CRaceChangeGump* first = OpenRaceChangeGump(0, 0);
