@@ -572,6 +572,8 @@ void CProfessionGump::StoreChoices() {
 
 void CProfessionGump::HandleNotify(int32_t id) {
   if (id == 0) {
+    // Up from a category without a parent goes to the top level: staying on
+    // the same category would leave the player no way back up.
     if (current && current->parent) current = current->parent;
     else if (current) current = nullptr;
     DeleteButtons();
