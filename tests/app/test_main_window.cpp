@@ -101,6 +101,9 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Activation while targeting changes only the cursor: the target cursor
+    // stays up, and the next case's double-click would find it taken.
+    SetTargetCursorOff();
     KillCursorTimer();
     UseManualCursorTimer(false);
     delete g_ContextHelpGump;
@@ -649,12 +652,12 @@ TEST_F(MainWindowTest, SystemCursorHiddenOnlyOverTheFocusedClientArea) {
   EXPECT_TRUE(display_->IsSystemCursorShown());
 
   // Becoming active while targeting restores the normal cursor kind.
-  TargetingFlag = true;
-  SetCursorKind(19);
+  SetTargetCursorOn();
   platform::Message active = inactive;
   active.wParam = 1;
   MainWindowProc(active);
   EXPECT_EQ(GetCursorKind(), 17);
+  EXPECT_TRUE(TargetingFlag) << "the target cursor is still up";
   // The cursor follows before the next message is handled.
   MainWindowProc(move);
   EXPECT_FALSE(display_->IsSystemCursorShown());

@@ -22,6 +22,7 @@
 #include "world/targeting.h"
 #include "world/terrain.h"
 #include "world/player.h"
+#include "world/target_request.h"
 #include "world/walk.h"
 #include "world/world_objects.h"
 
@@ -46,6 +47,11 @@ void ResetProcessStateBetweenTests() {
   SetCurrentShardName("");
   // The target lists and the walk's counters outlive the objects they name.
   ClearTargetingState();
+  // A target cursor left up (and the answer it waits to give) would swallow
+  // the next case's own request for one: a field's double-click asks for a
+  // mobile only while no target cursor is up.
+  TargetingFlag = false;
+  ClearPendingTargetCallback();
   // A case that logged in leaves its player and the objects the shard sent:
   // the next case's wait for "the player is placed" would be met at once by
   // the old player, before its own login confirmation is handled.
