@@ -257,20 +257,50 @@ bool CMusicStream::Refill() {
 CDigitalMusicPlayer::CDigitalMusicPlayer(platform::SoundDevice* device, bool startWorker)
     : device_(device) {
   LoadConfig();
-  if (startWorker) worker_ = std::thread([this] { WorkerLoop(); });
+  if (startWorker) {
+    // A device that moves only when pulled says when it did.
+    if (device_ && !device_->RunsOnItsOwn()) {
+      device_->SetMixListener([this] {
+        std::lock_guard lock(mutex_);
+        work_.notify_all();
+      });
+    }
+    worker_ = std::thread([this] { WorkerLoop(); });
+  }
 }
 
 CDigitalMusicPlayer::~CDigitalMusicPlayer() {
+  if (worker_.joinable() && device_ && !device_->RunsOnItsOwn()) device_->SetMixListener({});
   // The worker is joined before any stream goes: it may be in a pass.
-  running_.store(false);
+  {
+    std::lock_guard lock(mutex_);
+    running_.store(false);
+    work_.notify_all();
+  }
   if (worker_.joinable()) worker_.join();
   std::lock_guard lock(mutex_);
   streams_.clear();
   mostRecent_ = nullptr;
 }
 
+bool CDigitalMusicPlayer::WorthAPassLocked() const {
+  if (streams_.empty()) return false;
+  // A pass over streams whose output has not moved finds every ring full
+  // and changes nothing; a new stream's ring is filled at its first pass.
+  if (!device_ || device_->RunsOnItsOwn() || device_->MixCount() != mixesServiced_) return true;
+  return std::any_of(streams_.begin(), streams_.end(),
+                     [](const auto& s) { return s->writePosition == -1; });
+}
+
 void CDigitalMusicPlayer::WorkerLoop() {
   while (running_.load()) {
+    {
+      // With nothing to refill the worker waits instead of waking every
+      // 15 ms; while a stream plays it keeps that pace.
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [this] { return !running_.load() || WorthAPassLocked(); });
+      if (!running_.load()) return;
+    }
     ServiceStreams();
     platform::SleepMs(15);
   }
@@ -291,6 +321,7 @@ void CDigitalMusicPlayer::RemoveStreamLocked(CMusicStream* stream) {
 
 void CDigitalMusicPlayer::ServiceStreams() {
   std::lock_guard lock(mutex_);
+  if (device_) mixesServiced_ = device_->MixCount();
   // A removal changes the set: start again from its first stream.
   for (size_t i = 0; i < streams_.size();) {
     if (streams_[i]->Refill()) {
@@ -329,6 +360,7 @@ bool CDigitalMusicPlayer::StartStream(const std::string& trackEntry, bool isInde
   }
   mostRecent_ = stream.get();
   streams_.push_back(std::move(stream));
+  work_.notify_all();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -129,9 +130,17 @@ class CDigitalMusicPlayer {
   void RemoveStreamLocked(CMusicStream* stream);
   void WorkerLoop();
 
+  // Lock held: whether a pass could move anything (a stream exists and its
+  // output has moved on, or moves by itself).
+  bool WorthAPassLocked() const;
+
   platform::SoundDevice* device_;
   std::atomic<bool> running_{true};
   std::mutex mutex_;
+  // Rings when the worker may have something to do: a stream started, the
+  // output of a pulled device moved, or the player goes.
+  std::condition_variable work_;
+  uint64_t mixesServiced_ = 0;
   CMusicStream* mostRecent_ = nullptr;
   int32_t volume_ = 0;
   std::vector<std::unique_ptr<CMusicStream>> streams_;

@@ -72,9 +72,13 @@ class FluidSynthMidi : public MidiService, public MixSource {
   }
 
   bool Play() override {
-    std::lock_guard lock(mutex_);
-    if (!player_ || fluid_player_play(player_) != FLUID_OK) return false;
-    playing_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      if (!player_ || fluid_player_play(player_) != FLUID_OK) return false;
+      playing_ = true;
+    }
+    // Outside our lock: the mixer's lock comes first.
+    device_.Wake();
     return true;
   }
 
@@ -86,6 +90,12 @@ class FluidSynthMidi : public MidiService, public MixSource {
   bool HasVolumeControl() const override { return true; }
   uint32_t GetVolume() const override { return volume_.load(); }
   void SetVolume(uint32_t volume) override { volume_.store(volume); }
+
+  // A song that plays, or notes that still ring out after it.
+  bool IsActive() override {
+    std::lock_guard lock(mutex_);
+    return synth_ && (playing_ || fluid_synth_get_active_voice_count(synth_) > 0);
+  }
 
   void RenderAdd(float* out, int32_t frames, int32_t rate) override {
     std::lock_guard lock(mutex_);

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -35,6 +37,9 @@ class MixSource {
   // Adds `frames` stereo frames at `rate` Hz to `out` (interleaved, full
   // scale 1.0).
   virtual void RenderAdd(float* out, int32_t frames, int32_t rate) = 0;
+  // Whether the source may add anything audible now; a device whose
+  // buffers and sources are all quiet may stop mixing. Mixer lock held.
+  virtual bool IsActive() { return true; }
 };
 
 // A secondary buffer: a ring of 16-bit samples of 1 or 2 channels.
@@ -82,6 +87,15 @@ class SoundBuffer {
   uint32_t LeadBytes() const;
   // Mixes this buffer into `acc`; mixer lock held.
   void MixAdd(float* acc, int32_t frames, int32_t outRate);
+  // Moves the play position on by `frames` output frames as a mix would,
+  // adding nothing; mixer lock held.
+  void Advance(int64_t frames, int32_t outRate);
+  // Whether the mix would hear anything of this buffer now; mixer lock held.
+  bool Audible() const { return playing_ && !lost_ && loudPages_ > 0; }
+  // Marks which pages of [offset, offset + bytes) (wrapping) hold a sample
+  // that is not 0; mixer lock held.
+  void NoteWritten(uint32_t offset, uint32_t bytes);
+  void ClearLoudPages();
 
   SoundDevice& device_;
   int32_t channels_;
@@ -91,6 +105,12 @@ class SoundBuffer {
   int32_t volume_ = 0, pan_ = 0;
   uint32_t frequency_ = 0;
   double position_ = 0;  // in frames, fractional
+  // The ring in pages: a page that may hold a sample other than 0 is loud.
+  // A ring without a loud page is silence, which the mix need not read.
+  static constexpr uint32_t kPageBytes = 1024;
+  std::vector<uint8_t> loudPage_;
+  uint32_t loudPages_ = 0;
+  uint32_t lockOffset_ = 0, lockBytes_ = 0;
 };
 
 // The device: primary buffer, secondary buffers, the mixer.
@@ -130,13 +150,51 @@ class SoundDevice {
   // Frames per mix block (about 10 ms of output).
   int32_t BlockFrames() const { return outputRate_ / 100; }
 
+  // Whether the output moves on by itself (a device or a clock), rather
+  // than only when a test pulls it.
+  bool RunsOnItsOwn() const { return restAllowed_; }
+  // The number of Mix calls so far.
+  uint64_t MixCount() const { return mixCount_.load(); }
+  // Whether the mixing thread is at rest now.
+  bool IsResting() const;
+  // Ends a rest at once (a source that is about to sound calls it).
+  void Wake();
+  // Called after every Mix of a device that does not run on its own (so
+  // that whoever refills its buffers knows the output moved); outside the
+  // mixer lock. An empty function removes it.
+  void SetMixListener(std::function<void()> listener);
+
  protected:
   explicit SoundDevice(int32_t outputRate);
   void SetOutputRate(int32_t rate) { outputRate_ = rate; }
+  // The backend's thread may rest in RestIfQuiet. Set before it starts.
+  void AllowRest() { restAllowed_ = true; }
+  // Called by the mixing thread after Mix: when nothing has been audible
+  // for a while, blocks until something is (or StopResting), the play
+  // positions following the clock meanwhile. True when it rested.
+  bool RestIfQuiet();
+  // Ends any rest and refuses later ones: the backend is going away.
+  void StopResting();
+  // The clock the play positions follow during a rest, in nanoseconds.
+  virtual int64_t RestClockNs() const;
 
  private:
   friend class SoundBuffer;
+  // Mixer lock held: brings the play positions of a resting device up to
+  // the clock.
+  void CatchUpLocked();
+  void WakeLocked();
+  bool QuietLocked();
+
   mutable std::mutex mixer_;
+  std::condition_variable restCv_;
+  bool restAllowed_ = false, resting_ = false, stopping_ = false;
+  int64_t quietFrames_ = 0;
+  int64_t restFrom_ = 0;
+  int64_t restFramesDone_ = 0;
+  std::atomic<uint64_t> mixCount_{0};
+  std::mutex listenerMutex_;
+  std::function<void()> listener_;
   int32_t outputRate_;
   std::vector<SoundBuffer*> buffers_;
   std::vector<MixSource*> sources_;

@@ -22,6 +22,7 @@ HeadlessSoundDevice::HeadlessSoundDevice(int32_t outputRate, bool clockDriven)
   g_BuffersMade = 0;
   g_Current.store(this);
   if (clockDriven) {
+    AllowRest();
     running_.store(true);
     clock_ = std::thread([this] { ClockLoop(); });
   }
@@ -29,6 +30,7 @@ HeadlessSoundDevice::HeadlessSoundDevice(int32_t outputRate, bool clockDriven)
 
 HeadlessSoundDevice::~HeadlessSoundDevice() {
   running_.store(false);
+  StopResting();
   if (clock_.joinable()) clock_.join();
   HeadlessSoundDevice* self = this;
   g_Current.compare_exchange_strong(self, nullptr);
@@ -37,7 +39,7 @@ HeadlessSoundDevice::~HeadlessSoundDevice() {
 void HeadlessSoundDevice::ClockLoop() {
   std::vector<int16_t> scratch;
   uint64_t mixed = 0;
-  const auto start = std::chrono::steady_clock::now();
+  auto start = std::chrono::steady_clock::now();
   while (running_.load()) {
     platform::SleepMs(10);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -49,6 +51,12 @@ void HeadlessSoundDevice::ClockLoop() {
     if (frames <= 0) continue;
     scratch.resize(static_cast<size_t>(frames) * 2);
     Mix(scratch.data(), frames);
+    if (RestIfQuiet()) {
+      // The rest's time was followed by the play positions: the mix goes
+      // on from now.
+      start = std::chrono::steady_clock::now();
+      mixed = 0;
+    }
   }
 }
 

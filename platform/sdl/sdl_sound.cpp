@@ -13,6 +13,8 @@ class SdlSoundDevice : public SoundDevice {
  public:
   SdlSoundDevice() : SoundDevice(44100) {}
   ~SdlSoundDevice() override {
+    // A callback at rest holds the device's lock, which the close takes.
+    StopResting();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -39,6 +41,7 @@ class SdlSoundDevice : public SoundDevice {
       return false;
     }
     SetOutputRate(have.freq);
+    AllowRest();
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -47,6 +50,10 @@ class SdlSoundDevice : public SoundDevice {
   static void Callback(void* user, Uint8* stream, int len) {
     auto* self = static_cast<SdlSoundDevice*>(user);
     self->Mix(reinterpret_cast<int16_t*>(stream), len / 4);
+    // With nothing to hear, the device's thread waits here instead of
+    // mixing silence: the block just mixed is silence, and the next one is
+    // mixed as soon as a sound or the music starts.
+    self->RestIfQuiet();
   }
 
   SDL_AudioDeviceID device_ = 0;
