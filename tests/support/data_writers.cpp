@@ -1,5 +1,6 @@
 #include "tests/support/data_writers.h"
 #include "tests/support/sample_pictures.h"
+#include "tests/support/sample_shard_data.h"
 
 #include <map>
 
@@ -886,6 +887,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddHouseDesignArt(gumps);
   AddBookArt(gumps);
   AddOptionsWindowArt(gumps);
+  AddSampleShardArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
@@ -1047,6 +1049,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
       {3000431, "Backpack"},
       {3001020, "Paperdoll"}};
   for (const auto& [number, text] : notices) messages.push_back({number, text});
+  AddSampleShardMessages(messages);
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
   // The options window's description: entry 0 the restart notice, then the
   // tabs with their titles, descriptions and rows.
