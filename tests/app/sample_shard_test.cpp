@@ -255,7 +255,20 @@ bool Near(Colour c, int r, int g, int b, int slack = 10) {
 }
 bool IsChest(Colour c) { return Near(c, 120, 75, 30, 6); }
 [[maybe_unused]] bool IsChestFloor(Colour c) { return Near(c, 190, 160, 110, 6); }
-[[maybe_unused]] bool IsCoinRim(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165; }
+bool IsShirt(Colour c) { return Near(c, 50, 90, 200, 6); }
+// A point of a kind whose neighbours within two pixels are all of the kind,
+// inside a box: somewhere a click lands on the thing itself.
+std::optional<std::pair<int, int>> SolidPoint(const ClientFrame& f, bool (*kind)(Colour), int x0,
+                                              int y0, int x1, int y1) {
+  for (int y = std::max(2, y0); y < std::min(f.height - 2, y1); ++y)
+    for (int x = std::max(2, x0); x < std::min(f.width - 2, x1); ++x) {
+      bool solid = true;
+      for (int dy = -2; dy <= 2 && solid; ++dy)
+        for (int dx = -2; dx <= 2 && solid; ++dx) solid = kind(ColourOf(f, f.At(x + dx, y + dy)));
+      if (solid) return std::pair{x, y};
+    }
+  return std::nullopt;
+}
 bool IsManLegs(Colour c) {
   return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140;
 }
@@ -335,6 +348,74 @@ TEST_F(NewcomerOnTheSampleShard, LogsInWithAnyAccountAndSeesTheWorld) {
   const std::string title = client_->Window().title;
   EXPECT_NE(title.find("Sample Shard"), std::string::npos) << title;
   EXPECT_NE(title.find("Newcomer"), std::string::npos) << title;
+  CloseAndExpectCleanExit();
+}
+
+// The box around the pixels of a kind.
+struct Box {
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+  bool Empty() const { return x1 < x0; }
+};
+Box BoxOf(const ClientFrame& f, bool (*kind)(Colour)) {
+  Box b;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (kind(ColourOf(f, f.At(x, y)))) {
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x);
+        b.y1 = std::max(b.y1, y);
+      }
+  return b;
+}
+
+TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // The chest two tiles east of the player: a double click opens it.
+  const ClientFrame world = client_->Frame();
+  const Found chest = Find(world, &IsChest, 320, 240, 420, 320);
+  ASSERT_GT(chest.count, 100) << Save("sample-chest");
+  client_->Move(chest.x, chest.y);
+  Frames(3);
+  client_->DoubleClick(chest.x, chest.y);
+  ASSERT_TRUE(AwaitShard("< 06 40000100")) << Log() << Save("sample-chest-click");
+  ASSERT_TRUE(AwaitShard("> 3C")) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsChestFloor).count > 10000; }, 100))
+      << Save("sample-chest-open");
+  Frames(5);
+  const ClientFrame open = client_->Frame();
+  Save("sample-chest-open");
+  // The shirt lies in the window among the gold, pearls and roots; dragged
+  // out onto the ground two tiles south of the player, it goes to the ground.
+  const Box window = BoxOf(open, &IsChestFloor);
+  const auto shirt = SolidPoint(open, &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1);
+  ASSERT_TRUE(shirt) << Save("sample-chest-shirt");
+  const Found coins{1, shirt->first, shirt->second};
+  // Two tiles south of the player.
+  const int dropX = 320 - 44, dropY = 240 + 44;
+  ASSERT_TRUE(dropX < window.x0 || dropX > window.x1 || dropY < window.y0 || dropY > window.y1);
+  client_->Move(coins.x, coins.y);
+  Frames(3);
+  client_->Press(coins.x, coins.y);
+  Frames(3);
+  for (int k = 1; k <= 10; ++k) {
+    client_->Post(platform::kMsgMouseMove, coins.x + (dropX - coins.x) * k / 10,
+                  coins.y + (dropY - coins.y) * k / 10, 1);
+    Frames(2);
+  }
+  ASSERT_TRUE(AwaitShard("< 07 40000104")) << Log() << Save("sample-drag");
+  Frames(3);
+  client_->Release(dropX, dropY);
+  ASSERT_TRUE(AwaitShard("< 08 40000104")) << Log() << Save("sample-drop");
+  ASSERT_TRUE(AwaitShard("> 29")) << Log();
+  // The shirt now lies on the grass where it was let go, and the chest
+  // window no longer shows it.
+  ASSERT_TRUE(Until([&] {
+    return Find(client_->Frame(), &IsShirt, dropX - 30, dropY - 30, dropX + 30, dropY + 30).count > 100;
+  }, 100)) << Save("sample-dropped");
+  EXPECT_EQ(Find(client_->Frame(), &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1).count, 0)
+      << Save("sample-dropped");
+  Save("sample-dropped");
   CloseAndExpectCleanExit();
 }
 

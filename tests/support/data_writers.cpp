@@ -856,6 +856,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     art[size_t(0x4000 + id)] = {testdata::EncodeStaticArt(w, h, pixels), 0, false};
   }
   for (auto& [graphic, record] : SampleStaticArt()) art[size_t(0x4000 + graphic)] = {record, 0, false};
+  AddSampleShardItemArt(art);
   ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
   ok = WriteSampleTextures(dir) && ok;
   ok = WriteSampleAnimations(dir) && ok;

@@ -233,7 +233,8 @@ SampleShard::SampleShard(const Options& options)
   relayKey_ = uint32_t(source()) | 1;
   Thing loot[] = {{0x0EED, 120, kChest, 40, 40, 0, false},
                   {0x0F7A, 8, kChest, 80, 50, 0, false},
-                  {0x0F86, 5, kChest, 60, 80, 0, false}};
+                  {0x0F86, 5, kChest, 60, 80, 0, false},
+                  {0x1517, 1, kChest, 120, 30, 0, false}};
   for (size_t i = 0; i < std::size(loot); ++i) scene_->things[kFirstLoot + uint32_t(i)] = loot[i];
 }
 

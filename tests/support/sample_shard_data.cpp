@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tests/support/art_writer.h"
+#include "tests/support/sample_pictures.h"
 
 namespace testsupport {
 
@@ -44,6 +45,17 @@ void Put(std::vector<IndexedRecord>& gumps, int32_t id, int32_t w, int32_t h,
 void AddSampleShardArt(std::vector<IndexedRecord>& gumps) {
   Put(gumps, 0x49, 180, 140, WoodenBox(180, 140, 14));
   Put(gumps, 0x3C, 160, 180, WoodenBox(160, 180, 12));
+}
+
+void AddSampleShardItemArt(std::vector<IndexedRecord>& art) {
+  for (const auto& [graphic, record] : SampleStaticArt()) {
+    if (graphic != sample_art::kGold) continue;
+    for (int32_t pile : {0x0EEE, 0x0EEF}) {
+      const size_t at = size_t(0x4000 + pile);
+      if (art.size() <= at) art.resize(at + 1, IndexedRecord{{}, 0, true});
+      if (art[at].absent) art[at] = IndexedRecord{record, 0, false};
+    }
+  }
 }
 
 void AddSampleShardMessages(std::vector<ClilocRecord>& messages) {
