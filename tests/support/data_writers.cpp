@@ -1,5 +1,6 @@
 #include "tests/support/data_writers.h"
 #include "tests/support/sample_pictures.h"
+#include "tests/support/sample_shard_data.h"
 
 #include <map>
 
@@ -855,6 +856,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     art[size_t(0x4000 + id)] = {testdata::EncodeStaticArt(w, h, pixels), 0, false};
   }
   for (auto& [graphic, record] : SampleStaticArt()) art[size_t(0x4000 + graphic)] = {record, 0, false};
+  AddSampleShardItemArt(art);
   ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
   ok = WriteSampleTextures(dir) && ok;
   ok = WriteSampleAnimations(dir) && ok;
@@ -886,6 +888,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddHouseDesignArt(gumps);
   AddBookArt(gumps);
   AddOptionsWindowArt(gumps);
+  AddSampleShardArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
@@ -1047,6 +1050,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
       {3000431, "Backpack"},
       {3001020, "Paperdoll"}};
   for (const auto& [number, text] : notices) messages.push_back({number, text});
+  AddSampleShardMessages(messages);
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
   // The options window's description: entry 0 the restart notice, then the
   // tabs with their titles, descriptions and rows.

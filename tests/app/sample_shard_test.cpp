@@ -1,0 +1,422 @@
+// The local sample shard as `./dev run` starts it: the built shard program
+// on the sample world's data directory, writing its login.cfg, and the built
+// client, headless on a fake clock, played through the screens into the
+// world as a newcomer does: any account, the one shard and character, the
+// chest opened and an item dragged out, the vendor's shop bought from.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "tests/app/real_program_fixture.h"
+#include "tests/support/client_process.h"
+#include "tests/support/data_writers.h"
+#include "tests/support/process_helpers.h"
+#include "tests/support/sample_shard.h"
+#include "tests/support/sample_world.h"
+
+namespace {
+
+using testsupport::ClientFrame;
+using real_program::Colour;
+using real_program::ColourOf;
+using real_program::IsGrass;
+
+// The shard program built beside the test binary.
+std::string BuiltShardExecutable() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "vl_sample_shard";
+  return (self.parent_path() / "vl_sample_shard").string();
+}
+
+// The shard program as a child of the test, its output read line by line.
+class ShardProcess {
+ public:
+  explicit ShardProcess(std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    args.insert(args.begin(), BuiltShardExecutable());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::dup2(fds[1], STDERR_FILENO);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    fd_ = fds[0];
+    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+  }
+  ~ShardProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ShardProcess(const ShardProcess&) = delete;
+  ShardProcess& operator=(const ShardProcess&) = delete;
+
+  // Reads what the shard wrote, waiting at most `waitMs` for something.
+  void Read(int waitMs) {
+    if (fd_ < 0) return;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0) return;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n == 0) {
+          ::close(fd_);
+          fd_ = -1;
+        }
+        break;
+      }
+      pending_.append(buffer, size_t(n));
+    }
+    for (size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
+      lines_.push_back(pending_.substr(0, nl));
+      pending_.erase(0, nl + 1);
+    }
+  }
+  // How many lines so far begin with `prefix`.
+  size_t Count(const std::string& prefix) const {
+    return size_t(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+      return l.compare(0, prefix.size(), prefix) == 0;
+    }));
+  }
+  // Reads until a line begins with `prefix` or the output ends; a ceiling
+  // of a minute guards against a hang, not against a slow machine.
+  bool WaitFor(const std::string& prefix, size_t count = 1) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Count(prefix) < count && fd_ >= 0 && std::chrono::steady_clock::now() < until) Read(50);
+    return Count(prefix) >= count;
+  }
+  std::string Output() const {
+    std::string all;
+    for (const std::string& l : lines_) all += l + "\n";
+    return all + pending_;
+  }
+  // SIGTERM, then its exit status.
+  std::optional<int> Stop() {
+    if (pid_ <= 0) return std::nullopt;
+    ::kill(pid_, SIGTERM);
+    const std::optional<int> code = testsupport::WaitForExit(pid_, 60000);
+    pid_ = -1;
+    while (fd_ >= 0) Read(50);
+    return code;
+  }
+  std::optional<int> Exit() {
+    const std::optional<int> code = testsupport::WaitForExit(pid_, 60000);
+    pid_ = -1;
+    while (fd_ >= 0) Read(50);
+    return code;
+  }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string pending_;
+  std::vector<std::string> lines_;
+};
+
+// ---- the shard's own promises ----
+
+class SampleShardProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(std::filesystem::create_directories(data_)); }
+  testsupport::TempDir work_;
+  std::string data_ = work_.Path() + "/data";
+};
+
+TEST_F(SampleShardProgram, RefusesToListenOnAnythingButALoopbackAddress) {
+  for (const char* host : {"0.0.0.0", "192.168.1.10", "10.0.0.1", "8.8.8.8", "localhost",
+                           "::1", "127.0.0.256", "127.0.0.1.5"}) {
+    SCOPED_TRACE(host);
+    ShardProcess shard({"--data", data_, "--host", host});
+    EXPECT_EQ(shard.Exit(), 2);
+    EXPECT_NE(shard.Output().find("refusing to listen"), std::string::npos) << shard.Output();
+    EXPECT_FALSE(std::filesystem::exists(data_ + "/login.cfg"));
+  }
+  // Another loopback address is taken, and login.cfg names it.
+  ShardProcess shard({"--data", data_, "--host", "127.0.0.7"});
+  ASSERT_TRUE(shard.WaitFor("sample shard: listening on 127.0.0.7:")) << shard.Output();
+  EXPECT_NE(testsupport::ReadText(data_ + "/login.cfg").find("LoginServer=127.0.0.7,"),
+            std::string::npos);
+  EXPECT_EQ(shard.Stop(), 0);
+}
+
+TEST_F(SampleShardProgram, EachRunWritesLoginCfgWithItsPortAndFreshConstants) {
+  const std::regex line(
+      "; Written by the sample shard[^\r]*\r\n"
+      "LoginServer=127\\.0\\.0\\.1,([0-9]+)\r\n"
+      "CipherD1=0x[0-9A-F]{1,4}\r\nCipherD2=0x[0-9A-F]{1,4}\r\n"
+      "CipherD3=0x[0-9A-F]{1,4}\r\nCipherD4=0x[0-9A-F]{1,4}\r\n"
+      "CipherE=0x[0-9A-F]{1,8}\r\nCipherF=0x[0-9A-F]{1,8}\r\n"
+      "CipherG=0x[0-9A-F]{1,8}\r\nCipherH=0x[0-9A-F]{1,8}\r\n"
+      "ProbeScramble=[0-9A-F]{32}\r\n");
+  std::vector<std::string> configs;
+  for (int run = 0; run < 2; ++run) {
+    ShardProcess shard({"--data", data_});
+    ASSERT_TRUE(shard.WaitFor("sample shard: listening on 127.0.0.1:")) << shard.Output();
+    const std::string config = testsupport::ReadText(data_ + "/login.cfg");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(config, m, line)) << config;
+    EXPECT_NE(shard.Output().find("127.0.0.1:" + m[1].str() + "\n"), std::string::npos)
+        << shard.Output();
+    configs.push_back(config.substr(config.find("CipherD1")));
+    EXPECT_EQ(shard.Stop(), 0);
+  }
+  EXPECT_NE(configs[0], configs[1]) << "the constants are made fresh for each run";
+}
+
+TEST_F(SampleShardProgram, EndsWhenTheProgramThatStartedItEnds) {
+  // As `./dev run` does: a process starts the shard naming itself as the
+  // parent, then becomes something else; when it ends, so does the shard.
+  // The test adopts the orphan to see it end.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Unadopt {
+    ~Unadopt() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } unadopt;
+  const std::string exe = BuiltShardExecutable();
+  const pid_t starter = ::fork();
+  if (starter == 0) {
+    const std::string self = std::to_string(::getpid());
+    const pid_t shard = ::fork();
+    if (shard == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::execl(exe.c_str(), exe.c_str(), "--data", data_.c_str(), "--parent", self.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Waits until the shard is listening, then ends.
+    for (int i = 0; i < 600 && !std::filesystem::exists(data_ + "/login.cfg"); ++i) ::usleep(100000);
+    ::_exit(0);
+  }
+  ASSERT_GT(starter, 0);
+  ASSERT_TRUE(testsupport::WaitForChildProcess(starter, 60000));
+  const std::vector<pid_t> children = testsupport::ChildProcesses(starter);
+  ASSERT_EQ(children.size(), 1u);
+  const pid_t shard = children[0];
+  EXPECT_EQ(testsupport::WaitForExit(starter, 60000), 0);
+  EXPECT_TRUE(std::filesystem::exists(data_ + "/login.cfg"));
+  // The shard, adopted by the test, ends by itself on a SIGTERM.
+  EXPECT_EQ(testsupport::WaitForExit(shard, 60000), 0);
+}
+
+// ---- a newcomer plays ----
+
+// Pixels of a kind in a frame and where they lie on average, within a box.
+struct Found {
+  int count = 0;
+  int x = 0, y = 0;
+};
+Found Find(const ClientFrame& f, const std::function<bool(Colour)>& kind, int x0 = 0, int y0 = 0,
+           int x1 = 1 << 20, int y1 = 1 << 20) {
+  Found r;
+  int64_t sx = 0, sy = 0;
+  for (int y = std::max(0, y0); y < std::min(f.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(f.width, x1); ++x)
+      if (kind(ColourOf(f, f.At(x, y)))) {
+        ++r.count;
+        sx += x;
+        sy += y;
+      }
+  if (r.count) {
+    r.x = int(sx / r.count);
+    r.y = int(sy / r.count);
+  }
+  return r;
+}
+bool Near(Colour c, int r, int g, int b, int slack = 10) {
+  return std::abs(c.r - r) <= slack && std::abs(c.g - g) <= slack && std::abs(c.b - b) <= slack;
+}
+bool IsChest(Colour c) { return Near(c, 120, 75, 30, 6); }
+[[maybe_unused]] bool IsChestFloor(Colour c) { return Near(c, 190, 160, 110, 6); }
+bool IsShirt(Colour c) { return Near(c, 50, 90, 200, 6); }
+// A point of a kind whose neighbours within two pixels are all of the kind,
+// inside a box: somewhere a click lands on the thing itself.
+std::optional<std::pair<int, int>> SolidPoint(const ClientFrame& f, bool (*kind)(Colour), int x0,
+                                              int y0, int x1, int y1) {
+  for (int y = std::max(2, y0); y < std::min(f.height - 2, y1); ++y)
+    for (int x = std::max(2, x0); x < std::min(f.width - 2, x1); ++x) {
+      bool solid = true;
+      for (int dy = -2; dy <= 2 && solid; ++dy)
+        for (int dx = -2; dx <= 2 && solid; ++dx) solid = kind(ColourOf(f, f.At(x + dx, y + dy)));
+      if (solid) return std::pair{x, y};
+    }
+  return std::nullopt;
+}
+bool IsManLegs(Colour c) {
+  return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140;
+}
+// The vendor windows' light list area (the sample's 225, 210, 170).
+[[maybe_unused]] bool IsListFill(Colour c) { return Near(c, 225, 210, 170, 6); }
+
+class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
+ protected:
+  void SetUp() override {
+    data_ = work_.Path() + "/data";
+    ASSERT_TRUE(testsupport::WriteSampleWorld(data_));
+    // The first start's intro and the pointer's own timer thread are the
+    // only things a test cannot step through.
+    ASSERT_TRUE(testsupport::WriteText(
+        data_ + "/vl.cfg", "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n"));
+    shard_ = std::make_unique<ShardProcess>(std::vector<std::string>{
+        "--data", data_, "--parent", std::to_string(::getpid())});
+    ASSERT_TRUE(shard_->WaitFor("sample shard: listening")) << shard_->Output();
+  }
+  void TearDown() override {
+    client_.reset();
+    if (shard_) {
+      EXPECT_EQ(shard_->Stop(), 0) << shard_->Output();
+    }
+  }
+  void PollShards() override { shard_->Read(0); }
+
+  // Passes of the client (its clock still) while the shard works, until it
+  // printed `prefix` `count` times.
+  bool AwaitShard(const std::string& prefix, size_t count = 1) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shard_->Count(prefix) < count && std::chrono::steady_clock::now() < until) {
+      if (!client_->Step(1)) return false;
+      shard_->Read(5);
+    }
+    return shard_->Count(prefix) >= count;
+  }
+  std::string Log() const { return shard_->Output(); }
+
+  bool ShowsTheWorldAroundThePlayer(const ClientFrame& f) {
+    if (f.width != 640 || f.height != 480) return false;
+    const Found man = Find(f, &IsManLegs, 280, 180, 360, 300);
+    return Find(f, &IsGrass).count > f.width * f.height / 4 && man.count > 20;
+  }
+
+  // Through the screens: any account and password, the shard, the character.
+  void EnterTheWorld() {
+    ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
+    const ClientFrame login = client_->Frame();
+    Click(340, 355);
+    client_->Type(u"anybody");
+    client_->Type(u"\t");
+    client_->Type(u"any secret");
+    client_->Type(u"\r");
+    ASSERT_TRUE(AwaitShard("> A8")) << Log() << Save("sample-login");
+    ASSERT_TRUE(Until([&] { return ShardListShownOver(login); })) << Save("sample-shards");
+    Frames(5);
+    Click(250, 104);  // "Sample Shard", the only row
+    ASSERT_TRUE(AwaitShard("> A9")) << Log() << Save("sample-relay");
+    Frames(20);
+    Save("sample-characters");
+    Click(300, 165);  // the first character's row
+    Click(620, 445);  // the play arrow
+    ASSERT_TRUE(AwaitShard("> 55")) << Log() << Save("sample-play");
+    ASSERT_TRUE(Until([&] { return ShowsTheWorldAroundThePlayer(client_->Frame()); }, 200))
+        << Save("sample-world");
+    Frames(30);
+  }
+
+  std::unique_ptr<ShardProcess> shard_;
+};
+
+TEST_F(NewcomerOnTheSampleShard, LogsInWithAnyAccountAndSeesTheWorld) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  const ClientFrame world = client_->Frame();
+  EXPECT_GT(Find(world, &IsChest).count, 100) << Save("sample-world-chest");
+  const std::string title = client_->Window().title;
+  EXPECT_NE(title.find("Sample Shard"), std::string::npos) << title;
+  EXPECT_NE(title.find("Newcomer"), std::string::npos) << title;
+  CloseAndExpectCleanExit();
+}
+
+// The box around the pixels of a kind.
+struct Box {
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+  bool Empty() const { return x1 < x0; }
+};
+Box BoxOf(const ClientFrame& f, bool (*kind)(Colour)) {
+  Box b;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (kind(ColourOf(f, f.At(x, y)))) {
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x);
+        b.y1 = std::max(b.y1, y);
+      }
+  return b;
+}
+
+TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // The chest two tiles east of the player: a double click opens it.
+  const ClientFrame world = client_->Frame();
+  const Found chest = Find(world, &IsChest, 320, 240, 420, 320);
+  ASSERT_GT(chest.count, 100) << Save("sample-chest");
+  client_->Move(chest.x, chest.y);
+  Frames(3);
+  client_->DoubleClick(chest.x, chest.y);
+  ASSERT_TRUE(AwaitShard("< 06 40000100")) << Log() << Save("sample-chest-click");
+  ASSERT_TRUE(AwaitShard("> 3C")) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsChestFloor).count > 10000; }, 100))
+      << Save("sample-chest-open");
+  Frames(5);
+  const ClientFrame open = client_->Frame();
+  Save("sample-chest-open");
+  // The shirt lies in the window among the gold, pearls and roots; dragged
+  // out onto the ground two tiles south of the player, it goes to the ground.
+  const Box window = BoxOf(open, &IsChestFloor);
+  const auto shirt = SolidPoint(open, &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1);
+  ASSERT_TRUE(shirt) << Save("sample-chest-shirt");
+  const Found coins{1, shirt->first, shirt->second};
+  // Two tiles south of the player.
+  const int dropX = 320 - 44, dropY = 240 + 44;
+  ASSERT_TRUE(dropX < window.x0 || dropX > window.x1 || dropY < window.y0 || dropY > window.y1);
+  client_->Move(coins.x, coins.y);
+  Frames(3);
+  client_->Press(coins.x, coins.y);
+  Frames(3);
+  for (int k = 1; k <= 10; ++k) {
+    client_->Post(platform::kMsgMouseMove, coins.x + (dropX - coins.x) * k / 10,
+                  coins.y + (dropY - coins.y) * k / 10, 1);
+    Frames(2);
+  }
+  ASSERT_TRUE(AwaitShard("< 07 40000104")) << Log() << Save("sample-drag");
+  Frames(3);
+  client_->Release(dropX, dropY);
+  ASSERT_TRUE(AwaitShard("< 08 40000104")) << Log() << Save("sample-drop");
+  ASSERT_TRUE(AwaitShard("> 29")) << Log();
+  // The shirt now lies on the grass where it was let go, and the chest
+  // window no longer shows it.
+  ASSERT_TRUE(Until([&] {
+    return Find(client_->Frame(), &IsShirt, dropX - 30, dropY - 30, dropX + 30, dropY + 30).count > 100;
+  }, 100)) << Save("sample-dropped");
+  EXPECT_EQ(Find(client_->Frame(), &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1).count, 0)
+      << Save("sample-dropped");
+  Save("sample-dropped");
+  CloseAndExpectCleanExit();
+}
+
+}  // namespace

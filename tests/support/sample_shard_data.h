@@ -1,0 +1,28 @@
+// What the sample set holds for the sample shard's own scenes: the chest's
+// and the backpack's window art, and the names of the things the shard
+// shows. Kept apart from the general sample writers so that the shard's
+// needs stay in one place.
+#pragma once
+
+#include <vector>
+
+#include "tests/support/data_writers.h"
+#include "tests/support/message_writers.h"
+
+namespace testsupport {
+
+// The container windows the shard opens: the chest (gump 0x49, 180 x 140)
+// and the backpack (gump 0x3C, 160 x 180), each a wooden box with a light
+// floor where the contents lie.
+void AddSampleShardArt(std::vector<IndexedRecord>& gumps);
+
+// The larger coin piles (0x0EEE, 0x0EEF) the client draws for a heap of
+// gold, as the single coin's picture; `art` is indexed as artidx.mul is
+// (statics from 0x4000).
+void AddSampleShardItemArt(std::vector<IndexedRecord>& art);
+
+// The names of the shard's items by their graphics (1020000 + graphic),
+// each added only where the list does not hold that number yet.
+void AddSampleShardMessages(std::vector<ClilocRecord>& messages);
+
+}  // namespace testsupport
