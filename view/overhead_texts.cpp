@@ -54,6 +54,9 @@ void ShowStaticNameOverhead(CWorldObject* object) {
   if (!object || !object->IsGameObject()) return;
   auto* s = static_cast<CStaticObject*>(object);
   if (s->overheadTexts) return;
+  // What the click shows next, the name here or the server's answer for a
+  // server object, is journaled as what the player sees.
+  g_BarkPrefixMode = 3;
   if (s->IsDynamic()) return;
   TrimOverheadTexts(s);
   new CBarkGump(s, s->GetNameWide(), GetLanguageCode(), 995, 3, 0, false);

@@ -15,6 +15,7 @@
 #include "world/animating.h"
 #include "world/cell_grid.h"
 #include "world/effects.h"
+#include "world/multi_preview.h"
 #include "world/environment.h"
 #include "world/player.h"
 #include "world/walk.h"
@@ -257,6 +258,8 @@ void CMobile::RefreshStatusGumps(int32_t kind) {
 
 void CMobile::MaybePlayIdleAnimation() {
   if (layers[25] || g_MobileCount > 20) return;
+  // While the player chooses where to place a multi the world holds still.
+  if (g_MultiPreview && g_MultiPreview->List()) return;
   if (TickDiff(ClockNow(), lastActivity) <= 15000) return;
   const int32_t r = NextRandom();
   const int32_t n = 4 * g_MobileCount + 120;

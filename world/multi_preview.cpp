@@ -20,8 +20,8 @@ int16_t Sub16(int32_t a, int32_t b) { return static_cast<int16_t>(static_cast<ui
 const std::vector<CPreviewPart*>& PreviewParts() { return Parts(); }
 
 CPreviewPart::CPreviewPart(uint16_t g, int16_t px, int16_t py, uint16_t h, uint8_t t) : tag(t) {
-  graphic = g;
-  displayGraphic = g;
+  graphic = static_cast<uint16_t>(g & 0x3FFF);
+  displayGraphic = DisplayGraphicOf(graphic, nullptr);
   hue = h;
   displayHue = h;
   const int32_t pz = g_MultiPreview && g_MultiPreview->List() ? g_MultiPreview->currentPartZ

@@ -243,19 +243,6 @@ void IndexRemove(CItem* item, uint32_t serial) {
 
 // ---- art remap ---------------------------------------------------------------------------
 
-// The display graphic of a graphic; `remapHue` gets the remap entry's hue
-// when the table holds the graphic.
-uint16_t DisplayGraphicOf(uint16_t graphic, int32_t* remapHue) {
-  if (g_ArtDefRemap) {
-    const int32_t key = graphic + 0x4000;
-    if (const DefRemapEntry* e = g_ArtDefRemap->FindEntry(key)) {
-      if (remapHue) *remapHue = e->trailing;
-      return static_cast<uint16_t>(g_ArtDefRemap->Lookup(key, 0) & 0x3FFF);
-    }
-  }
-  if (remapHue) *remapHue = -1;
-  return graphic;
-}
 
 // Windows whose object is `object`, top level first.
 std::vector<CGump*> GumpsBoundTo(const CWorldObject* object) {
@@ -347,6 +334,18 @@ bool IsLightSource(const CStaticObject* o) {
 }  // namespace
 
 // ---- hues and graphics ---------------------------------------------------------------------
+
+uint16_t DisplayGraphicOf(uint16_t graphic, int32_t* remapHue) {
+  if (g_ArtDefRemap) {
+    const int32_t key = graphic + 0x4000;
+    if (const DefRemapEntry* e = g_ArtDefRemap->FindEntry(key)) {
+      if (remapHue) *remapHue = e->trailing;
+      return static_cast<uint16_t>(g_ArtDefRemap->Lookup(key, 0) & 0x3FFF);
+    }
+  }
+  if (remapHue) *remapHue = -1;
+  return graphic;
+}
 
 uint16_t NormalizeHue(uint16_t hue) {
   if ((hue & 0x3FFF) == 0) return hue & 0x8000;

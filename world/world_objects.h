@@ -75,6 +75,9 @@ bool WriteStaticTileDataGroup(int32_t group, std::span<const uint8_t> data);
 
 // A server hue as the client keeps it.
 uint16_t NormalizeHue(uint16_t hue);
+// The graphic drawn for a graphic: its art.def substitute, or itself;
+// `remapHue` (may be null) gets the entry's hue, -1 without an entry.
+uint16_t DisplayGraphicOf(uint16_t graphic, int32_t* remapHue);
 
 // ---- world objects ----------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "tests/view/speech_fixture.h"
 #include "view/damage_number.h"
+#include "view/overhead_texts.h"
 
 namespace {
 
@@ -123,6 +124,26 @@ TEST_F(OverheadText, ACoveredTextIsDrawnHalfTranslucent) {
   ASSERT_GE(px, over->x + over->width);
   EXPECT_EQ(d->LastFrame()[size_t(py) * size_t(d->LastFrameWidth()) + size_t(px)],
             uint16_t(((0x7C00 & 0x7BDE) >> 1) | 1));
+}
+
+TEST_F(OverheadText, AClickedNameIsALabelInTheJournal) {
+  // A map static shows its own name, journaled as what the player sees.
+  CStaticObject* tree = CreateStaticObject(0x100);
+  tree->screenRect = {100, 100, 140, 160};
+  ShowStaticNameOverhead(tree);
+  ASSERT_NE(tree->overheadTexts, nullptr);
+  ASSERT_EQ(JournalTexts().size(), 1u);
+  EXPECT_EQ(JournalTexts()[0].rfind("You see: ", 0), 0u) << JournalTexts()[0];
+  // A server object names itself: its answer, shown next, is the label.
+  CItem* sword = CreateItem(0x40000102, 0x0F5E, 0);
+  sword->screenRect = {200, 100, 240, 160};
+  ShowStaticNameOverhead(sword);
+  EXPECT_EQ(sword->overheadTexts, nullptr);
+  sword->AddOverheadText("a sword", 0, 3, 0, false);
+  ASSERT_EQ(JournalTexts().size(), 2u);
+  EXPECT_EQ(JournalTexts()[1], "You see: a sword");
+  tree->Release();
+  sword->Release();
 }
 
 TEST_F(OverheadText, AClosedContainersTextOnlyEntersTheJournal) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data_files.h"
+#include "core/remap.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/tiledata_writer.h"
@@ -101,6 +102,34 @@ TEST_F(PreviewTest, ObjectListsAndTheGridWindow) {
   // A count beyond the entries given is cut to them.
   EXPECT_TRUE(g_MultiPreview->LoadObjectList(9, entries, 0, 0, 0));
   EXPECT_EQ(g_MultiPreview->List()->components.size(), 2u);
+}
+
+TEST_F(PreviewTest, PartsShowTheArtSubstituteOfTheirGraphic) {
+  CDefRemapTable remap;
+  remap.AddEntry(DefRemapEntry{uint16_t(0x4000 + 600), {uint16_t(0x4000 + 601)}, 0});
+  struct RemapScope {
+    CDefRemapTable* saved = g_ArtDefRemap;
+    explicit RemapScope(CDefRemapTable* table) { g_ArtDefRemap = table; }
+    ~RemapScope() { g_ArtDefRemap = saved; }
+  } scope(&remap);
+  struct Row {
+    uint32_t graphic;
+    uint16_t wantGraphic, wantDisplay;
+  };
+  // The server's graphic keeps its low 14 bits; art.def names what is drawn.
+  for (const Row& row : {Row{600, 600, 601}, Row{0x8000 + 600, 600, 601}, Row{602, 602, 602}}) {
+    SCOPED_TRACE(row.graphic);
+    const uint32_t entries[] = {row.graphic, 5, 1000, 1000, 0};
+    ASSERT_TRUE(g_MultiPreview->LoadObjectList(1, entries, 1000, 1000, 0));
+    g_MultiPreview->PlaceParts(kCentreX, kCentreY);
+    ASSERT_EQ(PreviewParts().size(), 1u);
+    const CPreviewPart* part = PreviewParts()[0];
+    EXPECT_EQ(part->graphic, row.wantGraphic);
+    EXPECT_EQ(part->displayGraphic, row.wantDisplay);
+    EXPECT_EQ(part->hue, 5);
+    EXPECT_EQ(part->displayHue, 5);
+    g_MultiPreview->ClearParts();
+  }
 }
 
 }  // namespace

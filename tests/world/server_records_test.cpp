@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "world/target_request.h"
 #include "view/cursor.h"
+#include "world/multi_preview.h"
 #include "world/player.h"
 #include "world/shard_state.h"
 #include "world/walk.h"
@@ -388,6 +389,37 @@ TEST_F(ServerRecords, IdleFidgetsDrawFromTheClientsGenerator) {
   EXPECT_TRUE(m->animating);
   EXPECT_EQ(m->action, 5);  // an unknown type: action 5 with bounce
   EXPECT_EQ(m->actionBounce, 1);
+}
+
+TEST_F(ServerRecords, NoIdleFidgetWhileAPlacementPreviewIsShown) {
+  auto* m = new CMobile(0x10, 9999, 0);
+  m->PlaceAt({1001, 1000, 0});
+  m->standing = 1;
+  m->lastActivity = g_now;
+  Advance(15001);
+  uint32_t seed = 0;
+  for (;; ++seed) {
+    SeedRandom(seed);
+    if (NextRandom() % (4 * g_MobileCount + 120) == 0) break;
+  }
+  struct PreviewScope {
+    CMultiPreview* saved = g_MultiPreview;
+    PreviewScope() { g_MultiPreview = new CMultiPreview(); }
+    ~PreviewScope() {
+      delete g_MultiPreview;
+      g_MultiPreview = saved;
+    }
+  } preview;
+  const uint32_t entry[5] = {0x100, 0, 0, 0, 0};
+  ASSERT_TRUE(g_MultiPreview->LoadObjectList(1, entry, 0, 0, 0));
+  SeedRandom(seed);
+  m->MaybePlayIdleAnimation();
+  EXPECT_FALSE(m->animating);
+  // Once the placement ends the same draw plays the fidget.
+  g_MultiPreview->End();
+  SeedRandom(seed);
+  m->MaybePlayIdleAnimation();
+  EXPECT_TRUE(m->animating);
 }
 
 }  // namespace
