@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/hues.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "net/connection.h"
 #include "platform/display.h"
 #include "tests/net/item_fixture.h"
@@ -959,6 +960,27 @@ TEST_F(DockingTest, ADeadCandidateJoinsNothing) {
   a->HandleLeftButtonUp(0, 0);
   EXPECT_EQ(a->group, nullptr);
   EXPECT_EQ(a->left, nullptr);
+}
+
+// Over a bar the ordinary pointer shows, or the target cursor while one is
+// up: never the walking arrow.
+TEST_F(DockingTest, MouseOverShowsThePointerOrTheTargetCursor) {
+  const bool savedInWorld = InWorldFlag, savedTargeting = TargetingFlag;
+  InWorldFlag = true;
+  CStatusGump* a = BarAt(0xF0, 100, 100);
+  struct Case {
+    bool targeting;
+    int32_t kind;
+  };
+  for (const Case c : {Case{false, 17}, Case{true, 19}}) {
+    TargetingFlag = c.targeting;
+    SetCursorKind(0);
+    a->HandleMouseOver(5, 5);
+    EXPECT_EQ(GetCursorKind(), c.kind) << c.targeting;
+  }
+  TargetingFlag = savedTargeting;
+  InWorldFlag = savedInWorld;
+  SetCursorKind(17);
 }
 
 }  // namespace
