@@ -388,7 +388,8 @@ namespace {
 
 // Reads a text of `units` UTF-16 units (little-endian); all of them are
 // consumed, the first 100 kept with the last kept one replaced by NUL.
-// False when the packet ends first.
+// Stopping after 100 of a longer text would read its remaining units as the
+// record's next fields. False when the packet ends first.
 bool ReadBuffText(std::span<const uint8_t> packet, size_t& pos, uint16_t units, uint16_t* out) {
   std::span<const uint8_t> bytes;
   if (!ReadBytesInPlace(packet, pos, bytes, size_t(units) * 2)) return false;

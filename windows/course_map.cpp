@@ -529,7 +529,8 @@ void OnMapClearClicked(CGump* owner) {
 void OnMapEditToggled(CGump* owner) {
   if (!owner || !IsValidObject(owner) || !owner->IsCourseGump()) return;
   auto* window = static_cast<CCourseGump*>(owner);
-  // The toggle keeps its state until the server's answer sets it.
+  // The toggle keeps its state until the server's answer sets it: flipped
+  // at once, a denied request would leave it showing edit mode.
   if (window->editToggle) window->editToggle->SetState(window->editToggle->State() == 0 ? 1 : 0);
   CMapItem* map = window->Map();
   if (!map) return;

@@ -485,14 +485,23 @@ void CStatusGump::DrawBarName(bool partyMember, CMobile* mobile) {
   GumpImage* bar = Frame(this, 1);
   if (!bar) return;
   const std::string_view name(status.name, strnlen(status.name, sizeof status.name));
-    if (partyMember) {
+  // Every bar's name stands on the line "Aq" gives in font 1, whatever its
+  // own letters and font, so that names of all kinds line up.
+  int32_t aqWidth = 0, aqHeight = 0, aqBaseline = 0;
+  MeasureAsciiText(1, "Aq", aqWidth, aqHeight, aqBaseline);
+  const GumpRect clip{0, 0, std::min<int32_t>(bar->width, 138), bar->height};
+  auto write = [&](int32_t top, int32_t font, int32_t hue, std::string_view text) {
+    if (!text.empty())
+      DrawAsciiText(16, top + aqBaseline, font, hue, text, bar->pixels.data(), bar->width, clip);
+  };
+  if (partyMember) {
     ClearImage(bar);
     if (IsPlayerSerialValue(ownerSerial))
-      TextAt(bar, 16, 4, 3, 1153, "[* SELF *]", 138);
+      write(4, 3, 1153, "[* SELF *]");
     else
-      TextAt(bar, 16, 4, 3, GetNotorietyHue(mobile), name, 138);
+      write(4, 3, GetNotorietyHue(mobile), name);
   } else if (!IsPlayerSerialValue(ownerSerial)) {
-    TextAt(bar, 16, 14, 1, 902, name, 138);
+    write(14, 1, 902, name);
   }
 }
 

@@ -259,7 +259,9 @@ void CStatusGump::HandleRightButtonUp(int32_t, int32_t) {
 }
 
 void CStatusGump::HandleMouseOver(int32_t, int32_t) {
-  SetCursorKind(TargetingFlag ? 19 : 0);
+  // Kind 0 would ask for the walking arrow: the bar shows the pointer.
+  if (TargetingFlag) SetCursorKind(19);
+  else ResetCursorForKind(0);
   CMobile* m = MobileOf(this);
   if (!m || !g_PlayerObject || m->serial == g_PlayerObject->hoveredSerial) return;
   g_PlayerObject->hoveredSerial = m->serial;

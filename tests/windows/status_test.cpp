@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/hues.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "net/connection.h"
 #include "platform/display.h"
 #include "tests/net/item_fixture.h"
@@ -131,6 +132,57 @@ class StatusTest : public ItemPacketTest {
   }
   uint32_t (*savedClock_)() = nullptr;
 };
+
+// The bar's name stands on the line that "Aq" in font 1 gives, whatever
+// the name's own letters and font: font 1's "A" and "q" are 10 rows high and
+// its "a" 4; font 3's glyphs are all 6 rows high.
+TEST_F(StatusTest, TheBarNameStandsOnTheLineOfAqInFontOne) {
+  auto glyphs = [](int32_t (*heightOf)(int32_t)) {
+    testdata::AsciiFontGlyphs font{};
+    for (int32_t c = 32; c < 256; ++c) {
+      testdata::AsciiGlyph& g = font[size_t(c - 32)];
+      g.width = 5;
+      g.height = uint8_t(heightOf(c));
+      g.pixels.assign(size_t(g.width) * g.height, kText);
+    }
+    return font;
+  };
+  const auto one = glyphs([](int32_t c) { return c == 'A' || c == 'q' ? 10 : 4; });
+  const auto three = glyphs([](int32_t) { return 6; });
+  InstallAsciiFonts(testdata::EncodeAsciiFonts({one, one, one, three}));
+  // The lowest row of the name's pixels (glyphs have no descent).
+  auto lowestTextRow = [](const GumpImage* image, uint16_t background) {
+    int32_t lowest = -1;
+    for (int32_t y = 0; y < image->height; ++y)
+      for (int32_t x = 16; x < 26; ++x)
+        if (image->At(x, y) != background && image->At(x, y) != 0) lowest = y;
+    return lowest;
+  };
+  CPlayerMobile* player = MakePlayer(0x1000);
+  struct Case {
+    const char* what;
+    uint32_t serial;
+    bool party;
+    uint16_t background;
+    int32_t lowest;  // 4 or 14, plus 9 for "Aq" in font 1
+  };
+  for (const Case& c : {Case{"another mobile's bar, font 1", 0x50, false, kBarOther, 14 + 9},
+                        Case{"a party member's bar, font 3", 0x51, true, 0, 4 + 9},
+                        Case{"the player's party bar, font 3", 0x1000, true, 0, 4 + 9}}) {
+    CPartyTable::ClearMembers();
+    ClearStatusBarSlots();
+    if (c.party) {
+      CPartyTable::members[0].serial = 0x1000;
+      if (c.serial != 0x1000) CPartyTable::members[1].serial = c.serial;
+    }
+    CMobile* m = c.serial == 0x1000 ? player : MakeMobile(c.serial);
+    CStatusGump* bar = Bar(m, 1);
+    Name(bar, "aaa");
+    bar->Redraw(1);
+    EXPECT_EQ(lowestTextRow(bar->FrameImage(1), c.background), c.lowest) << c.what;
+    delete bar;
+  }
+}
 
 // ---- bars ------------------------------------------------------------------------------
 
@@ -959,6 +1011,27 @@ TEST_F(DockingTest, ADeadCandidateJoinsNothing) {
   a->HandleLeftButtonUp(0, 0);
   EXPECT_EQ(a->group, nullptr);
   EXPECT_EQ(a->left, nullptr);
+}
+
+// Over a bar the ordinary pointer shows, or the target cursor while one is
+// up: never the walking arrow.
+TEST_F(DockingTest, MouseOverShowsThePointerOrTheTargetCursor) {
+  const bool savedInWorld = InWorldFlag, savedTargeting = TargetingFlag;
+  InWorldFlag = true;
+  CStatusGump* a = BarAt(0xF0, 100, 100);
+  struct Case {
+    bool targeting;
+    int32_t kind;
+  };
+  for (const Case c : {Case{false, 17}, Case{true, 19}}) {
+    TargetingFlag = c.targeting;
+    SetCursorKind(0);
+    a->HandleMouseOver(5, 5);
+    EXPECT_EQ(GetCursorKind(), c.kind) << c.targeting;
+  }
+  TargetingFlag = savedTargeting;
+  InWorldFlag = savedInWorld;
+  SetCursorKind(17);
 }
 
 }  // namespace
