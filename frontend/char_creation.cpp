@@ -461,7 +461,7 @@ void OnCharCreationNext(CGump*) {
   else if (name.back() == '.') refusal = "Your character name may not end with a period('.').";
   HideFrontEndScreen(g);
   if (refusal) {
-    WaitingBox = ShowMessageBox(refusal, g, 0, 0, 0, 0);
+    WaitingBox = ShowMessageBox(refusal, g, 1, 0, 0, 0);
     return;
   }
   const size_t n = std::min(name.size(), sizeof(g_Config.playerName) - 1);

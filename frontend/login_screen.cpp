@@ -251,7 +251,15 @@ CMainMenuGump::CMainMenuGump() : CGump(0, 0, 0, nullptr, 1, 640, 480) {
   ViewportOffset.y = 0;
   SetScreenResolution(640, 480);
   RequestFullViewRedraw();
+  // A full-screen mode is chosen for the size in force when it is entered:
+  // entering it again makes it follow the login screen's size.
+  if (FullScreenFlag) {
+    SwitchDisplayToWindowed();
+    SwitchDisplayToFullScreen();
+  }
   RebuildBackBufferDC();
+  // The window shows the screen one to one, in the desktop's corner.
+  if (!FullScreenFlag) SetWindowClientSize(0, 0, 640, 480);
   RequestFullViewRedraw();
   g_Config.allowWindowResize = false;
 

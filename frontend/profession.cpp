@@ -632,7 +632,7 @@ void OnProfessionNext(CGump*) {
   if (!screen) return;
   const int32_t* ids = screen->skillIds;
   if (ids[0] == ids[1] || ids[0] == ids[2] || ids[1] == ids[2] || screen->missingSkills) {
-    WaitingBox = ShowMessageBox("You must have three unique skills chosen!", screen, 0, 0, 0, 0);
+    WaitingBox = ShowMessageBox("You must have three unique skills chosen!", screen, 1, 0, 0, 0);
     screen->visible = 0;
     return;
   }

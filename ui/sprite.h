@@ -17,6 +17,9 @@ void BlitRleImageClipped(SpanOp op, const ArtRleImage* image, const GumpRect& cl
 // Rotated blits, `angle` in 256ths of a turn. The source-rectangle members
 // draw the image part `source` (image coordinates) at (x, y), turned about the
 // image centre; the whole-image members are the same with source (0, 0, w, h).
+// (Mapping the destination offsets 0..w-1 straight onto centre-relative source
+// points would show only a mirrored quarter of the picture at angle 0, so the
+// whole-image members measure from the centre as the source-rectangle ones do.)
 // Writes stay inside the clip and the blit target. Hued members take a hue
 // entry index; an index outside the table draws unhued.
 void BlitRotatedSprite(const ArtRleImage* image, int32_t x, int32_t y, int32_t angle,

@@ -295,6 +295,11 @@ bool CDragGump::DropOnObject(CWorldObject* object) {
   return true;
 }
 
+void CDragGump::TilePoint(int32_t lx, int32_t ly, int32_t& tx, int32_t& ty) const {
+  tx = lx + width / 2 - 22;
+  ty = ly + height / 2 - 22;
+}
+
 void CDragGump::DropOnWorld(int32_t sx, int32_t sy, CGump* view) {
   int32_t lx = sx, ly = sy;
   view->ScreenToLocal(lx, ly);
@@ -302,8 +307,11 @@ void CDragGump::DropOnWorld(int32_t sx, int32_t sy, CGump* view) {
   // (a) The object drawn under the pointer.
   if (CWorldObject* o = PickGameObjectAt(lx, ly, false); o && DropOnObject(o)) return;
   if (!self.Get()) return;
-  // (b) The world object under the pointer, land included.
-  CWorldObject* tile = PickWorldObjectAt(lx, ly, false, false);
+  // (b) The world object at the tile point, land included: the picture
+  // hangs centred on the pointer, and the item goes where its foot is.
+  int32_t tx = 0, ty = 0;
+  TilePoint(lx, ly, tx, ty);
+  CWorldObject* tile = PickWorldObjectAt(tx, ty, false, false);
   if (!tile) return;
   CPlayerMobile* player = g_PlayerObject;
   if (!player) return;
@@ -355,7 +363,9 @@ void CDragGump::HandleLeftButtonUp(int32_t px, int32_t py) {
     if (target->IsWorldViewGump()) {
       int32_t lx = sx, ly = sy;
       target->ScreenToLocal(lx, ly);
-      if (PickWorldObjectAt(lx, ly, false, false)) Close();
+      int32_t tx = 0, ty = 0;
+      TilePoint(lx, ly, tx, ty);
+      if (PickWorldObjectAt(tx, ty, false, false)) Close();
     }
     return;
   }

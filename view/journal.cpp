@@ -107,7 +107,6 @@ void WriteJournalFileLine(std::string_view text) {
     AppendUnit(bytes, 0x000D);
   } else {
     bytes.assign(text.begin(), text.end());
-    bytes.push_back('\r');
     bytes.push_back('\n');
   }
   WriteWholeLine(bytes);
@@ -123,7 +122,6 @@ void WriteJournalFileLineWide(std::u16string_view text) {
   } else {
     for (char16_t u : text)
       if (u <= 0x7F) bytes.push_back(static_cast<uint8_t>(u));
-    bytes.push_back('\r');
     bytes.push_back('\n');
   }
   WriteWholeLine(bytes);

@@ -110,6 +110,9 @@ class CDragGump : public CGump {
   void Refuse();
   void Close();
   void DropOnWorld(int32_t x, int32_t y, CGump* view);
+  // The world-view point whose tile a release at (lx, ly) drops on: half
+  // the picture right and down of the pointer, less half a tile.
+  void TilePoint(int32_t lx, int32_t ly, int32_t& tx, int32_t& ty) const;
 };
 
 // The drag gump while an item hangs on the pointer.

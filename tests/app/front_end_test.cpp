@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/main_window.h"
 #include "core/config.h"
 #include "core/data_files.h"
 #include "core/features.h"
@@ -268,6 +269,39 @@ TEST_F(FrontEnd, EscapeRebuildsTheScreenWithTheStoredAccountName) {
   ASSERT_NE(AcctLoginPanel.Get(), nullptr);
   EXPECT_EQ(AcctLoginPanel.Get()->accountField->Text(), "walker");
   EXPECT_NE(LoginScreen.Get(), nullptr);
+}
+
+// Built again after a game at a larger size, the login screen puts the
+// window back to 640x480 at the screen's corner and, in full-screen mode,
+// enters full screen again so that the display mode follows the new size.
+TEST_F(FrontEnd, TheLoginScreenBringsTheWindowAndTheFullScreenModeBackTo640x480) {
+  platform::Display& display = platform::GetDisplay();
+  display.SetWindowPosition(40, 30);
+  display.SetClientSize(800, 600);
+  CreateMainMenuGump();
+  int w = 0, h = 0, x = -1, y = -1;
+  display.GetClientSize(w, h);
+  display.GetWindowPosition(x, y);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+
+  SetDisplaySwitchHandlers([] { SwitchToFullScreen(); }, [] { SwitchToWindowed(); });
+  InWorldFlag = true;
+  SetStringOption(u"FullScreenRes", u"800x600");
+  SwitchToFullScreen();
+  int32_t modeW = 0, modeH = 0;
+  ASSERT_TRUE(FullScreenModeSize(modeW, modeH));
+  ASSERT_EQ(modeW, 800) << "the game's full-screen mode";
+  InWorldFlag = false;
+  CreateMainMenuGump();
+  EXPECT_TRUE(FullScreenModeSize(modeW, modeH));
+  EXPECT_EQ(modeW, 640);
+  EXPECT_EQ(modeH, 480);
+  SwitchToWindowed();
+  SetDisplaySwitchHandlers(nullptr, nullptr);
+  SetStringOption(u"FullScreenRes", u"640x480");
 }
 
 TEST_F(FrontEnd, GameRoomModeClearsTheNamesFocusesTheAccountAndNeverWritesAcctID) {

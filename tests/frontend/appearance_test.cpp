@@ -15,6 +15,7 @@
 #include "tests/support/login_reset.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"
+#include "ui/simple_gumps.h"
 #include "ui/input_control.h"
 #include "ui/list_box.h"
 #include "windows/hue_control.h"
@@ -215,6 +216,8 @@ TEST_F(AppearanceTest, NameChecks) {
     EXPECT_EQ(g->visible, 0);
     if (c.refusal) {
       EXPECT_TRUE(login_test::WaitingBoxShows(c.refusal));
+      ASSERT_NE(WaitingBox.Get(), nullptr);
+      EXPECT_EQ(static_cast<CWaitingGump*>(WaitingBox.Get())->large, 1) << "the large box";
       EXPECT_EQ(CityMapScreen.Get(), nullptr);
       OnMessageBoxConfirm(WaitingBox.Get());
       EXPECT_EQ(g->visible, 1);

@@ -12,6 +12,7 @@
 #include "tests/frontend/creation_fixture.h"
 #include "tests/support/login_reset.h"
 #include "ui/dialogs.h"
+#include "ui/simple_gumps.h"
 #include "ui/draw.h"
 
 namespace {
@@ -165,6 +166,8 @@ TEST_F(ProfessionScreenTest, MissingSkillPairsAskForThreeSkills) {
   EXPECT_EQ(s->skillSliders[2]->value, 0);
   EXPECT_EQ(CharCreationScreen.Get(), nullptr);
   EXPECT_TRUE(login_test::WaitingBoxShows("You must have three unique skills chosen!"));
+  ASSERT_NE(WaitingBox.Get(), nullptr);
+  EXPECT_EQ(static_cast<CWaitingGump*>(WaitingBox.Get())->large, 1) << "the large box";
   EXPECT_EQ(s->visible, 0);
 }
 

@@ -75,6 +75,12 @@ class DragTest : public WorldInputTest {
     Move(x, y);
     OnLeftButtonUp(x, y);
   }
+  // Releases with the point the ground drop takes (half the picture right
+  // and down of the pointer, less half a tile) at (x, y).
+  void ReleaseWithFootAt(int32_t x, int32_t y) {
+    ASSERT_NE(DragGump.Get(), nullptr);
+    ReleaseAt(x + 22 - DragGump->width / 2, y + 22 - DragGump->height / 2);
+  }
   std::vector<Bytes> Drops() { return SentPackets(0x08); }
 };
 
@@ -149,12 +155,12 @@ TEST_F(DragTest, ADropOnTheGroundWithinThreeTilesAndNotBeyond) {
   const uint32_t refusals = DropRefusalCount();
   int32_t sx = 0, sy = 0;
   LandPoint(kX + 4, kY, sx, sy);
-  ReleaseAt(sx, sy);
+  ReleaseWithFootAt(sx, sy);
   EXPECT_TRUE(Drops().empty());
   EXPECT_EQ(DropRefusalCount(), refusals + 1);
   ASSERT_NE(DragGump.Get(), nullptr) << "the item stays under the pointer";
   LandPoint(kX + 2, kY - 3, sx, sy);
-  ReleaseAt(sx, sy);
+  ReleaseWithFootAt(sx, sy);
   const auto drops = Drops();
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_EQ(U32At(drops[0], 1), kDragged);
@@ -163,6 +169,35 @@ TEST_F(DragTest, ADropOnTheGroundWithinThreeTilesAndNotBeyond) {
   EXPECT_EQ(drops[0][9], 0);
   EXPECT_EQ(U32At(drops[0], 10), 0xFFFFFFFFu);
   EXPECT_EQ(DragGump.Get(), nullptr);
+}
+
+// The pointer holds the picture by its centre; the tile the item goes to is
+// the one under the point half the picture right and down of the pointer,
+// 22 pixels back up and left: where the picture's foot hangs.
+TEST_F(DragTest, AGroundDropLandsOnTheTileUnderThePicturesFoot) {
+  struct Case {
+    int32_t graphic, width, height, expectedX;
+  };
+  const Case cases[] = {
+      {0x0F10, 20, 20, kX + 1},  // 12 pixels up and left of the pointer: the tile north-west
+      {0x0F11, 44, 44, kX + 2},  // a tile-wide picture drops where the pointer is
+      {0x0F12, 88, 88, kX + 3},  // 22 down and right: the tile south-east
+  };
+  for (const Case& c : cases) {
+    testdata::RegisterSolidStaticArt(c.graphic, c.width, c.height, 0x1234);
+    Lift(c.graphic);
+    ASSERT_EQ(DragGump->width, c.width);
+    int32_t sx = 0, sy = 0;
+    testdata::TileTopInView(kX + 2, kY, 0, sx, sy);
+    ReleaseAt(sx, sy + 22);  // the middle of tile (kX + 2, kY)
+    const auto drops = Drops();
+    ASSERT_EQ(drops.size(), 1u) << c.width;
+    EXPECT_EQ(U16At(drops[0], 5), c.expectedX) << c.width;
+    EXPECT_EQ(U16At(drops[0], 7), kY) << c.width;
+    EXPECT_EQ(U32At(drops[0], 10), 0xFFFFFFFFu);
+    EXPECT_EQ(DragGump.Get(), nullptr);
+    link->ClearReceived();
+  }
 }
 
 TEST_F(DragTest, OnASurfaceItsTopAndAnImpassableOneRefuses) {
@@ -178,11 +213,11 @@ TEST_F(DragTest, OnASurfaceItsTopAndAnImpassableOneRefuses) {
   int32_t sx = 0, sy = 0;
   ItemPoint(kX, kY + 2, sx, sy);
   const uint32_t refusals = DropRefusalCount();
-  ReleaseAt(sx, sy);
+  ReleaseWithFootAt(sx, sy);
   EXPECT_EQ(DropRefusalCount(), refusals + 1);
   EXPECT_TRUE(Drops().empty());
   ItemPoint(kX + 2, kY, sx, sy);
-  ReleaseAt(sx, sy);
+  ReleaseWithFootAt(sx, sy);
   const auto drops = Drops();
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_EQ(U16At(drops[0], 5), kX + 2);
@@ -332,6 +367,10 @@ TEST_F(DropSightTest, ADropWithoutLineOfSightIsRefused) {
   (void)item;
   const uint32_t refusals = DropRefusalCount();
   LandPoint(kX + 3, kY - 3, sx, sy);
+  // The drop takes the tile under the picture's foot, half the picture
+  // right and down of the pointer, less half a tile.
+  sx += 22 - DragGump->width / 2;
+  sy += 22 - DragGump->height / 2;
   Move(sx, sy);
   OnLeftButtonUp(sx, sy);
   EXPECT_EQ(DropRefusalCount(), refusals + 1);

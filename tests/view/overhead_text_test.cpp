@@ -194,8 +194,9 @@ TEST_F(JournalTest, FileBytesOfBothForms) {
   CloseJournalSaveFile();
   const auto bytes = platform::ReadWholeFile(path, 1 << 16);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes, (Bytes{'h', 'i', '\r', '\n', '\r', '\n', 0x0A, 0, 0x0D, 0, 0xE9, 0, 'a', 0,
-                           0x0A, 0, 0x0D, 0, 'b', '\r', '\n'}));
+  // An 8-bit line ends in a line feed alone; a UTF-16 one in 0x000A, 0x000D.
+  EXPECT_EQ(*bytes, (Bytes{'h', 'i', '\n', '\n', 0x0A, 0, 0x0D, 0, 0xE9, 0, 'a', 0, 0x0A, 0,
+                           0x0D, 0, 'b', '\n'}));
   // Without a file name nothing is written, with the Unicode form on too.
   g_Config.journalSaveFile[0] = 0;
   SetBoolOption(u"JournalSaveUnicode", true);
