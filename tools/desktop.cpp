@@ -42,6 +42,7 @@
 #include "windows/icons.h"
 #include "windows/item_props.h"
 #include "windows/menu_bar.h"
+#include "windows/object_windows.h"
 #include "windows/paperdoll.h"
 #include "windows/skill_gump.h"
 #include "windows/skill_icon.h"
@@ -395,6 +396,13 @@ int32_t DepthInsidePlayer(const CItem* item) {
   return depth;
 }
 
+// The page byte of a book window's record: the left page of the spread it
+// shows.
+uint8_t CurrentBookPage(const CGump* g) {
+  if (!g->IsBookGump()) return 0;
+  return static_cast<uint8_t>(std::clamp(static_cast<const CBookGump*>(g)->leftPage, 0, 0xFF));
+}
+
 CItem* WindowItem(CGump* g) {
   CWorldObject* o = g->owner.Get();
   return o ? dynamic_cast<CItem*>(o) : nullptr;
@@ -413,11 +421,11 @@ bool WriteDepthPass(Writer& w, int32_t depth) {
         w.U8(3), w.Place(g->x, g->y), w.U32(item->serial), w.U8(min);
         wroteContainer = true;
       } else {
-        w.U8(5), w.Place(std::max(g->x, 0), std::max(g->y, 0)), w.U8(min), w.U8(g->page);
+        w.U8(5), w.Place(std::max(g->x, 0), std::max(g->y, 0)), w.U8(min), w.U8(CurrentBookPage(g));
         w.U32(item->serial);
       }
     } else if (g->IsCombatAbilityBookGump()) {
-      w.U8(22), w.Place(std::max(g->x, 0), std::max(g->y, 0)), w.U8(min), w.U8(g->page);
+      w.U8(22), w.Place(std::max(g->x, 0), std::max(g->y, 0)), w.U8(min), w.U8(CurrentBookPage(g));
     } else if (g->IsItemPropGump()) {
       w.U8(23), w.Place(std::max(g->x, 0), std::max(g->y, 0));
     }
@@ -474,6 +482,9 @@ std::string DesktopWritePath(std::string& folder) {
   return "desktop.vl" + std::to_string(slot + 1);
 }
 
+// A folder or file that cannot be written does not end the game (the save
+// runs on quitting and from the options window too): the player is told
+// and the old layout stays.
 void ReportSaveFailure(const char* what, const std::string& path) {
   const std::string text = std::string(what) + path;
   ShowSystemMessage(0, 3, text.c_str());
@@ -750,7 +761,12 @@ void HandleRecord(int32_t tag, Reader& r) {
       book->x = x;
       book->y = Mod65536(y);
       SetMinimized(book, min == 1);
-      book->page = page;
+      // The spread is a left page of the book; any other byte leaves the
+      // book at its index.
+      if (book->IsBookGump()) {
+        auto* pages = static_cast<CBookGump*>(book);
+        if (page % 2 == 1 && page < pages->pageCount) pages->leftPage = page;
+      }
       book->ClampToScreen();
       RefreshCombatAbilityBook(book);
       break;

@@ -248,8 +248,10 @@ void TargetNext() {
   if (g_Runner.targetNextSerial != 0) {
     for (CMobile* m = g_MobileListHead; m; m = m->mobileNext)
       if (m->serial == g_Runner.targetNextSerial) at = m;
-    if (!FindObjectBySerial(g_Runner.targetNextSerial)) at = nullptr;
-    at = at ? (at->mobileNext ? at->mobileNext : g_MobileListHead) : g_MobileListHead;
+    // A mobile that has left puts the cycle back at the head, and the step
+    // then moves on from there like from any other position.
+    if (!at || !FindObjectBySerial(g_Runner.targetNextSerial)) at = g_MobileListHead;
+    if (at) at = at->mobileNext ? at->mobileNext : g_MobileListHead;
   } else {
     at = g_MobileListHead;
   }

@@ -540,6 +540,8 @@ void SaveMacros() {
   const std::string text = FormatMacroFile();
   for (const std::string& path : MacroFileCandidates())
     if (SafeRewriteFile(path, std::string_view(text))) return;
+  // A full disk or a read-only folder is no reason to end the game: the
+  // player is told, and the old file is left as it was.
   ShowSystemMessage(0, 3, "Cannot open file 'macros.txt' for writing.");
 }
 

@@ -151,6 +151,8 @@ CSkillLockButton::CSkillLockButton(int32_t skill_, int32_t lockState, CSkillTabl
     : CSimpleButton(0, 0, SkillLockArt(lockState), SkillLockArt(lockState),
                     SkillLockArt(lockState)) {
   skill = skill_;
+  // The state lives in the table of the list the row shows: a window of
+  // another list must not overwrite the player's own lock states.
   table = table_ ? table_ : &g_SkillTable;
   if (skill >= 0 && skill < kSkillCount) {
     const SkillEntry e = table->Get(skill);

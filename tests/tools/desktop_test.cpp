@@ -37,6 +37,7 @@
 #include "tools/options_gump.h"
 #include "ui/factory.h"
 #include "ui/gump_list.h"
+#include "windows/ability_book.h"
 #include "windows/buff_icons.h"
 #include "windows/container.h"
 #include "windows/fighting_style.h"
@@ -45,6 +46,7 @@
 #include "windows/menu_bar.h"
 #include "windows/skill_icon.h"
 #include "windows/skills.h"
+#include "windows/spellbook.h"
 #include "windows/status.h"
 #include "world/spells.h"
 #include "world/targeting.h"
@@ -368,13 +370,13 @@ TEST_F(DesktopTest, EveryTagRead) {
          EXPECT_EQ(icon->which, 2);
          EXPECT_EQ(icon->x, 40);
        }},
-      {22, [](DesktopWriter& w) { w.Tag(22).Place(40, 65536 + 50).U8(0).U8(2); },
+      {22, [](DesktopWriter& w) { w.Tag(22).Place(40, 65536 + 50).U8(0).U8(3); },
        [](DesktopTest&) {
          // The book opens only where its art exists.
          if (CGump* b = FindTop([](CGump* g) { return g->IsCombatAbilityBookGump(); })) {
            EXPECT_EQ(b->x, 40);
            EXPECT_EQ(b->y, 50);
-           EXPECT_EQ(b->page, 2);
+           EXPECT_EQ(static_cast<CCombatAbilityBookGump*>(b)->leftPage, 3);
          }
        }},
       {23, [](DesktopWriter& w) { w.Tag(23).Place(40, 50); },
@@ -459,14 +461,14 @@ TEST_F(DesktopTest, SavedWindowsComeBackAsTheyWere) {
   options->Minimize();
   const int32_t optionsX = options->x, optionsY = options->y;
   CGump* book = OpenGumpByArtId(nullptr, 11010, nullptr, 0, 0);
-  if (book) book->x = 90, book->y = 95, book->page = 4;
+  if (book) book->x = 90, book->y = 95, static_cast<CCombatAbilityBookGump*>(book)->leftPage = 5;
   ContainerWindow(pack, 380, 200);
   CContainerItem* bag = Bag(kBag, pack);
   ContainerWindow(bag, 420, 220);
   auto* spellbook = new CContainerItem(kBook, 0x0EFA, 0);
   ASSERT_TRUE(spellbook->AddToContainer(pack, 20, 20, 0));
-  CGump* bookWindow = new TestSpellbookGump(spellbook);
-  bookWindow->x = 250, bookWindow->y = 260, bookWindow->page = 3;
+  auto* bookWindow = new CSpellbookGump(250, 260, spellbook);
+  bookWindow->leftPage = 3;
   OpenBuffIconsGump();
   g_BuffIconsGumpX = 12, g_BuffIconsGumpY = 34;
   const std::vector<uint8_t> saved = BuildDesktopBytes();
@@ -506,7 +508,7 @@ TEST_F(DesktopTest, SavedWindowsComeBackAsTheyWere) {
     book = FindTop([](CGump* g) { return g->IsCombatAbilityBookGump(); });
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->x, 90);
-    EXPECT_EQ(book->page, 4);
+    EXPECT_EQ(static_cast<CCombatAbilityBookGump*>(book)->leftPage, 5);
   }
   ASSERT_NE(g_BuffIconsGump, nullptr);
   EXPECT_EQ(g_BuffIconsGumpX, 12);
@@ -532,6 +534,55 @@ TEST_F(DesktopTest, SavedWindowsComeBackAsTheyWere) {
   EXPECT_EQ(newBook->y, 260);
   EXPECT_TRUE(g_DesktopRestoreDone);
   EXPECT_TRUE(RestoredBackpackOpened());
+}
+
+// A book comes back at the spread the player left it on; the file keeps
+// the spread the book shows, and a page no book has leaves its index.
+TEST_F(DesktopTest, BooksComeBackAtTheirCurrentPage) {
+  testdata::RegisterSolidGumpArt(CCombatAbilityBookGump::kArt, 400, 250, 0x3333);
+  CGump* opened = OpenGumpByArtId(nullptr, CCombatAbilityBookGump::kArt, nullptr, 0, 0);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(opened->IsCombatAbilityBookGump());
+  auto* combat = static_cast<CCombatAbilityBookGump*>(opened);
+  combat->x = 90, combat->y = 95;
+  combat->NextSpread();
+  combat->NextSpread();
+  combat->NextSpread();  // an ability's own spread
+  ASSERT_EQ(combat->leftPage, 7);
+  ContainerWindow(pack, 380, 200);  // the depth pass reaches the pack's contents through it
+  auto* item = new CContainerItem(kBook, 0x0EFA, 0);
+  ASSERT_TRUE(item->AddToContainer(pack, 20, 20, 0));
+  auto* spellbook = new CSpellbookGump(250, 260, item);
+  spellbook->leftPage = 3;
+  const std::vector<uint8_t> saved = BuildDesktopBytes();
+
+  CloseWindows();
+  ReadDesktopRecords(saved);
+  auto* back = static_cast<CCombatAbilityBookGump*>(
+      FindTop([](CGump* g) { return g->IsCombatAbilityBookGump(); }));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->x, 90);
+  EXPECT_EQ(back->leftPage, 7);
+  const auto pending = DesktopPendingRecords();
+  const auto book = std::find_if(pending.begin(), pending.end(),
+                                 [](const DesktopPendingRecord& r) { return r.tag == 5; });
+  ASSERT_NE(book, pending.end());
+  EXPECT_EQ(book->page, 3);
+
+  struct Case {
+    uint8_t page;
+    int32_t shown;
+  };
+  const Case cases[] = {{1, 1}, {5, 5}, {63, 63}, {0, 1}, {4, 1}, {64, 1}, {201, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.page));
+    CloseWindows();
+    ReadDesktopRecords(DesktopWriter(kPlayer).Tag(22).Place(40, 50).U8(0).U8(c.page).Data());
+    auto* read = static_cast<CCombatAbilityBookGump*>(
+        FindTop([](CGump* g) { return g->IsCombatAbilityBookGump(); }));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->leftPage, c.shown);
+  }
 }
 
 TEST_F(DesktopTest, ANestedBagWhoseParentWindowClosedIsNotSaved) {

@@ -396,6 +396,22 @@ TEST_F(MacroRunnerTest, TargetNextCyclesThroughTheMobileList) {
   }
 }
 
+// When the remembered mobile has left, the cycle starts again at the head
+// of the list and moves on from it, as from any other position.
+TEST_F(MacroRunnerTest, TargetNextAfterTheRememberedMobileLeftTakesTheOneAfterTheHead) {
+  CMobile* a = Mobile(0x301, 1, 0);
+  Mobile(0x302, 0, 1);
+  Mobile(0x303, 1, 1);
+  for (int i = 0; i < 5 && OpenedTargetGump() != 0x301u; ++i) Execute("TargetNext");
+  ASSERT_EQ(OpenedTargetGump(), 0x301u);
+  a->Release();
+  Execute("TargetNext");
+  const CMobile* head = g_MobileListHead;
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(head->mobileNext, nullptr);
+  EXPECT_EQ(OpenedTargetGump(), head->mobileNext->serial);
+}
+
 TEST_F(MacroRunnerTest, SelectActionsWhileHoldingAndWithTheStatusOptionOn) {
   CItem* coin = Item(0x40000a00, worldinput::kX, worldinput::kY);
   PickUpItem(coin, 1);
