@@ -206,6 +206,9 @@ void COptionsGump::HandleFilterButton(int32_t id) {
         // Without a random salt the old password stays.
         if (!hash.empty()) filterPasswordHash = std::move(hash);
       }
+      // The new password holds from now on; Apply writes it to the file.
+      std::snprintf(g_Config.filterPasswordHash, sizeof g_Config.filterPasswordHash, "%s",
+                    filterPasswordHash.c_str());
       Wipe(newPasswordField);
       Wipe(repeatPasswordField);
       page = kFilterPageTab;
@@ -218,6 +221,9 @@ void COptionsGump::HandleFilterButton(int32_t id) {
       if (FilterPasswordMatches()) {
         flag = !flag;
         toggle->SetState(flag ? 1 : 0);
+        // The switch acts at once (speech is filtered by it); Apply writes
+        // it to the file.
+        SetBoolOption(id == 6 ? u"ObscenityFilter" : u"FilterPWOn", flag);
       } else {
         toggle->SetState(flag ? 1 : 0);
         IncorrectPassword();

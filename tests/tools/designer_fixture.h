@@ -54,6 +54,8 @@ class DesignerTest : public worldtest::WorldTest {
     SetMainConnection(connection_);
   }
   void TearDown() override {
+    // The tools leave their target cursor up; the next case starts without one.
+    CHouseDesigner::CancelTarget();
     CHouseDesigner::ResetForTests();
     SetMainConnection(nullptr);
     delete connection_;

@@ -464,6 +464,37 @@ TEST_F(OptionsGumpTest, TheFilterPage) {
   EXPECT_EQ(g_Config.filterPassword[0], '\0');
 }
 
+// The two filter switches and a new filter password change the settings
+// at once; Apply only writes them to the configuration file.
+TEST_F(OptionsGumpTest, FilterSwitchesAndANewPasswordTakeEffectAtOnce) {
+  testsupport::ScopedWorkingDir cwd;
+  SetBoolOption(u"FilterPWOn", false);
+  SetBoolOption(u"ObscenityFilter", true);
+  COptionsGump* w = Open(Tab0({}));
+  w->HandleButtonPressed(6);
+  EXPECT_FALSE(GetBoolOption(u"ObscenityFilter"));
+  w->HandleButtonPressed(3);
+  w->newPasswordField->SetText("abc");
+  w->repeatPasswordField->SetText("abc");
+  w->HandleButtonPressed(5);
+  EXPECT_TRUE(CheckFilterPassword("abc", g_Config.filterPasswordHash));
+  w->HandleButtonPressed(7);
+  EXPECT_TRUE(GetBoolOption(u"FilterPWOn"));
+  // A refused switch leaves the setting as it was.
+  w->passwordField->SetText("nope");
+  w->HandleButtonPressed(6);
+  EXPECT_FALSE(GetBoolOption(u"ObscenityFilter"));
+  if (CGump* m = ModalGump.Get()) delete m;
+  w->HandleButtonPressed(20);  // closed without applying
+  EXPECT_FALSE(GetBoolOption(u"ObscenityFilter"));
+  EXPECT_TRUE(GetBoolOption(u"FilterPWOn"));
+  // A window opened now starts from them.
+  w = Open(Tab0({}));
+  EXPECT_FALSE(w->obscenityFilterOn);
+  EXPECT_TRUE(w->filterPasswordOn);
+  EXPECT_TRUE(CheckFilterPassword("abc", w->filterPasswordHash));
+}
+
 TEST_F(OptionsGumpTest, TheFactoryOpensOneWindowAndADragMovesTheSlider) {
   testsupport::ScopedWorkingDir cwd;
   WriteTable(Tab0({"Run", "#CHECKBOX%AlwaysRun", "Volume", "#SLIDER[0-255]%SoundVol"}));
