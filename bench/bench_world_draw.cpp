@@ -15,7 +15,9 @@
 #include "world/player.h"
 #include "world/terrain.h"
 #include "world/view_projection.h"
+#include "tools/house_design_manager.h"
 #include "view/hooks.h"
+#include "windows/window_manager.h"
 #include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
@@ -130,6 +132,10 @@ BENCHMARK(BM_ReferenceDecodedCopy);
 void EnsureViewHooks() {
   static const bool registered = [] {
     RegisterViewHooks();
+    // The windows and the house designer answer the model's questions as
+    // they do from start-up, so that a redraw pays for asking them.
+    InstallWindowManager();
+    InstallHouseDesignManager();
     return true;
   }();
   (void)registered;

@@ -25,7 +25,9 @@
 #include "tests/support/light_writer.h"
 #include "world/player.h"
 #include "world/view_projection.h"
+#include "tools/house_design_manager.h"
 #include "view/hooks.h"
+#include "windows/window_manager.h"
 #include "view/object_draw.h"
 #include "world/world_draw.h"
 #include "world/world_objects.h"
@@ -52,6 +54,10 @@ void EnsureWorld(bool sloped, int32_t lights) {
     // The world view registers with the model as at start-up: its redraws
     // and the sitting rectangles.
     RegisterViewHooks();
+    // The windows and the house designer answer the model's questions as
+    // they do from start-up, so that a redraw pays for asking them.
+    InstallWindowManager();
+    InstallHouseDesignManager();
     InitGumpSystem();
     EnsureBackBuffer();
     g_Setup.lightFiles = testdata::EncodeLightFiles({{1, testdata::SolidLightShape(120, 100, 20)}});

@@ -2,6 +2,7 @@
 #include "net/huffman.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "net/packets.h"
@@ -82,9 +83,50 @@ constexpr LookupTable BuildLookupTable() {
 constexpr LookupTable kLookup = BuildLookupTable();
 static_assert(kLookup.complete, "the Huffman code must be a complete prefix code");
 
+// The fast path looks up the next kPairBits bits at once: the first code in
+// them and, when it is a byte and the code after it also ends within those
+// bits and is a byte too, that second one, so that short codes (the zeros
+// and letters of most packets) come out two at a time, without a branch on
+// which it is.
+constexpr unsigned kPairBits = 12;
+struct PairEntry {
+  uint8_t first = 0, second = 0;
+  uint8_t bits = 0;   // of the codes taken
+  uint8_t count = 0;  // bytes taken, 1 or 2; 0 when the first code ends the packet
+};
+
+struct PairTable {
+  std::array<PairEntry, size_t{1} << kPairBits> entries{};
+};
+
+constexpr PairTable BuildPairTable() {
+  PairTable table;
+  for (size_t i = 0; i < table.entries.size(); ++i) {
+    PairEntry& e = table.entries[i];
+    const LookupEntry a = kLookup.entries[i >> (kPairBits - kHuffmanMaxBits)];
+    e.bits = a.bits;
+    if (a.symbol == kHuffmanEndSymbol) continue;
+    e.first = static_cast<uint8_t>(a.symbol);
+    e.count = 1;
+    const unsigned left = kPairBits - a.bits;
+    // The bits after the first code, padded with zeros to a full index.
+    const size_t rest = (i << a.bits) & ((size_t{1} << kPairBits) - 1);
+    const LookupEntry b = kLookup.entries[rest >> (kPairBits - kHuffmanMaxBits)];
+    if (b.bits <= left && b.symbol != kHuffmanEndSymbol) {
+      e.second = static_cast<uint8_t>(b.symbol);
+      e.bits = static_cast<uint8_t>(a.bits + b.bits);
+      e.count = 2;
+    }
+  }
+  return table;
+}
+
+constexpr PairTable kPairs = BuildPairTable();
+
 inline uint64_t LoadBE64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 
@@ -102,19 +144,31 @@ HuffmanResult HuffmanDecode(std::span<const uint8_t> in, size_t bitPosition,
   uint8_t* dst = out.data();
   const size_t room = out.size();
 
-  // Fast path: a 64-bit window holds at least 57 valid bits, five codes or
-  // more, as long as eight whole bytes remain.
+  // Fast path: a 64-bit window holds at least 57 valid bits, four lookups
+  // or more, as long as eight whole bytes remain.
   while ((pos >> 3) + 8 <= size) {
     uint64_t window = LoadBE64(data + (pos >> 3)) << (pos & 7);
     unsigned valid = 64 - static_cast<unsigned>(pos & 7);
-    while (valid >= kHuffmanMaxBits) {
-      const LookupEntry e = kLookup.entries[window >> (64 - kHuffmanMaxBits)];
-      if (e.symbol == kHuffmanEndSymbol) {
+    while (valid >= kPairBits) {
+      const PairEntry e = kPairs.entries[window >> (64 - kPairBits)];
+      if (e.count == 0) {
         pos = (pos + e.bits + 7) & ~size_t{7};
         return {HuffmanStatus::kPacketEnd, pos, written};
       }
-      if (written == room) return {HuffmanStatus::kOutputFull, pos, written};
-      dst[written++] = static_cast<uint8_t>(e.symbol);
+      if (room - written < 2) {
+        // One byte of room left (or none): the first code alone.
+        if (written == room) return {HuffmanStatus::kOutputFull, pos, written};
+        const LookupEntry one = kLookup.entries[window >> (64 - kHuffmanMaxBits)];
+        dst[written++] = static_cast<uint8_t>(one.symbol);
+        pos += one.bits;
+        window <<= one.bits;
+        valid -= one.bits;
+        continue;
+      }
+      // Both bytes are stored; a lone code's second byte is overwritten next.
+      dst[written] = e.first;
+      dst[written + 1] = e.second;
+      written += e.count;
       pos += e.bits;
       window <<= e.bits;
       valid -= e.bits;

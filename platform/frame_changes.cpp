@@ -62,6 +62,9 @@ std::span<const FrameRect> FrameChanges::Take(const uint16_t* pixels, int width,
     for (int y = top; y < bottom; ++y) {
       const uint16_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
       uint16_t* kept = frame_.data() + static_cast<size_t>(y) * w;
+      // Most rows of most frames are as they were: the library's compare
+      // tells that fastest.
+      if (std::memcmp(src, kept, w * 2) == 0) continue;
       const int from = FirstDifference(src, kept, width);
       if (from == width) continue;
       const int to = LastDifference(src, kept, width);

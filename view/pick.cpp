@@ -29,6 +29,24 @@ bool StaticHit(CStaticObject* s, int32_t x, int32_t y) {
   if (RlePixelAt(art, dx, dy) != 0) return true;
   return s->IsDrawnAsPile() && RlePixelAt(art, dx - 5, dy - 5) != 0;
 }
+// Whether the pick takes `e`, whose screen rectangle holds the point.
+bool HitsAt(CWorldObject* e, int32_t x, int32_t y, bool skipLand, bool anyHit, bool circle) {
+  const WorldRect& s = e->screenRect;
+  if (e->IsDrawSlice() || e->IsEffect() || e->IsHiddenFromView()) return false;
+  if (e->IsLand()) {
+    if (skipLand) return false;
+    if (g_RoofState.underground && e->z > g_RoofState.undergroundCutZ) return false;
+    return InDiamond(x, y, s);
+  }
+  if (!e->IsGameObject()) return false;
+  auto* object = static_cast<CStaticObject*>(e);
+  if (circle && IsInCircleTrans(e)) return false;
+  if (object->drawModeBits == 4 || object->drawModeBits == 8) return false;
+  if (anyHit) return true;
+  if (e->IsCorpse()) return CorpseHitTest(static_cast<CCorpse*>(e), x, y);
+  if (e->IsMobile()) return MobileHitTest(static_cast<CMobile*>(e), x, y);
+  return StaticHit(object, x, y);
+}
 }  // namespace
 
 CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyHit) {
@@ -41,32 +59,15 @@ CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyH
   for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
     const int32_t cx = (baseX + (order[i] & 63)) & 63;
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;
-    CWorldObject* tail = CellHead(cx, cy);
-    if (!tail) continue;
-    while (tail->cellNext) tail = tail->cellNext;
-    for (CWorldObject* e = tail; e; e = e->cellPrev) {
+    // The cell's list runs back to front; the frontmost object hit is the
+    // last hit on the way along it, which one walk finds.
+    CWorldObject* hit = nullptr;
+    for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
       const WorldRect& s = e->screenRect;
       if (x < s.left || x >= s.right || y < s.top || y >= s.bottom) continue;
-      if (e->IsDrawSlice() || e->IsEffect() || e->IsHiddenFromView()) continue;
-      if (e->IsLand()) {
-        if (skipLand) continue;
-        if (g_RoofState.underground && e->z > g_RoofState.undergroundCutZ) continue;
-        if (InDiamond(x, y, s)) return e;
-        continue;
-      }
-      if (!e->IsGameObject()) continue;
-      auto* object = static_cast<CStaticObject*>(e);
-      if (circle && IsInCircleTrans(e)) continue;
-      if (object->drawModeBits == 4 || object->drawModeBits == 8) continue;
-      if (anyHit) return e;
-      if (e->IsCorpse()) {
-        if (CorpseHitTest(static_cast<CCorpse*>(e), x, y)) return e;
-      } else if (e->IsMobile()) {
-        if (MobileHitTest(static_cast<CMobile*>(e), x, y)) return e;
-      } else if (StaticHit(object, x, y)) {
-        return e;
-      }
+      if (HitsAt(e, x, y, skipLand, anyHit, circle)) hit = e;
     }
+    if (hit) return hit;
   }
   return nullptr;
 }

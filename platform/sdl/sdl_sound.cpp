@@ -30,7 +30,10 @@ class SdlSoundDevice : public SoundDevice {
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 512;
+    // About 46 ms a block: the device's thread wakes some 22 times a second
+    // while something plays. The channels are written a mix block ahead of
+    // what has been mixed, so a sound starts with the next block.
+    want.samples = 2048;
     want.callback = &SdlSoundDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};

@@ -211,6 +211,37 @@ TEST(Huffman, LookupDecoderAgreesWithTheTreeOnRandomStreams) {
   }
 }
 
+// Zeros, letters and small numbers have short codes, which the decoder takes
+// two at a time: every room, down to one byte short of a pair, gives what
+// the tree gives.
+TEST(Huffman, ShortCodesTakenInPairsAgreeWithTheTree) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 3000; ++round) {
+    shard::HuffmanEncoder e;
+    const int n = 1 + rng() % 3;
+    for (int i = 0; i < n; ++i) {
+      Bytes p(1 + rng() % 40);
+      for (uint8_t& b : p) {
+        const unsigned r = rng() % 8;
+        b = r < 4 ? 0 : r < 6 ? static_cast<uint8_t>('a' + rng() % 26) : static_cast<uint8_t>(rng() % 16);
+      }
+      e.Packet(p);
+    }
+    const Bytes in = e.Take();
+    const size_t start = rng() % 3 == 0 ? rng() % 8 : 0;
+    const size_t room = rng() % 70;
+    Bytes expected;
+    const HuffmanResult want = ReferenceDecode(in, start, expected, room);
+    Bytes out(room);
+    const HuffmanResult got = HuffmanDecode(in, start, out);
+    ASSERT_EQ(got.status, want.status) << round;
+    ASSERT_EQ(got.bitPosition, want.bitPosition) << round;
+    ASSERT_EQ(got.written, want.written) << round;
+    out.resize(got.written);
+    ASSERT_EQ(out, expected) << round;
+  }
+}
+
 // ---- framing of the coded stream ------------------------------------------------
 
 TEST(CodedFraming, CodeSplitAcrossTwoReadsIsDecodedOnce) {
