@@ -608,13 +608,15 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
   std::vector<uint16_t> grip(size_t(10) * 10, face);
   for (int32_t d = 0; d < 10; ++d) grip[size_t(9 - d) * 10 + size_t(d)] = dark;
   PutGump(gumps, 2703, 10, 10, grip);
-  // The rich-text views' two nine-piece frames (corners and edges dark, the
-  // centre the face colour) and the tooltip's background tile.
+  // The rich-text views' and text fields' two nine-piece frames (corners
+  // and edges dark, the centre a pale paper, so that dark text reads on
+  // it) and the tooltip's background tile.
+  const uint16_t paper = Rgb555(240, 232, 212);
   for (int32_t base : {3000, 3500}) {
     const int32_t side = base == 3000 ? 4 : 6;
     for (int32_t k = 0; k < 9; ++k)
       PutGump(gumps, base + k, side, side,
-              std::vector<uint16_t>(size_t(side) * side, k == 4 ? face : dark));
+              std::vector<uint16_t>(size_t(side) * side, k == 4 ? paper : dark));
   }
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
 }

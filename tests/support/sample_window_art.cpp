@@ -163,6 +163,13 @@ void AddPaperdollArt(Art& a) {
     pack.Fill(134, 70, 162, 74, Rgb(200, 160, 80));
     a.Put(base + kSampleBackpackAnim, pack);
   }
+  // The paperdoll's own and another's backgrounds (and the sizes 10 and 11
+  // that place them): a pale face, so that the title's dark text reads.
+  for (int32_t id : {10, 11, 2000, 2001}) {
+    Picture back = Panel(230, 290, Rgb(205, 185, 145));
+    back.Fill(30, 258, 226, 280, kWell);
+    a.Put(id, back);
+  }
   Picture scroll(20, 40, Rgb(235, 220, 180));
   scroll.Rim(0, 0, 20, 40, Rgb(120, 90, 50));
   a.Put(2002, scroll);
