@@ -2,6 +2,8 @@
 // sleep, its message loop; the notice and save boxes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +164,7 @@ TEST_F(CreditsTest, MoreThan32SongsAreIgnored) {
 }
 
 TEST_F(CreditsTest, AMissingFileShowsNothing) {
+  std::remove(dir_.File("credits.dat").c_str());  // the sample set has one
   const uint64_t before = Presents();
   CCreditsScreen credits;
   EXPECT_FALSE(credits.Run());

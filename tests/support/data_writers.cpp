@@ -1,6 +1,8 @@
 #include "tests/support/data_writers.h"
 #include "tests/support/sample_pictures.h"
+#include "tests/support/sample_messages.h"
 #include "tests/support/sample_shard_data.h"
+#include "tests/support/sample_window_art.h"
 
 #include <map>
 
@@ -607,13 +609,15 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
   std::vector<uint16_t> grip(size_t(10) * 10, face);
   for (int32_t d = 0; d < 10; ++d) grip[size_t(9 - d) * 10 + size_t(d)] = dark;
   PutGump(gumps, 2703, 10, 10, grip);
-  // The rich-text views' two nine-piece frames (corners and edges dark, the
-  // centre the face colour) and the tooltip's background tile.
+  // The rich-text views' and text fields' two nine-piece frames (corners
+  // and edges dark, the centre a pale paper, so that dark text reads on
+  // it) and the tooltip's background tile.
+  const uint16_t paper = Rgb555(240, 232, 212);
   for (int32_t base : {3000, 3500}) {
     const int32_t side = base == 3000 ? 4 : 6;
     for (int32_t k = 0; k < 9; ++k)
       PutGump(gumps, base + k, side, side,
-              std::vector<uint16_t>(size_t(side) * side, k == 4 ? face : dark));
+              std::vector<uint16_t>(size_t(side) * side, k == 4 ? paper : dark));
   }
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
 }
@@ -801,6 +805,56 @@ std::vector<uint16_t> RadarFramePixels(int32_t side, uint16_t rim) {
   return pixels;
 }
 
+std::string SampleCredits() {
+  // Light lines over the credits' dark picture: headings in gold and the
+  // larger font, names in pale blue, the rest in cream; a song plays.
+  return "! defaultcolor #F0E6C8 defaultfont 1 song 3\r\n"
+         "! color #FFD24A font 0\r\n"
+         "The Sample World\r\n"
+         "\r\n"
+         "A small world made for trying the client\r\n"
+         "\r\n"
+         "! color #FFD24A\r\n"
+         "Land, houses and trees\r\n"
+         "! color #A8D8FF\r\n"
+         "The sample data writers\r\n"
+         "\r\n"
+         "! color #FFD24A\r\n"
+         "Windows, fonts and messages\r\n"
+         "! color #A8D8FF\r\n"
+         "The sample data writers\r\n"
+         "\r\n"
+         "! color #FFD24A\r\n"
+         "Music\r\n"
+         "! color #A8D8FF\r\n"
+         "Nine short melodies of our own\r\n"
+         "\r\n"
+         "Signs and letters: < > [ ] ( ) _ * % & @ # ~\r\n"
+         "\r\n"
+         "Thank you for playing!\r\n";
+}
+
+namespace {
+// An item's name as a message shows it: the tile data's plural marks
+// ("%s%", "%ves/f%") read as the singular.
+std::string ItemNameOf(const std::string& tileName) {
+  std::string out;
+  for (size_t i = 0; i < tileName.size(); ++i) {
+    if (tileName[i] != '%') {
+      out += tileName[i];
+      continue;
+    }
+    const size_t end = tileName.find('%', i + 1);
+    if (end == std::string::npos) break;
+    const std::string mark = tileName.substr(i + 1, end - i - 1);
+    const size_t slash = mark.find('/');
+    if (slash != std::string::npos) out += mark.substr(slash + 1);
+    i = end;
+  }
+  return out;
+}
+}  // namespace
+
 bool WriteSampleDataDirectory(const std::string& dir) {
   bool ok = true;
   // Facet 0: the 128 x 128 tiles at the origin, in the facet's block order:
@@ -888,7 +942,10 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddHouseDesignArt(gumps);
   AddBookArt(gumps);
   AddOptionsWindowArt(gumps);
+  // The shard's container art first: where the window art names the same
+  // picture, the window art's size is the one its layout needs.
   AddSampleShardArt(gumps);
+  AddSampleWindowArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
@@ -946,24 +1003,45 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   std::vector<std::optional<testdata::AsciiFontGlyphs>> fonts(
       10, testdata::MakePixelAsciiFont(0x0C66));  // dark blue-grey
   ok = WriteBytes(dir + "/fonts.mul", testdata::EncodeAsciiFonts(fonts)) && ok;
-  // Tile data: the four land tiles, and a few statics: a wall, a table (a
-  // surface), a chest (a container), a lamp (a light source) and coins.
+  // Tile data: the land tiles, and the statics and items of the sample
+  // world: a wall, a table (a surface), a chest (a container), a lamp (a
+  // light source), coins, a roof (impassable), a tree (impassable foliage),
+  // stackable reagents and bolts, the clothes worn on their layers (shirt 5,
+  // pants 4, shoes 3), the backpack (a container worn on layer 21), books,
+  // a bulletin board, a map (the map flag), a sword (layer 1), bread and a
+  // candle. Each one's name is also its message (1020000 + graphic).
   testdata::TileDataWriter tiles;
   const char* landNames[] = {"void", "water", "dirt", "grass", "stone"};
   for (int g = 0; g < 5; ++g) tiles.SetLand(g, {g == 1 ? 0xC0u : 0u, uint16_t(g), landNames[g]});
-  tiles.SetStatic(0x0080, {0x50u, 255, 0, 0, 0, 0, 0, 20, "wall"});
-  tiles.SetStatic(0x0B3F, {0x4200u, 30, 0, 0, 0, 0, 0, 6, "table"});
-  tiles.SetStatic(0x0E40, {0x204000u, 25, 0, 0, 0, 0, 0, 3, "chest"});
-  tiles.SetStatic(0x0A22, {0x804000u, 5, 0, 0, 0, 0, 0, 12, "lamp"});
-  tiles.SetStatic(0x0EED, {0x800u, 0, 0, 1, 0, 0, 0, 0, "gold coin%s%"});
-  // A roof (a roof, impassable), a tree (impassable foliage), stackable
-  // reagents and bolts, and a shirt worn on the shirt layer (5).
-  tiles.SetStatic(sample_art::kRoof, {0x10000040u, 255, 0, 0, 0, 0, 0, 2, "roof"});
-  tiles.SetStatic(sample_art::kTree, {0x20040u, 255, 0, 0, 0, 0, 0, 20, "tree"});
-  tiles.SetStatic(sample_art::kPearls, {0x800u, 1, 0, 1, 0, 0, 0, 0, "black pearl%s%"});
-  tiles.SetStatic(sample_art::kRoots, {0x800u, 1, 0, 1, 0, 0, 0, 0, "root%s%"});
-  tiles.SetStatic(sample_art::kBolts, {0x800u, 1, 0, 1, 0, 0, 0, 0, "bolt%s%"});
-  tiles.SetStatic(sample_art::kShirt, {0x400000u, 1, 5, 0, kSampleShirtAnim, 0, 0, 1, "shirt"});
+  using namespace sample_art;
+  const std::pair<uint16_t, testdata::StaticTileRecord> items[] = {
+      {kWall, {0x50u, 255, 0, 0, 0, 0, 0, 20, "wall"}},
+      {kTable, {0x4200u, 30, 0, 0, 0, 0, 0, 6, "table"}},
+      {kChest, {0x204000u, 25, 0, 0, 0, 0, 0, 3, "chest"}},
+      {kLamp, {0x804000u, 5, 0, 0, 0, 0, 0, 12, "lamp"}},
+      {kGold, {0x800u, 0, 0, 1, 0, 0, 0, 0, "gold coin%s%"}},
+      {kRoof, {0x10000040u, 255, 0, 0, 0, 0, 0, 2, "roof"}},
+      {kTree, {0x20040u, 255, 0, 0, 0, 0, 0, 20, "tree"}},
+      {kPearls, {0x800u, 1, 0, 1, 0, 0, 0, 0, "black pearl%s%"}},
+      {kRoots, {0x800u, 1, 0, 1, 0, 0, 0, 0, "root%s%"}},
+      {kBolts, {0x800u, 1, 0, 1, 0, 0, 0, 0, "bolt%s%"}},
+      {kShirt, {0x400000u, 1, 5, 0, kSampleShirtAnim, 0, 0, 1, "shirt"}},
+      {kPants, {0x400000u, 2, 4, 0, kSamplePantsAnim, 0, 0, 1, "pants"}},
+      {kShoes, {0x400000u, 3, 3, 0, kSampleShoesAnim, 0, 0, 1, "shoes"}},
+      {kBackpack, {0x600000u, 3, 21, 0, kSampleBackpackAnim, 0, 0, 4, "backpack"}},
+      {kBook, {0x4000u, 1, 0, 0, 0, 0, 0, 2, "book"}},
+      {kSpellbook, {0x400000u, 3, 1, 0, 0, 0, 0, 2, "spellbook"}},
+      {kBoard, {0x0u, 255, 0, 0, 0, 0, 0, 12, "bulletin board"}},
+      {kMap, {0x100000u, 1, 0, 0, 0, 0, 0, 1, "map"}},
+      {kSword, {0x400000u, 6, 1, 0, 0, 0, 0, 1, "sword"}},
+      {kBread, {0x800u, 1, 0, 1, 0, 0, 0, 1, "bread loa%ves/f%"}},
+      {kCandle, {0x800000u, 1, 0, 0, 0, 0, 0, 6, "candle"}},
+  };
+  std::vector<std::pair<uint16_t, std::string>> itemNames;
+  for (const auto& [graphic, record] : items) {
+    tiles.SetStatic(graphic, record);
+    itemNames.push_back({graphic, ItemNameOf(record.name)});
+  }
   ok = tiles.Write(dir + "/tiledata.mul") && ok;
   // Light shapes: a round glow for the lamp's light ids 0..2.
   std::map<int32_t, testdata::LightShapeRecord> lights;
@@ -979,79 +1057,12 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     lights[id] = shape;
   }
   ok = testdata::WriteLightFiles(dir, lights) && ok;
-  // The front end's messages: tooltips, headings and the check box's line.
-  std::vector<ClilocRecord> messages;
-  const char* const tips[28] = {
-      "Account page", "Sign up", "Support", "", "", "Replay intro", "Credits", "",
-      "Log in", "Account name", "Password", "Exit", "", "", "", "Connect", "", "",
-      "Back", "Next", "", "", "Character", "Empty slot", "Delete", "New character",
-      "Back to shards", "Play"};
-  for (uint32_t i = 0; i < 28; ++i)
-    if (tips[i][0] != '\0') messages.push_back({100000 + i, tips[i]});
-  messages.push_back({1043323, "Keep settings on the server"});
-  // Character creation: headings, tooltips, professions and cities.
-  messages.push_back({3000326, "Choose a Trade for Your Character"});
-  const char* const creationTips[11] = {
-      "Hair color", "Hair style", "Facial hair", "", "Skin tone", "Shirt color",
-      "Pants color", "Skirt color", "Character name", "Back", "Next"};
-  for (uint32_t i = 0; i < 11; ++i)
-    if (creationTips[i][0] != '\0') messages.push_back({100035 + i, creationTips[i]});
-  messages.push_back({1061177, "Warrior"});
-  messages.push_back({1061178, "Mage"});
-  messages.push_back({1061176, "Adventurers"});
-  messages.push_back({1061225, "Choose a profession."});
-  messages.push_back({1061226, "Build your own character."});
-  messages.push_back({1061227, "A fighter trained with the sword."});
-  messages.push_back({1061228, "A student of the arcane."});
-  messages.push_back({1062042, "That profession is not open to this account."});
-  messages.push_back({1063016, "That profession is not open to this account yet."});
-  messages.push_back({1072211, "Sex"});
-  messages.push_back({1072212, "Human"});
-  messages.push_back({1072213, "Elf"});
-  messages.push_back({1072217, "This account may not create elves."});
-  messages.push_back({1072218, "This client may not create elves."});
-  const char* const cityTexts[9] = {
-      "A quiet town among the hills.", "A port of traders.", "The capital by the river.",
-      "A village of fishers.", "A town in the south.", "A place of learning.",
-      "The southern harbour.", "A city on the western coast.", "A mining town."};
-  for (uint32_t i = 0; i < 9; ++i) messages.push_back({1075072 + i, cityTexts[i]});
-  messages.push_back({1044577, "Ping"});
-  messages.push_back({1044578, "Loss"});
-  messages.push_back({1044579, "Shard"});
-  messages.push_back({1044580, "Sort by:"});
-  // The refusals and errors of the login, the shard and the character list,
-  // and the menu bar's buttons.
-  const std::pair<uint32_t, const char*> notices[] = {
-      {3000005, "This character is already in the world."},
-      {3000006, "Your character could not be created."},
-      {3000007, "Another character of this account is playing.  Please wait."},
-      {3000008, "The character could not be played."},
-      {3000009, "That character does not exist."},
-      {3000012, "Your account has been blocked from this shard."},
-      {3000013, "The shard is busy.  Please try again later."},
-      {3000014, "The connection to the shard failed."},
-      {3000015, "The shard is not available.  Please try again later."},
-      {3000033, "Incorrect name or password."},
-      {3000034, "Someone is already using this account."},
-      {3000035, "Your account has been blocked."},
-      {3000036, "Your account is not allowed to log in now."},
-      {3000037, "The login server refused the login."},
-      {3000265, "%s is now paying attention."},
-      {3000611, "That character is being deleted."},
-      {1043324, "This account has no subscription."},
-      {1043325, "This account has been suspended."},
-      {1043326, "This account is waiting to be verified."},
-      {1062849, "This client is too old.  Please update it."},
-      {3000129, "Journal"},
-      {3000130, "Skills"},
-      {3000131, "Chat"},
-      {3000134, "Help"},
-      {3000430, "Map"},
-      {3000431, "Backpack"},
-      {3001020, "Paperdoll"}};
-  for (const auto& [number, text] : notices) messages.push_back({number, text});
+  // Every message the client looks up, the items' names and what the
+  // sample shard sends.
+  std::vector<ClilocRecord> messages = SampleMessages(itemNames);
   AddSampleShardMessages(messages);
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
+  ok = WriteText(dir + "/credits.dat", SampleCredits()) && ok;
   // The options window's description: entry 0 the restart notice, then the
   // tabs with their titles, descriptions and rows.
   StringTableContents options;

@@ -21,8 +21,8 @@ using AsciiFontGlyphs = std::array<AsciiGlyph, 224>;  // characters 32..255
 
 // Slots in order; an empty optional is an absent font (header byte 0).
 std::vector<uint8_t> EncodeAsciiFonts(const std::vector<std::optional<AsciiFontGlyphs>>& slots);
-// A readable font of 5x7 capitals, digits and some punctuation in `colour`
-// (lower case drawn as capitals, other characters as a hollow box).
+// A readable font of 5x7 capitals, digits, ASCII and Latin-1 signs and letters
+// in `colour` (lower case as capitals, only 0x7F..0x9F as a hollow box).
 AsciiFontGlyphs MakePixelAsciiFont(uint16_t colour);
 // A font whose glyph for character c is a solid block of `colour`, width
 // widthOf(c) (0 gives a width-0 glyph), `height` rows and `descent`.

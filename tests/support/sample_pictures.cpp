@@ -168,6 +168,103 @@ std::vector<uint8_t> ShirtArt() {
   return Art(w, h, c);
 }
 
+// A backpack: a brown sack with a flap and a strap.
+std::vector<uint8_t> BackpackArt() {
+  const int w = 24, h = 26;
+  auto c = Canvas(w, h);
+  Fill(c, w, 2, 6, 22, 26, Rgb(140, 95, 45));
+  Fill(c, w, 2, 6, 22, 12, Rgb(170, 120, 60));
+  Fill(c, w, 8, 0, 16, 6, Rgb(90, 60, 30));
+  Fill(c, w, 11, 12, 13, 16, Rgb(230, 200, 90));
+  return Art(w, h, c);
+}
+
+// Folded brown pants.
+std::vector<uint8_t> PantsArt() {
+  const int w = 22, h = 26;
+  auto c = Canvas(w, h);
+  Fill(c, w, 2, 0, 20, 8, Rgb(130, 60, 40));
+  Fill(c, w, 2, 8, 10, 26, Rgb(130, 60, 40));
+  Fill(c, w, 12, 8, 20, 26, Rgb(130, 60, 40));
+  Fill(c, w, 2, 0, 20, 2, Rgb(60, 40, 25));
+  return Art(w, h, c);
+}
+
+// A pair of dark shoes.
+std::vector<uint8_t> ShoesArt() {
+  const int w = 24, h = 12;
+  auto c = Canvas(w, h);
+  Fill(c, w, 0, 4, 10, 12, Rgb(60, 30, 80));
+  Fill(c, w, 13, 4, 23, 12, Rgb(60, 30, 80));
+  Fill(c, w, 5, 0, 10, 4, Rgb(80, 50, 100));
+  Fill(c, w, 18, 0, 23, 4, Rgb(80, 50, 100));
+  return Art(w, h, c);
+}
+
+// A closed book in a colour, its pages showing at one side.
+std::vector<uint8_t> BookArt(uint16_t cover) {
+  const int w = 20, h = 24;
+  auto c = Canvas(w, h);
+  Fill(c, w, 0, 0, 18, 24, cover);
+  Fill(c, w, 18, 1, 20, 23, Rgb(240, 235, 215));
+  Fill(c, w, 3, 4, 15, 6, Rgb(230, 200, 90));
+  return Art(w, h, c);
+}
+
+// A board on the wall with pinned notes.
+std::vector<uint8_t> BoardArt() {
+  const int w = 40, h = 44;
+  auto c = Canvas(w, h);
+  Fill(c, w, 0, 0, 40, 44, Rgb(100, 65, 35));
+  Fill(c, w, 3, 3, 37, 41, Rgb(170, 130, 80));
+  Fill(c, w, 6, 6, 18, 20, Rgb(240, 235, 215));
+  Fill(c, w, 21, 9, 34, 24, Rgb(240, 235, 215));
+  Fill(c, w, 9, 25, 24, 37, Rgb(240, 235, 215));
+  return Art(w, h, c);
+}
+
+// A rolled map: parchment with a blue sea and a green land.
+std::vector<uint8_t> MapArt() {
+  const int w = 26, h = 18;
+  auto c = Canvas(w, h);
+  Fill(c, w, 0, 0, 26, 18, Rgb(230, 215, 170));
+  Fill(c, w, 3, 3, 23, 15, Rgb(70, 110, 190));
+  Fill(c, w, 7, 5, 17, 13, Rgb(90, 160, 70));
+  Fill(c, w, 0, 0, 2, 18, Rgb(160, 130, 80));
+  Fill(c, w, 24, 0, 26, 18, Rgb(160, 130, 80));
+  return Art(w, h, c);
+}
+
+// A sword: a grey blade over a gold guard and a brown grip.
+std::vector<uint8_t> SwordArt() {
+  const int w = 12, h = 40;
+  auto c = Canvas(w, h);
+  Fill(c, w, 5, 0, 7, 28, Rgb(210, 215, 225));
+  Fill(c, w, 0, 28, 12, 31, Rgb(220, 180, 50));
+  Fill(c, w, 5, 31, 7, 38, Rgb(110, 70, 35));
+  Fill(c, w, 4, 38, 8, 40, Rgb(220, 180, 50));
+  return Art(w, h, c);
+}
+
+// A loaf of bread.
+std::vector<uint8_t> BreadArt() {
+  const int w = 22, h = 12;
+  auto c = Canvas(w, h);
+  Fill(c, w, 1, 2, 21, 12, Rgb(200, 140, 60));
+  Fill(c, w, 3, 0, 19, 2, Rgb(220, 170, 90));
+  for (int x = 5; x < 18; x += 5) Fill(c, w, x, 3, x + 2, 5, Rgb(240, 210, 150));
+  return Art(w, h, c);
+}
+
+// A candle with its flame.
+std::vector<uint8_t> CandleArt() {
+  const int w = 8, h = 24;
+  auto c = Canvas(w, h);
+  Fill(c, w, 2, 8, 6, 24, Rgb(240, 235, 220));
+  Fill(c, w, 3, 2, 5, 8, Rgb(255, 200, 60));
+  return Art(w, h, c);
+}
+
 // ---- animations ----
 
 // Palette entries of the sample animations.
@@ -266,6 +363,27 @@ AnimFrame ShirtFrame(int, int slot, int) {
   return FrameOf(w, h, px);
 }
 
+// The pants over the man's legs, and the shoes under them.
+AnimFrame PantsFrame(int action, int, int frame) {
+  const int w = 28, h = 60;
+  std::vector<uint8_t> px(size_t(w) * h, 0);
+  const bool walking = action % 3 == 0 && action != 0;
+  const int stride = walking ? (frame % 2 ? 3 : -3) : 0;
+  Box(px, w, 8, 32, 20, 36, kHair);
+  Box(px, w, 9 + stride, 36, 13 + stride, 56, kHair);
+  Box(px, w, 15 - stride, 36, 19 - stride, 56, kHair);
+  return FrameOf(w, h, px);
+}
+AnimFrame ShoesFrame(int action, int, int frame) {
+  const int w = 28, h = 60;
+  std::vector<uint8_t> px(size_t(w) * h, 0);
+  const bool walking = action % 3 == 0 && action != 0;
+  const int stride = walking ? (frame % 2 ? 3 : -3) : 0;
+  Box(px, w, 8 + stride, 56, 14 + stride, 60, kEye);
+  Box(px, w, 14 - stride, 56, 20 - stride, 60, kEye);
+  return FrameOf(w, h, px);
+}
+
 }  // namespace
 
 std::vector<IndexedRecord> SampleLandArt() {
@@ -294,7 +412,17 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> SampleStaticArt() {
           {kPearls, HeapArt(Rgb(240, 240, 250), Rgb(255, 255, 255))},
           {kRoots, HeapArt(Rgb(130, 50, 150), Rgb(200, 120, 220))},
           {kBolts, BoltsArt()},
-          {kShirt, ShirtArt()}};
+          {kShirt, ShirtArt()},
+          {kBackpack, BackpackArt()},
+          {kPants, PantsArt()},
+          {kShoes, ShoesArt()},
+          {kBook, BookArt(Rgb(140, 40, 40))},
+          {kSpellbook, BookArt(Rgb(60, 40, 140))},
+          {kBoard, BoardArt()},
+          {kMap, MapArt()},
+          {kSword, SwordArt()},
+          {kBread, BreadArt()},
+          {kCandle, CandleArt()}};
 }
 
 bool WriteSampleTextures(const std::string& dir) {
@@ -325,6 +453,8 @@ bool WriteSampleAnimations(const std::string& dir) {
   put(22000 + (kSampleAnimalBody - 200) * 65, 65, &AnimalFrame);
   put(35000 + (kSampleManBody - 400) * 175, 175, &ManFrame);
   put(35000 + (kSampleShirtAnim - 400) * 175, 175, &ShirtFrame);
+  put(35000 + (kSamplePantsAnim - 400) * 175, 175, &PantsFrame);
+  put(35000 + (kSampleShoesAnim - 400) * 175, 175, &ShoesFrame);
   bool ok = WriteIndexDataPair(dir + "/anim.idx", dir + "/anim.mul", groups);
   ok = WriteText(dir + "/mobtypes.txt", "400 HUMAN 0\n401 HUMAN 0\n201 ANIMAL 0\n") && ok;
   return ok;
@@ -333,20 +463,32 @@ bool WriteSampleAnimations(const std::string& dir) {
 bool WriteSampleUnicodeFonts(const std::string& dir) {
   const testdata::AsciiFontGlyphs ascii = testdata::MakePixelAsciiFont(1);
   std::map<char16_t, testdata::UnicodeGlyph> glyphs;
-  for (int c = 32; c < 127; ++c) {
+  for (int c = 32; c < 256; ++c) {
+    if (c >= 127 && c < 160) continue;  // the control range has no glyphs
     const testdata::AsciiGlyph& a = ascii[size_t(c - 32)];
-    std::vector<std::string> rows(7, std::string(5, '.'));
-    for (int y = 0; y < 7 && y < a.height; ++y)
+    // Seven rows, and an eighth only for what hangs under the base line.
+    const auto inked = [&](int y) {
+      for (int x = 0; x < 5 && x < a.width; ++x)
+        if (a.pixels[size_t(y) * a.width + size_t(x)] != 0) return true;
+      return false;
+    };
+    const int height = a.height > 7 && inked(7) ? 8 : 7;
+    std::vector<std::string> rows(size_t(height), std::string(5, '.'));
+    for (int y = 0; y < height && y < a.height; ++y)
       for (int x = 0; x < 5 && x < a.width; ++x)
         if (a.pixels[size_t(y) * a.width + size_t(x)] != 0) rows[size_t(y)][size_t(x)] = '#';
-    if (c == ' ') rows.assign(1, std::string(4, '.'));
+    if (c == ' ' || c == 0xA0) rows.assign(1, std::string(4, '.'));
     std::vector<std::string_view> views(rows.begin(), rows.end());
     glyphs[char16_t(c)] = testdata::GlyphFromPicture(0, 2, views);
   }
   const std::vector<uint8_t> font = testdata::EncodeUnicodeFont(glyphs);
   bool ok = true;
-  for (const char* name : {"unifont.mul", "unifont1.mul", "unifont2.mul"})
-    ok = WriteBytes(dir + "/" + name, font) && ok;
+  // Every font the client loads, so no text falls back to another.
+  for (int32_t i = 0; i < kSampleUnicodeFonts; ++i)
+    ok = WriteBytes(dir + "/" + (i == 0 ? std::string("unifont.mul")
+                                        : "unifont" + std::to_string(i) + ".mul"),
+                    font) &&
+         ok;
   return ok;
 }
 

@@ -580,7 +580,7 @@ TEST_F(StatusPicturesTest, RedrawsKeepEveryPixel) {
          g->Redraw(1);
          return g;
        },
-       0x54df2eb1b05bb819ull},
+       0xab63b06da90ae397ull},
       {"full, long name, five-digit values",
        [](CPlayerMobile* p) {
          CStatusGump* g = Bar(p, 0);
@@ -589,7 +589,7 @@ TEST_F(StatusPicturesTest, RedrawsKeepEveryPixel) {
          g->Redraw(1);
          return g;
        },
-       0x1dedbfade5512c92ull},
+       0x15b458b549acde03ull},
       {"full, shaded text",
        [](CPlayerMobile* p) {
          SetBoolOption(u"ShadedFonts", true);
@@ -599,7 +599,7 @@ TEST_F(StatusPicturesTest, RedrawsKeepEveryPixel) {
          g->Redraw(1);
          return g;
        },
-       0x98d6109f8469cffeull},
+       0xf41ec7683aaff2cfull},
       {"full, then minimised to the player's bar, poisoned",
        [](CPlayerMobile* p) {
          CStatusGump* g = Bar(p, 0);
@@ -737,7 +737,7 @@ TEST_F(StatusPicturesTest, RedrawsKeepEveryPixel) {
          g->Redraw(1);
          return g;
        },
-       0x976cf2921dc42383ull},
+       0x9ad1e4211d0f0b63ull},
       {"a party member whose mobile is gone",
        [](CPlayerMobile*) {
          CPartyTable::members[0].serial = 0x1000;

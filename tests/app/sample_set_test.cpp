@@ -1,0 +1,345 @@
+// The sample data set seen through the built program, as `./dev run`
+// starts it: signs typed on the login screen are drawn each as itself, the
+// credits run over their picture, and in the world the status bar fills its
+// three bars, the paperdoll shows the body in its clothes and the backpack
+// opens a window of its own art.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "tests/app/real_program_fixture.h"
+#include "tests/support/client_process.h"
+#include "tests/support/sample_pictures.h"
+#include "tests/world/world_fixture.h"
+
+namespace {
+
+using shard::Bytes;
+using testsupport::ClientFrame;
+using worldtest::Body;
+using real_program::Colour;
+using real_program::ColourOf;
+
+constexpr uint32_t kGameIp = 0x7F000007;
+constexpr uint32_t kPlayer = 0x00001234;
+constexpr uint16_t kStartX = 60, kStartY = 60;
+
+Bytes Wire(uint8_t id, const Body& body) { return shard::WirePacket(id, body.b); }
+
+// A colour as the sample data writes it, within what 16 bits keep of it.
+bool Near(Colour c, int r, int g, int b) {
+  return std::abs(c.r - r) <= 8 && std::abs(c.g - g) <= 8 && std::abs(c.b - b) <= 8;
+}
+int CountNear(const ClientFrame& f, int r, int g, int b, int left = 0, int top = 0, int right = -1,
+              int bottom = -1) {
+  if (right < 0) right = f.width;
+  if (bottom < 0) bottom = f.height;
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, f.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, f.width); ++x) n += Near(ColourOf(f, f.At(x, y)), r, g, b);
+  return n;
+}
+// Pixels of the colour in f that `before` did not show in that colour.
+int CountNew(const ClientFrame& f, const ClientFrame& before, int r, int g, int b) {
+  int n = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      n += Near(ColourOf(f, f.At(x, y)), r, g, b) && !Near(ColourOf(before, before.At(x, y)), r, g, b);
+  return n;
+}
+std::vector<uint16_t> Region(const ClientFrame& f, int left, int top, int right, int bottom) {
+  std::vector<uint16_t> out;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) out.push_back(f.At(x, y));
+  return out;
+}
+
+// The contrast of two colours as the ratio of their relative luminances
+// (each plus 0.05): 1 for the same, 21 for black on white.
+double Luminance(Colour c) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double Contrast(Colour a, Colour b) {
+  const double x = Luminance(a) + 0.05, y = Luminance(b) + 0.05;
+  return x > y ? x / y : y / x;
+}
+
+class SampleSet : public real_program::RealProgramBase {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareRun(work_.Path(), kGameIp)); }
+
+  void PollShards() override {
+    login_->Poll(0);
+    game_->Poll(0);
+    const std::vector<Bytes>& got = game_->Received();
+    for (; walksSeen_ < got.size(); ++walksSeen_) {
+      const Bytes& p = got[walksSeen_];
+      if (p.size() >= 3 && p[0] == 0x02) game_->Send(Bytes{0x22, p[2], 1});
+    }
+  }
+
+  // Through the screens into the world: the player stands at the start.
+  void LogIn() {
+    ScriptFrontEnd({{3, "Sample Shard"}}, {"Alpha"});
+    ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
+    ASSERT_NO_FATAL_FAILURE(TypeAccountUntilShardList(client_->Frame(), "sample"));
+    Click(250, 104);
+    ASSERT_TRUE(Until([&] { return Count(*game_, 0x91) == 1; })) << Save("sample-relay");
+    Frames(10);
+    game_->After(0x5D, {real_program::LoginConfirm(kPlayer, kStartX, kStartY), Wire(0x55, Body{})});
+    Click(300, 165);  // the character's row
+    Click(620, 445);  // the play arrow
+    ASSERT_TRUE(Until([&] { return Count(0x5D) == 1; })) << Save("sample-play");
+    ASSERT_TRUE(Until([&] {
+      const ClientFrame f = client_->Frame();
+      int grass = 0;
+      for (int y = 100; y < 400; y += 4)
+        for (int x = 0; x < 300; x += 4) grass += real_program::IsGrass(ColourOf(f, f.At(x, y)));
+      return f.width == 640 && grass > 75 * 75 / 2;
+    }, 300)) << Save("sample-world");
+    Frames(30);
+  }
+
+  // The player's status, the full form: name, hits, mana and stamina.
+  Bytes Status(uint16_t hits, uint16_t hitsMax, uint16_t mana, uint16_t manaMax, uint16_t stamina,
+               uint16_t staminaMax) {
+    Body b;
+    b.u32(kPlayer);
+    const std::string name = "Alpha";
+    for (size_t i = 0; i < 30; ++i) b.u8(i < name.size() ? uint8_t(name[i]) : 0);
+    b.u16(hits).u16(hitsMax).u8(0).u8(1).u8(0);
+    b.u16(45).u16(35).u16(25);  // strength, dexterity, intelligence
+    b.u16(stamina).u16(staminaMax).u16(mana).u16(manaMax);
+    b.u32(1234).u16(7).u16(80);  // gold, armour, weight
+    return Wire(0x11, b);
+  }
+
+  size_t walksSeen_ = 0;
+};
+
+// Signs typed into the account field are each drawn as a picture of its
+// own: a font without them would draw every one as the same hollow box.
+TEST_F(SampleSet, SignsTypedOnTheLoginScreenAreDrawnEachAsItself) {
+  ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
+  Click(340, 355);  // the account field
+  Frames(3);
+  const ClientFrame before = client_->Frame();
+  const std::vector<uint16_t> empty = Region(before, 330, 345, 400, 371);
+  std::set<std::vector<uint16_t>> pictures;
+  for (char16_t sign : std::u16string(u"<>[]()_*%&@#")) {
+    SCOPED_TRACE(std::string(1, char(sign)));
+    client_->Type(std::u16string(1, sign));
+    Frames(3);
+    const std::vector<uint16_t> typed = Region(client_->Frame(), 330, 345, 400, 371);
+    EXPECT_NE(typed, empty) << Save("sample-sign");
+    EXPECT_TRUE(pictures.insert(typed).second) << "drawn like another sign " << Save("sample-sign");
+    client_->Type(u"\b");
+    Frames(3);
+  }
+  // The account's text reads on its field: every colour of the typed name
+  // stands out from the field's own.
+  client_->Type(u"Walker<7>");
+  client_->Move(600, 20);
+  Frames(5);
+  const ClientFrame typed = client_->Frame();
+  const uint16_t field = typed.At(332, 368);
+  int textPixels = 0;
+  for (int y = 345; y < 371; ++y)
+    for (int x = 330; x < 530; ++x) {
+      const uint16_t p = typed.At(x, y);
+      if (p == field) continue;
+      ++textPixels;
+      EXPECT_GE(Contrast(ColourOf(typed, p), ColourOf(typed, field)), 4.5)
+          << x << "," << y << " " << Save("sample-account-text");
+    }
+  EXPECT_GT(textPixels, 40) << Save("sample-account-text");
+  CloseAndExpectCleanExit();
+}
+
+// The credits button runs the credits: their lines rise in gold and pale
+// blue over the credits' striped picture, and a key ends them.
+TEST_F(SampleSet, TheCreditsRunOverTheirPicture) {
+  ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
+  const ClientFrame login = client_->Frame();
+  Click(60, 340);  // the credits button
+  ASSERT_TRUE(Until([&] {
+    const ClientFrame f = client_->Frame();
+    return CountNear(f, 255, 210, 74) > 20 && CountNear(f, 168, 216, 255) > 20;
+  }, 900)) << Save("sample-credits");
+  const ClientFrame credits = client_->Frame();
+  // The background's stripes around the lines.
+  EXPECT_GT(CountNear(credits, 45, 45, 80), 5000) << Save("sample-credits");
+  client_->KeyDown(0x1B);
+  client_->KeyUp(0x1B);
+  ASSERT_TRUE(Until([&] { return CountNear(client_->Frame(), 255, 210, 74) == 0; }, 100))
+      << Save("sample-credits-end");
+  (void)login;
+  CloseAndExpectCleanExit();
+}
+
+// The bounding box of the pixels of a kind that `before` did not show.
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool Empty() const { return right < 0; }
+};
+Box NewPixelsBox(const ClientFrame& f, const ClientFrame& before, bool (*kind)(Colour)) {
+  Box b;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (kind(ColourOf(f, f.At(x, y))) && !kind(ColourOf(before, before.At(x, y)))) {
+        b.left = std::min(b.left, x);
+        b.top = std::min(b.top, y);
+        b.right = std::max(b.right, x + 1);
+        b.bottom = std::max(b.bottom, y + 1);
+      }
+  return b;
+}
+bool IsBarFill(Colour c) { return Near(c, 50, 90, 220); }
+
+// The top-left corner of the first solid w x h block of a colour, or
+// (-1, -1).
+std::pair<int, int> FindBlock(const ClientFrame& f, int r, int g, int b, int w, int h) {
+  for (int y = 0; y + h <= f.height; ++y)
+    for (int x = 0; x + w <= f.width; ++x) {
+      bool solid = true;
+      for (int yy = y; yy < y + h && solid; ++yy)
+        for (int xx = x; xx < x + w && solid; ++xx) solid = Near(ColourOf(f, f.At(xx, yy)), r, g, b);
+      if (solid) return {x, y};
+    }
+  return {-1, -1};
+}
+
+// The player's status window, open from the start: its art holds the name
+// and every value the shard sends, out to the resistances at its right and
+// the last row of values; and its minimise button turns it into the bar,
+// which shows hits, mana and stamina each as a blue fill over an empty bar,
+// in proportion: half, half and whole.
+TEST_F(SampleSet, ThePlayersStatusShowsItsValuesInsideItsArtAndFillsItsBars) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  // The window's minimise button, (386, 147) in the window's art.
+  const ClientFrame empty = client_->Frame();
+  const auto [bx, by] = FindBlock(empty, 150, 120, 70, 20, 19);
+  ASSERT_GE(bx, 0) << Save("sample-status");
+  const int left = bx - 386, top = by - 147;
+  ASSERT_NO_FATAL_FAILURE(Deliver(Status(30, 60, 20, 40, 40, 40), [] { return false; }, 30));
+  const ClientFrame full = client_->Frame();
+  // What the values drew: inside the art, and reaching its right part (the
+  // damage, gold and resistances past x 280) and its lower rows (past y 130).
+  int inside = 0, nearOutside = 0, right = 0, low = 0;
+  for (int y = std::max(0, top - 30); y < std::min(full.height, top + 172 + 30); ++y)
+    for (int x = std::max(0, left - 30); x < std::min(full.width, left + 412 + 30); ++x) {
+      if (full.At(x, y) == empty.At(x, y)) continue;
+      const int lx = x - left, ly = y - top;
+      if (lx < 0 || ly < 0 || lx >= 412 || ly >= 172) {
+        ++nearOutside;
+        continue;
+      }
+      ++inside;
+      right += lx >= 280;
+      low += ly >= 130;
+    }
+  EXPECT_GT(inside, 300) << Save("sample-status-values");
+  EXPECT_EQ(nearOutside, 0) << Save("sample-status-values");
+  EXPECT_GT(right, 60) << Save("sample-status-values");
+  EXPECT_GT(low, 60) << Save("sample-status-values");
+
+  Click(bx + 10, by + 10);
+  ASSERT_TRUE(Until([&] { return CountNew(client_->Frame(), full, 50, 90, 220) > 1000; }, 100))
+      << Save("sample-status-bar");
+  Frames(5);
+  const ClientFrame f = client_->Frame();
+  const Box fills = NewPixelsBox(f, full, &IsBarFill);
+  ASSERT_FALSE(fills.Empty());
+  int rows[3] = {0, 0, 0}, emptyRows[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const int rowTop = fills.top - 2 + 13 * i;
+    rows[i] = CountNear(f, 50, 90, 220, fills.left - 2, rowTop, fills.left + 120, rowTop + 11);
+    emptyRows[i] = CountNear(f, 70, 60, 55, fills.left - 2, rowTop, fills.left + 120, rowTop + 11);
+  }
+  // Hits and mana at half (54 of the bar's 109 columns), stamina whole; 9
+  // rows of each fill are its plain blue.
+  EXPECT_NEAR(rows[0], 54 * 9, 40) << Save("sample-status-bar");
+  EXPECT_NEAR(rows[1], 54 * 9, 40) << Save("sample-status-bar");
+  EXPECT_NEAR(rows[2], 109 * 9, 40) << Save("sample-status-bar");
+  EXPECT_GT(emptyRows[0], 200);
+  EXPECT_GT(emptyRows[1], 200);
+  EXPECT_LT(emptyRows[2], 60);
+  CloseAndExpectCleanExit();
+}
+
+// The paperdoll the shard opens shows the body and what the player wears:
+// the shirt, the pants and the shoes over the skin.
+TEST_F(SampleSet, ThePaperdollShowsTheBodyInItsClothes) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  using namespace testsupport::sample_art;
+  const struct {
+    uint32_t serial;
+    uint16_t graphic;
+    uint8_t layer;
+  } worn[] = {{0x40000201, kShirt, 5}, {0x40000202, kPants, 4}, {0x40000203, kShoes, 3},
+              {0x40000204, kBackpack, 21}};
+  for (const auto& w : worn)
+    game_->Send(Wire(0x2E, Body{}.u32(w.serial).u16(w.graphic).u8(0).u8(w.layer).u32(kPlayer).u16(0)));
+  Frames(5);
+  Body open;
+  open.u32(kPlayer);
+  const std::string title = "Alpha the Walker";
+  for (size_t i = 0; i < 60; ++i) open.u8(i < title.size() ? uint8_t(title[i]) : 0);
+  open.u8(1);
+  // The paperdoll lies at the game area's right edge.
+  ASSERT_TRUE(Deliver(Wire(0x88, open), [&] {
+    return CountNear(client_->Frame(), 230, 185, 145, 400, 0, 640, 320) > 1000;
+  })) << Save("sample-paperdoll");
+  Frames(5);
+  const ClientFrame f = client_->Frame();
+  EXPECT_GT(CountNear(f, 230, 185, 145, 400, 0, 640, 320), 1000) << "skin " << Save("sample-paperdoll");
+  EXPECT_GT(CountNear(f, 50, 90, 200, 400, 0, 640, 320), 2000) << "shirt " << Save("sample-paperdoll");
+  EXPECT_GT(CountNear(f, 130, 60, 40, 400, 0, 640, 320), 2000) << "pants " << Save("sample-paperdoll");
+  EXPECT_GT(CountNear(f, 60, 30, 80, 400, 0, 640, 320), 300) << "shoes " << Save("sample-paperdoll");
+  CloseAndExpectCleanExit();
+}
+
+// A backpack on the ground, used, asks the shard to open it; the shard's
+// answer opens the backpack's window in its own art.
+TEST_F(SampleSet, TheBackpackOpensAWindowOfItsOwnArt) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  constexpr uint32_t kPack = 0x40000301;
+  const ClientFrame empty = client_->Frame();
+  ASSERT_TRUE(Deliver(Wire(0x1A, Body{}.u32(kPack).u16(testsupport::sample_art::kBackpack)
+                                      .u16(kStartX + 2).u16(kStartY).u8(0)),
+                      [&] { return CountNear(client_->Frame(), 170, 120, 60) > 30; }, 100))
+      << Save("sample-pack");
+  // The flap's lighter brown marks the backpack on the ground.
+  int sx = 0, sy = 0, n = 0;
+  const ClientFrame f = client_->Frame();
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (Near(ColourOf(f, f.At(x, y)), 170, 120, 60) && !Near(ColourOf(empty, empty.At(x, y)), 170, 120, 60)) {
+        sx += x;
+        sy += y;
+        ++n;
+      }
+  ASSERT_GT(n, 0);
+  client_->Move(sx / n, sy / n + 3);
+  Frames(3);
+  client_->DoubleClick(sx / n, sy / n + 3);
+  ASSERT_TRUE(Until([&] { return Count(0x06) >= 1; }, 100)) << Save("sample-pack-use");
+  // The backpack window's own art, 206 x 180, its items' area inside.
+  const ClientFrame shut = client_->Frame();
+  ASSERT_TRUE(Deliver(Wire(0x24, Body{}.u32(kPack).u16(60)),
+                      [&] { return CountNew(client_->Frame(), shut, 150, 115, 75) > 10000; }))
+      << Save("sample-pack-window");
+  CloseAndExpectCleanExit();
+}
+
+}  // namespace
