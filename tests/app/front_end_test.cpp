@@ -287,7 +287,6 @@ TEST_F(FrontEnd, TheLoginScreenBringsTheWindowAndTheFullScreenModeBackTo640x480)
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
 
-  SetDisplaySwitchHandlers([] { SwitchToFullScreen(); }, [] { SwitchToWindowed(); });
   InWorldFlag = true;
   SetStringOption(u"FullScreenRes", u"800x600");
   SwitchToFullScreen();
@@ -300,7 +299,6 @@ TEST_F(FrontEnd, TheLoginScreenBringsTheWindowAndTheFullScreenModeBackTo640x480)
   EXPECT_EQ(modeW, 640);
   EXPECT_EQ(modeH, 480);
   SwitchToWindowed();
-  SetDisplaySwitchHandlers(nullptr, nullptr);
   SetStringOption(u"FullScreenRes", u"640x480");
 }
 

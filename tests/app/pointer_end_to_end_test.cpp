@@ -131,7 +131,8 @@ TEST_F(PointerEndToEnd, ClickDoubleClickLiftAndDropReachTheShard) {
   EXPECT_EQ(U32At(uses[0], 1), kItem);
   EXPECT_TRUE(Sent(0x09).empty());
 
-  // 4. A held press lifts it; the release two tiles away drops it there.
+  // 4. A held press lifts it; the release with the picture's foot two
+  //    tiles away drops it there.
   link->ClearReceived();
   Post(platform::kMsgLeftButtonDown, sx, sy);
   Drain();
@@ -142,6 +143,10 @@ TEST_F(PointerEndToEnd, ClickDoubleClickLiftAndDropReachTheShard) {
   ASSERT_NE(DragGump.Get(), nullptr);
   int32_t dx = 0, dy = 0;
   LandPoint(kX + 2, kY + 2, dx, dy);
+  // The picture hangs centred on the pointer; the drop takes the tile half
+  // the picture right and down of it, less half a tile.
+  dx += 22 - DragGump->width / 2;
+  dy += 22 - DragGump->height / 2;
   Post(platform::kMsgMouseMove, dx, dy);
   Drain();
   Frame(33);
