@@ -259,12 +259,12 @@ bool IsShirt(Colour c) { return Near(c, 50, 90, 200, 6); }
 // A point of a kind whose neighbours within two pixels are all of the kind,
 // inside a box: somewhere a click lands on the thing itself.
 std::optional<std::pair<int, int>> SolidPoint(const ClientFrame& f, bool (*kind)(Colour), int x0,
-                                              int y0, int x1, int y1) {
-  for (int y = std::max(2, y0); y < std::min(f.height - 2, y1); ++y)
-    for (int x = std::max(2, x0); x < std::min(f.width - 2, x1); ++x) {
+                                              int y0, int x1, int y1, int r = 2) {
+  for (int y = std::max(r, y0); y < std::min(f.height - r, y1); ++y)
+    for (int x = std::max(r, x0); x < std::min(f.width - r, x1); ++x) {
       bool solid = true;
-      for (int dy = -2; dy <= 2 && solid; ++dy)
-        for (int dx = -2; dx <= 2 && solid; ++dx) solid = kind(ColourOf(f, f.At(x + dx, y + dy)));
+      for (int dy = -r; dy <= r && solid; ++dy)
+        for (int dx = -r; dx <= r && solid; ++dx) solid = kind(ColourOf(f, f.At(x + dx, y + dy)));
       if (solid) return std::pair{x, y};
     }
   return std::nullopt;
@@ -416,6 +416,45 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   EXPECT_EQ(Find(client_->Frame(), &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1).count, 0)
       << Save("sample-dropped");
   Save("sample-dropped");
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // Tobin stands two tiles south-west of the player: a double click on him
+  // opens his shop (the buy form at 150, 5 and its bill below it).
+  const ClientFrame world = client_->Frame();
+  const auto tobin = SolidPoint(world, &IsManLegs, 200, 160, 265, 250, 1);
+  ASSERT_TRUE(tobin) << Save("sample-vendor");
+  client_->Move(tobin->first, tobin->second);
+  Frames(3);
+  const size_t opened = shard_->Count("> 24");
+  client_->DoubleClick(tobin->first, tobin->second);
+  ASSERT_TRUE(AwaitShard("< 06 00000300")) << Log() << Save("sample-vendor-click");
+  ASSERT_TRUE(AwaitShard("> 24", opened + 1)) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+      << Save("sample-shop");
+  Frames(40);
+  Save("sample-shop");
+  // The rows list the stock's last arrival first: the shirts at 12 gold
+  // each. A double click on the first row puts one of them on the bill; the bill's
+  // accept signs it and the purchase goes to the shard.
+  client_->DoubleClick(150 + 100, 5 + 80);
+  Frames(40);
+  Save("sample-shop-bill");
+  const size_t buys = shard_->Count("< 3B");
+  Click(320 + 44, 219 + 207);
+  ASSERT_TRUE(AwaitShard("< 3B", buys + 1)) << Log() << Save("sample-bill-accept");
+  // One of the first row's goods, at its price.
+  ASSERT_TRUE(AwaitShard("bought ")) << Log();
+  EXPECT_EQ(shard_->Count("bought "), 1u) << Log();
+  EXPECT_EQ(shard_->Count("bought 1 of 40000203 for 12"), 1u) << Log();
+  // The shard closes the shop, puts the goods into the backpack and says
+  // thanks; both vendor windows go.
+  ASSERT_TRUE(AwaitShard("> 25")) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count < 1000; }, 100))
+      << Save("sample-shop-closed");
+  Save("sample-shop-closed");
   CloseAndExpectCleanExit();
 }
 

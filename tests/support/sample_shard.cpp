@@ -189,9 +189,9 @@ constexpr Ware kWares[] = {
     {kFirstGoods + 3, 0x1517, 5, 12, "shirt"},
 };
 
-// The dog's beat: west and back along the road south of the start.
-constexpr uint16_t kDogY = 63, kDogWest = 54, kDogEast = 59;
-constexpr uint16_t kVillagerX = 58, kVillagerY = 58, kVendorX = 62, kVendorY = 57;
+// The dog's beat: west and back on the grass south-west of the start.
+constexpr uint16_t kDogY = 66, kDogWest = 52, kDogEast = 57;
+constexpr uint16_t kVillagerX = 58, kVillagerY = 58, kVendorX = 58, kVendorY = 62;
 constexpr uint16_t kManBody = 0x190, kDogBody = 201;
 constexpr uint32_t kStartGold = 1000;
 
@@ -519,6 +519,8 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
             const uint16_t n = std::min(amount, w.amount);
             bought.emplace_back(&w, n);
             cost += w.price * n;
+            Log("bought " + std::to_string(n) + " of " + HexId(w.serial, 8) + " for " +
+                std::to_string(w.price * n));
           }
       }
       Out close;
