@@ -419,6 +419,61 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   CloseAndExpectCleanExit();
 }
 
+// How many pixels differ between two frames inside a box.
+int Changed(const ClientFrame& a, const ClientFrame& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min({a.height, b.height, y1}); ++y)
+    for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+bool IsPaperdollFace(Colour c) { return Near(c, 110, 90, 60, 6); }
+bool IsWarPointer(Colour c) { return Near(c, 200, 40, 30, 8); }
+
+TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // Said aloud: the shard reads it and Mira's answer shows over her head,
+  // north of the player.
+  const ClientFrame before = client_->Frame();
+  const size_t answers = shard_->Count("> AE");
+  client_->Type(u"hello there");
+  client_->Type(u"\r");
+  ASSERT_TRUE(AwaitShard("< AD")) << Log() << Save("sample-say");
+  ASSERT_TRUE(AwaitShard("> AE", answers + 1)) << Log();
+  Frames(10);
+  EXPECT_GT(Changed(before, client_->Frame(), 220, 30, 420, 110), 300) << Save("sample-answer");
+
+  // A double click on himself opens the player's paperdoll.
+  EXPECT_LT(Find(client_->Frame(), &IsPaperdollFace).count, 1000);
+  const auto self = SolidPoint(client_->Frame(), &IsManLegs, 300, 180, 340, 245, 1);
+  ASSERT_TRUE(self) << Save("sample-self");
+  client_->Move(self->first, self->second);
+  Frames(3);
+  client_->DoubleClick(self->first, self->second);
+  ASSERT_TRUE(AwaitShard("< 06 80000100")) << Log() << Save("sample-self-click");
+  ASSERT_TRUE(AwaitShard("> 88")) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsPaperdollFace).count > 20000; }, 100))
+      << Save("sample-paperdoll");
+  Save("sample-paperdoll");
+
+  // Holding Tab asks for war mode; the shard agrees and the pointer turns
+  // red. Letting go asks for peace again.
+  client_->Move(200, 300);
+  Frames(5);
+  EXPECT_EQ(Find(client_->Frame(), &IsWarPointer, 190, 290, 240, 340).count, 0);
+  client_->KeyDown(platform::vk::kTab);
+  ASSERT_TRUE(AwaitShard("< 72 01")) << Log() << Save("sample-war");
+  ASSERT_TRUE(AwaitShard("> 72")) << Log();
+  Frames(5);
+  client_->Move(205, 305);
+  ASSERT_TRUE(Until([&] {
+    return Find(client_->Frame(), &IsWarPointer, 195, 295, 245, 345).count > 20;
+  }, 100)) << Save("sample-war") << Log();
+  Save("sample-war");
+  client_->KeyUp(platform::vk::kTab);
+  ASSERT_TRUE(AwaitShard("< 72 00")) << Log() << Save("sample-peace");
+  CloseAndExpectCleanExit();
+}
+
 TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   // Tobin stands two tiles south-west of the player: a double click on him

@@ -121,7 +121,7 @@ std::string RandomProbeScramble() {
 
 std::string SampleShardLoginConfig(uint32_t ip, uint16_t port, const CipherSettings& c,
                                    const std::string& probeScramble) {
-  const auto hex = [](uint32_t v) { return "0x" + HexId(v, 1); };
+  const auto hex = [](uint32_t v) { return std::string("0x").append(HexId(v, 1)); };
   const std::string dotted = std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 255) +
                              "." + std::to_string((ip >> 8) & 255) + "." +
                              std::to_string(ip & 255);
@@ -266,7 +266,7 @@ void SampleShard::Send(Link& link, const Bytes& packet) {
     Log("dropped the connection: it stopped reading");
     return;
   }
-  Log("> " + HexId(packet[0], 2));
+  Log(std::string("> ").append(HexId(packet[0], 2)));
 }
 
 void SampleShard::Accept(platform::SocketFd listener, bool game) {
@@ -346,9 +346,10 @@ void SampleShard::Poll(int waitMs, uint64_t nowMs) {
 
 void SampleShard::OnPacket(Link& link, const Bytes& p) {
   received_.push_back(p);
-  std::string line = "< " + HexId(p[0], 2);
+  std::string line = std::string("< ").append(HexId(p[0], 2));
   if (p[0] == 0x06 || p[0] == 0x07 || p[0] == 0x08 || p[0] == 0x09)
-    line += " " + HexId(U32At(p, 1), 8);
+    line.append(" ").append(HexId(U32At(p, 1), 8));
+  if (p[0] == 0x72 && p.size() >= 2) line.append(" ").append(HexId(p[1], 2));
   Log(line);
   Scene& s = *scene_;
   switch (p[0]) {
@@ -519,8 +520,8 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
             const uint16_t n = std::min(amount, w.amount);
             bought.emplace_back(&w, n);
             cost += w.price * n;
-            Log("bought " + std::to_string(n) + " of " + HexId(w.serial, 8) + " for " +
-                std::to_string(w.price * n));
+            Log(std::string("bought ").append(std::to_string(n)).append(" of ")
+                    .append(HexId(w.serial, 8)).append(" for ").append(std::to_string(w.price * n)));
           }
       }
       Out close;
