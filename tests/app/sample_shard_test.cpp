@@ -474,6 +474,60 @@ TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
   CloseAndExpectCleanExit();
 }
 
+bool IsBookCover(Colour c) { return Near(c, 110, 40, 30, 6); }
+
+TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGround) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // The book by the road, south of the player: a double click opens it
+  // with its pages, at the top-left corner; a right click closes it.
+  const ClientFrame world = client_->Frame();
+  const auto book = SolidPoint(world, &IsBookCover, 260, 260, 340, 330, 1);
+  ASSERT_TRUE(book) << Save("sample-book-lying");
+  client_->Move(book->first, book->second);
+  Frames(3);
+  client_->DoubleClick(book->first, book->second);
+  ASSERT_TRUE(AwaitShard("< 06 40000150")) << Log() << Save("sample-book-click");
+  ASSERT_TRUE(AwaitShard("> 66")) << Log();
+  ASSERT_TRUE(Until([&] { return Changed(world, client_->Frame(), 0, 30, 300, 200) > 10000; }, 100))
+      << Save("sample-book");
+  Frames(5);
+  Save("sample-book");
+  RightClick(150, 100);
+  Frames(10);
+
+  // Mira, north of the player, asks for a name in a window of her own: the
+  // name typed into its entry and the green button send it back.
+  const ClientFrame beforeGump = client_->Frame();
+  const auto mira = SolidPoint(beforeGump, &IsManLegs, 300, 90, 340, 160, 1);
+  ASSERT_TRUE(mira) << Save("sample-mira");
+  client_->Move(mira->first, mira->second);
+  Frames(3);
+  client_->DoubleClick(mira->first, mira->second);
+  ASSERT_TRUE(AwaitShard("< 06 00000200")) << Log() << Save("sample-mira-click");
+  ASSERT_TRUE(AwaitShard("> B0")) << Log();
+  ASSERT_TRUE(Until([&] { return Changed(beforeGump, client_->Frame(), 180, 120, 460, 270) > 10000; }, 100))
+      << Save("sample-gump");
+  Frames(5);
+  Save("sample-gump");
+  Click(180 + 200, 120 + 80);  // the entry's end
+  client_->Type(u" Ann");
+  Frames(5);
+  Click(180 + 40 + 5, 120 + 110 + 5);  // the green button
+  ASSERT_TRUE(AwaitShard("gump answered with button 1: ")) << Log() << Save("sample-gump-typed");
+  EXPECT_EQ(shard_->Count("gump answered with button 1: Newcomer Ann"), 1u) << Log();
+
+  // Asked to point, Mira sends a target cursor; a click on the grass picks
+  // that tile and she names it.
+  client_->Type(u"may I point?");
+  client_->Type(u"\r");
+  ASSERT_TRUE(AwaitShard("> 6C")) << Log() << Save("sample-point");
+  Frames(10);
+  Click(320 - 22, 240 + 110);  // the tile two east and three south of the player
+  ASSERT_TRUE(AwaitShard("You pointed at ")) << Log() << Save("sample-pointed");
+  EXPECT_EQ(shard_->Count("You pointed at 62, 63."), 1u) << Log() << Save("sample-pointed");
+  CloseAndExpectCleanExit();
+}
+
 TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   // Tobin stands two tiles south-west of the player: a double click on him

@@ -202,6 +202,11 @@ struct SampleShard::Scene {
   uint32_t gold = kStartGold;
   uint32_t nextBought = kFirstBought;
   bool warMode = false;
+  // The book's pages, each a few lines; the player may write in it.
+  std::vector<std::vector<std::string>> pages = {
+      {"Welcome, newcomer!", "", "Walk with the arrow", "keys or the right", "mouse button."},
+      {"Mira talks; Tobin", "sells; the chest", "holds a few things.", "", "Write your own page", "here."},
+      {}};
   // The dog's walk and the weather, once the player is in the world.
   bool inWorld = false;
   uint64_t enteredAt = 0, lastDogStep = 0;
@@ -463,11 +468,35 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
         Out shop;
         shop.u32(kVendor).u16(48);
         Send(link, WirePacket(0x24, shop.b));
+      } else if (what == kBook) {
+        // Its header (writable, its pages), then every page.
+        Out header;
+        header.u32(kBook).u8(1).u8(1).u16(uint32_t(s.pages.size())).text("A newcomer's guide", 60)
+            .text("Mira", 30);
+        Send(link, WirePacket(0x93, header.b));
+        Out pages;
+        pages.u32(kBook).u16(uint32_t(s.pages.size()));
+        for (size_t i = 0; i < s.pages.size(); ++i) {
+          pages.u16(uint32_t(i + 1)).u16(uint32_t(s.pages[i].size()));
+          for (const std::string& line : s.pages[i]) pages.text(line, line.size()).u8(0);
+        }
+        Send(link, WirePacket(0x66, pages.b));
       } else if (what == kVillager) {
-        Out b;
-        b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
-            .utf16("Good day! The chest by the road is yours to open.");
-        Send(link, WirePacket(0xAE, b.b));
+        // Mira asks the player's name in a window of her own: a text entry
+        // and two buttons.
+        const std::string layout =
+            "{ resizepic 0 0 9400 280 150 }{ text 20 15 0 0 }{ text 20 40 0 1 }"
+            "{ resizepic 18 68 9400 230 26 }{ textentry 24 72 220 20 0 1 2 }"
+            "{ button 40 110 2074 2074 1 0 1 }{ button 200 110 2071 2071 1 0 0 }";
+        const std::string lines[] = {"Mira asks:", "What is your name, traveller?", "Newcomer"};
+        Out gump;
+        gump.u32(kNameGump).u32(kNameGumpId).u32(180).u32(120).u16(uint32_t(layout.size()))
+            .text(layout, layout.size()).u16(uint32_t(std::size(lines)));
+        for (const std::string& line : lines) {
+          gump.u16(uint32_t(line.size()));
+          for (char c : line) gump.u16(uint8_t(c));
+        }
+        Send(link, WirePacket(0xB0, gump.b));
       }
       break;
     }
@@ -503,6 +532,71 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
         Send(link, WirePacket(0x25, b.b));
       }
       Send(link, Bytes{0x29});
+      break;
+    }
+    case 0x66: {  // the book: pages asked for (no lines) or written
+      if (U32At(p, 3) != kBook) break;
+      const uint16_t count = U16At(p, 7);
+      size_t at = 9;
+      for (uint16_t i = 0; i < count && at + 4 <= p.size(); ++i) {
+        const uint16_t number = U16At(p, at), lines = U16At(p, at + 2);
+        at += 4;
+        if (number == 0 || number > 64) break;
+        if (s.pages.size() < number) s.pages.resize(number);
+        if (lines == 0xFFFF || lines == 0) {
+          if (lines == 0) s.pages[number - 1].clear();
+          continue;
+        }
+        std::vector<std::string> written;
+        for (uint16_t l = 0; l < lines && at < p.size(); ++l) {
+          std::string line;
+          while (at < p.size() && p[at] != 0) line += char(p[at++]);
+          ++at;
+          written.push_back(line);
+        }
+        s.pages[number - 1] = written;
+        Log(std::string("page ").append(std::to_string(number)).append(" written"));
+      }
+      break;
+    }
+    case 0xB1: {  // Mira's window answered
+      if (U32At(p, 3) != kNameGump || U32At(p, 7) != kNameGumpId) break;
+      const uint32_t button = U32At(p, 11);
+      const uint32_t switches = U32At(p, 15);
+      size_t at = 19 + size_t(std::min<uint32_t>(switches, 1000)) * 4;
+      std::string name;
+      const uint32_t texts = U32At(p, at);
+      at += 4;
+      if (texts > 0 && at + 4 <= p.size()) {
+        const uint16_t length = U16At(p, at + 2);
+        at += 4;
+        for (uint16_t i = 0; i < length && at + 1 < p.size() && name.size() < 30; ++i, at += 2) {
+          const uint16_t c = U16At(p, at);
+          name += c >= 0x20 && c < 0x7F ? char(c) : '?';
+        }
+      }
+      Log(std::string("gump answered with button ").append(std::to_string(button)).append(": ").append(name));
+      const std::string answer =
+          button == 1 ? std::string("Well met, ").append(name.empty() ? "stranger" : name).append("!")
+                      : std::string("As you wish.");
+      Out b;
+      b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
+          .utf16(answer);
+      Send(link, WirePacket(0xAE, b.b));
+      break;
+    }
+    case 0x6C: {  // the target picked
+      if (p.size() < 19 || U32At(p, 2) != kPointCursor) break;
+      const std::string where = std::string("You pointed at ")
+                                    .append(std::to_string(U16At(p, 11)))
+                                    .append(", ")
+                                    .append(std::to_string(U16At(p, 13)))
+                                    .append(".");
+      Log(where);
+      Out b;
+      b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
+          .utf16(where);
+      Send(link, WirePacket(0xAE, b.b));
       break;
     }
     case 0x13: {  // dressing is not part of the sample: the item goes back
@@ -561,10 +655,19 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
         answer = "Tobin sells pearls, roots, bolts and shirts. Double-click him.";
       else if (said.find("bye") != std::string::npos)
         answer = "Farewell!";
+      else if (said.find("point") != std::string::npos || said.find("target") != std::string::npos)
+        answer = "Show me a spot on the ground.";
+      else if (said.find("name") != std::string::npos)
+        answer = "Double-click me and tell me yours.";
       Out b;
       b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
           .utf16(answer);
       Send(link, WirePacket(0xAE, b.b));
+      if (said.find("point") != std::string::npos || said.find("target") != std::string::npos) {
+        Out cursor;
+        cursor.u8(1).u32(kPointCursor).u8(0).u32(0).u32(0).u32(0);
+        Send(link, WirePacket(0x6C, cursor.b));
+      }
       break;
     }
     default:
@@ -597,6 +700,9 @@ void SampleShard::EnterWorld(Link& link) {
   Out chest;
   chest.u32(kChest).u16(0x0E40).u16(kChestX).u16(kChestY).u8(0);
   Send(link, WirePacket(0x1A, chest.b));
+  Out book;
+  book.u32(kBook).u16(kBookGraphic).u16(kBookX).u16(kBookY).u8(0);
+  Send(link, WirePacket(0x1A, book.b));
   for (const auto& [serial, t] : s.things) {
     if (t.container != 0 || t.held) continue;
     Out b;
