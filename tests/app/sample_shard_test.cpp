@@ -528,6 +528,47 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGro
   CloseAndExpectCleanExit();
 }
 
+TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuyEntryTheShop) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  const ClientFrame world = client_->Frame();
+  const auto tobin = SolidPoint(world, &IsManLegs, 200, 160, 265, 250, 1);
+  ASSERT_TRUE(tobin) << Save("sample-menu-vendor");
+  Click(tobin->first, tobin->second);
+  // Once the double-click time has passed the click counts as single.
+  ASSERT_TRUE(AwaitShard("< BF 13")) << Log() << Save("sample-menu-ask");
+  ASSERT_TRUE(AwaitShard("> BF")) << Log();
+  ASSERT_TRUE(Until([&] { return Changed(world, client_->Frame(), tobin->first, tobin->second,
+                                         tobin->first + 120, tobin->second + 60) > 200; }, 100))
+      << Save("sample-menu");
+  Frames(5);
+  const ClientFrame menu = client_->Frame();
+  Save("sample-menu");
+  // The menu opens where the click was, down and to the right of it: the
+  // rows and columns where many pixels changed (not the odd rain drop) are
+  // its box, and its one entry, "Buy", fills its middle.
+  const int x0 = tobin->first - 10, y0 = tobin->second + 3;
+  const int x1 = std::min(menu.width, tobin->first + 120), y1 = std::min(menu.height, tobin->second + 70);
+  std::vector<int> rows(size_t(y1 - y0), 0), columns(size_t(x1 - x0), 0);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (menu.At(x, y) != world.At(x, y)) {
+        ++rows[size_t(y - y0)];
+        ++columns[size_t(x - x0)];
+      }
+  Box box;
+  for (int y = y0; y < y1; ++y)
+    if (rows[size_t(y - y0)] > 20) box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+  for (int x = x0; x < x1; ++x)
+    if (columns[size_t(x - x0)] > 20) box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+  ASSERT_FALSE(box.Empty()) << Save("sample-menu");
+  ASSERT_GT(box.y1 - box.y0, 10) << Save("sample-menu");
+  Click(box.x0 + 20, (box.y0 + box.y1) / 2);
+  ASSERT_TRUE(AwaitShard("menu entry 3")) << Log() << Save("sample-menu-pick");
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+      << Save("sample-menu-shop");
+  CloseAndExpectCleanExit();
+}
+
 TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   // Tobin stands two tiles south-west of the player: a double click on him

@@ -355,6 +355,7 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
   if (p[0] == 0x06 || p[0] == 0x07 || p[0] == 0x08 || p[0] == 0x09)
     line.append(" ").append(HexId(U32At(p, 1), 8));
   if (p[0] == 0x72 && p.size() >= 2) line.append(" ").append(HexId(p[1], 2));
+  if (p[0] == 0xBF && p.size() >= 5) line.append(" ").append(HexId(U16At(p, 3), 2));
   Log(line);
   Scene& s = *scene_;
   switch (p[0]) {
@@ -374,8 +375,8 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       Out b;
       b.u8(5);
       for (int i = 0; i < 5; ++i) b.text(i == 0 ? kCharacterName : "", 30).text("", 30);
-      // One starting place, then the account's flags.
-      b.u8(1).u8(0).text("Sample Village", 31).text("The Crossroads", 31).u32(0);
+      // One starting place, then the account's flags: context menus on.
+      b.u8(1).u8(0).text("Sample Village", 31).text("The Crossroads", 31).u32(0x08);
       Send(link, WirePacket(0xA9, b.b));
       break;
     }
@@ -427,76 +428,34 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       Send(link, WirePacket(0xAE, b.b));
       break;
     }
-    case 0x06: {  // a double click
-      const uint32_t what = U32At(p, 1) & 0x7FFFFFFFu;
-      if (what == kPlayer) {
+    case 0x06:  // a double click
+      Use(link, U32At(p, 1) & 0x7FFFFFFFu);
+      break;
+    case 0xBF: {  // a context menu asked for, or one of its entries picked
+      const uint16_t sub = U16At(p, 3);
+      const uint32_t serial = U32At(p, 5);
+      if (sub == 0x13) {
+        // Each entry: its tag, its text (3000000 + id), no flags.
+        std::vector<std::pair<uint16_t, uint16_t>> entries;
+        if (serial == kVillager) entries = {{1, 6150}, {2, 6151}};
+        else if (serial == kVendor) entries = {{3, 6152}};
+        else if (serial == kChest || serial == kBook || serial == kBackpack) entries = {{4, 6153}};
+        if (entries.empty()) break;
         Out b;
-        b.u32(kPlayer).text(std::string(kCharacterName) + ", the Wanderer", 60).u8(2);
-        Send(link, WirePacket(0x88, b.b));
-      } else if (what == kChest || what == kBackpack) {
-        Out open;
-        open.u32(what).u16(what == kChest ? kChestGump : kBackpackGump);
-        Send(link, WirePacket(0x24, open.b));
-        Out list;
-        std::vector<std::pair<uint32_t, Thing>> inside;
-        for (const auto& [serial, t] : s.things)
-          if (t.container == what && !t.held) inside.emplace_back(serial, t);
-        list.u16(uint32_t(inside.size()));
-        for (const auto& [serial, t] : inside)
-          list.u32(serial).u16(t.graphic).u8(0).u16(t.amount).u16(t.x).u16(t.y).u32(what).u16(0);
-        if (!inside.empty()) Send(link, WirePacket(0x3C, list.b));
-      } else if (what == kVendor) {
-        // The shop: the stock, its prices (the last listed first), the
-        // player's gold, and the shop window.
-        Out stock;
-        stock.u16(uint32_t(std::size(kWares)));
-        for (const Ware& w : kWares)
-          stock.u32(w.serial).u16(w.graphic).u8(0).u16(w.amount).u16(20).u16(20)
-              .u32(kVendorStock).u16(0);
-        Send(link, WirePacket(0x3C, stock.b));
-        Out prices;
-        prices.u32(kVendorStock).u8(uint32_t(std::size(kWares)));
-        for (size_t i = std::size(kWares); i-- > 0;) {
-          const std::string name = kWares[i].name;
-          prices.u32(kWares[i].price).u8(uint32_t(name.size() + 1)).text(name, name.size()).u8(0);
+        b.u16(0x14).u16(1).u32(serial).u8(uint32_t(entries.size()));
+        for (const auto& [tag, text] : entries) b.u16(tag).u16(text).u16(0);
+        Send(link, WirePacket(0xBF, b.b));
+      } else if (sub == 0x15 && p.size() >= 11) {
+        const uint16_t tag = U16At(p, 9);
+        Log(std::string("menu entry ").append(std::to_string(tag)));
+        if (tag == 1) {
+          Out b;
+          b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
+              .utf16("Good day! The chest by the road is yours to open.");
+          Send(link, WirePacket(0xAE, b.b));
+        } else if (tag == 2 || tag == 3 || tag == 4) {
+          Use(link, serial);
         }
-        Send(link, WirePacket(0x74, prices.b));
-        Out status;
-        status.u32(kPlayer).text(kCharacterName, 30).u16(48).u16(50).u8(0).u8(1).u8(0)
-            .u16(45).u16(35).u16(25).u16(40).u16(42).u16(22).u16(25).u32(s.gold).u16(4).u16(30);
-        Send(link, WirePacket(0x11, status.b));
-        Out shop;
-        shop.u32(kVendor).u16(48);
-        Send(link, WirePacket(0x24, shop.b));
-      } else if (what == kBook) {
-        // Its header (writable, its pages), then every page.
-        Out header;
-        header.u32(kBook).u8(1).u8(1).u16(uint32_t(s.pages.size())).text("A newcomer's guide", 60)
-            .text("Mira", 30);
-        Send(link, WirePacket(0x93, header.b));
-        Out pages;
-        pages.u32(kBook).u16(uint32_t(s.pages.size()));
-        for (size_t i = 0; i < s.pages.size(); ++i) {
-          pages.u16(uint32_t(i + 1)).u16(uint32_t(s.pages[i].size()));
-          for (const std::string& line : s.pages[i]) pages.text(line, line.size()).u8(0);
-        }
-        Send(link, WirePacket(0x66, pages.b));
-      } else if (what == kVillager) {
-        // Mira asks the player's name in a window of her own: a text entry
-        // and two buttons.
-        const std::string layout =
-            "{ resizepic 0 0 9400 280 150 }{ text 20 15 0 0 }{ text 20 40 0 1 }"
-            "{ resizepic 18 68 9400 230 26 }{ textentry 24 72 220 20 0 1 2 }"
-            "{ button 40 110 2074 2074 1 0 1 }{ button 200 110 2071 2071 1 0 0 }";
-        const std::string lines[] = {"Mira asks:", "What is your name, traveller?", "Newcomer"};
-        Out gump;
-        gump.u32(kNameGump).u32(kNameGumpId).u32(180).u32(120).u16(uint32_t(layout.size()))
-            .text(layout, layout.size()).u16(uint32_t(std::size(lines)));
-        for (const std::string& line : lines) {
-          gump.u16(uint32_t(line.size()));
-          for (char c : line) gump.u16(uint8_t(c));
-        }
-        Send(link, WirePacket(0xB0, gump.b));
       }
       break;
     }
@@ -672,6 +631,79 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
     }
     default:
       break;  // everything else needs no answer here
+  }
+}
+
+void SampleShard::Use(Link& link, uint32_t what) {
+  Scene& s = *scene_;
+  if (what == kPlayer) {
+    Out b;
+    b.u32(kPlayer).text(std::string(kCharacterName) + ", the Wanderer", 60).u8(2);
+    Send(link, WirePacket(0x88, b.b));
+  } else if (what == kChest || what == kBackpack) {
+    Out open;
+    open.u32(what).u16(what == kChest ? kChestGump : kBackpackGump);
+    Send(link, WirePacket(0x24, open.b));
+    Out list;
+    std::vector<std::pair<uint32_t, Thing>> inside;
+    for (const auto& [serial, t] : s.things)
+      if (t.container == what && !t.held) inside.emplace_back(serial, t);
+    list.u16(uint32_t(inside.size()));
+    for (const auto& [serial, t] : inside)
+      list.u32(serial).u16(t.graphic).u8(0).u16(t.amount).u16(t.x).u16(t.y).u32(what).u16(0);
+    if (!inside.empty()) Send(link, WirePacket(0x3C, list.b));
+  } else if (what == kVendor) {
+    // The shop: the stock, its prices (the last listed first), the
+    // player's gold, and the shop window.
+    Out stock;
+    stock.u16(uint32_t(std::size(kWares)));
+    for (const Ware& w : kWares)
+      stock.u32(w.serial).u16(w.graphic).u8(0).u16(w.amount).u16(20).u16(20)
+          .u32(kVendorStock).u16(0);
+    Send(link, WirePacket(0x3C, stock.b));
+    Out prices;
+    prices.u32(kVendorStock).u8(uint32_t(std::size(kWares)));
+    for (size_t i = std::size(kWares); i-- > 0;) {
+      const std::string name = kWares[i].name;
+      prices.u32(kWares[i].price).u8(uint32_t(name.size() + 1)).text(name, name.size()).u8(0);
+    }
+    Send(link, WirePacket(0x74, prices.b));
+    Out status;
+    status.u32(kPlayer).text(kCharacterName, 30).u16(48).u16(50).u8(0).u8(1).u8(0)
+        .u16(45).u16(35).u16(25).u16(40).u16(42).u16(22).u16(25).u32(s.gold).u16(4).u16(30);
+    Send(link, WirePacket(0x11, status.b));
+    Out shop;
+    shop.u32(kVendor).u16(48);
+    Send(link, WirePacket(0x24, shop.b));
+  } else if (what == kBook) {
+    // Its header (writable, its pages), then every page.
+    Out header;
+    header.u32(kBook).u8(1).u8(1).u16(uint32_t(s.pages.size())).text("A newcomer's guide", 60)
+        .text("Mira", 30);
+    Send(link, WirePacket(0x93, header.b));
+    Out pages;
+    pages.u32(kBook).u16(uint32_t(s.pages.size()));
+    for (size_t i = 0; i < s.pages.size(); ++i) {
+      pages.u16(uint32_t(i + 1)).u16(uint32_t(s.pages[i].size()));
+      for (const std::string& line : s.pages[i]) pages.text(line, line.size()).u8(0);
+    }
+    Send(link, WirePacket(0x66, pages.b));
+  } else if (what == kVillager) {
+    // Mira asks the player's name in a window of her own: a text entry
+    // and two buttons.
+    const std::string layout =
+        "{ resizepic 0 0 9400 280 150 }{ text 20 15 0 0 }{ text 20 40 0 1 }"
+        "{ resizepic 18 68 9400 230 26 }{ textentry 24 72 220 20 0 1 2 }"
+        "{ button 40 110 2074 2074 1 0 1 }{ button 200 110 2071 2071 1 0 0 }";
+    const std::string lines[] = {"Mira asks:", "What is your name, traveller?", "Newcomer"};
+    Out gump;
+    gump.u32(kNameGump).u32(kNameGumpId).u32(180).u32(120).u16(uint32_t(layout.size()))
+        .text(layout, layout.size()).u16(uint32_t(std::size(lines)));
+    for (const std::string& line : lines) {
+      gump.u16(uint32_t(line.size()));
+      for (char c : line) gump.u16(uint8_t(c));
+    }
+    Send(link, WirePacket(0xB0, gump.b));
   }
 }
 

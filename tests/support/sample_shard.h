@@ -108,6 +108,8 @@ class SampleShard {
   void OnPacket(Link& link, const Bytes& packet);
   void Send(Link& link, const Bytes& packet);
   void EnterWorld(Link& link);
+  // What a double click on a thing does (or the menu entry that stands for it).
+  void Use(Link& link, uint32_t what);
   void Tick(uint64_t nowMs);
   void Log(const std::string& line);
 

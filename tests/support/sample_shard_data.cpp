@@ -80,8 +80,13 @@ void AddSampleShardMessages(std::vector<ClilocRecord>& messages) {
       {0x0E40, "chest"},      {0x0E75, "backpack"}, {0x0EED, "gold coin"},
       {0x0F7A, "black pearl"}, {0x0F86, "root"},    {0x1BFB, "bolt"},
       {0x1517, "shirt"},      {0x0FF0, "book"}};
-  for (const auto& [graphic, name] : names) {
-    const uint32_t number = 1020000 + graphic;
+  std::vector<std::pair<uint32_t, const char*>> wanted;
+  for (const auto& [graphic, name] : names) wanted.emplace_back(1020000 + graphic, name);
+  // The context menus' entries.
+  for (const auto& entry : {std::pair<uint32_t, const char*>{3006150, "Talk"},
+                            {3006151, "Ask my name"}, {3006152, "Buy"}, {3006153, "Open"}})
+    wanted.push_back(entry);
+  for (const auto& [number, name] : wanted) {
     if (std::none_of(messages.begin(), messages.end(),
                      [&](const ClilocRecord& r) { return r.number == number; }))
       messages.push_back({number, name});

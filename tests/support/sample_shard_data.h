@@ -21,8 +21,9 @@ void AddSampleShardArt(std::vector<IndexedRecord>& gumps);
 // (0x0FF0); `art` is indexed as artidx.mul is (statics from 0x4000).
 void AddSampleShardItemArt(std::vector<IndexedRecord>& art);
 
-// The names of the shard's items by their graphics (1020000 + graphic),
-// each added only where the list does not hold that number yet.
+// The names of the shard's items by their graphics (1020000 + graphic)
+// and its context menus' entries (3006150..3006153), each added only where
+// the list does not hold that number yet.
 void AddSampleShardMessages(std::vector<ClilocRecord>& messages);
 
 }  // namespace testsupport
