@@ -465,7 +465,27 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
         Send(link, Bytes{0x27, 0});  // nothing to lift
         break;
       }
-      it->second.held = true;
+      Thing& t = it->second;
+      // Part of a stack: what stays behind becomes an item of its own.
+      const uint16_t amount = U16At(p, 5);
+      if (amount > 0 && amount < t.amount) {
+        Thing rest = t;
+        rest.amount = uint16_t(t.amount - amount);
+        t.amount = amount;
+        const uint32_t serial = s.nextBought++;
+        s.things[serial] = rest;
+        Out b;
+        if (rest.container != 0) {
+          b.u32(serial).u16(rest.graphic).u8(0).u16(rest.amount).u16(rest.x).u16(rest.y)
+              .u32(rest.container).u16(0);
+          Send(link, WirePacket(0x25, b.b));
+        } else {
+          b.u32(serial | 0x80000000u).u16(rest.graphic).u16(rest.amount).u16(rest.x).u16(rest.y)
+              .u8(uint8_t(rest.z));
+          Send(link, WirePacket(0x1A, b.b));
+        }
+      }
+      t.held = true;
       break;
     }
     case 0x08: {  // lets it go: on the ground or into a container
