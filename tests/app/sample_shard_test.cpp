@@ -259,12 +259,12 @@ bool IsShirt(Colour c) { return Near(c, 50, 90, 200, 6); }
 // A point of a kind whose neighbours within two pixels are all of the kind,
 // inside a box: somewhere a click lands on the thing itself.
 std::optional<std::pair<int, int>> SolidPoint(const ClientFrame& f, bool (*kind)(Colour), int x0,
-                                              int y0, int x1, int y1) {
-  for (int y = std::max(2, y0); y < std::min(f.height - 2, y1); ++y)
-    for (int x = std::max(2, x0); x < std::min(f.width - 2, x1); ++x) {
+                                              int y0, int x1, int y1, int r = 2) {
+  for (int y = std::max(r, y0); y < std::min(f.height - r, y1); ++y)
+    for (int x = std::max(r, x0); x < std::min(f.width - r, x1); ++x) {
       bool solid = true;
-      for (int dy = -2; dy <= 2 && solid; ++dy)
-        for (int dx = -2; dx <= 2 && solid; ++dx) solid = kind(ColourOf(f, f.At(x + dx, y + dy)));
+      for (int dy = -r; dy <= r && solid; ++dy)
+        for (int dx = -r; dx <= r && solid; ++dx) solid = kind(ColourOf(f, f.At(x + dx, y + dy)));
       if (solid) return std::pair{x, y};
     }
   return std::nullopt;
@@ -416,6 +416,195 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   EXPECT_EQ(Find(client_->Frame(), &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1).count, 0)
       << Save("sample-dropped");
   Save("sample-dropped");
+  CloseAndExpectCleanExit();
+}
+
+// How many pixels differ between two frames inside a box.
+int Changed(const ClientFrame& a, const ClientFrame& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min({a.height, b.height, y1}); ++y)
+    for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+bool IsPaperdollFace(Colour c) { return Near(c, 110, 90, 60, 6); }
+bool IsWarPointer(Colour c) { return Near(c, 200, 40, 30, 8); }
+
+TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // Said aloud: the shard reads it and Mira's answer shows over her head,
+  // north of the player.
+  const ClientFrame before = client_->Frame();
+  const size_t answers = shard_->Count("> AE");
+  client_->Type(u"hello there");
+  client_->Type(u"\r");
+  ASSERT_TRUE(AwaitShard("< AD")) << Log() << Save("sample-say");
+  ASSERT_TRUE(AwaitShard("> AE", answers + 1)) << Log();
+  Frames(10);
+  EXPECT_GT(Changed(before, client_->Frame(), 220, 30, 420, 110), 300) << Save("sample-answer");
+
+  // A double click on himself opens the player's paperdoll.
+  EXPECT_LT(Find(client_->Frame(), &IsPaperdollFace).count, 1000);
+  const auto self = SolidPoint(client_->Frame(), &IsManLegs, 300, 180, 340, 245, 1);
+  ASSERT_TRUE(self) << Save("sample-self");
+  client_->Move(self->first, self->second);
+  Frames(3);
+  client_->DoubleClick(self->first, self->second);
+  ASSERT_TRUE(AwaitShard("< 06 80000100")) << Log() << Save("sample-self-click");
+  ASSERT_TRUE(AwaitShard("> 88")) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsPaperdollFace).count > 20000; }, 100))
+      << Save("sample-paperdoll");
+  Save("sample-paperdoll");
+
+  // Holding Tab asks for war mode; the shard agrees and the pointer turns
+  // red. Letting go asks for peace again.
+  client_->Move(200, 300);
+  Frames(5);
+  EXPECT_EQ(Find(client_->Frame(), &IsWarPointer, 190, 290, 240, 340).count, 0);
+  client_->KeyDown(platform::vk::kTab);
+  ASSERT_TRUE(AwaitShard("< 72 01")) << Log() << Save("sample-war");
+  ASSERT_TRUE(AwaitShard("> 72")) << Log();
+  Frames(5);
+  client_->Move(205, 305);
+  ASSERT_TRUE(Until([&] {
+    return Find(client_->Frame(), &IsWarPointer, 195, 295, 245, 345).count > 20;
+  }, 100)) << Save("sample-war") << Log();
+  Save("sample-war");
+  client_->KeyUp(platform::vk::kTab);
+  ASSERT_TRUE(AwaitShard("< 72 00")) << Log() << Save("sample-peace");
+  CloseAndExpectCleanExit();
+}
+
+bool IsBookCover(Colour c) { return Near(c, 110, 40, 30, 6); }
+
+TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGround) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // The book by the road, south of the player: a double click opens it
+  // with its pages, at the top-left corner; a right click closes it.
+  const ClientFrame world = client_->Frame();
+  const auto book = SolidPoint(world, &IsBookCover, 260, 260, 340, 330, 1);
+  ASSERT_TRUE(book) << Save("sample-book-lying");
+  client_->Move(book->first, book->second);
+  Frames(3);
+  client_->DoubleClick(book->first, book->second);
+  ASSERT_TRUE(AwaitShard("< 06 40000150")) << Log() << Save("sample-book-click");
+  ASSERT_TRUE(AwaitShard("> 66")) << Log();
+  ASSERT_TRUE(Until([&] { return Changed(world, client_->Frame(), 0, 30, 300, 200) > 10000; }, 100))
+      << Save("sample-book");
+  Frames(5);
+  Save("sample-book");
+  RightClick(150, 100);
+  Frames(10);
+
+  // Mira, north of the player, asks for a name in a window of her own: the
+  // name typed into its entry and the green button send it back.
+  const ClientFrame beforeGump = client_->Frame();
+  const auto mira = SolidPoint(beforeGump, &IsManLegs, 300, 90, 340, 160, 1);
+  ASSERT_TRUE(mira) << Save("sample-mira");
+  client_->Move(mira->first, mira->second);
+  Frames(3);
+  client_->DoubleClick(mira->first, mira->second);
+  ASSERT_TRUE(AwaitShard("< 06 00000200")) << Log() << Save("sample-mira-click");
+  ASSERT_TRUE(AwaitShard("> B0")) << Log();
+  ASSERT_TRUE(Until([&] { return Changed(beforeGump, client_->Frame(), 180, 120, 460, 270) > 10000; }, 100))
+      << Save("sample-gump");
+  Frames(5);
+  Save("sample-gump");
+  Click(180 + 200, 120 + 80);  // the entry's end
+  client_->Type(u" Ann");
+  Frames(5);
+  Click(180 + 40 + 5, 120 + 110 + 5);  // the green button
+  ASSERT_TRUE(AwaitShard("gump answered with button 1: ")) << Log() << Save("sample-gump-typed");
+  EXPECT_EQ(shard_->Count("gump answered with button 1: Newcomer Ann"), 1u) << Log();
+
+  // Asked to point, Mira sends a target cursor; a click on the grass picks
+  // that tile and she names it.
+  client_->Type(u"may I point?");
+  client_->Type(u"\r");
+  ASSERT_TRUE(AwaitShard("> 6C")) << Log() << Save("sample-point");
+  Frames(10);
+  Click(320 - 22, 240 + 110);  // the tile two east and three south of the player
+  ASSERT_TRUE(AwaitShard("You pointed at ")) << Log() << Save("sample-pointed");
+  EXPECT_EQ(shard_->Count("You pointed at 62, 63."), 1u) << Log() << Save("sample-pointed");
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuyEntryTheShop) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  const ClientFrame world = client_->Frame();
+  const auto tobin = SolidPoint(world, &IsManLegs, 200, 160, 265, 250, 1);
+  ASSERT_TRUE(tobin) << Save("sample-menu-vendor");
+  Click(tobin->first, tobin->second);
+  // Once the double-click time has passed the click counts as single.
+  ASSERT_TRUE(AwaitShard("< BF 13")) << Log() << Save("sample-menu-ask");
+  ASSERT_TRUE(AwaitShard("> BF")) << Log();
+  ASSERT_TRUE(Until([&] { return Changed(world, client_->Frame(), tobin->first, tobin->second,
+                                         tobin->first + 120, tobin->second + 60) > 200; }, 100))
+      << Save("sample-menu");
+  Frames(5);
+  const ClientFrame menu = client_->Frame();
+  Save("sample-menu");
+  // The menu opens where the click was, down and to the right of it: the
+  // rows and columns where many pixels changed (not the odd rain drop) are
+  // its box, and its one entry, "Buy", fills its middle.
+  const int x0 = tobin->first - 10, y0 = tobin->second + 3;
+  const int x1 = std::min(menu.width, tobin->first + 120), y1 = std::min(menu.height, tobin->second + 70);
+  std::vector<int> rows(size_t(y1 - y0), 0), columns(size_t(x1 - x0), 0);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (menu.At(x, y) != world.At(x, y)) {
+        ++rows[size_t(y - y0)];
+        ++columns[size_t(x - x0)];
+      }
+  Box box;
+  for (int y = y0; y < y1; ++y)
+    if (rows[size_t(y - y0)] > 20) box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+  for (int x = x0; x < x1; ++x)
+    if (columns[size_t(x - x0)] > 20) box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+  ASSERT_FALSE(box.Empty()) << Save("sample-menu");
+  ASSERT_GT(box.y1 - box.y0, 10) << Save("sample-menu");
+  Click(box.x0 + 20, (box.y0 + box.y1) / 2);
+  ASSERT_TRUE(AwaitShard("menu entry 3")) << Log() << Save("sample-menu-pick");
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+      << Save("sample-menu-shop");
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // Tobin stands two tiles south-west of the player: a double click on him
+  // opens his shop (the buy form at 150, 5 and its bill below it).
+  const ClientFrame world = client_->Frame();
+  const auto tobin = SolidPoint(world, &IsManLegs, 200, 160, 265, 250, 1);
+  ASSERT_TRUE(tobin) << Save("sample-vendor");
+  client_->Move(tobin->first, tobin->second);
+  Frames(3);
+  const size_t opened = shard_->Count("> 24");
+  client_->DoubleClick(tobin->first, tobin->second);
+  ASSERT_TRUE(AwaitShard("< 06 00000300")) << Log() << Save("sample-vendor-click");
+  ASSERT_TRUE(AwaitShard("> 24", opened + 1)) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+      << Save("sample-shop");
+  Frames(40);
+  Save("sample-shop");
+  // The rows list the stock's last arrival first: the shirts at 12 gold
+  // each. A double click on the first row puts one of them on the bill; the bill's
+  // accept signs it and the purchase goes to the shard.
+  client_->DoubleClick(150 + 100, 5 + 80);
+  Frames(40);
+  Save("sample-shop-bill");
+  const size_t buys = shard_->Count("< 3B");
+  Click(320 + 44, 219 + 207);
+  ASSERT_TRUE(AwaitShard("< 3B", buys + 1)) << Log() << Save("sample-bill-accept");
+  // One of the first row's goods, at its price.
+  ASSERT_TRUE(AwaitShard("bought ")) << Log();
+  EXPECT_EQ(shard_->Count("bought "), 1u) << Log();
+  EXPECT_EQ(shard_->Count("bought 1 of 40000203 for 12"), 1u) << Log();
+  // The shard closes the shop, puts the goods into the backpack and says
+  // thanks; both vendor windows go.
+  ASSERT_TRUE(AwaitShard("> 25")) << Log();
+  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count < 1000; }, 100))
+      << Save("sample-shop-closed");
+  Save("sample-shop-closed");
   CloseAndExpectCleanExit();
 }
 

@@ -121,7 +121,7 @@ std::string RandomProbeScramble() {
 
 std::string SampleShardLoginConfig(uint32_t ip, uint16_t port, const CipherSettings& c,
                                    const std::string& probeScramble) {
-  const auto hex = [](uint32_t v) { return "0x" + HexId(v, 1); };
+  const auto hex = [](uint32_t v) { return std::string("0x").append(HexId(v, 1)); };
   const std::string dotted = std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 255) +
                              "." + std::to_string((ip >> 8) & 255) + "." +
                              std::to_string(ip & 255);
@@ -189,9 +189,9 @@ constexpr Ware kWares[] = {
     {kFirstGoods + 3, 0x1517, 5, 12, "shirt"},
 };
 
-// The dog's beat: west and back along the road south of the start.
-constexpr uint16_t kDogY = 63, kDogWest = 54, kDogEast = 59;
-constexpr uint16_t kVillagerX = 58, kVillagerY = 58, kVendorX = 62, kVendorY = 57;
+// The dog's beat: west and back on the grass south-west of the start.
+constexpr uint16_t kDogY = 66, kDogWest = 52, kDogEast = 57;
+constexpr uint16_t kVillagerX = 58, kVillagerY = 58, kVendorX = 58, kVendorY = 62;
 constexpr uint16_t kManBody = 0x190, kDogBody = 201;
 constexpr uint32_t kStartGold = 1000;
 
@@ -202,6 +202,11 @@ struct SampleShard::Scene {
   uint32_t gold = kStartGold;
   uint32_t nextBought = kFirstBought;
   bool warMode = false;
+  // The book's pages, each a few lines; the player may write in it.
+  std::vector<std::vector<std::string>> pages = {
+      {"Welcome, newcomer!", "", "Walk with the arrow", "keys or the right", "mouse button."},
+      {"Mira talks; Tobin", "sells; the chest", "holds a few things.", "", "Write your own page", "here."},
+      {}};
   // The dog's walk and the weather, once the player is in the world.
   bool inWorld = false;
   uint64_t enteredAt = 0, lastDogStep = 0;
@@ -266,7 +271,7 @@ void SampleShard::Send(Link& link, const Bytes& packet) {
     Log("dropped the connection: it stopped reading");
     return;
   }
-  Log("> " + HexId(packet[0], 2));
+  Log(std::string("> ").append(HexId(packet[0], 2)));
 }
 
 void SampleShard::Accept(platform::SocketFd listener, bool game) {
@@ -346,9 +351,11 @@ void SampleShard::Poll(int waitMs, uint64_t nowMs) {
 
 void SampleShard::OnPacket(Link& link, const Bytes& p) {
   received_.push_back(p);
-  std::string line = "< " + HexId(p[0], 2);
+  std::string line = std::string("< ").append(HexId(p[0], 2));
   if (p[0] == 0x06 || p[0] == 0x07 || p[0] == 0x08 || p[0] == 0x09)
-    line += " " + HexId(U32At(p, 1), 8);
+    line.append(" ").append(HexId(U32At(p, 1), 8));
+  if (p[0] == 0x72 && p.size() >= 2) line.append(" ").append(HexId(p[1], 2));
+  if (p[0] == 0xBF && p.size() >= 5) line.append(" ").append(HexId(U16At(p, 3), 2));
   Log(line);
   Scene& s = *scene_;
   switch (p[0]) {
@@ -368,8 +375,8 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       Out b;
       b.u8(5);
       for (int i = 0; i < 5; ++i) b.text(i == 0 ? kCharacterName : "", 30).text("", 30);
-      // One starting place, then the account's flags.
-      b.u8(1).u8(0).text("Sample Village", 31).text("The Crossroads", 31).u32(0);
+      // One starting place, then the account's flags: context menus on.
+      b.u8(1).u8(0).text("Sample Village", 31).text("The Crossroads", 31).u32(0x08);
       Send(link, WirePacket(0xA9, b.b));
       break;
     }
@@ -421,52 +428,34 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       Send(link, WirePacket(0xAE, b.b));
       break;
     }
-    case 0x06: {  // a double click
-      const uint32_t what = U32At(p, 1) & 0x7FFFFFFFu;
-      if (what == kPlayer) {
+    case 0x06:  // a double click
+      Use(link, U32At(p, 1) & 0x7FFFFFFFu);
+      break;
+    case 0xBF: {  // a context menu asked for, or one of its entries picked
+      const uint16_t sub = U16At(p, 3);
+      const uint32_t serial = U32At(p, 5);
+      if (sub == 0x13) {
+        // Each entry: its tag, its text (3000000 + id), no flags.
+        std::vector<std::pair<uint16_t, uint16_t>> entries;
+        if (serial == kVillager) entries = {{1, 6150}, {2, 6151}};
+        else if (serial == kVendor) entries = {{3, 6152}};
+        else if (serial == kChest || serial == kBook || serial == kBackpack) entries = {{4, 6153}};
+        if (entries.empty()) break;
         Out b;
-        b.u32(kPlayer).text(std::string(kCharacterName) + ", the Wanderer", 60).u8(2);
-        Send(link, WirePacket(0x88, b.b));
-      } else if (what == kChest || what == kBackpack) {
-        Out open;
-        open.u32(what).u16(what == kChest ? kChestGump : kBackpackGump);
-        Send(link, WirePacket(0x24, open.b));
-        Out list;
-        std::vector<std::pair<uint32_t, Thing>> inside;
-        for (const auto& [serial, t] : s.things)
-          if (t.container == what && !t.held) inside.emplace_back(serial, t);
-        list.u16(uint32_t(inside.size()));
-        for (const auto& [serial, t] : inside)
-          list.u32(serial).u16(t.graphic).u8(0).u16(t.amount).u16(t.x).u16(t.y).u32(what).u16(0);
-        if (!inside.empty()) Send(link, WirePacket(0x3C, list.b));
-      } else if (what == kVendor) {
-        // The shop: the stock, its prices (the last listed first), the
-        // player's gold, and the shop window.
-        Out stock;
-        stock.u16(uint32_t(std::size(kWares)));
-        for (const Ware& w : kWares)
-          stock.u32(w.serial).u16(w.graphic).u8(0).u16(w.amount).u16(20).u16(20)
-              .u32(kVendorStock).u16(0);
-        Send(link, WirePacket(0x3C, stock.b));
-        Out prices;
-        prices.u32(kVendorStock).u8(uint32_t(std::size(kWares)));
-        for (size_t i = std::size(kWares); i-- > 0;) {
-          const std::string name = kWares[i].name;
-          prices.u32(kWares[i].price).u8(uint32_t(name.size() + 1)).text(name, name.size()).u8(0);
+        b.u16(0x14).u16(1).u32(serial).u8(uint32_t(entries.size()));
+        for (const auto& [tag, text] : entries) b.u16(tag).u16(text).u16(0);
+        Send(link, WirePacket(0xBF, b.b));
+      } else if (sub == 0x15 && p.size() >= 11) {
+        const uint16_t tag = U16At(p, 9);
+        Log(std::string("menu entry ").append(std::to_string(tag)));
+        if (tag == 1) {
+          Out b;
+          b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
+              .utf16("Good day! The chest by the road is yours to open.");
+          Send(link, WirePacket(0xAE, b.b));
+        } else if (tag == 2 || tag == 3 || tag == 4) {
+          Use(link, serial);
         }
-        Send(link, WirePacket(0x74, prices.b));
-        Out status;
-        status.u32(kPlayer).text(kCharacterName, 30).u16(48).u16(50).u8(0).u8(1).u8(0)
-            .u16(45).u16(35).u16(25).u16(40).u16(42).u16(22).u16(25).u32(s.gold).u16(4).u16(30);
-        Send(link, WirePacket(0x11, status.b));
-        Out shop;
-        shop.u32(kVendor).u16(48);
-        Send(link, WirePacket(0x24, shop.b));
-      } else if (what == kVillager) {
-        Out b;
-        b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
-            .utf16("Good day! The chest by the road is yours to open.");
-        Send(link, WirePacket(0xAE, b.b));
       }
       break;
     }
@@ -476,7 +465,27 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
         Send(link, Bytes{0x27, 0});  // nothing to lift
         break;
       }
-      it->second.held = true;
+      Thing& t = it->second;
+      // Part of a stack: what stays behind becomes an item of its own.
+      const uint16_t amount = U16At(p, 5);
+      if (amount > 0 && amount < t.amount) {
+        Thing rest = t;
+        rest.amount = uint16_t(t.amount - amount);
+        t.amount = amount;
+        const uint32_t serial = s.nextBought++;
+        s.things[serial] = rest;
+        Out b;
+        if (rest.container != 0) {
+          b.u32(serial).u16(rest.graphic).u8(0).u16(rest.amount).u16(rest.x).u16(rest.y)
+              .u32(rest.container).u16(0);
+          Send(link, WirePacket(0x25, b.b));
+        } else {
+          b.u32(serial | 0x80000000u).u16(rest.graphic).u16(rest.amount).u16(rest.x).u16(rest.y)
+              .u8(uint8_t(rest.z));
+          Send(link, WirePacket(0x1A, b.b));
+        }
+      }
+      t.held = true;
       break;
     }
     case 0x08: {  // lets it go: on the ground or into a container
@@ -504,6 +513,71 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       Send(link, Bytes{0x29});
       break;
     }
+    case 0x66: {  // the book: pages asked for (no lines) or written
+      if (U32At(p, 3) != kBook) break;
+      const uint16_t count = U16At(p, 7);
+      size_t at = 9;
+      for (uint16_t i = 0; i < count && at + 4 <= p.size(); ++i) {
+        const uint16_t number = U16At(p, at), lines = U16At(p, at + 2);
+        at += 4;
+        if (number == 0 || number > 64) break;
+        if (s.pages.size() < number) s.pages.resize(number);
+        if (lines == 0xFFFF || lines == 0) {
+          if (lines == 0) s.pages[number - 1].clear();
+          continue;
+        }
+        std::vector<std::string> written;
+        for (uint16_t l = 0; l < lines && at < p.size(); ++l) {
+          std::string line;
+          while (at < p.size() && p[at] != 0) line += char(p[at++]);
+          ++at;
+          written.push_back(line);
+        }
+        s.pages[number - 1] = written;
+        Log(std::string("page ").append(std::to_string(number)).append(" written"));
+      }
+      break;
+    }
+    case 0xB1: {  // Mira's window answered
+      if (U32At(p, 3) != kNameGump || U32At(p, 7) != kNameGumpId) break;
+      const uint32_t button = U32At(p, 11);
+      const uint32_t switches = U32At(p, 15);
+      size_t at = 19 + size_t(std::min<uint32_t>(switches, 1000)) * 4;
+      std::string name;
+      const uint32_t texts = U32At(p, at);
+      at += 4;
+      if (texts > 0 && at + 4 <= p.size()) {
+        const uint16_t length = U16At(p, at + 2);
+        at += 4;
+        for (uint16_t i = 0; i < length && at + 1 < p.size() && name.size() < 30; ++i, at += 2) {
+          const uint16_t c = U16At(p, at);
+          name += c >= 0x20 && c < 0x7F ? char(c) : '?';
+        }
+      }
+      Log(std::string("gump answered with button ").append(std::to_string(button)).append(": ").append(name));
+      const std::string answer =
+          button == 1 ? std::string("Well met, ").append(name.empty() ? "stranger" : name).append("!")
+                      : std::string("As you wish.");
+      Out b;
+      b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
+          .utf16(answer);
+      Send(link, WirePacket(0xAE, b.b));
+      break;
+    }
+    case 0x6C: {  // the target picked
+      if (p.size() < 19 || U32At(p, 2) != kPointCursor) break;
+      const std::string where = std::string("You pointed at ")
+                                    .append(std::to_string(U16At(p, 11)))
+                                    .append(", ")
+                                    .append(std::to_string(U16At(p, 13)))
+                                    .append(".");
+      Log(where);
+      Out b;
+      b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
+          .utf16(where);
+      Send(link, WirePacket(0xAE, b.b));
+      break;
+    }
     case 0x13: {  // dressing is not part of the sample: the item goes back
       Send(link, Bytes{0x27, 5});
       break;
@@ -519,6 +593,8 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
             const uint16_t n = std::min(amount, w.amount);
             bought.emplace_back(&w, n);
             cost += w.price * n;
+            Log(std::string("bought ").append(std::to_string(n)).append(" of ")
+                    .append(HexId(w.serial, 8)).append(" for ").append(std::to_string(w.price * n)));
           }
       }
       Out close;
@@ -558,14 +634,96 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
         answer = "Tobin sells pearls, roots, bolts and shirts. Double-click him.";
       else if (said.find("bye") != std::string::npos)
         answer = "Farewell!";
+      else if (said.find("point") != std::string::npos || said.find("target") != std::string::npos)
+        answer = "Show me a spot on the ground.";
+      else if (said.find("name") != std::string::npos)
+        answer = "Double-click me and tell me yours.";
       Out b;
       b.u32(kVillager).u16(kManBody).u8(0).u16(0x35).u16(3).text("ENU", 4).text("Mira", 30)
           .utf16(answer);
       Send(link, WirePacket(0xAE, b.b));
+      if (said.find("point") != std::string::npos || said.find("target") != std::string::npos) {
+        Out cursor;
+        cursor.u8(1).u32(kPointCursor).u8(0).u32(0).u32(0).u32(0);
+        Send(link, WirePacket(0x6C, cursor.b));
+      }
       break;
     }
     default:
       break;  // everything else needs no answer here
+  }
+}
+
+void SampleShard::Use(Link& link, uint32_t what) {
+  Scene& s = *scene_;
+  if (what == kPlayer) {
+    Out b;
+    b.u32(kPlayer).text(std::string(kCharacterName) + ", the Wanderer", 60).u8(2);
+    Send(link, WirePacket(0x88, b.b));
+  } else if (what == kChest || what == kBackpack) {
+    Out open;
+    open.u32(what).u16(what == kChest ? kChestGump : kBackpackGump);
+    Send(link, WirePacket(0x24, open.b));
+    Out list;
+    std::vector<std::pair<uint32_t, Thing>> inside;
+    for (const auto& [serial, t] : s.things)
+      if (t.container == what && !t.held) inside.emplace_back(serial, t);
+    list.u16(uint32_t(inside.size()));
+    for (const auto& [serial, t] : inside)
+      list.u32(serial).u16(t.graphic).u8(0).u16(t.amount).u16(t.x).u16(t.y).u32(what).u16(0);
+    if (!inside.empty()) Send(link, WirePacket(0x3C, list.b));
+  } else if (what == kVendor) {
+    // The shop: the stock, its prices (the last listed first), the
+    // player's gold, and the shop window.
+    Out stock;
+    stock.u16(uint32_t(std::size(kWares)));
+    for (const Ware& w : kWares)
+      stock.u32(w.serial).u16(w.graphic).u8(0).u16(w.amount).u16(20).u16(20)
+          .u32(kVendorStock).u16(0);
+    Send(link, WirePacket(0x3C, stock.b));
+    Out prices;
+    prices.u32(kVendorStock).u8(uint32_t(std::size(kWares)));
+    for (size_t i = std::size(kWares); i-- > 0;) {
+      const std::string name = kWares[i].name;
+      prices.u32(kWares[i].price).u8(uint32_t(name.size() + 1)).text(name, name.size()).u8(0);
+    }
+    Send(link, WirePacket(0x74, prices.b));
+    Out status;
+    status.u32(kPlayer).text(kCharacterName, 30).u16(48).u16(50).u8(0).u8(1).u8(0)
+        .u16(45).u16(35).u16(25).u16(40).u16(42).u16(22).u16(25).u32(s.gold).u16(4).u16(30);
+    Send(link, WirePacket(0x11, status.b));
+    Out shop;
+    shop.u32(kVendor).u16(48);
+    Send(link, WirePacket(0x24, shop.b));
+  } else if (what == kBook) {
+    // Its header (writable, its pages), then every page.
+    Out header;
+    header.u32(kBook).u8(1).u8(1).u16(uint32_t(s.pages.size())).text("A newcomer's guide", 60)
+        .text("Mira", 30);
+    Send(link, WirePacket(0x93, header.b));
+    Out pages;
+    pages.u32(kBook).u16(uint32_t(s.pages.size()));
+    for (size_t i = 0; i < s.pages.size(); ++i) {
+      pages.u16(uint32_t(i + 1)).u16(uint32_t(s.pages[i].size()));
+      for (const std::string& line : s.pages[i]) pages.text(line, line.size()).u8(0);
+    }
+    Send(link, WirePacket(0x66, pages.b));
+  } else if (what == kVillager) {
+    // Mira asks the player's name in a window of her own: a text entry
+    // and two buttons.
+    const std::string layout =
+        "{ resizepic 0 0 9400 280 150 }{ text 20 15 0 0 }{ text 20 40 0 1 }"
+        "{ resizepic 18 68 9400 230 26 }{ textentry 24 72 220 20 0 1 2 }"
+        "{ button 40 110 2074 2074 1 0 1 }{ button 200 110 2071 2071 1 0 0 }";
+    const std::string lines[] = {"Mira asks:", "What is your name, traveller?", "Newcomer"};
+    Out gump;
+    gump.u32(kNameGump).u32(kNameGumpId).u32(180).u32(120).u16(uint32_t(layout.size()))
+        .text(layout, layout.size()).u16(uint32_t(std::size(lines)));
+    for (const std::string& line : lines) {
+      gump.u16(uint32_t(line.size()));
+      for (char c : line) gump.u16(uint8_t(c));
+    }
+    Send(link, WirePacket(0xB0, gump.b));
   }
 }
 
@@ -594,6 +752,9 @@ void SampleShard::EnterWorld(Link& link) {
   Out chest;
   chest.u32(kChest).u16(0x0E40).u16(kChestX).u16(kChestY).u8(0);
   Send(link, WirePacket(0x1A, chest.b));
+  Out book;
+  book.u32(kBook).u16(kBookGraphic).u16(kBookX).u16(kBookY).u8(0);
+  Send(link, WirePacket(0x1A, book.b));
   for (const auto& [serial, t] : s.things) {
     if (t.container != 0 || t.held) continue;
     Out b;

@@ -36,11 +36,15 @@ inline constexpr uint32_t kShirt = 0x40000011;
 inline constexpr uint32_t kVendorStock = 0x40000020;
 inline constexpr uint32_t kVendorResale = 0x40000021;
 inline constexpr uint32_t kChest = 0x40000100;
+inline constexpr uint32_t kBook = 0x40000150;
+inline constexpr uint32_t kNameGump = 0x40000160, kNameGumpId = 0x00005A01;
+inline constexpr uint32_t kPointCursor = 0x00005A02;
 inline constexpr uint32_t kFirstLoot = 0x40000101;  // the chest's goods follow
 inline constexpr uint32_t kFirstGoods = 0x40000200;  // the vendor's goods follow
 inline constexpr uint32_t kFirstBought = 0x40000300;  // what the player buys
 inline constexpr uint16_t kStartX = 60, kStartY = 60;
 inline constexpr uint16_t kChestX = 62, kChestY = 60;
+inline constexpr uint16_t kBookX = 61, kBookY = 62, kBookGraphic = 0x0FF0;
 inline constexpr uint16_t kBackpackGraphic = 0x0E75;
 inline constexpr uint16_t kChestGump = 0x49, kBackpackGump = 0x3C;
 inline constexpr char kShardName[] = "Sample Shard";
@@ -104,6 +108,8 @@ class SampleShard {
   void OnPacket(Link& link, const Bytes& packet);
   void Send(Link& link, const Bytes& packet);
   void EnterWorld(Link& link);
+  // What a double click on a thing does (or the menu entry that stands for it).
+  void Use(Link& link, uint32_t what);
   void Tick(uint64_t nowMs);
   void Log(const std::string& line);
 

@@ -40,6 +40,22 @@ void Put(std::vector<IndexedRecord>& gumps, int32_t id, int32_t w, int32_t h,
   gumps[size_t(id)] = IndexedRecord{record.bytes, uint32_t(record.extra), false};
 }
 
+void AddBookArt(std::vector<IndexedRecord>& art) {
+  // A closed brown book with a light page edge, 18 x 14.
+  const int32_t w = 18, h = 14;
+  std::vector<uint16_t> pixels(size_t(w) * size_t(h), 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint16_t c = Rgb(110, 40, 30);
+      if (y >= h - 3 && x >= 2) c = Rgb(235, 225, 200);
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) c = Rgb(50, 20, 15);
+      pixels[size_t(y) * size_t(w) + size_t(x)] = c;
+    }
+  const size_t at = size_t(0x4000 + 0x0FF0);
+  if (art.size() <= at) art.resize(at + 1, IndexedRecord{{}, 0, true});
+  if (art[at].absent) art[at] = IndexedRecord{testdata::EncodeStaticArt(w, h, pixels), 0, false};
+}
+
 }  // namespace
 
 void AddSampleShardArt(std::vector<IndexedRecord>& gumps) {
@@ -56,15 +72,21 @@ void AddSampleShardItemArt(std::vector<IndexedRecord>& art) {
       if (art[at].absent) art[at] = IndexedRecord{record, 0, false};
     }
   }
+  AddBookArt(art);
 }
 
 void AddSampleShardMessages(std::vector<ClilocRecord>& messages) {
   const std::pair<uint32_t, const char*> names[] = {
       {0x0E40, "chest"},      {0x0E75, "backpack"}, {0x0EED, "gold coin"},
       {0x0F7A, "black pearl"}, {0x0F86, "root"},    {0x1BFB, "bolt"},
-      {0x1517, "shirt"}};
-  for (const auto& [graphic, name] : names) {
-    const uint32_t number = 1020000 + graphic;
+      {0x1517, "shirt"},      {0x0FF0, "book"}};
+  std::vector<std::pair<uint32_t, const char*>> wanted;
+  for (const auto& [graphic, name] : names) wanted.emplace_back(1020000 + graphic, name);
+  // The context menus' entries.
+  for (const auto& entry : {std::pair<uint32_t, const char*>{3006150, "Talk"},
+                            {3006151, "Ask my name"}, {3006152, "Buy"}, {3006153, "Open"}})
+    wanted.push_back(entry);
+  for (const auto& [number, name] : wanted) {
     if (std::none_of(messages.begin(), messages.end(),
                      [&](const ClilocRecord& r) { return r.number == number; }))
       messages.push_back({number, name});

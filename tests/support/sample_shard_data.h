@@ -17,12 +17,13 @@ namespace testsupport {
 void AddSampleShardArt(std::vector<IndexedRecord>& gumps);
 
 // The larger coin piles (0x0EEE, 0x0EEF) the client draws for a heap of
-// gold, as the single coin's picture; `art` is indexed as artidx.mul is
-// (statics from 0x4000).
+// gold, as the single coin's picture, and the book lying by the road
+// (0x0FF0); `art` is indexed as artidx.mul is (statics from 0x4000).
 void AddSampleShardItemArt(std::vector<IndexedRecord>& art);
 
-// The names of the shard's items by their graphics (1020000 + graphic),
-// each added only where the list does not hold that number yet.
+// The names of the shard's items by their graphics (1020000 + graphic)
+// and its context menus' entries (3006150..3006153), each added only where
+// the list does not hold that number yet.
 void AddSampleShardMessages(std::vector<ClilocRecord>& messages);
 
 }  // namespace testsupport
