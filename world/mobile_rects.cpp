@@ -167,6 +167,9 @@ void UpdateMobileRect(CMobile* m, bool player) {
   const int32_t cx = f->centreX, cy = f->centreY, w = f->width, h = f->height;
   const bool mir = Mirrored(pose.direction);
   // The mount's rectangle, measured after the body's frame values are kept.
+  // Its rider raise is the one the drawing uses (the row of the graphic
+  // drawn, none for a graphic outside the table), so that the rectangle
+  // covers the rider where it is drawn.
   Mount mount;
   bool hasMount = false;
   WorldRect mountRect;

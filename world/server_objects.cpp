@@ -215,7 +215,10 @@ void CreateOrUpdateObjectFromServer(const ServerObjectRecord& r) {
   }
   const int8_t increment = static_cast<int8_t>(r.increment);
   const uint8_t flags = static_cast<uint8_t>(r.flags);
-  // Hues are normalised on arrival and compared normalised.
+  // Hues are normalised on arrival and compared normalised: a hue the server
+  // sends out of range would otherwise differ from the stored one at every
+  // update and queue a step in place each time (the mobile would walk on the
+  // spot).
   const uint16_t hue = NormalizeHue(static_cast<uint16_t>(r.hue));
 
   CItem* obj = FindObjectBySerial(serial);

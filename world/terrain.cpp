@@ -53,6 +53,8 @@ constexpr FacetRow kFacets[kFacetTableRows + 1] = {
     {"Unknown", 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, false},
 };
 
+// An index outside the table reads the unknown row instead of ending the
+// client: facet numbers come from the server.
 const FacetRow& Row(int32_t facet) {
   return kFacets[IsValidFacet(facet) ? facet : kFacetTableRows];
 }

@@ -28,6 +28,7 @@
 #include "world/environment.h"
 #include "world/multi.h"
 #include "world/player.h"
+#include "world/roof.h"
 #include "world/seasons.h"
 #include "world/abilities.h"
 #include "world/spells.h"
@@ -1333,7 +1334,8 @@ void ReleaseAllWorldObjects() {
 }
 
 int32_t HighestSurfaceZAt(int32_t x, int32_t y) {
-  int32_t best = (GetLandZ(x + 1, y) + GetLandZ(x, y + 1)) / 2;
+  // Below ground the land overhead is the cave's ceiling, not a floor.
+  int32_t best = IsUndergroundViewOn() ? 0 : (GetLandZ(x + 1, y) + GetLandZ(x, y + 1)) / 2;
   for (CStaticObject* o = g_WorldListHead; o; o = o->worldNext) {
     if (o->x != x || o->y != y || o->IsHiddenFromView()) continue;
     const StaticTileEntry* e = GetStaticTileEntry(o->graphic + o->increment);

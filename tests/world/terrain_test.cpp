@@ -475,6 +475,23 @@ TEST_F(Terrain, TheUndergroundViewFollowsTheLandOverThePlayer) {
   EXPECT_FALSE(IsUndergroundViewOn());
 }
 
+TEST_F(Terrain, TheHighestSurfaceStartsFromTheLandOnlyAboveGround) {
+  MapWriter map(kBlocksHigh2);
+  map.Fill(0, 0, 79, 79, kGrass, 40);
+  Mount(2, map, {});
+  MakePlayer();
+  SetPlayerPosition(40, 40, 50, 0);
+  ASSERT_FALSE(IsUndergroundViewOn());
+  EXPECT_EQ(HighestSurfaceZAt(41, 41), 40);
+  // In a cave the land overhead is no surface to stand on.
+  SetPlayerPosition(40, 40, 0, 0);
+  ASSERT_TRUE(IsUndergroundViewOn());
+  EXPECT_EQ(HighestSurfaceZAt(41, 41), 0);
+  CStaticObject* table = Static(kTable, 41, 41, 2);
+  EXPECT_EQ(HighestSurfaceZAt(41, 41), 7);
+  table->Release();
+}
+
 class TerrainFiles : public TerrainTest {
  protected:
   void TearDown() override {
