@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/support/light_writer.h"
+#include "tests/support/macro_writers.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/house_writers.h"
 #include "tests/support/tiledata_writer.h"
@@ -1063,6 +1064,8 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddSampleShardMessages(messages);
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
   ok = WriteText(dir + "/credits.dat", SampleCredits()) && ok;
+  // The key names, without which no saved macro finds its key again.
+  ok = WriteText(dir + "/keynames.txt", testdata::KeyNamesFile()) && ok;
   // The options window's description: entry 0 the restart notice, then the
   // tabs with their titles, descriptions and rows.
   StringTableContents options;

@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "tests/support/data_writers.h"
 #include "tests/support/macro_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/shown_messages.h"
@@ -318,6 +319,23 @@ class MacroFilePlaceTest : public MacroFileTest {
   const std::string one = MacroHeader("F1", 0, 0, 0) + MacroActionLine("Bow ") + std::string(kMacroEnd);
   const std::string two = MacroHeader("F2", 0, 0, 0) + MacroActionLine("Salute ") + std::string(kMacroEnd);
 };
+
+// A macro made on the sample set loads again at the next login.
+TEST_F(MacroFileTest, AMacroSavedOnTheSampleSetLoadsAgain) {
+  FileManager::shutdown();
+  {
+    testsupport::ScopedWorkingDir dir;
+    ASSERT_TRUE(dir.Ok());
+    ASSERT_TRUE(testsupport::WriteSampleDataDirectory(dir.Path()));
+    testsupport::PrepareShownMessages();
+    WriteFile(dir.Path() + "/macros2d.txt",
+              MacroHeader("F1", 0, 0, 0) + MacroActionLine("Bow ") + std::string(kMacroEnd));
+    EXPECT_NE(LoadMacros(), 0);
+    ASSERT_EQ(MacroCount(), 1);
+    EXPECT_EQ(MacroListHead->virtualKey, platform::vk::kF1);
+    FileManager::shutdown();
+  }
+}
 
 TEST_F(MacroFilePlaceTest, CurrentDirectoryWithEmptyNamesAndTheOneTimeCopy) {
   WriteFile(dir.Path() + "/macros.txt", one);
