@@ -38,6 +38,9 @@ class CharacterConfigAtLogin : public headless::SessionTest {
     SetCurrentShardName("");
     g_Config.playerName[0] = '\0';
     g_Config.acctId[0] = '\0';
+    g_Config.showTips = false;
+    g_Config.lastTip = 0;
+    g_Config.filterWeather = false;
     SetBoolOption(u"FullScreen", false);
     platform::GetDisplay().SetFullScreen(false);
     ShutdownGumpSystem();
@@ -117,6 +120,39 @@ TEST_F(CharacterConfigAtLogin, TheCharactersOwnWindowSizeWins) {
       EXPECT_EQ(w, c.width) << "the window shows the game area one to one";
       EXPECT_EQ(h, c.height);
     }
+  }
+}
+
+// The full-screen switch saves both files and the login then reads the
+// character's own again: what only the character's file says (its tips,
+// its last tip, its weather filter, none of them rewritten by a save) is
+// what holds after the login, on both branches.
+TEST_F(CharacterConfigAtLogin, TheCharactersOwnSettingsHoldAfterTheDisplaySwitch) {
+  for (bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+    SetBoolOption(u"FullScreen", fullScreen);
+    if (!fullScreen) {
+      platform::GetDisplay().SetClientSize(640, 480);
+      SetScreenResolution(640, 480);
+    }
+    headless::Drain();
+    ASSERT_NO_FATAL_FAILURE(
+        Write("vl.cfg", std::string("ShowTips=on\r\nLastTip=7\r\nFilterWeather=on\r\n") +
+                            (fullScreen ? "FullScreen=on\r\n" : "")));
+    ASSERT_NO_FATAL_FAILURE(Write(BuildCharacterFilePath("vl.cfg", false),
+                                  "ShowTips=off\r\nLastTip=12\r\nFilterWeather=off\r\n"));
+    headless::Drain();
+    g_Config.showTips = true;
+    g_Config.lastTip = 7;
+    g_Config.filterWeather = true;
+
+    CompleteLogin();
+    headless::Drain();
+
+    EXPECT_EQ(platform::GetDisplay().IsFullScreen(), fullScreen);
+    EXPECT_FALSE(g_Config.showTips);
+    EXPECT_EQ(g_Config.lastTip, 12);
+    EXPECT_FALSE(g_Config.filterWeather);
   }
 }
 

@@ -2,6 +2,7 @@
 // main connection as framing delivers them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,6 +290,69 @@ TEST_F(WorldPackets, LoginConfirmClearsTheSkillsRequestAndWorksOutTheRoof) {
   EXPECT_EQ(g_RoofState.roofCutZ, 127) << "no roof over the player: nothing is cut";
   EXPECT_EQ(g_RoofState.rawRoofZ, 127);
   g_RoofState = RoofState{};
+}
+
+// A surface the server moves, on its own tile or off it, or deletes, is
+// stood on where it is now: every step height onto and off its tile is the
+// one the cells give at once, before and after the next packet.
+TEST_F(WorldPackets, ASurfaceMovedOrDeletedIsSteppedOnWhereItIsNow) {
+  const uint32_t s = ItemSerial(0x60);
+  struct Move {
+    const char* what;
+    uint16_t x, y;
+    int8_t z;
+  };
+  const Move moves[] = {
+      {"placed", 1000, 1002, 0},
+      {"raised on its own tile", 1000, 1002, 10},
+      {"lowered on its own tile", 1000, 1002, 2},
+      {"to the next tile, at the same z", 1001, 1002, 2},
+      {"back, below the ground", 1000, 1002, -6},
+  };
+  // Onto the tile from each side and off it, from the surface's top, its
+  // foot and one step below; the kept answer must be the fresh one.
+  auto expectStepsAsTheCellsSay = [](int32_t x, int32_t y, int32_t z) {
+    constexpr int32_t kUnit[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1},
+                                     {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+    int32_t answers = 0;
+    for (int32_t from : {z - 2, z, z + 4})
+      for (int32_t d = 0; d < 8; ++d)
+        for (auto [tx, ty] : {std::pair{x, y}, std::pair{x + kUnit[d][0], y + kUnit[d][1]}}) {
+          int32_t kept = 0, fresh = 0;
+          const bool keptOk = FindStepZ(tx, ty, from, d, kept);
+          const bool freshOk = FreshStepZ(tx, ty, from, d, fresh);
+          EXPECT_EQ(keptOk, freshOk) << tx << "," << ty << " from z " << from << " direction " << d;
+          if (keptOk && freshOk) {
+            EXPECT_EQ(kept, fresh) << tx << "," << ty << " from z " << from << " direction " << d;
+            answers += kept == z + 4;
+          }
+        }
+    return answers;
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    Deliver(0x1A, Body{}.u32(s).u16(0x100).u16(m.x).u16(m.y).u8(uint8_t(m.z)));
+    CItem* item = FindObjectBySerial(s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->x, m.x);
+    EXPECT_EQ(item->y, m.y);
+    EXPECT_EQ(item->z, m.z);
+    // In its own tile's list, once, and in no other.
+    int occurrences = 0;
+    for (int32_t cy = 0; cy < 64; ++cy)
+      for (int32_t cx = 0; cx < 64; ++cx)
+        for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) occurrences += e == item;
+    EXPECT_EQ(occurrences, 1);
+    const std::vector<CWorldObject*> cell = CellList(m.x, m.y);
+    EXPECT_NE(std::find(cell.begin(), cell.end(), item), cell.end());
+    // Some step ends on the surface's top (the case reaches the heights the
+    // surface gives, not only empty ground).
+    EXPECT_GT(expectStepsAsTheCellsSay(m.x, m.y, m.z), 0);
+  }
+  // Deleted: its tile's steps are the bare ground's again.
+  Deliver(0x1D, Body{}.u32(s));
+  EXPECT_EQ(FindObjectBySerial(s), nullptr);
+  EXPECT_EQ(expectStepsAsTheCellsSay(1000, 1002, -6), 0);
 }
 
 // A player update closes the bank window (a container worn on layer 29).
