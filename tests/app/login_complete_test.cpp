@@ -27,6 +27,7 @@
 #include "ui/button.h"
 #include "ui/dialogs.h"
 #include "ui/gump_list.h"
+#include "tests/support/process_helpers.h"
 #include "ui/simple_gumps.h"
 #include "ui/unicode_font.h"
 #include "view/circle_trans.h"
@@ -37,6 +38,10 @@ namespace {
 
 class LoginCompleteTest : public headless::SessionTest {
  protected:
+  // Each case writes its vl.cfg into a folder of its own: one left in the
+  // shared working directory would be read by every later case.
+  testsupport::ScopedWorkingDir workDir_;
+
   void SetUp() override {
     WorldTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(StartSession());

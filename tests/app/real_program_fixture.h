@@ -66,6 +66,37 @@ inline Colour ColourOf(const testsupport::ClientFrame& f, uint16_t p) {
   if (f.rgb555) return {((p >> 10) & 31) * 8, ((p >> 5) & 31) * 8, (p & 31) * 8};
   return {((p >> 11) & 31) * 8, ((p >> 5) & 63) * 4, (p & 31) * 8};
 }
+
+// The pixels of a kind in a frame and where they lie on average, within a
+// box; with an earlier frame, only those where it showed none of the kind:
+// what came into the picture, not the windows' art of the same colour.
+struct Found {
+  int count = 0;
+  int x = 0, y = 0;
+};
+inline Found FindIn(const testsupport::ClientFrame& f, const std::function<bool(Colour)>& kind,
+                    int x0, int y0, int x1, int y1,
+                    const testsupport::ClientFrame* earlier = nullptr) {
+  Found r;
+  int64_t sx = 0, sy = 0;
+  for (int y = std::max(0, y0); y < std::min(f.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(f.width, x1); ++x)
+      if (kind(ColourOf(f, f.At(x, y))) &&
+          !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))))) {
+        ++r.count;
+        sx += x;
+        sy += y;
+      }
+  if (r.count) {
+    r.x = int(sx / r.count);
+    r.y = int(sy / r.count);
+  }
+  return r;
+}
+inline Found Find(const testsupport::ClientFrame& f, const std::function<bool(Colour)>& kind,
+                  const testsupport::ClientFrame* earlier = nullptr) {
+  return FindIn(f, kind, 0, 0, f.width, f.height, earlier);
+}
 inline bool IsGrass(Colour c) { return c.g > c.r + 40 && c.g > c.b + 40; }
 
 class RealProgramBase : public ::testing::Test {
@@ -144,6 +175,18 @@ class RealProgramBase : public ::testing::Test {
     login_->Poll(0);
     game_->Poll(0);
   }
+  // One round of both shards, every walk request acknowledged as it comes,
+  // as a server that lets the player walk does.
+  void PollAcknowledgingWalks() {
+    login_->Poll(0);
+    game_->Poll(0);
+    const std::vector<Bytes>& got = game_->Received();
+    for (; walksSeen_ < got.size(); ++walksSeen_) {
+      const Bytes& p = got[walksSeen_];
+      if (p.size() >= 3 && p[0] == 0x02) game_->Send(Bytes{0x22, p[2], 1});
+    }
+  }
+  size_t walksSeen_ = 0;
   bool Until(const std::function<bool()>& done, int passes = 600) {
     return client_->StepUntil(done, [this] { PollShards(); }, passes);
   }

@@ -48,6 +48,8 @@ Bytes LoginConfirm() { return real_program::LoginConfirm(kPlayer, kStartX, kStar
 
 using real_program::Colour;
 using real_program::ColourOf;
+using real_program::Find;
+using real_program::Found;
 using real_program::IsGrass;
 bool IsBrick(Colour c) { return c.r > 140 && c.g < 80 && c.b < 70; }
 // The coins' bright rims (the pointer's gold has no such light yellow).
@@ -55,30 +57,6 @@ bool IsGold(Colour c) { return c.r > 240 && c.g > 225 && c.b > 115 && c.b < 165;
 bool IsManLegs(Colour c) { return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140; }
 bool IsFur(Colour c) { return c.r > 180 && c.g > 120 && c.g < 160 && c.b < 80; }
 
-// The pixels of a kind in a frame, and where they lie on average; with an
-// earlier frame, only those where it showed none of the kind: what came
-// into the picture, not the windows' art of the same colour.
-struct Found {
-  int count = 0;
-  int x = 0, y = 0;
-};
-Found Find(const ClientFrame& f, bool (*kind)(Colour), const ClientFrame* earlier = nullptr) {
-  Found r;
-  int64_t sx = 0, sy = 0;
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x)
-      if (kind(ColourOf(f, f.At(x, y))) &&
-          !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))))) {
-        ++r.count;
-        sx += x;
-        sy += y;
-      }
-  if (r.count) {
-    r.x = int(sx / r.count);
-    r.y = int(sy / r.count);
-  }
-  return r;
-}
 
 // A colour as the sample data writes it (8-bit channels), matched within
 // what 16-bit pixels keep of it.
@@ -104,17 +82,7 @@ class RealProgram : public real_program::RealProgramBase {
   void Start() { ASSERT_NO_FATAL_FAILURE(StartClient(work_.Path())); }
   void ReachLoginScreen() { ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path())); }
 
-  // One round of both shards; every walk request is acknowledged as it
-  // comes, as a server that lets the player walk does.
-  void PollShards() override {
-    login_->Poll(0);
-    game_->Poll(0);
-    const std::vector<Bytes>& got = game_->Received();
-    for (; walksSeen_ < got.size(); ++walksSeen_) {
-      const Bytes& p = got[walksSeen_];
-      if (p.size() >= 3 && p[0] == 0x02) game_->Send(Bytes{0x22, p[2], 1});
-    }
-  }
+  void PollShards() override { PollAcknowledgingWalks(); }
   // Through the screens as a player: the account and password typed, Enter,
   // the second shard picked, the second character played; the shards see
   // 0x80, 0xA0 and 0x91, 0x5D, and the game shard places the player.
@@ -152,7 +120,6 @@ class RealProgram : public real_program::RealProgramBase {
   bool ShardListShown() { return ShardListShownOver(loginFrame_); }
 
   ClientFrame loginFrame_, shardFrame_, characterFrame_;
-  size_t walksSeen_ = 0;
 };
 
 // Of the pixels that differ between two frames, the share that b shows as

@@ -78,15 +78,7 @@ class SampleSet : public real_program::RealProgramBase {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareRun(work_.Path(), kGameIp)); }
 
-  void PollShards() override {
-    login_->Poll(0);
-    game_->Poll(0);
-    const std::vector<Bytes>& got = game_->Received();
-    for (; walksSeen_ < got.size(); ++walksSeen_) {
-      const Bytes& p = got[walksSeen_];
-      if (p.size() >= 3 && p[0] == 0x02) game_->Send(Bytes{0x22, p[2], 1});
-    }
-  }
+  void PollShards() override { PollAcknowledgingWalks(); }
 
   // Through the screens into the world: the player stands at the start.
   void LogIn() {
@@ -124,7 +116,6 @@ class SampleSet : public real_program::RealProgramBase {
     return Wire(0x11, b);
   }
 
-  size_t walksSeen_ = 0;
 };
 
 // Signs typed into the account field are each drawn as a picture of its

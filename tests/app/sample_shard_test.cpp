@@ -36,6 +36,9 @@ namespace {
 using testsupport::ClientFrame;
 using real_program::Colour;
 using real_program::ColourOf;
+using real_program::Find;
+using real_program::FindIn;
+using real_program::Found;
 using real_program::IsGrass;
 
 // The shard program built beside the test binary.
@@ -228,28 +231,6 @@ TEST_F(SampleShardProgram, EndsWhenTheProgramThatStartedItEnds) {
 
 // ---- a newcomer plays ----
 
-// Pixels of a kind in a frame and where they lie on average, within a box.
-struct Found {
-  int count = 0;
-  int x = 0, y = 0;
-};
-Found Find(const ClientFrame& f, const std::function<bool(Colour)>& kind, int x0 = 0, int y0 = 0,
-           int x1 = 1 << 20, int y1 = 1 << 20) {
-  Found r;
-  int64_t sx = 0, sy = 0;
-  for (int y = std::max(0, y0); y < std::min(f.height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(f.width, x1); ++x)
-      if (kind(ColourOf(f, f.At(x, y)))) {
-        ++r.count;
-        sx += x;
-        sy += y;
-      }
-  if (r.count) {
-    r.x = int(sx / r.count);
-    r.y = int(sy / r.count);
-  }
-  return r;
-}
 bool Near(Colour c, int r, int g, int b, int slack = 10) {
   return std::abs(c.r - r) <= slack && std::abs(c.g - g) <= slack && std::abs(c.b - b) <= slack;
 }
@@ -310,7 +291,7 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
 
   bool ShowsTheWorldAroundThePlayer(const ClientFrame& f) {
     if (f.width != 640 || f.height != 480) return false;
-    const Found man = Find(f, &IsManLegs, 280, 180, 360, 300);
+    const Found man = FindIn(f, &IsManLegs, 280, 180, 360, 300);
     return Find(f, &IsGrass).count > f.width * f.height / 4 && man.count > 20;
   }
 
@@ -373,7 +354,7 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   // The chest two tiles east of the player: a double click opens it.
   const ClientFrame world = client_->Frame();
-  const Found chest = Find(world, &IsChest, 320, 240, 420, 320);
+  const Found chest = FindIn(world, &IsChest, 320, 240, 420, 320);
   ASSERT_GT(chest.count, 100) << Save("sample-chest");
   client_->Move(chest.x, chest.y);
   Frames(3);
@@ -411,9 +392,9 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   // The shirt now lies on the grass where it was let go, and the chest
   // window no longer shows it.
   ASSERT_TRUE(Until([&] {
-    return Find(client_->Frame(), &IsShirt, dropX - 30, dropY - 30, dropX + 30, dropY + 30).count > 100;
+    return FindIn(client_->Frame(), &IsShirt, dropX - 30, dropY - 30, dropX + 30, dropY + 30).count > 100;
   }, 100)) << Save("sample-dropped");
-  EXPECT_EQ(Find(client_->Frame(), &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1).count, 0)
+  EXPECT_EQ(FindIn(client_->Frame(), &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1).count, 0)
       << Save("sample-dropped");
   Save("sample-dropped");
   CloseAndExpectCleanExit();
@@ -459,14 +440,14 @@ TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
   // red. Letting go asks for peace again.
   client_->Move(200, 300);
   Frames(5);
-  EXPECT_EQ(Find(client_->Frame(), &IsWarPointer, 190, 290, 240, 340).count, 0);
+  EXPECT_EQ(FindIn(client_->Frame(), &IsWarPointer, 190, 290, 240, 340).count, 0);
   client_->KeyDown(platform::vk::kTab);
   ASSERT_TRUE(AwaitShard("< 72 01")) << Log() << Save("sample-war");
   ASSERT_TRUE(AwaitShard("> 72")) << Log();
   Frames(5);
   client_->Move(205, 305);
   ASSERT_TRUE(Until([&] {
-    return Find(client_->Frame(), &IsWarPointer, 195, 295, 245, 345).count > 20;
+    return FindIn(client_->Frame(), &IsWarPointer, 195, 295, 245, 345).count > 20;
   }, 100)) << Save("sample-war") << Log();
   Save("sample-war");
   client_->KeyUp(platform::vk::kTab);
@@ -564,7 +545,7 @@ TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuy
   ASSERT_GT(box.y1 - box.y0, 10) << Save("sample-menu");
   Click(box.x0 + 20, (box.y0 + box.y1) / 2);
   ASSERT_TRUE(AwaitShard("menu entry 3")) << Log() << Save("sample-menu-pick");
-  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
       << Save("sample-menu-shop");
   CloseAndExpectCleanExit();
 }
@@ -582,7 +563,7 @@ TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   client_->DoubleClick(tobin->first, tobin->second);
   ASSERT_TRUE(AwaitShard("< 06 00000300")) << Log() << Save("sample-vendor-click");
   ASSERT_TRUE(AwaitShard("> 24", opened + 1)) << Log();
-  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
       << Save("sample-shop");
   Frames(40);
   Save("sample-shop");
@@ -602,7 +583,7 @@ TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   // The shard closes the shop, puts the goods into the backpack and says
   // thanks; both vendor windows go.
   ASSERT_TRUE(AwaitShard("> 25")) << Log();
-  ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsListFill, 150, 5, 406, 245).count < 1000; }, 100))
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count < 1000; }, 100))
       << Save("sample-shop-closed");
   Save("sample-shop-closed");
   CloseAndExpectCleanExit();

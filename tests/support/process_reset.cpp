@@ -77,6 +77,10 @@ void ResetProcessStateBetweenTests() {
   // The client starts in 640x480; a test that entered a larger game area
   // would leave every later one drawing into it.
   if (GetScreenWidth() != 640 || GetScreenHeight() != 480) SetScreenResolution(640, 480);
+  // So does the window's client area: one left at 800x600 would present
+  // every later frame at that size, with the 640x480 picture in its corner.
+  g_ClientWidth = 640;
+  g_ClientHeight = 480;
   // The file manager's list names the files of the last test's data folder,
   // which are gone: opening one of them again ends the process.
   FileManager::shutdown();

@@ -86,10 +86,11 @@ void AddSampleShardMessages(std::vector<ClilocRecord>& messages) {
   for (const auto& entry : {std::pair<uint32_t, const char*>{3006150, "Talk"},
                             {3006151, "Ask my name"}, {3006152, "Buy"}, {3006153, "Open"}})
     wanted.push_back(entry);
-  for (const auto& [number, name] : wanted) {
+  for (const auto& entry : wanted) {
+    const uint32_t number = entry.first;
     if (std::none_of(messages.begin(), messages.end(),
                      [&](const ClilocRecord& r) { return r.number == number; }))
-      messages.push_back({number, name});
+      messages.push_back({number, entry.second});
   }
 }
 
