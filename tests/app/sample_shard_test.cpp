@@ -317,6 +317,10 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
     ASSERT_TRUE(Until([&] { return ShowsTheWorldAroundThePlayer(client_->Frame()); }, 200))
         << Save("sample-world");
     Frames(30);
+    // The player's status window opens over the middle of the view; a
+    // right click on its blank top edge puts it away.
+    RightClick(300, 50);
+    Frames(10);
   }
 
   std::unique_ptr<ShardProcess> shard_;
@@ -407,7 +411,7 @@ int Changed(const ClientFrame& a, const ClientFrame& b, int x0, int y0, int x1, 
     for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); ++x) n += a.At(x, y) != b.At(x, y);
   return n;
 }
-bool IsPaperdollFace(Colour c) { return Near(c, 110, 90, 60, 6); }
+bool IsPaperdollFace(Colour c) { return Near(c, 205, 185, 145, 6); }
 bool IsWarPointer(Colour c) { return Near(c, 200, 40, 30, 8); }
 
 TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
@@ -455,7 +459,7 @@ TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
   CloseAndExpectCleanExit();
 }
 
-bool IsBookCover(Colour c) { return Near(c, 110, 40, 30, 6); }
+bool IsBookCover(Colour c) { return Near(c, 140, 40, 40, 6); }
 
 TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGround) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
@@ -512,6 +516,7 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGro
 TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuyEntryTheShop) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   const ClientFrame world = client_->Frame();
+  const int pale = FindIn(world, &IsListFill, 150, 5, 406, 245).count;
   const auto tobin = SolidPoint(world, &IsManLegs, 200, 160, 265, 250, 1);
   ASSERT_TRUE(tobin) << Save("sample-menu-vendor");
   Click(tobin->first, tobin->second);
@@ -545,7 +550,7 @@ TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuy
   ASSERT_GT(box.y1 - box.y0, 10) << Save("sample-menu");
   Click(box.x0 + 20, (box.y0 + box.y1) / 2);
   ASSERT_TRUE(AwaitShard("menu entry 3")) << Log() << Save("sample-menu-pick");
-  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > pale + 20000; }, 100))
       << Save("sample-menu-shop");
   CloseAndExpectCleanExit();
 }
@@ -555,6 +560,9 @@ TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   // Tobin stands two tiles south-west of the player: a double click on him
   // opens his shop (the buy form at 150, 5 and its bill below it).
   const ClientFrame world = client_->Frame();
+  // The status window's pale wells share the list's colour: only what the
+  // shop adds counts.
+  const int pale = FindIn(world, &IsListFill, 150, 5, 406, 245).count;
   const auto tobin = SolidPoint(world, &IsManLegs, 200, 160, 265, 250, 1);
   ASSERT_TRUE(tobin) << Save("sample-vendor");
   client_->Move(tobin->first, tobin->second);
@@ -563,7 +571,7 @@ TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   client_->DoubleClick(tobin->first, tobin->second);
   ASSERT_TRUE(AwaitShard("< 06 00000300")) << Log() << Save("sample-vendor-click");
   ASSERT_TRUE(AwaitShard("> 24", opened + 1)) << Log();
-  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > 20000; }, 100))
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count > pale + 20000; }, 100))
       << Save("sample-shop");
   Frames(40);
   Save("sample-shop");
@@ -583,7 +591,7 @@ TEST_F(NewcomerOnTheSampleShard, BuysFromTheVendorThroughTheShopAndTheBill) {
   // The shard closes the shop, puts the goods into the backpack and says
   // thanks; both vendor windows go.
   ASSERT_TRUE(AwaitShard("> 25")) << Log();
-  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count < 1000; }, 100))
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsListFill, 150, 5, 406, 245).count < pale + 1000; }, 100))
       << Save("sample-shop-closed");
   Save("sample-shop-closed");
   CloseAndExpectCleanExit();
