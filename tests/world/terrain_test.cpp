@@ -488,6 +488,9 @@ TEST_F(Terrain, TheHighestSurfaceStartsFromTheLandOnlyAboveGround) {
   ASSERT_TRUE(IsUndergroundViewOn());
   EXPECT_EQ(HighestSurfaceZAt(41, 41), 0);
   CStaticObject* table = Static(kTable, 41, 41, 2);
+  // The roof cut as the next frame sets it for this place: the table stands
+  // well below it.
+  UpdateRoofCutoff();
   EXPECT_EQ(HighestSurfaceZAt(41, 41), 7);
   table->Release();
 }
