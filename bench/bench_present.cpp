@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/xvfb.h"
+
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -24,38 +26,9 @@ constexpr int kW = 640, kH = 480;
 // $DISPLAY, or a private Xvfb kept for the program's life.
 bool HaveDisplay() {
   static const bool have = [] {
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return true;
-    const char* xvfb = "/usr/bin/Xvfb";
-    if (::access(xvfb, X_OK) != 0) return false;
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, STDIN_FILENO);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      ::execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    if (pid < 0) return false;
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) return false;
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    static struct Reaper {
-      pid_t pid;
-      ~Reaper() {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-      }
-    } reaper{pid};
+    const std::string& display = bench_support::XServer::Get().Display();
+    if (display.empty()) return false;
+    ::setenv("DISPLAY", display.c_str(), 1);
     return true;
   }();
   return have;
