@@ -38,9 +38,11 @@ void AdvanceFixedStep();
 // Milliseconds until the loop has work that no descriptor announces: the
 // next fixed step, or the next sound service; 0 when it is due now.
 int RestTimeoutMs();
-// The rest between passes: waits until a window or input event, a ready
-// game, login, messenger or translation socket, or RestTimeoutMs, whichever
-// comes first. A translation reply that ends the rest is read at once.
+// The rest between passes, so that an idle client does not keep a core busy
+// polling; every pass still runs as soon as anything is due. It waits until
+// a window or input event, a ready game, login, messenger or translation
+// socket, or RestTimeoutMs, whichever comes first. A translation reply that
+// ends the rest is read at once.
 platform::WakeReason RestUntilWorkIsDue();
 // A rest, then one pass, so what ended the rest is handled in this pass.
 bool RunRestingFramePass(int& quitCode);

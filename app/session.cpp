@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "app/frame_loop.h"
 #include "app/main_window.h"
@@ -50,8 +51,10 @@ void InitClientSession() {
   g_Config.nextLoginKey = 0;
   g_Config.defaultChar = 0;
   LoadConfigFile("vl.cfg", true);
-  const char* second = GetStringOption(u"LoginServerFile");
-  LoadConfigFile(second && *second ? second : "login.cfg", false);
+  // The login-server list lives in the file "vl.cfg" names ("login.cfg"
+  // unless it names another).
+  const std::string second = g_Config.loginServerFile;
+  LoadConfigFile(second.empty() ? "login.cfg" : second.c_str(), false);
   PlayerSpeechStyle.hue = 52;
 
   LoadCharData();

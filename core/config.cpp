@@ -426,7 +426,8 @@ void WriteKeyToFile(const std::string& fileName, ConfigKeyId key, const char* va
   }
   const std::string newLine = drop ? "" : std::string(kKeyNames[key]) + "=" + *stored + "\r\n";
 
-  if (auto file = ReadConfigText(fileName)) {
+  const std::optional<FileText> file = ReadConfigText(fileName);
+  if (file) {
     std::string k, v;
     for (const LineSpan& line : Lines(file->bytes)) {
       if (!SplitLine(line.text.c_str(), k, v) || FindConfigKey(k.c_str()) != key) continue;
@@ -441,10 +442,21 @@ void WriteKeyToFile(const std::string& fileName, ConfigKeyId key, const char* va
     }
   }
   if (drop) return;
+  // A last line without its line end would otherwise run into the new line
+  // and take it as part of its value.
+  auto lacksLineEnd = [](const std::optional<FileText>& text) {
+    return text && !text->bytes.empty() && text->bytes.back() != '\r' &&
+           text->bytes.back() != '\n';
+  };
+  bool endLastLine = lacksLineEnd(file);
   std::FILE* f = FileManager::openFile(fileName.c_str(), "ab");
-  if (!f && fileName != "vl.cfg") f = FileManager::openFile("vl.cfg", "ab");
+  if (!f && fileName != "vl.cfg") {
+    endLastLine = lacksLineEnd(ReadConfigText("vl.cfg"));
+    f = FileManager::openFile("vl.cfg", "ab");
+  }
   if (!f) return;
-  const std::string text = (leadingNewline ? "\r\n" : "") + newLine;
+  const std::string text =
+      (endLastLine ? "\r\n" : "") + std::string(leadingNewline ? "\r\n" : "") + newLine;
   FileManager::writeFile(text.data(), 1, text.size(), f);
   FileManager::closeFile(f);
 }

@@ -69,6 +69,9 @@ bool EndsWithSeparator(std::string_view s) {
 
 // The argument after "-r" when "-r" stands as an argument of its own; the
 // argument is whole, blanks and quotes included, as the line was built.
+// Taking the rest of the line instead would put the client's other
+// arguments (such as "--headless") into the path, and a "-r" inside another
+// argument would name a root the player never gave.
 bool FindRootArgument(std::string_view line, std::string& out) {
   return ArgumentAfter(line, "-r", out) && !out.empty();
 }

@@ -17,10 +17,10 @@ void TickAnimatedItems() {
     // 64 offsets, and leave a tile without frames on its first offset.
     const uint32_t frames = e.frameCount < kAnimFrameOffsets ? e.frameCount : kAnimFrameOffsets;
     if (e.lastAdvance != static_cast<int32_t>(tick)) {
-      if (frames > 0) {
-        ++e.currentFrame;
-        if (e.currentFrame >= frames) e.currentFrame = 0;
-      }
+      // A step past the last frame wraps to the first; a tile without
+      // frames is always on its first.
+      ++e.currentFrame;
+      if (e.currentFrame >= frames) e.currentFrame = 0;
       e.lastAdvance = static_cast<int32_t>(tick);
     }
     const uint32_t current = e.currentFrame < kAnimFrameOffsets ? e.currentFrame : 0;

@@ -5,6 +5,7 @@
 
 #include "app/frame_loop.h"
 #include "app/session.h"
+#include "core/config.h"
 #include "core/session.h"
 #include "tests/core/language_fixture.h"
 #include "tests/support/message_writers.h"
@@ -30,6 +31,27 @@ TEST_F(SessionTest, StartSetsTheTickAndReadsTheSessionFiles) {
   EXPECT_EQ(GetSpeechKeywords().size(), 1u);
   ShutdownClientSession();
   EXPECT_TRUE(GetSpeechKeywords().empty());
+}
+
+// The login-server list comes from the file that "vl.cfg" names, and from
+// "login.cfg" only when it names none.
+TEST_F(SessionTest, TheSecondFileIsTheOneVlCfgNames) {
+  struct Case {
+    const char* vlCfg;
+    uint32_t address;
+  };
+  for (const Case& c : {Case{"LoginServerFile=servers.cfg\r\n", 0x7F000005u},
+                        Case{"Sound=on\r\n", 0x7F000009u}}) {
+    ResetConfigState();
+    Write("vl.cfg", std::string(c.vlCfg));
+    Write("servers.cfg", std::string("LoginServer=127.0.0.5,2593\r\n"));
+    Write("login.cfg", std::string("LoginServer=127.0.0.9,2594\r\n"));
+    InitClientSession();
+    ASSERT_EQ(g_Config.loginServerCount, 1) << c.vlCfg;
+    EXPECT_EQ(g_Config.loginServers[0].address, c.address) << c.vlCfg;
+    ShutdownClientSession();
+  }
+  ResetConfigState();
 }
 
 }  // namespace

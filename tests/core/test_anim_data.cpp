@@ -117,6 +117,17 @@ TEST_F(AnimDataTest, CountsAndFramesFromTheFileNeverReachPastTheOffsets) {
   }
 }
 
+// A tile whose record names no frames wraps to its first frame on its first
+// step, whatever frame its record starts on.
+TEST_F(AnimDataTest, ATileWithoutFramesStepsToItsFirstOffset) {
+  LoadRecords({Tile(0, 1, 5), Tile(0, 1, 63)});
+  CountingItem five(0), last(1);
+  TickAnimatedItems();
+  EXPECT_EQ(GetAnimDataEntry(0)->currentFrame, 0);
+  EXPECT_EQ(five.increment, 10);
+  EXPECT_EQ(last.increment, 10);
+}
+
 // The 64 offsets, exactly: a count of 64 visits every one of them before it
 // wraps, and a count of 65 behaves as 64.
 TEST_F(AnimDataTest, SixtyFourFramesAreTheLimit) {

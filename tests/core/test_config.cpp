@@ -224,6 +224,27 @@ TEST_F(ConfigTest, WritingAnAbsentKeyAppendsALine) {
             "a=1\r\nChatFontNumber=3\r\n\r\nBarkFontNumber=2\r\n");
 }
 
+// A file whose last line has no line end (as a hand-edited one may have)
+// gets the appended key on a line of its own: the last line's value stays
+// what it was.
+TEST_F(ConfigTest, AnAppendedKeyNeverJoinsALastLineWithoutALineEnd) {
+  struct Case {
+    bool leadingNewline;
+    const char* expected;
+  };
+  for (const Case& c : {Case{false, "Sound=on\r\nMusic=off\r\n"},
+                        Case{true, "Sound=on\r\n\r\nMusic=off\r\n"}}) {
+    ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"), "Sound=on"));
+    WriteConfigKey(kCfgMusic, "off", c.leadingNewline);
+    EXPECT_EQ(testsupport::ReadText(dir_.File("vl.cfg")), c.expected);
+    SetBoolOption(u"Sound", false);
+    SetBoolOption(u"Music", true);
+    ASSERT_TRUE(LoadConfigFile("vl.cfg", false));
+    EXPECT_TRUE(GetBoolOption(u"Sound"));
+    EXPECT_FALSE(GetBoolOption(u"Music"));
+  }
+}
+
 TEST_F(ConfigTest, WrittenValuesCannotAddKeys) {
   ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"), "PlayerName=x\r\n"));
   WriteConfigKey(kCfgPlayerName, "Bob\r\nLoginServer=6.6.6.6,2593\n\x01", false);
