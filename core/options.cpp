@@ -464,8 +464,11 @@ bool IsKnownOptionLine(const char* line) {
   if (Exact(g_BoolRows, t) || Exact(g_ColourRows, t) || Exact(g_IntRows, t) ||
       Exact(FontTable(), t) || Exact(g_BuffRows, t) || Exact(g_StringRows, t))
     return true;
-  return token.size() > 1 && token.back() == '$' &&
-         Exact(g_ExtraRows, token.substr(0, token.size() - 1).c_str());
+  // A start-time setting is written under its plain name ("PageFlip=off"),
+  // the name that the table functions address with '$' appended; the old
+  // line must count as known, or each save would keep it beside the new one
+  // and a setting put back to its default would keep its old value.
+  return Exact(g_ExtraRows, t) != nullptr;
 }
 
 namespace {

@@ -89,6 +89,24 @@ TEST_F(OptionsTest, StartTimeSettingIsOverriddenUntilTheNextStart) {
             std::string::npos);
 }
 
+// Each save keeps one line per start-time setting: the old line is replaced
+// by the regenerated one, and a setting back at its default has none left.
+TEST_F(OptionsTest, StartTimeSettingLinesAreRegeneratedNotKept) {
+  ASSERT_TRUE(testsupport::WriteText(dir_.File("vl.cfg"), "note\r\n"));
+  SetBoolOption(u"PageFlip$", false);
+  SaveGlobalConfig();
+  SaveGlobalConfig();
+  std::string text = testsupport::ReadText(dir_.File("vl.cfg"));
+  const size_t first = text.find("PageFlip=off");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(text.find("PageFlip=off", first + 1), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("note\r\n;---", 0), 0u) << text;
+  SetBoolOption(u"PageFlip$", true);
+  SaveGlobalConfig();
+  text = testsupport::ReadText(dir_.File("vl.cfg"));
+  EXPECT_EQ(text.find("PageFlip"), std::string::npos) << text;
+}
+
 std::string DefaultSettingsText() {
   return ";------------------------------\r\n"
          "Sound=on\r\nMusic=on\r\nFootsteps=on\r\nAllowPathfind=on\r\nHoldTabForCombat=on\r\n"
@@ -205,8 +223,11 @@ TEST_F(OptionsTest, KnownOptionLines) {
   EXPECT_TRUE(IsKnownOptionLine(";------------------------------"));
   EXPECT_TRUE(IsKnownOptionLine("Sound=off"));
   EXPECT_TRUE(IsKnownOptionLine("ChatFontNumber 3"));
-  EXPECT_TRUE(IsKnownOptionLine("PageFlip$=off"));
-  EXPECT_FALSE(IsKnownOptionLine("PageFlip=off"));
+  // A start-time setting's line carries its plain name; the name with '$'
+  // appended is what makes it known.
+  EXPECT_TRUE(IsKnownOptionLine("PageFlip=off"));
+  EXPECT_TRUE(IsKnownOptionLine("VLMessengerPing=on"));
+  EXPECT_FALSE(IsKnownOptionLine("PageFlip$=off"));
   EXPECT_FALSE(IsKnownOptionLine("=x"));
   EXPECT_FALSE(IsKnownOptionLine(""));
   EXPECT_FALSE(IsKnownOptionLine("LoginServer=1.2.3.4,2593"));
