@@ -93,6 +93,8 @@ void PushWalkKey(Packet p, size_t pos) {
 }
 
 // ---- 0x03: help mail, sent only when the player agrees ----------------------------
+// A server must not send mail in the player's name to an address it chose
+// without the player seeing it first.
 
 struct PendingHelpMail {
   std::u16string address, name, subject, body;

@@ -343,10 +343,8 @@ void HandlePickUpRejectPacket(Packet packet) {
   if (reason < 5) ShowSystemMessage(0, 3, kReasons[reason]);
 }
 
-// The dragged-item window goes with the pending drop.
-void HandleDragClearPacket(Packet) {
-  DeleteDraggedItemGump();
-  g_DropPending = false;
-}
+// Only the wait for the server ends: an item the player holds stays on the
+// pointer (a rejected pick-up is 0x27's to undo).
+void HandleDragClearPacket(Packet) { g_DropPending = false; }
 
 void HandleDropAcceptedPacket(Packet) { g_DropPending = false; }

@@ -158,7 +158,10 @@ void HandleListMenuPacket(Packet packet) {
     (new CObjPickerGump(0, 0, title, serial, menuId, items))->Link(nullptr);
     return;
   }
-  (new CStringPickerGump(title, serial, menuId, items))->Link(nullptr);
+  // The text menu holds every click until the player answers it.
+  auto* menu = new CStringPickerGump(title, serial, menuId, items);
+  menu->Link(nullptr);
+  ModalGump = menu;
 }
 
 void HandleHuePickerPacket(Packet packet) {

@@ -229,10 +229,14 @@ void HandleBuyFinishedPacket(Packet packet) {
     if (!IsValidObject(g)) continue;
     CShopGump* shop = static_cast<CShopGump*>(g);
     if (flag == 1) {
-      // The reply lets the list be sent again; the list itself stays.
+      // The purchase is answered: the bill starts empty for the next one.
       shop->sent = false;
+      shop->shoppingList.clear();
       shop->Redraw();
-      if (CGump* bill = shop->bill.Get()) static_cast<CBillGump*>(bill)->Redraw();
+      if (CGump* bill = shop->bill.Get()) {
+        static_cast<CBillGump*>(bill)->firstVisible = -1;
+        static_cast<CBillGump*>(bill)->Redraw();
+      }
     } else {
       shop->closedByServer = true;
       delete shop;

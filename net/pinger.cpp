@@ -143,7 +143,8 @@ void CPingMeasurer::ReceiveReplies(uint32_t now, bool& accepted) {
         ParsePingReply(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
     if (!reply || reply->index < 0 || reply->index >= hostCount_) continue;
     CPingHost& host = hosts_[reply->index];
-    // Only the host itself, from its echo port, may report its echo time.
+    // Only the host itself, from its echo port, may report its echo time:
+    // any other sender could make a far shard look near in the list.
     if (fromIp != host.address || fromPort != host.port) continue;
     const uint32_t echo = TickDiff(now, reply->tick);
     host.shortest = std::min(host.shortest, echo);

@@ -13,6 +13,7 @@
 #include "tests/support/desktop_writer.h"
 #include "tools/desktop.h"
 #include "ui/gump_manager.h"
+#include "view/world_view_gump.h"
 #include "windows/container.h"
 #include "world/effects.h"
 
@@ -422,6 +423,27 @@ TEST_F(ItemPackets, RejectionReasonsShowTheirTexts) {
     else HandleDropAcceptedPacket(Packet(id, Body{}));
     EXPECT_FALSE(g_DropPending);
   }
+}
+
+// The drag-clear and drop-accept answers end only the wait for the server:
+// an item the player is holding stays on the pointer.
+TEST_F(ItemPackets, DragClearAndDropAcceptLeaveTheHeldItemOnThePointer) {
+  for (uint8_t id : {uint8_t(0x28), uint8_t(0x29)}) {
+    SCOPED_TRACE(static_cast<int>(id));
+    g_PickedUpItem = PickedUpItemState{};
+    g_PickedUpItem.serial = 0x40000077;
+    g_PickedUpItem.graphic = kPlainGraphic;
+    g_PickedUpItem.amount = 1;
+    new CDragGump();
+    ASSERT_NE(DragGump.Get(), nullptr);
+    g_DropPending = true;
+    if (id == 0x28) HandleDragClearPacket(Packet(id, Body{}.u16(0).u16(0)));
+    else HandleDropAcceptedPacket(Packet(id, Body{}));
+    EXPECT_FALSE(g_DropPending);
+    EXPECT_NE(DragGump.Get(), nullptr) << "the held item is still on the pointer";
+    delete DragGump.Get();
+  }
+  g_PickedUpItem = PickedUpItemState{};
 }
 
 TEST_F(ItemPackets, RejectionRebuildsTheItemWhereItWas) {

@@ -330,12 +330,15 @@ TEST_F(ServerGumpPackets, ListMenusPickTheirKindFromTheFirstGraphic) {
       ASSERT_NE(m, nullptr);
       EXPECT_EQ(m->items.size(), c.items);
       EXPECT_EQ(m->items[0].hue, 0x21);
+      EXPECT_NE(ModalGump.Get(), m) << "the item menu leaves the other windows usable";
     } else {
       auto* m = dynamic_cast<CStringPickerGump*>(g_TopLevelHead);
       ASSERT_NE(m, nullptr);
       EXPECT_EQ(m->items.size(), c.items);
       EXPECT_EQ(m->rows.size(), c.items);
+      EXPECT_EQ(ModalGump.Get(), m) << "the text menu takes every click until it is answered";
     }
+    ModalGump.Reset();
   }
   // Texts end at their length, and a NUL inside ends them early.
   HandleListMenuPacket(Packet(0x7C, Raw(Menu(1, 1, std::string_view("Ti\0tle", 6), {{1, 0, "ab"}}))));

@@ -215,7 +215,7 @@ TEST_F(TradePackets, ASellListOpensTheSellFormWithRemappedArt) {
   HandleSellListPacket(Var(0x9E, Be32(ItemSerial(5)) + Be16(1) + SellEntryBytes(4, 5, 6, "cap")));
 }
 
-TEST_F(TradePackets, ABuyAnswerLetsTheListBeSentAgainOrClosesTheShop) {
+TEST_F(TradePackets, ABuyAnswerEmptiesTheListForANewPurchaseOrClosesTheShop) {
   CMobile* vendor = MakeMobile(0x30);
   const SellEntry some[1] = {{7, 1, 0, 3, 10, "cap"}};
   auto* shop = new CShopGump(100, 0, vendor, 1, some);
@@ -230,8 +230,8 @@ TEST_F(TradePackets, ABuyAnswerLetsTheListBeSentAgainOrClosesTheShop) {
   EXPECT_TRUE(shop->sent);
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30) + Bytes{1}));
   EXPECT_FALSE(shop->sent);
-  ASSERT_EQ(shop->shoppingList.size(), 1u);
-  EXPECT_EQ(shop->shoppingList[0].quantity, 2);
+  EXPECT_TRUE(shop->shoppingList.empty()) << "the answered purchase leaves the bill empty";
+  ASSERT_TRUE(bill.Get());
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30) + Bytes{0}));
   EXPECT_TRUE(Windows<CShopGump>().empty());
   EXPECT_EQ(bill.Get(), nullptr);
