@@ -584,12 +584,9 @@ void CopyTransparent(const std::vector<uint16_t>& buffer, const Visible& v, Gump
 // (ax, ay) in image coordinates.
 void DrawTileArt(int32_t art, int32_t hue, bool hueAboveMeansOne, std::vector<uint16_t>& buffer,
                  const Visible& v, int32_t ax, int32_t ay, const GumpRect* clip) {
-  SubstituteArt(art, nullptr);
+  // The hue listed with the id it replaces, when there is one, wins.
   int32_t listed = 0;
-  {
-    int32_t probe = art;
-    SubstituteArt(probe, &listed);
-  }
+  SubstituteArt(art, &listed);
   if (listed != 0) hue = listed;
   const ArtRleImage* image = StaticArt(art);
   if (!image) return;

@@ -145,6 +145,8 @@ struct GenericLayout {
 // `%N` style templates of localized messages: "~d..~" tokens take argument
 // d (1-based, 0 as 1); an argument "#n" is message n. A "~" at the end stays,
 // a non-digit after "~" takes no argument, an empty template gives "".
+// The message keeps its UTF-16 units: cutting each to its low byte would
+// turn every letter beyond Latin-1 of a localised message into another one.
 std::u16string FormatLocalizedTemplate(std::u16string_view templ,
                                        std::span<const std::u16string> arguments);
 

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/hues.h"
+#include "core/remap.h"
 #include "net/cipher.h"
 #include "net/connection.h"
 #include "handlers/packet_handlers.h"
@@ -436,6 +437,51 @@ TEST_F(GenericGumpTest, DrawsItsElementsClippedToTheImage) {
   EXPECT_EQ(g->FrameImage(0)->At(0, 0), ConvertTo565(0x03E0));
   delete g;
   SetUse565(false);
+}
+
+TEST_F(GenericGumpTest, TileArtListedAsSubstitutedTakesTheListedHueWhenDrawn) {
+  // Static art 300 is listed in the art table: shown as 301 in hue 5.
+  CDefRemapTable remap;
+  DefRemapEntry entry;
+  entry.id = 0x4000 + 300;
+  entry.alternatives = {0x4000 + 301};
+  entry.trailing = 5;
+  remap.AddEntry(entry);
+  struct UseTable {
+    CDefRemapTable* saved = g_ArtDefRemap;
+    explicit UseTable(CDefRemapTable* t) { g_ArtDefRemap = t; }
+    ~UseTable() { g_ArtDefRemap = saved; }
+  } use(&remap);
+  testdata::RegisterSolidStaticArt(300, 4, 4, 0x001F);
+  testdata::RegisterSolidStaticArt(301, 4, 4, 0x7C00);
+  testdata::RegisterSolidGumpArt(202, 20, 10, 0x0001);
+  // Hued by red: the substitute's red 31 picks colour 31 of the hue's entry.
+  const uint16_t listedHue = HueTable[5 - 1].colours[31];
+  struct Case {
+    const char* layout;
+    int32_t x, y;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {"{ tilepic 0 0 300 }", 1, 1, listedHue},
+      {"{ tilepic 0 0 300,7 }", 1, 1, HueTable[7 - 1].colours[31]},
+      {"{ tilepichue 0 0 300 9 }", 1, 1, HueTable[9 - 1].colours[31]},
+      // The tile art of a button passes the table when drawn: the listed
+      // hue, not the button's own, colours the substitute.
+      {"{ buttontileart 0 0 202 202 1 0 1 300 0 2 2 }", 3, 3, listedHue},
+      {"{ buttontileart 0 0 202 202 1 0 1 300 9 2 2 }", 3, 3, listedHue},
+      {"{ buttontileart 0 0 202 202 1 0 1 301 9 2 2 }", 3, 3, HueTable[9 - 1].colours[31]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    CGenericGump* g = Open(c.layout, {}, 0);
+    const GumpImage* image = g->FrameImage(0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_LT(c.x, image->width);
+    ASSERT_LT(c.y, image->height);
+    EXPECT_EQ(image->At(c.x, c.y), c.expected);
+    delete g;
+  }
 }
 
 TEST_F(GenericGumpTest, TextsUseColour30OfTheirHueWithAnOutline) {
