@@ -213,7 +213,9 @@ bool COptionColorControl::HandleClick(int32_t x, int32_t y, int32_t rowTop) {
     return false;
   }
   if (!InsideArt(kSwatchArt, kOptionRowLeft, rowTop, x, y)) return false;
-  auto* picker = new CHueGump(100, 100, CHueGump::kArt, 0, "", value);
+  // The picker always opens on hue 3 (the top-left cell at shade 1): a
+  // colour option holds a 15-bit colour, which is no place in the grid.
+  auto* picker = new CHueGump(100, 100, 120, 1, "", 3);
   picker->Link(nullptr);
   picker->Render();
   g_HuePicker = picker;

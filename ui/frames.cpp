@@ -227,7 +227,10 @@ void DrawHorizontalStretchedArt(int32_t x, int32_t y, int32_t firstArt, GumpImag
   const int32_t middleArt = Piece(firstArt, 1), rightArt = Piece(firstArt, 2);
   const Size left = ArtSize(firstArt), middle = ArtSize(middleArt), right = ArtSize(rightArt);
   if (left.w <= 0 || middle.w <= 0 || right.w <= 0) return;
-  // The clip's right edge is exclusive: the pieces span its whole width.
+  // The clip's right edge is exclusive, so its width is right - left. One
+  // column more would put the right piece one pixel past that edge, where
+  // the clip cuts off its last column; at right - left the pieces span the
+  // clip exactly and the right piece ends on its last column.
   const int64_t w = int64_t(clip.right) - clip.left;
   DrawClipped(firstArt, clip, x, y, image);
   for (int64_t offset = left.w; offset < w; offset += middle.w)

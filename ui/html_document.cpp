@@ -490,14 +490,11 @@ int32_t CHtmlDocument::ActivateLinkAt(int32_t x, int32_t y, std::u16string& href
         g_VisitedLinks.Store(href);
         return link.internal;
       }
-      for (const char* prefix : {"?TOPIC", "?FORCETOPIC"}) {
-        const std::string_view word(prefix);
-        // Compared exactly as the link forms are written.
-        const std::u16string_view h(href);
-        bool same = h.size() >= word.size();
-        for (size_t k = 0; same && k < word.size(); ++k)
-          same = (k == 0 ? h[k] == u'?' : Upper(h[k]) == char16_t(word[k]));
-        if (!same) continue;
+      for (const std::u16string_view word : {std::u16string_view(u"?Topic"),
+                                             std::u16string_view(u"?ForceTopic")}) {
+        // Compared letter for letter, case included: any other spelling is
+        // left to the help window's own link follower.
+        if (!std::u16string_view(href).starts_with(word)) continue;
         const int64_t topic = ReadDecimal(href, word.size());
         if (topic >= 0) {
           if (g_HelpTopicLinkHandler) g_HelpTopicLinkHandler(int32_t(topic), word.size() > 6);

@@ -76,7 +76,7 @@ bool SendInternalHtmlLink(std::u16string_view href) {
 
 CHtmlGump::CHtmlGump(CGump* parent_, int32_t id_, uint32_t flags_, int32_t tabToParent_,
                      bool linkNow)
-    : CPanelGump(linkNow ? parent_ : parent_), id(id_), tabToParent(tabToParent_), flags(flags_) {
+    : CPanelGump(parent_, linkNow), id(id_), tabToParent(tabToParent_), flags(flags_) {
   debugName = "html gump";
   width = height = 1;
   rowStride = 1;

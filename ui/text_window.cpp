@@ -102,9 +102,9 @@ bool HitTestChildren(CGump& gump, int32_t px, int32_t py) {
 
 // ---- panel ------------------------------------------------------------------------
 
-CPanelGump::CPanelGump(CGump* parent_) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
+CPanelGump::CPanelGump(CGump* parent_, bool link) : CGump(0, 0, 0, nullptr, 1, 0, 0) {
   debugName = "panel gump";
-  Link(parent_);
+  if (link) Link(parent_);
 }
 
 // The children go first, while this is still a panel, so those that report

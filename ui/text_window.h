@@ -29,7 +29,10 @@ class CPanelGump : public CGump {
  public:
   // Linked to the parent (at top level when null); derived classes place
   // and size it.
-  explicit CPanelGump(CGump* parent);
+  explicit CPanelGump(CGump* parent) : CPanelGump(parent, true) {}
+  // With link false the panel is left out of every list; its owner links it
+  // later (a panel linked with a null parent would be a top-level window).
+  CPanelGump(CGump* parent, bool link);
   ~CPanelGump() override;
 
   // Makes the panel one frame edge: moved to (x, y), its image the art's

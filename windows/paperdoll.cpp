@@ -698,6 +698,9 @@ void OnPaperdollStatusClicked(CGump* window) {
     auto* status = static_cast<CStatusGump*>(bar);
     if (status->minimized && player) status->Restore();
     if (CPartyTable::Contains(mobile->serial)) status->MoveToPartyBars();
+    // No redraw step of its own: the bar's frames are rendered again
+    // whenever its status changes (the answer to the request below
+    // included), and every drawing pass draws the windows anew.
     status->ClampToScreen();
     status->ClampToScreen();
     status->BringToFront(0);

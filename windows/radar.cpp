@@ -70,13 +70,13 @@ uint16_t Light(uint16_t colour, int32_t level) {
   return IsUse565() ? ConvertTo565(lit) : uint16_t(lit | 0x8000);
 }
 
-// The table colour of a static or item graphic with its hue; 0 (nothing to
-// draw) when the index lies beyond the table.
-uint16_t ObjectColour(const std::vector<uint16_t>& table, int32_t graphic, uint16_t hue) {
+// The table colour of a static or item graphic with its hue; -1 (nothing to
+// draw) when the index lies beyond the table. An entry of 0 is black and
+// covers what lies under it like any other colour.
+int32_t ObjectColour(const std::vector<uint16_t>& table, int32_t graphic, uint16_t hue) {
   const int64_t index = int64_t(graphic) + 0x4000;
-  if (index < 0 || index >= int64_t(table.size())) return 0;
+  if (index < 0 || index >= int64_t(table.size())) return -1;
   uint16_t c = table[size_t(index)];
-  if (c == 0) return 0;
   if (hue != 0) {
     if (const uint16_t* ramp = HueColoursOf(int32_t(hue & 0x3FFF) - 1)) c = ramp[(c >> 10) & 31];
   }
@@ -346,8 +346,9 @@ void CRadarGump::BuildStatics(int32_t x0, int32_t y0, int32_t level) {
         int32_t effZ = z;
         if (flags & kRoofFlag) effZ += tileHeight + 1;
         if (flags & kWallFlag) effZ -= 1;
-        const uint16_t colour = ObjectColour(colours_, graphic, hue);
-        if (colour == 0) continue;
+        const int32_t found = ObjectColour(colours_, graphic, hue);
+        if (found < 0) continue;
+        const uint16_t colour = uint16_t(found);
         if ((flags & kFoliageFlag) && canopies) {
           const int32_t pattern = FloorMod(y + effZ + x + graphic, 3);
           for (const Offset& o : kFoliage[pattern]) {
@@ -389,10 +390,10 @@ void CRadarGump::BuildItems(int32_t x0, int32_t y0, int32_t level) {
     if (c < 0 || r < 0 || c >= w_ || r >= h_) continue;
     const size_t at = size_t(r) * size_t(w_) + size_t(c);
     if (item->z < heights_[at]) continue;
-    const uint16_t colour = ObjectColour(colours_, graphic, item->hue);
-    if (colour == 0) continue;
+    const int32_t colour = ObjectColour(colours_, graphic, item->hue);
+    if (colour < 0) continue;
     heights_[at] = item->z;
-    map_[at] = Light(colour, level);
+    map_[at] = Light(uint16_t(colour), level);
   }
 }
 

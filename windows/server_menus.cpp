@@ -65,7 +65,14 @@ CObjPickerGump::CObjPickerGump(int32_t gx, int32_t gy, std::string_view t, uint3
     }
   int32_t w = 0, h = 0;
   GetGumpSizeCapped(2320, w, h);
-  SetFrameImage(0, std::max(w, 300), std::max(h, 130));
+  // Without its background art the window would have no size at all and the
+  // server's menu could be neither seen nor answered; it then keeps the room
+  // the strip, the arrows and the label need.
+  if (w <= 0 || h <= 0) {
+    w = 300;
+    h = 130;
+  }
+  SetFrameImage(0, w, h);
   width = FrameImage(0)->width;
   height = FrameImage(0)->height;
   rowStride = width;
@@ -139,8 +146,11 @@ void CObjPickerGump::DrawItems() {
 
 int32_t CObjPickerGump::EntryAt(int32_t px, int32_t missingWidth) const {
   if (px < kStrip.left || px > kStrip.right) return 0;
+  // The distance is used up while it is above 0; the entry that takes it
+  // below 0 is under the point, and one that leaves exactly 0 (the point on
+  // the column where it ends) stops the walk with none.
   int32_t distance = px - kStrip.left;
-  for (size_t i = firstVisible; i < items.size(); ++i) {
+  for (size_t i = firstVisible; i < items.size() && distance > 0; ++i) {
     const int32_t w = EntryWidth(i);
     distance -= w < 0 ? missingWidth : w;
     if (distance < 0) return int32_t(i) + 1;
@@ -389,8 +399,7 @@ CStringQueryGump::CStringQueryGump(uint32_t s, uint16_t i, std::string_view prom
   const GumpRect all{0, 0, image->width, image->height};
   DrawAsciiTextWrapped(60, 50, 2, 902, prompt, std::max(w - 120, 1), image->pixels.data(),
                        image->width, all, 0, 0, false);
-  DrawAsciiTextWrapped(60, 125, 2, 902, description, std::max(w - 120, 1), image->pixels.data(),
-                       image->width, all, 0, 0, false);
+  DrawAsciiText(60, 125, 2, 902, description, image->pixels.data(), image->width, all);
   if (style == 1 || style == 2) {
     const int32_t limit =
         int32_t(std::min<uint32_t>(maximum, uint32_t(std::numeric_limits<int32_t>::max())));

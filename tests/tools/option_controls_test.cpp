@@ -230,6 +230,36 @@ TEST_F(OptionControlsTest, APickedHueReachesThePendingControlOnly) {
   EXPECT_EQ(colour.value, 0x2222);
 }
 
+// The picker a swatch opens starts on hue 3 (the top-left cell at shade 1)
+// whatever the control holds: a colour option's value is a 15-bit colour,
+// not a hue, and must not place the marker.
+TEST_F(OptionControlsTest, TheSwatchOpensThePickerOnHueThreeAtShadeOne) {
+  InitGumpSystem();
+  struct Case {
+    const char16_t* key;
+    bool hueControl;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {u"ChatColorText", false, 0x7FE0},
+      {u"ChatColorText", false, 0x0010},
+      {u"GuildChatColor", true, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    COptionColorControl control(0, CWideString(), W(c.key), &owner_, c.hueControl);
+    control.value = c.value;
+    control.HandleClick(75, 5, 0);
+    auto* picker = static_cast<CHueGump*>(PendingOptionHuePicker());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->x, 100);
+    EXPECT_EQ(picker->y, 100);
+    EXPECT_EQ(picker->selectedHue, 3);
+    EXPECT_EQ(picker->shade, 1);
+    CloseOptionHuePicker();
+  }
+}
+
 TEST_F(OptionControlsTest, ResettingTheSpeechHuePicksARandomHueAndNotesTheChange) {
   COptionColorControl speech(0, CWideString(), W(u"%SpeechHue"), &owner_, true);
   std::set<int32_t> seen;

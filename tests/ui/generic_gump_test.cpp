@@ -766,6 +766,85 @@ TEST_F(GenericReplyTest, TheItemMenuChoosesByDoubleClick) {
   EXPECT_EQ(link_->Received(0x7D)[1], (Bytes{0x7D, 0, 0, 0, 7, 0, 8, 0, 0, 0, 0, 0, 0}));
 }
 
+// The distance from the strip's left edge is used up entry by entry while it
+// is above 0; only the entry that takes it below 0 is under the point, so the
+// strip's first column and the column where one entry ends and the next
+// begins name no entry.
+TEST_F(GenericReplyTest, TheItemMenuFindsTheEntryWhoseWidthTakesTheDistanceBelowZero) {
+  testdata::RegisterSolidStaticArt(0x10, 44, 20, 0x0421);
+  testdata::RegisterSolidStaticArt(0x11, 8, 20, 0x0842);
+  const std::vector<ListMenuItem> items{{0x10, 0, "wide"}, {0x11, 0, "narrow"}, {0x10, 0, "again"}};
+  auto* menu = new CObjPickerGump(0, 0, "t", 0x4000000C, 5, items);
+  menu->Link(nullptr);
+  GumpHandle h(menu);
+  struct Case {
+    int32_t x;
+    int32_t hovered;  // -1 = none
+    const char* label;
+  };
+  const Case cases[] = {
+      {41, 0, "wide"},   {40, -1, ""},      {83, 0, "wide"},   {84, -1, ""},
+      {85, 1, "narrow"}, {91, 1, "narrow"}, {92, -1, ""},      {93, 2, "again"},
+      {135, 2, "again"}, {136, -1, ""},     {257, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    menu->HandleMouseOver(c.x, 60);
+    EXPECT_EQ(menu->hovered, c.hovered);
+    EXPECT_EQ(menu->nameLabel->Text(), c.label);
+  }
+  // Choosing finds the entry the same way: a double click on the column where
+  // the first entry ends chooses nothing and the menu stays.
+  for (int click = 0; click < 2; ++click) {
+    menu->HandleLeftButtonDown(84, 60);
+    menu->HandleLeftButtonUp(84, 60);
+  }
+  ASSERT_TRUE(h);
+  for (int click = 0; click < 2; ++click) {
+    menu->HandleLeftButtonDown(85, 60);
+    menu->HandleLeftButtonUp(85, 60);
+  }
+  EXPECT_FALSE(h);
+  ASSERT_TRUE(WaitFor(0x7D, 1));
+  EXPECT_EQ(link_->Received(0x7D)[0], (Bytes{0x7D, 0x40, 0, 0, 0x0C, 0, 5, 0, 2, 0, 0x11, 0, 0}));
+}
+
+TEST_F(GenericReplyTest, TheItemMenuIsTheSizeOfItsBackground) {
+  testdata::RegisterSolidGumpArt(2320, 220, 100, 0x0C63);
+  const std::vector<ListMenuItem> items{{0x10, 0, "one"}};
+  auto* menu = new CObjPickerGump(0, 0, "t", 1, 2, items);
+  EXPECT_EQ(menu->width, 220);
+  EXPECT_EQ(menu->height, 100);
+  ASSERT_NE(menu->FrameImage(0), nullptr);
+  EXPECT_EQ(menu->FrameImage(0)->width, 220);
+  EXPECT_EQ(menu->FrameImage(0)->height, 100);
+  delete menu;
+}
+
+// The prompt's description is one plain line on the baseline at y 125, just
+// above the entry field at y 130; a description wider than the window is cut
+// at its edge rather than wrapped onto the field.
+TEST_F(GenericReplyTest, ThePromptDrawsItsDescriptionAsOneLineOnItsBaseline) {
+  testdata::RegisterSolidGumpArt(1140, 200, 220, 0x0C63);
+  auto* prompt = new CStringQueryGump(1, 1, "", 0, 0, 0, std::string(40, 'W'));
+  const GumpImage* image = prompt->FrameImage(0);
+  ASSERT_NE(image, nullptr);
+  int32_t top = -1, bottom = -1, right = -1;
+  for (int32_t row = 100; row < image->height; ++row)
+    for (int32_t col = 0; col < image->width; ++col)
+      if (image->At(col, row) != 0x0C63) {
+        if (top < 0) top = row;
+        bottom = row;
+        right = std::max(right, col);
+      }
+  // The glyphs are 8 rows high with one row below the baseline, where a W
+  // has no ink: its ink covers the seven rows ending on the baseline.
+  EXPECT_EQ(top, 119);
+  EXPECT_EQ(bottom, 125);
+  EXPECT_GT(right, 60 + 80);  // past the wrapping width of 200 - 120
+  delete prompt;
+}
+
 TEST_F(GenericReplyTest, PromptsAnswerForThemselves) {
   struct Case {
     uint8_t flags, style;

@@ -286,6 +286,33 @@ TEST_F(HtmlTest, ActivateLinkAt) {
   EXPECT_TRUE(href.empty());
 }
 
+// The help-topic link forms are matched letter for letter: a link written in
+// another case is not a topic link and goes to the help window's own follower,
+// which has no window to follow it here.
+TEST_F(HtmlTest, HelpTopicLinksMatchTheirExactCase) {
+  ResetHelpState();
+  CHtmlDocument d(u"<A HREF=\"?topic7\">a</A> <A HREF=\"?FORCETOPIC8\">b</A> "
+                  u"<A HREF=\"?Forcetopic9\">c</A> <A HREF=\"?Topic5\">d</A>",
+                  0, 0x7FFF);
+  ASSERT_EQ(d.links.size(), 4u);
+  Draw(d);
+  std::u16string href;
+  auto click = [&](size_t link) {
+    const GumpRect r = AreaOf(d, link);
+    return d.ActivateLinkAt(r.left, r.top, href);
+  };
+  for (size_t link = 0; link < 3; ++link) {
+    EXPECT_EQ(click(link), -1) << link;
+    EXPECT_TRUE(RecentHelpTopics.empty()) << link;
+    EXPECT_EQ(g_ContextHelpGump, nullptr) << link;
+  }
+  EXPECT_EQ(click(3), -1);
+  ASSERT_EQ(RecentHelpTopics.size(), 1u);
+  EXPECT_EQ(RecentHelpTopics.front(), 5);
+  delete g_ContextHelpGump;
+  ResetHelpState();
+}
+
 // The first column holding ink in rows [top, top + 18), or -1.
 int32_t FirstInk(const std::vector<uint16_t>& p, int32_t width, int32_t top) {
   for (int32_t x = 0; x < width; ++x)

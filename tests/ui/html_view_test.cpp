@@ -60,6 +60,26 @@ TEST_F(HtmlViewTest, ReadOnlyIgnoresEditsAndEscapeClearsTheCaret) {
   EXPECT_EQ(v->selectionEnd, -1);
 }
 
+// The view links itself into its parent only when asked to; otherwise it
+// stays out of every list until its owner links it.
+TEST_F(HtmlViewTest, LinksIntoItsParentOnlyWhenAsked) {
+  auto* linked = new CHtmlGump(window, 1, kHtmlNoScrollBar, 0, true);
+  EXPECT_EQ(linked->parent, window);
+  EXPECT_EQ(window->firstChild, linked);
+  CGump* const topHead = g_TopLevelHead;
+  auto* loose = new CHtmlGump(window, 2, kHtmlNoScrollBar, 0, false);
+  EXPECT_EQ(loose->parent, nullptr);
+  EXPECT_EQ(window->firstChild, linked);
+  EXPECT_EQ(window->lastChild, linked);
+  EXPECT_EQ(g_TopLevelHead, topHead);
+  EXPECT_EQ(loose->next, nullptr);
+  EXPECT_EQ(loose->prev, nullptr);
+  loose->Link(window);
+  EXPECT_EQ(loose->parent, window);
+  EXPECT_EQ(window->firstChild, loose);
+  EXPECT_EQ(loose->next, linked);
+}
+
 TEST_F(HtmlViewTest, EditingKeys) {
   CHtmlGump* v = View(kHtmlNoScrollBar, u"hello world");
   v->caret = 0;

@@ -179,6 +179,21 @@ TEST_F(RadarTest, StaticsByHeightRoofsUpLeftWallsOneLower) {
   HueTable[1] = HueEntry{};
 }
 
+// A table entry of 0 is black: a static or an item with it covers the land
+// under it like any other colour.
+TEST_F(RadarTest, ATableColourOfZeroDrawsBlack) {
+  constexpr uint16_t kDark = 0x105;  // no table colour
+  MapWriter map = PlainLand(200, 80, 80, 119, 119);
+  CItem* item = CreateItem(ItemSerial(4), kDark, 0);
+  item->PlaceAt({94, 94, 5});
+  CRadarGump* r = Open(2, map, {{kDark, 92, 92, 5, 0}, {kDark, 93, 92, -5, 0}}, 100, 100);
+  EXPECT_EQ(At(*r, 92, 92), 0);
+  EXPECT_EQ(r->Heights()[size_t(92 - 90) * 20 + (92 - 90)], 5);
+  EXPECT_EQ(At(*r, 93, 92), kPlainColour);  // below the land: hidden
+  EXPECT_EQ(At(*r, 94, 94), 0);
+  EXPECT_EQ(r->Heights()[size_t(94 - 90) * 20 + (94 - 90)], 5);
+}
+
 TEST_F(RadarTest, AHighRoofStaysAboveALowerItem) {
   // z 120 + height 4 + 1 = 125 would still fit a byte; 127 + 250 + 1 would
   // not, so the item below must lose.
@@ -245,7 +260,10 @@ TEST_F(RadarTest, GraphicsBeyondTheTableAndFarRecordsDrawNothing) {
   far->PlaceAt({30000, -30000, 20});
   CRadarGump r(10, 10, 5010);
   EXPECT_EQ(At(r, 92, 92), kPlainColour);
-  EXPECT_EQ(At(r, 93, 93), kPlainColour);
+  // An item keeps 14 bits of its graphic (0x3FF0), which lies inside the
+  // table: its entry of 0 is black.
+  EXPECT_EQ(item->graphic, 0x3FF0);
+  EXPECT_EQ(At(r, 93, 93), 0);
   EXPECT_EQ(At(r, 96, 96), kPlainColour);  // moved 200 cells east
   EXPECT_EQ(At(r, 105, 96), kBoxColour);   // moved to x 9 of the block
   EXPECT_EQ(At(r, 98, 96), kBoxColour);
