@@ -385,7 +385,8 @@ void OnPlayCharPasswordAccepted(CGump* gump) {
   // The play request has no password field; the typed one is dropped.
   SendPlayCharacter(name, uint32_t(slot));
   WipeString(g_typedCharacterPassword);
-  if (CLoginGump* l = CharacterList.Get()) l->visible = 0;
+  // The closed prompt has shown the list again; it stays behind the
+  // waiting box until the world comes.
 }
 
 void OnDeleteCharacterClicked(CGump*) {

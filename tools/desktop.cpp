@@ -599,6 +599,10 @@ void HandleRecord(int32_t tag, Reader& r) {
         status->Link(nullptr);
       }
       PlaceOnScreen(status, x, y);
+      // One place for both forms: the full window opens where its bar is,
+      // not where the pointer stood when the window was made.
+      status->normalX = status->minimizedX = status->x;
+      status->normalY = status->minimizedY = status->y;
       SendPlayerStatusRequest(4);
       break;
     }

@@ -555,6 +555,9 @@ TEST_F(FrontEnd, APasswordSlotOpensThePromptWhichClosesBackToTheList) {
   prompt->HandleEnterKey();
   EXPECT_GT(Pending().size(), before);
   EXPECT_EQ(Pending()[before], 0x5D);
+  // Closing the prompt brings the list back; it stays behind the waiting box.
+  EXPECT_EQ(list->visible, 1);
+  EXPECT_TRUE(login_test::WaitingBoxShows("Entering Aldermere..."));
 }
 
 TEST_F(FrontEnd, DeleteAsksSwallowsClicksAndSendsZerosTheSlotAndTheAddress) {

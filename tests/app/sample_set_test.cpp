@@ -210,14 +210,21 @@ std::pair<int, int> FindBlock(const ClientFrame& f, int r, int g, int b, int w, 
   return {-1, -1};
 }
 
-// The player's status window, open from the start: its art holds the name
+// The player's status, open from the start as the bar in the corner; a
+// double click on the bar opens the full window, whose art holds the name
 // and every value the shard sends, out to the resistances at its right and
-// the last row of values; and its minimise button turns it into the bar,
-// which shows hits, mana and stamina each as a blue fill over an empty bar,
-// in proportion: half, half and whole.
+// the last row of values; and its minimise button turns it into the bar
+// again, which shows hits, mana and stamina each as a blue fill over an
+// empty bar, in proportion: half, half and whole.
 TEST_F(SampleSet, ThePlayersStatusShowsItsValuesInsideItsArtAndFillsItsBars) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
-  // The window's minimise button, (386, 147) in the window's art.
+  // No full window yet: its minimise button, (386, 147) in the window's
+  // art, is nowhere.
+  EXPECT_LT(FindBlock(client_->Frame(), 150, 120, 70, 20, 19).first, 0) << Save("sample-status-start");
+  client_->DoubleClick(20 + 10, 40 + 4);
+  ASSERT_TRUE(Until([&] { return FindBlock(client_->Frame(), 150, 120, 70, 20, 19).first >= 0; }, 100))
+      << Save("sample-status-open");
+  Frames(3);
   const ClientFrame empty = client_->Frame();
   const auto [bx, by] = FindBlock(empty, 150, 120, 70, 20, 19);
   ASSERT_GE(bx, 0) << Save("sample-status");

@@ -317,10 +317,6 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
     ASSERT_TRUE(Until([&] { return ShowsTheWorldAroundThePlayer(client_->Frame()); }, 200))
         << Save("sample-world");
     Frames(30);
-    // The player's status window opens over the middle of the view; a
-    // right click on its blank top edge puts it away.
-    RightClick(300, 50);
-    Frames(10);
   }
 
   std::unique_ptr<ShardProcess> shard_;

@@ -35,6 +35,7 @@
 #include "tests/view/world_input_fixture.h"
 #include "tools/desktop.h"
 #include "tools/options_gump.h"
+#include "ui/cursor.h"
 #include "ui/factory.h"
 #include "ui/gump_list.h"
 #include "windows/ability_book.h"
@@ -669,6 +670,24 @@ TEST_F(DesktopTest, AFileOpensAtMostAHundredIconsAndOneStatusWindow) {
   EXPECT_EQ(icons, 100);
   EXPECT_EQ(bars, 1);
   EXPECT_EQ(FindTop([](CGump* g) { return g->IsStatusGump(); })->x, 30);
+}
+
+// The record gives the window one place: the bar opens there, and so does
+// the full window it opens into, wherever the pointer happened to be.
+TEST_F(DesktopTest, AMinimisedStatusRecordOpensTheFullWindowWhereItsBarWas) {
+  OnMouseMove(600, 440);
+  DesktopWriter w(kPlayer);
+  w.Tag(1).Place(30, 40).U8(1);
+  ReadDesktopRecords(w.Data());
+  auto* s = static_cast<CStatusGump*>(FindTop([](CGump* g) { return g->IsStatusGump(); }));
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->IsBarForm());
+  EXPECT_EQ(s->x, 30);
+  EXPECT_EQ(s->y, 40);
+  s->Restore();
+  EXPECT_FALSE(s->IsBarForm());
+  EXPECT_EQ(s->x, 30);
+  EXPECT_EQ(s->y, 40);
 }
 
 TEST_F(DesktopTest, OversizedWidthsAreCutToTheScreenAndRaisedToTheMinimum) {
