@@ -108,6 +108,10 @@ class SampleShard {
   void OnPacket(Link& link, const Bytes& packet);
   void Send(Link& link, const Bytes& packet);
   void EnterWorld(Link& link);
+  // A property revision announced, and the property list of a thing sent
+  // (nothing for a serial that is not the sample's).
+  void AnnounceProperties(Link& link, uint32_t serial);
+  void SendProperties(Link& link, uint32_t serial);
   // What a double click on a thing does (or the menu entry that stands for it).
   void Use(Link& link, uint32_t what);
   void Tick(uint64_t nowMs);
