@@ -556,6 +556,52 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGro
   CloseAndExpectCleanExit();
 }
 
+bool IsSpellbookCover(Colour c) { return Near(c, 56, 40, 136, 6); }
+bool IsBookPaper(Colour c) { return Near(c, 232, 224, 192, 6); }
+
+TEST_F(NewcomerOnTheSampleShard, CastsASpellFromTheSpellbookInTheBackpackAtMira) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // The menu bar's "BACKPACK" opens the pack, where the spellbook lies.
+  Click(193, 8);
+  ASSERT_TRUE(AwaitShard("< 06 40000010")) << Log() << Save("sample-pack-ask");
+  ASSERT_TRUE(AwaitShard("> 3C")) << Log();
+  ASSERT_TRUE(Until([&] { return SolidPoint(client_->Frame(), &IsSpellbookCover, 0, 0, 640, 480, 1).has_value(); }, 100))
+      << Save("sample-pack");
+  Frames(5);
+  const ClientFrame pack = client_->Frame();
+  Save("sample-pack");
+  const auto book = SolidPoint(pack, &IsSpellbookCover, 0, 0, 640, 480, 1);
+  ASSERT_TRUE(book) << Save("sample-pack");
+  // A double click on it: the shard sends what the book holds and opens it.
+  client_->Move(book->first, book->second);
+  Frames(3);
+  client_->DoubleClick(book->first, book->second);
+  ASSERT_TRUE(AwaitShard("< 06 40000012")) << Log() << Save("sample-spellbook-click");
+  ASSERT_TRUE(AwaitShard("> 24", 2)) << Log();
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsBookPaper, 0, 0, 640, 480, &pack).count > 30000; }, 100))
+      << Save("sample-spellbook");
+  Frames(5);
+  Save("sample-spellbook");
+  // The book opens in the middle of the screen at its index; a double
+  // click on "Magic Arrow", the fifth line of the first circle, casts it
+  // and the book folds away. The shard wants a target: the cursor comes up.
+  client_->DoubleClick(130 + 70, 130 + 82);
+  ASSERT_TRUE(AwaitShard("cast spell ")) << Log() << Save("sample-cast");
+  EXPECT_EQ(shard_->Count("cast spell 5"), 1u) << Log();
+  ASSERT_TRUE(AwaitShard("> 6C")) << Log();
+  Frames(10);
+  Save("sample-spell-cursor");
+  // Mira, north of the player, is picked; the target reaches the shard.
+  const auto mira = SolidPoint(client_->Frame(), &IsManLegs, 300, 90, 340, 160, 1);
+  ASSERT_TRUE(mira) << Save("sample-spell-mira");
+  Click(mira->first, mira->second);
+  ASSERT_TRUE(AwaitShard("spell 5 on ")) << Log() << Save("sample-spell-target");
+  EXPECT_EQ(shard_->Count("spell 5 on 00000200"), 1u) << Log();
+  Frames(10);
+  Save("sample-spell-landed");
+  CloseAndExpectCleanExit();
+}
+
 TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuyEntryTheShop) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   const ClientFrame world = client_->Frame();

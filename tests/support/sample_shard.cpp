@@ -213,6 +213,8 @@ constexpr uint16_t kVillageMusic = 2, kLidSound = 1;
 // The hue of the shard's own localised lines: a dark grey ramp of the
 // sample hues, legible on the journal's light page and on the grass.
 constexpr uint16_t kNoticeHue = 0xB1;
+// The spells of the newcomer's book from the first: its first two circles.
+constexpr uint8_t kSpellBits[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
 // Every property list of the sample stays at its first revision.
 constexpr uint32_t kPropertyRevision = 1;
 
@@ -222,6 +224,7 @@ std::string ItemName(uint16_t graphic) {
     case 0x0EED: return "gold coins";
     case 0x0F7A: return "black pearls";
     case 0x0F86: return "roots";
+    case 0x0EFA: return "spellbooks";
     case 0x1BFB: return "bolts";
     case 0x1517: return "shirts";
     default: return "things";
@@ -246,6 +249,7 @@ struct SampleShard::Scene {
   uint16_t dogX = kDogEast;
   int dogStep = -1;
   int weatherPhase = -1;
+  uint16_t castSpell = 0;
 };
 
 struct SampleShard::Link {
@@ -274,6 +278,8 @@ SampleShard::SampleShard(const Options& options)
                   {0x0F86, 5, kChest, 60, 80, 0, false},
                   {0x1517, 1, kChest, 120, 30, 0, false}};
   for (size_t i = 0; i < std::size(loot); ++i) scene_->things[kFirstLoot + uint32_t(i)] = loot[i];
+  // The newcomer's own spellbook, in the backpack.
+  scene_->things[kSpellbook] = Thing{kSpellbookGraphic, 1, kBackpack, 70, 90, 0, false};
 }
 
 SampleShard::~SampleShard() = default;
@@ -483,6 +489,15 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       const uint32_t serial = U32At(p, 5);
       if (sub == 0x10) {
         SendProperties(link, serial);
+      } else if (sub == 0x1C && p.size() >= 7) {
+        // A spell cast, from a book or by its number alone: it wants a target.
+        const uint16_t kind = U16At(p, 5);
+        const uint16_t spell = kind == 1 ? U16At(p, 11) : U16At(p, 7);
+        s.castSpell = spell;
+        Log(std::string("cast spell ").append(std::to_string(spell)));
+        Out cursor;
+        cursor.u8(0).u32(kSpellCursor).u8(0).u32(0).u32(0).u32(0);
+        Send(link, WirePacket(0x6C, cursor.b));
       } else if (sub == 0x13) {
         // Each entry: its tag, its text (3000000 + id), no flags.
         std::vector<std::pair<uint16_t, uint16_t>> entries;
@@ -614,6 +629,10 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       break;
     }
     case 0x6C: {  // the target picked
+      if (p.size() >= 19 && U32At(p, 2) == kSpellCursor) {
+        SpellLands(link, p);
+        break;
+      }
       if (p.size() < 19 || U32At(p, 2) != kPointCursor) break;
       const std::string where = std::string("You pointed at ")
                                     .append(std::to_string(U16At(p, 11)))
@@ -703,6 +722,28 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
   }
 }
 
+void SampleShard::SpellLands(Link& link, const Bytes& p) {
+  Scene& s = *scene_;
+  const uint32_t on = U32At(p, 7);
+  if (p[6] == 3) {
+    Log("spell target cancelled");
+    return;
+  }
+  const char* name = on == kVillager ? "Mira" : on == kVendor ? "Tobin" : on == kDog ? "the dog"
+                     : on == kPlayer ? "yourself" : nullptr;
+  Log(std::string("spell ").append(std::to_string(s.castSpell)).append(" on ")
+          .append(HexId(on, 8)));
+  const std::string line = name ? std::string("The spell settles on ").append(name).append(".")
+                                : std::string("The spell fizzles on the ground.");
+  Out sound;
+  sound.u8(1).u16(kLidSound).u16(0).u16(U16At(p, 11)).u16(U16At(p, 13)).u16(0);
+  Send(link, WirePacket(0x54, sound.b));
+  Out b;
+  b.u32(0xFFFFFFFFu).u16(0xFFFF).u8(0).u16(kNoticeHue).u16(3).text("ENU", 4).text("System", 30)
+      .utf16(line);
+  Send(link, WirePacket(0xAE, b.b));
+}
+
 void SampleShard::AnnounceProperties(Link& link, uint32_t serial) {
   Out b;
   b.u32(serial).u32(kPropertyRevision);
@@ -737,6 +778,8 @@ void SampleShard::SendProperties(Link& link, uint32_t serial) {
     lines = {{kItemNameBase + 0x0E40, ""}, {kContents, contents(kChest)}};
   } else if (serial == kShirt) {
     lines = {{kItemNameBase + 0x1517, ""}, {kWeight, "1"}, {kDurability, "20\t20"}};
+  } else if (serial == kSpellbook) {
+    lines = {{kItemNameBase + kSpellbookGraphic, ""}, {kLabelAndValue, "Spells\t16"}};
   } else if (serial == kBook) {
     lines = {{kItemNameBase + kBookGraphic, ""}, {kWeight, "1"}};
   } else if (auto it = s.things.find(serial); it != s.things.end()) {
@@ -760,7 +803,16 @@ void SampleShard::SendProperties(Link& link, uint32_t serial) {
 
 void SampleShard::Use(Link& link, uint32_t what) {
   Scene& s = *scene_;
-  if (what == kPlayer) {
+  if (what == kSpellbook) {
+    // What the book holds (the first two circles), then the book itself.
+    Out content;
+    content.u16(0x1B).u16(1).u32(kSpellbook).u16(kSpellbookGraphic).u16(1);
+    for (uint8_t bits : kSpellBits) content.u8(bits);
+    Send(link, WirePacket(0xBF, content.b));
+    Out open;
+    open.u32(kSpellbook).u16(0xFFFF);
+    Send(link, WirePacket(0x24, open.b));
+  } else if (what == kPlayer) {
     Out b;
     b.u32(kPlayer).text(std::string(kCharacterName) + ", the Wanderer", 60).u8(2);
     Send(link, WirePacket(0x88, b.b));
