@@ -128,6 +128,8 @@ void SendPendingHelpMail(CGump* prompt) {
   mail.recipientName = g_PendingHelpMail.name;
   mail.subject = g_PendingHelpMail.subject;
   mail.body = g_PendingHelpMail.body;
+  // The first field also names the sender's number in the From address.
+  mail.senderNumber = std::u16string_view(g_PendingHelpMail.address);
   mail.cardTitle = u"Help Email";
   SendMessengerMail(mail);
   g_PendingHelpMail = {};

@@ -103,7 +103,8 @@ bool Ping(const Session& s, std::string_view command) {
 
 // After a failed ping: waits at least 1 s, and until the interval since the
 // last success has passed, checking the stop flag every 100 ms. False when
-// the session was asked to stop.
+// the session was asked to stop. The second of spacing keeps a service that
+// refuses at once from being called in a tight loop.
 bool WaitAfterFailure(Session& s, std::optional<uint32_t> lastSuccess, uint32_t intervalMs) {
   const uint32_t failedAt = Now();
   for (;;) {

@@ -207,6 +207,8 @@ std::u16string BuildMessengerMailText(const MessengerMail& mail, const MailSende
                                       int32_t accountNumber) {
   const std::u16string sender = MailSenderName(mail.useAccountName, names);
   std::u16string number;
+  // Only a plain number may stand before the at sign: any other text from
+  // the server would make the From address someone else's.
   if (mail.senderNumber && IsDigitsOnly(*mail.senderNumber, 1, 10)) {
     number = std::u16string(*mail.senderNumber);
   } else {

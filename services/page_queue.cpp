@@ -219,7 +219,8 @@ void HandleGmQueueEntryMessage(std::span<const uint8_t> packet) {
   for (size_t i = 0; i < units; ++i, pos += 2) {
     const char16_t unit = char16_t(packet[pos] | packet[pos + 1] << 8);
     if (unit == 0) break;
-    // Control characters other than the line feed are dropped.
+    // Control characters other than the line feed are dropped: the view
+    // would show them as stray glyphs.
     if ((unit < 0x20 && unit != u'\n') || unit == 0x7F) continue;
     call.message.push_back(unit);
   }

@@ -250,6 +250,16 @@ std::optional<std::pair<int, int>> SolidPoint(const ClientFrame& f, bool (*kind)
     }
   return std::nullopt;
 }
+bool IsSkillsFace(Colour c) { return Near(c, 180, 160, 120, 6); }
+// The properties popup's dark ground.
+bool IsPopupGround(Colour c) { return Near(c, 16, 16, 24, 6); }
+// How many pixels differ between two frames inside a box.
+int Changed(const ClientFrame& a, const ClientFrame& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min({a.height, b.height, y1}); ++y)
+    for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
 bool IsManLegs(Colour c) {
   return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140;
 }
@@ -326,6 +336,27 @@ TEST_F(NewcomerOnTheSampleShard, LogsInWithAnyAccountAndSeesTheWorld) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   const ClientFrame world = client_->Frame();
   EXPECT_GT(Find(world, &IsChest).count, 100) << Save("sample-world-chest");
+  Save("sample-world");
+  // The village's music began as the world came.
+  EXPECT_EQ(shard_->Count("> 6D"), 1u) << Log();
+
+  // The menu bar's "SKILLS" asks for the skills; the shard's list opens
+  // the skills window with a row per skill group.
+  Click(318, 8);
+  ASSERT_TRUE(AwaitShard("< 34")) << Log() << Save("sample-skills-ask");
+  ASSERT_TRUE(AwaitShard("> 3A")) << Log();
+  ASSERT_TRUE(Until([&] {
+    return FindIn(client_->Frame(), &IsSkillsFace, 100, 100, 445, 390, &world).count > 20000;
+  }, 100)) << Save("sample-skills");
+  Frames(5);
+  Save("sample-skills");
+  // Its one group, opened with a click on its header's mark, lists the
+  // skills below it: rows of names and values where the well was empty.
+  const ClientFrame closed = client_->Frame();
+  Click(134, 181);
+  Frames(10);
+  Save("sample-skills-open");
+  EXPECT_GT(Changed(closed, client_->Frame(), 128, 190, 355, 300), 500) << Save("sample-skills-open");
   const std::string title = client_->Window().title;
   EXPECT_NE(title.find("Sample Shard"), std::string::npos) << title;
   EXPECT_NE(title.find("Newcomer"), std::string::npos) << title;
@@ -337,10 +368,11 @@ struct Box {
   int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
   bool Empty() const { return x1 < x0; }
 };
-Box BoxOf(const ClientFrame& f, bool (*kind)(Colour)) {
+Box BoxOf(const ClientFrame& f, bool (*kind)(Colour), int x0 = 0, int y0 = 0, int x1 = 1 << 20,
+          int y1 = 1 << 20) {
   Box b;
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x)
+  for (int y = std::max(0, y0); y < std::min(f.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(f.width, x1); ++x)
       if (kind(ColourOf(f, f.At(x, y)))) {
         b.x0 = std::min(b.x0, x);
         b.y0 = std::min(b.y0, y);
@@ -361,8 +393,10 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   client_->DoubleClick(chest.x, chest.y);
   ASSERT_TRUE(AwaitShard("< 06 40000100")) << Log() << Save("sample-chest-click");
   ASSERT_TRUE(AwaitShard("> 3C")) << Log();
+  ASSERT_TRUE(AwaitShard("> 54")) << Log();
   ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsChestFloor).count > 10000; }, 100))
       << Save("sample-chest-open");
+  ASSERT_TRUE(AwaitShard("properties of 40000104")) << Log();
   Frames(5);
   const ClientFrame open = client_->Frame();
   Save("sample-chest-open");
@@ -372,6 +406,26 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   const auto shirt = SolidPoint(open, &IsShirt, window.x0, window.y0, window.x1 + 1, window.y1 + 1);
   ASSERT_TRUE(shirt) << Save("sample-chest-shirt");
   const Found coins{1, shirt->first, shirt->second};
+  // Resting on the shirt, the pointer brings up its properties beside it:
+  // a small dark popup with the shirt's name and weight, as narrow as
+  // those two short lines (a message missing from the table would show a
+  // long error text instead).
+  client_->Move(shirt->first, shirt->second);
+  const int px = shirt->first, py = shirt->second;
+  ASSERT_TRUE(Until([&] {
+    return FindIn(client_->Frame(), &IsPopupGround, px - 300, py, px + 300, py + 150).count > 1500;
+  }, 100)) << Save("sample-properties");
+  Frames(3);
+  const ClientFrame hovered = client_->Frame();
+  Save("sample-properties");
+  const Box popup = BoxOf(hovered, &IsPopupGround, px - 300, py, px + 300, py + 150);
+  EXPECT_GT(popup.x1 - popup.x0, 60) << Save("sample-properties");
+  EXPECT_LT(popup.x1 - popup.x0, 180) << Save("sample-properties");
+  EXPECT_GT(popup.y1 - popup.y0, 25) << Save("sample-properties");
+  EXPECT_LT(popup.y1 - popup.y0, 70) << Save("sample-properties");
+  const Found text = FindIn(hovered, [](Colour c) { return c.r > 200 && c.g > 200; }, popup.x0,
+                            popup.y0, popup.x1 + 1, popup.y1 + 1);
+  EXPECT_GT(text.count, 80) << Save("sample-properties");
   // Two tiles south of the player.
   const int dropX = 320 - 44, dropY = 240 + 44;
   ASSERT_TRUE(dropX < window.x0 || dropX > window.x1 || dropY < window.y0 || dropY > window.y1);
@@ -400,13 +454,6 @@ TEST_F(NewcomerOnTheSampleShard, OpensTheChestAndDragsAShirtFromItToTheGround) {
   CloseAndExpectCleanExit();
 }
 
-// How many pixels differ between two frames inside a box.
-int Changed(const ClientFrame& a, const ClientFrame& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min({a.height, b.height, y1}); ++y)
-    for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); ++x) n += a.At(x, y) != b.At(x, y);
-  return n;
-}
 bool IsPaperdollFace(Colour c) { return Near(c, 205, 185, 145, 6); }
 bool IsWarPointer(Colour c) { return Near(c, 200, 40, 30, 8); }
 
@@ -506,6 +553,52 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGro
   Click(320 - 22, 240 + 110);  // the tile two east and three south of the player
   ASSERT_TRUE(AwaitShard("You pointed at ")) << Log() << Save("sample-pointed");
   EXPECT_EQ(shard_->Count("You pointed at 62, 63."), 1u) << Log() << Save("sample-pointed");
+  CloseAndExpectCleanExit();
+}
+
+bool IsSpellbookCover(Colour c) { return Near(c, 56, 40, 136, 6); }
+bool IsBookPaper(Colour c) { return Near(c, 232, 224, 192, 6); }
+
+TEST_F(NewcomerOnTheSampleShard, CastsASpellFromTheSpellbookInTheBackpackAtMira) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // The menu bar's "BACKPACK" opens the pack, where the spellbook lies.
+  Click(193, 8);
+  ASSERT_TRUE(AwaitShard("< 06 40000010")) << Log() << Save("sample-pack-ask");
+  ASSERT_TRUE(AwaitShard("> 3C")) << Log();
+  ASSERT_TRUE(Until([&] { return SolidPoint(client_->Frame(), &IsSpellbookCover, 0, 0, 640, 480, 1).has_value(); }, 100))
+      << Save("sample-pack");
+  Frames(5);
+  const ClientFrame pack = client_->Frame();
+  Save("sample-pack");
+  const auto book = SolidPoint(pack, &IsSpellbookCover, 0, 0, 640, 480, 1);
+  ASSERT_TRUE(book) << Save("sample-pack");
+  // A double click on it: the shard sends what the book holds and opens it.
+  client_->Move(book->first, book->second);
+  Frames(3);
+  client_->DoubleClick(book->first, book->second);
+  ASSERT_TRUE(AwaitShard("< 06 40000012")) << Log() << Save("sample-spellbook-click");
+  ASSERT_TRUE(AwaitShard("> 24", 2)) << Log();
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsBookPaper, 0, 0, 640, 480, &pack).count > 30000; }, 100))
+      << Save("sample-spellbook");
+  Frames(5);
+  Save("sample-spellbook");
+  // The book opens in the middle of the screen at its index; a double
+  // click on "Magic Arrow", the fifth line of the first circle, casts it
+  // and the book folds away. The shard wants a target: the cursor comes up.
+  client_->DoubleClick(130 + 70, 130 + 82);
+  ASSERT_TRUE(AwaitShard("cast spell ")) << Log() << Save("sample-cast");
+  EXPECT_EQ(shard_->Count("cast spell 5"), 1u) << Log();
+  ASSERT_TRUE(AwaitShard("> 6C")) << Log();
+  Frames(10);
+  Save("sample-spell-cursor");
+  // Mira, north of the player, is picked; the target reaches the shard.
+  const auto mira = SolidPoint(client_->Frame(), &IsManLegs, 300, 90, 340, 160, 1);
+  ASSERT_TRUE(mira) << Save("sample-spell-mira");
+  Click(mira->first, mira->second);
+  ASSERT_TRUE(AwaitShard("spell 5 on ")) << Log() << Save("sample-spell-target");
+  EXPECT_EQ(shard_->Count("spell 5 on 00000200"), 1u) << Log();
+  Frames(10);
+  Save("sample-spell-landed");
   CloseAndExpectCleanExit();
 }
 

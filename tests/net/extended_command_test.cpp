@@ -4,6 +4,7 @@
 // allocation of exactly its length.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "handlers/game_connection.h"
 #include "handlers/packet_handlers.h"
 #include "net/shards.h"
+#include "services/gms_sock.h"
 #include "tests/net/item_fixture.h"
 #include "tests/support/data_writers.h"
 #include "tests/support/process_helpers.h"
@@ -494,6 +496,47 @@ TEST_F(ExtendedCommandTest, HelpMailAsksFirst) {
   GumpHandle handle = prompt;
   prompt->noCallback(prompt);
   EXPECT_EQ(handle.Get(), nullptr);
+}
+
+// Yes sends the mail with the first field as both the recipient address and
+// the sender's number of the From address (a number only when it is one).
+TEST_F(ExtendedCommandTest, HelpMailFromCarriesTheFirstFieldAsTheSenderNumber) {
+  struct Case {
+    const char* first;
+    const char16_t* from;
+  } cases[] = {
+      {"777", u"From: <777@messenger.invalid>"},
+      {"help@desk", u"From: <-1@messenger.invalid>"},
+  };
+  for (const Case& c : cases) {
+    delete g_GMSSock;
+    g_GMSSock = new CGMSSock();
+    g_MessengerAccountNumber = -1;
+    Body fields;
+    auto put = [&](const std::string& text, size_t size) {
+      for (size_t i = 0; i < size; ++i) fields.u8(i < text.size() ? uint8_t(text[i]) : 0);
+    };
+    put(c.first, 32);
+    put("Desk", 32);
+    put("Stuck", 32);
+    put("body", 128);
+    HandleExtendedCommandPacket(BF(0x03, fields));
+    CYesNoGump* prompt = nullptr;
+    for (CGump* g = g_TopLevelHead; g && !prompt; g = g->next) prompt = dynamic_cast<CYesNoGump*>(g);
+    ASSERT_NE(prompt, nullptr);
+    prompt->yesCallback(prompt);
+    std::u16string queued;
+    const auto bytes = g_GMSSock->QueuedBytes();
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      queued.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    EXPECT_NE(queued.find(u"To: <" + std::u16string(c.first, c.first + std::strlen(c.first)) +
+                          u"> \"Desk\""),
+              std::u16string::npos)
+        << c.first;
+    EXPECT_NE(queued.find(c.from), std::u16string::npos) << c.first;
+    delete g_GMSSock;
+    g_GMSSock = nullptr;
+  }
 }
 
 }  // namespace

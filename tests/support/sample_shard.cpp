@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tests/support/game_session.h"
+#include "tests/support/sample_messages.h"
 
 namespace shard {
 
@@ -36,6 +37,11 @@ struct Out {
   Out& utf16(std::string_view s) {
     for (char c : s) u16(uint8_t(c));
     return u16(0);
+  }
+  // UTF-16 in little-endian units, as message arguments travel.
+  Out& utf16le(std::string_view s) {
+    for (char c : s) u8(uint8_t(c)).u8(0);
+    return *this;
   }
 };
 
@@ -195,6 +201,36 @@ constexpr uint16_t kVillagerX = 58, kVillagerY = 58, kVendorX = 58, kVendorY = 6
 constexpr uint16_t kManBody = 0x190, kDogBody = 201;
 constexpr uint32_t kStartGold = 1000;
 
+// The newcomer's skills (numbered from 1, values in tenths): a little of
+// everything a traveller picks up on the road.
+constexpr std::pair<uint16_t, uint16_t> kSkills[] = {
+    {1, 152}, {2, 84}, {5, 301}, {9, 120}, {18, 255}, {22, 96}, {26, 410}, {33, 73},
+    {38, 188}, {41, 233}, {44, 57}, {47, 140}};
+
+// The background music while in the sample village, and the sound of a
+// lid opening (both in the sample set).
+constexpr uint16_t kVillageMusic = 2, kLidSound = 1;
+// The hue of the shard's own localised lines: a dark grey ramp of the
+// sample hues, legible on the journal's light page and on the grass.
+constexpr uint16_t kNoticeHue = 0xB1;
+// The spells of the newcomer's book from the first: its first two circles.
+constexpr uint8_t kSpellBits[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+// Every property list of the sample stays at its first revision.
+constexpr uint32_t kPropertyRevision = 1;
+
+// The plain name of a thing the player can carry, for a stack's name line.
+std::string ItemName(uint16_t graphic) {
+  switch (graphic) {
+    case 0x0EED: return "gold coins";
+    case 0x0F7A: return "black pearls";
+    case 0x0F86: return "roots";
+    case 0x0EFA: return "spellbooks";
+    case 0x1BFB: return "bolts";
+    case 0x1517: return "shirts";
+    default: return "things";
+  }
+}
+
 }  // namespace
 
 struct SampleShard::Scene {
@@ -213,6 +249,7 @@ struct SampleShard::Scene {
   uint16_t dogX = kDogEast;
   int dogStep = -1;
   int weatherPhase = -1;
+  uint16_t castSpell = 0;
 };
 
 struct SampleShard::Link {
@@ -241,6 +278,8 @@ SampleShard::SampleShard(const Options& options)
                   {0x0F86, 5, kChest, 60, 80, 0, false},
                   {0x1517, 1, kChest, 120, 30, 0, false}};
   for (size_t i = 0; i < std::size(loot); ++i) scene_->things[kFirstLoot + uint32_t(i)] = loot[i];
+  // The newcomer's own spellbook, in the backpack.
+  scene_->things[kSpellbook] = Thing{kSpellbookGraphic, 1, kBackpack, 70, 90, 0, false};
 }
 
 SampleShard::~SampleShard() = default;
@@ -375,15 +414,22 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       Out b;
       b.u8(5);
       for (int i = 0; i < 5; ++i) b.text(i == 0 ? kCharacterName : "", 30).text("", 30);
-      // One starting place, then the account's flags: context menus on.
-      b.u8(1).u8(0).text("Sample Village", 31).text("The Crossroads", 31).u32(0x08);
+      // One starting place, then the account's flags: context menus and
+      // item properties on.
+      b.u8(1).u8(0).text("Sample Village", 31).text("The Crossroads", 31).u32(0x08 | 0x20);
       Send(link, WirePacket(0xA9, b.b));
       break;
     }
     case 0x5D:  // play: into the world
     case 0x00:  // a character made through the creation screens plays at once
+    case 0xF8:  // (the same, in the creation request's longer form)
+      if (p[0] != 0x5D) Log("character created");
       EnterWorld(link);
       break;
+    case 0xD6: {  // property lists asked for, several serials at once
+      for (size_t at = 3; at + 4 <= p.size(); at += 4) SendProperties(link, U32At(p, at));
+      break;
+    }
     case 0x02: {  // a step: always allowed on the sample shard
       if (p.size() >= 3) Send(link, Bytes{0x22, p[2], 1});
       break;
@@ -400,7 +446,14 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
     }
     case 0x34: {  // a status request
       const uint32_t who = U32At(p, 6);
-      if (p.size() >= 10 && p[5] == 4 && who == kPlayer) {
+      if (p.size() >= 10 && p[5] == 5 && who == kPlayer) {
+        // The skills: the whole list, each by its number from 1.
+        Out b;
+        b.u8(0);
+        for (const auto& [number, value] : kSkills) b.u16(number).u16(value).u16(value).u8(0);
+        b.u16(0);
+        Send(link, WirePacket(0x3A, b.b));
+      } else if (p.size() >= 10 && p[5] == 4 && who == kPlayer) {
         Out b;
         b.u32(kPlayer).text(kCharacterName, 30).u16(48).u16(50).u8(0).u8(1).u8(0)
             .u16(45).u16(35).u16(25).u16(40).u16(42).u16(22).u16(25).u32(s.gold).u16(4)
@@ -434,7 +487,18 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
     case 0xBF: {  // a context menu asked for, or one of its entries picked
       const uint16_t sub = U16At(p, 3);
       const uint32_t serial = U32At(p, 5);
-      if (sub == 0x13) {
+      if (sub == 0x10) {
+        SendProperties(link, serial);
+      } else if (sub == 0x1C && p.size() >= 7) {
+        // A spell cast, from a book or by its number alone: it wants a target.
+        const uint16_t kind = U16At(p, 5);
+        const uint16_t spell = kind == 1 ? U16At(p, 11) : U16At(p, 7);
+        s.castSpell = spell;
+        Log(std::string("cast spell ").append(std::to_string(spell)));
+        Out cursor;
+        cursor.u8(0).u32(kSpellCursor).u8(0).u32(0).u32(0).u32(0);
+        Send(link, WirePacket(0x6C, cursor.b));
+      } else if (sub == 0x13) {
         // Each entry: its tag, its text (3000000 + id), no flags.
         std::vector<std::pair<uint16_t, uint16_t>> entries;
         if (serial == kVillager) entries = {{1, 6150}, {2, 6151}};
@@ -565,6 +629,10 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       break;
     }
     case 0x6C: {  // the target picked
+      if (p.size() >= 19 && U32At(p, 2) == kSpellCursor) {
+        SpellLands(link, p);
+        break;
+      }
       if (p.size() < 19 || U32At(p, 2) != kPointCursor) break;
       const std::string where = std::string("You pointed at ")
                                     .append(std::to_string(U16At(p, 11)))
@@ -654,9 +722,97 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
   }
 }
 
+void SampleShard::SpellLands(Link& link, const Bytes& p) {
+  Scene& s = *scene_;
+  const uint32_t on = U32At(p, 7);
+  if (p[6] == 3) {
+    Log("spell target cancelled");
+    return;
+  }
+  const char* name = on == kVillager ? "Mira" : on == kVendor ? "Tobin" : on == kDog ? "the dog"
+                     : on == kPlayer ? "yourself" : nullptr;
+  Log(std::string("spell ").append(std::to_string(s.castSpell)).append(" on ")
+          .append(HexId(on, 8)));
+  const std::string line = name ? std::string("The spell settles on ").append(name).append(".")
+                                : std::string("The spell fizzles on the ground.");
+  Out sound;
+  sound.u8(1).u16(kLidSound).u16(0).u16(U16At(p, 11)).u16(U16At(p, 13)).u16(0);
+  Send(link, WirePacket(0x54, sound.b));
+  Out b;
+  b.u32(0xFFFFFFFFu).u16(0xFFFF).u8(0).u16(kNoticeHue).u16(3).text("ENU", 4).text("System", 30)
+      .utf16(line);
+  Send(link, WirePacket(0xAE, b.b));
+}
+
+void SampleShard::AnnounceProperties(Link& link, uint32_t serial) {
+  Out b;
+  b.u32(serial).u32(kPropertyRevision);
+  Send(link, WirePacket(0xDC, b.b));
+}
+
+void SampleShard::SendProperties(Link& link, uint32_t serial) {
+  using namespace testsupport::sample_messages;
+  Scene& s = *scene_;
+  // Each line: its message number and its tab-separated arguments.
+  std::vector<std::pair<uint32_t, std::string>> lines;
+  const auto contents = [&](uint32_t container) {
+    uint32_t count = 0, weight = 0;
+    for (const auto& [inside, t] : s.things)
+      if (t.container == container && !t.held) {
+        ++count;
+        weight += t.amount / 10 + 1;
+      }
+    return std::to_string(count) + "\t" + std::to_string(weight);
+  };
+  if (serial == kVillager) {
+    lines = {{kPlainText, "Mira"}, {kLabelAndValue, "Likes\ta chat"}};
+  } else if (serial == kVendor) {
+    lines = {{kPlainText, "Tobin the merchant"}, {kLabelAndValue, "Sells\tpearls, roots, bolts, shirts"}};
+  } else if (serial == kDog) {
+    lines = {{kPlainText, "a dog"}};
+  } else if (serial == kPlayer) {
+    lines = {{kPlainText, kCharacterName}};
+  } else if (serial == kBackpack) {
+    lines = {{kItemNameBase + kBackpackGraphic, ""}, {kContents, contents(kBackpack)}};
+  } else if (serial == kChest) {
+    lines = {{kItemNameBase + 0x0E40, ""}, {kContents, contents(kChest)}};
+  } else if (serial == kShirt) {
+    lines = {{kItemNameBase + 0x1517, ""}, {kWeight, "1"}, {kDurability, "20\t20"}};
+  } else if (serial == kSpellbook) {
+    lines = {{kItemNameBase + kSpellbookGraphic, ""}, {kLabelAndValue, "Spells\t16"}};
+  } else if (serial == kBook) {
+    lines = {{kItemNameBase + kBookGraphic, ""}, {kWeight, "1"}};
+  } else if (auto it = s.things.find(serial); it != s.things.end()) {
+    const Thing& t = it->second;
+    if (t.amount > 1)
+      lines = {{kAmountAndName, std::to_string(t.amount) + "\t" + ItemName(t.graphic)}};
+    else
+      lines = {{kItemNameBase + t.graphic, ""}};
+    lines.emplace_back(kWeight, std::to_string(t.amount / 10 + 1));
+  } else {
+    return;  // nothing of the sample's
+  }
+  Out b;
+  b.u16(1).u32(serial).u8(0).u8(0).u32(kPropertyRevision);
+  for (const auto& [number, arguments] : lines)
+    b.u32(number).u16(uint32_t(arguments.size() * 2)).utf16le(arguments);
+  b.u32(0);
+  Send(link, WirePacket(0xD6, b.b));
+  Log(std::string("properties of ").append(HexId(serial, 8)));
+}
+
 void SampleShard::Use(Link& link, uint32_t what) {
   Scene& s = *scene_;
-  if (what == kPlayer) {
+  if (what == kSpellbook) {
+    // What the book holds (the first two circles), then the book itself.
+    Out content;
+    content.u16(0x1B).u16(1).u32(kSpellbook).u16(kSpellbookGraphic).u16(1);
+    for (uint8_t bits : kSpellBits) content.u8(bits);
+    Send(link, WirePacket(0xBF, content.b));
+    Out open;
+    open.u32(kSpellbook).u16(0xFFFF);
+    Send(link, WirePacket(0x24, open.b));
+  } else if (what == kPlayer) {
     Out b;
     b.u32(kPlayer).text(std::string(kCharacterName) + ", the Wanderer", 60).u8(2);
     Send(link, WirePacket(0x88, b.b));
@@ -672,6 +828,21 @@ void SampleShard::Use(Link& link, uint32_t what) {
     for (const auto& [serial, t] : inside)
       list.u32(serial).u16(t.graphic).u8(0).u16(t.amount).u16(t.x).u16(t.y).u32(what).u16(0);
     if (!inside.empty()) Send(link, WirePacket(0x3C, list.b));
+    // The lid's sound where the chest stands; what lies inside has
+    // properties to show.
+    Out sound;
+    sound.u8(1).u16(kLidSound).u16(0).u16(what == kChest ? kChestX : kStartX)
+        .u16(what == kChest ? kChestY : kStartY).u16(0);
+    Send(link, WirePacket(0x54, sound.b));
+    for (const auto& [serial, t] : inside) AnnounceProperties(link, serial);
+    AnnounceProperties(link, what);
+    if (what == kChest) {
+      Out notice;
+      notice.u32(0xFFFFFFFFu).u16(0xFFFF).u8(0).u16(kNoticeHue).u16(3)
+          .u32(testsupport::sample_messages::kPlainText).text("System", 30)
+          .utf16le("The chest creaks open.").u16(0);
+      Send(link, WirePacket(0xC1, notice.b));
+    }
   } else if (what == kVendor) {
     // The shop: the stock, its prices (the last listed first), the
     // player's gold, and the shop window.
@@ -774,6 +945,12 @@ void SampleShard::EnterWorld(Link& link) {
   dog.u32(kDog).u16(kDogBody).u16(s.dogX).u16(kDogY).u8(0).u8(6).u16(0).u8(0).u8(3).u32(0);
   Send(link, WirePacket(0x78, dog.b));
   Send(link, Bytes{0x55});
+  // The village's music, and the properties of what the newcomer meets.
+  Out music;
+  music.u16(kVillageMusic);
+  Send(link, WirePacket(0x6D, music.b));
+  for (uint32_t serial : {kBackpack, kShirt, kChest, kBook, kVillager, kVendor, kDog})
+    AnnounceProperties(link, serial);
   Out hello;
   hello.u32(0xFFFFFFFFu).u16(0xFFFF).u8(0).u16(0x3B2).u16(3).text("ENU", 4).text("System", 30)
       .utf16("Welcome to the sample shard. Talk to Mira, open the chest, visit Tobin.");

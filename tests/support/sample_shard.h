@@ -39,6 +39,8 @@ inline constexpr uint32_t kChest = 0x40000100;
 inline constexpr uint32_t kBook = 0x40000150;
 inline constexpr uint32_t kNameGump = 0x40000160, kNameGumpId = 0x00005A01;
 inline constexpr uint32_t kPointCursor = 0x00005A02;
+inline constexpr uint32_t kSpellbook = 0x40000012, kSpellCursor = 0x00005A03;
+inline constexpr uint16_t kSpellbookGraphic = 0x0EFA;
 inline constexpr uint32_t kFirstLoot = 0x40000101;  // the chest's goods follow
 inline constexpr uint32_t kFirstGoods = 0x40000200;  // the vendor's goods follow
 inline constexpr uint32_t kFirstBought = 0x40000300;  // what the player buys
@@ -108,6 +110,12 @@ class SampleShard {
   void OnPacket(Link& link, const Bytes& packet);
   void Send(Link& link, const Bytes& packet);
   void EnterWorld(Link& link);
+  // A property revision announced, and the property list of a thing sent
+  // (nothing for a serial that is not the sample's).
+  void AnnounceProperties(Link& link, uint32_t serial);
+  void SendProperties(Link& link, uint32_t serial);
+  // A spell's target picked (or the cursor put away).
+  void SpellLands(Link& link, const Bytes& packet);
   // What a double click on a thing does (or the menu entry that stands for it).
   void Use(Link& link, uint32_t what);
   void Tick(uint64_t nowMs);
