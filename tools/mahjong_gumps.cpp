@@ -498,7 +498,9 @@ void CMahjongDiceGump::Activate(int32_t, int32_t) {
 }
 
 void CMahjongDiceGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (!pressed || !dragged) return;
+  // Like every icon window the dice follow the pointer from the press on,
+  // not only once a held press has become a drag.
+  if (!pressed) return;
   DragBy(px, py);
   ClampToParent();
 }

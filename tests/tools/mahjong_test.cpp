@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/window_state.h"
 #include "net/connection.h"
 #include "world/target_request.h"
 #include "tests/support/art_writer.h"
@@ -701,6 +702,37 @@ TEST_F(MahjongTest, ChipsAndDice) {
   dice.SetDie(0, 9, true);
   EXPECT_EQ(dice.FrameImage(0)->At(2, 2), 0);
   EXPECT_NE(dice.FrameImage(0)->At(18, 2), 0);
+}
+
+// The dice go where the pointer takes them from the first move of a press,
+// as every icon window does, held inside the table; the release of a
+// single press rolls nothing.
+TEST_F(MahjongTest, TheDiceFollowThePointerFromThePressAndStayOnTheTable) {
+  // The larger screen, so that only the table holds the dice in.
+  struct ScreenGuard {
+    int32_t w = GetScreenWidth(), h = GetScreenHeight();
+    ~ScreenGuard() { SetScreenResolution(w, h); }
+  } screen;
+  SetScreenResolution(800, 600);
+  Open(1, 1);
+  CMahjongDiceGump* dice = GetMahjongBoard()->dice;
+  ASSERT_NE(dice, nullptr);
+  ASSERT_EQ(dice->x, 515);
+  ASSERT_EQ(dice->y, 530);
+  struct Move {
+    int32_t px, py;  // pointer, in the dice's own frame before the move
+    int32_t x, y;    // the dice's place afterwards
+  };
+  dice->HandleLeftButtonDown(2, 2);
+  for (const Move m : {Move{12, 7, 525, 535}, Move{2, 2, 525, 535}, Move{-8, 2, 515, 535},
+                       Move{500, 2, 670 - dice->width, 535}, Move{2, -600, 670 - dice->width, 0}}) {
+    SCOPED_TRACE(std::to_string(m.px) + "," + std::to_string(m.py));
+    dice->HandleCapturedMouseMove(m.px, m.py);
+    EXPECT_EQ(dice->x, m.x);
+    EXPECT_EQ(dice->y, m.y);
+  }
+  dice->HandleLeftButtonUp(2, 2);
+  EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(MahjongTest, GlidesAndLocalDrops) {
