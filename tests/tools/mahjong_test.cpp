@@ -735,6 +735,55 @@ TEST_F(MahjongTest, TheDiceFollowThePointerFromThePressAndStayOnTheTable) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// Who may drag which piece on the table: a seated player moves tiles, only
+// the one in charge (state 1) the two indicators, a spectator nothing.
+TEST_F(MahjongTest, PiecesAnswerTheirDragsByTheOwnPlayersRights) {
+  struct Role {
+    const char* what;
+    int32_t state;  // 0: not seated
+    std::vector<uint16_t> sent;
+  };
+  for (const Role& role : {Role{"in charge", 1, {23, 24, 21}}, Role{"seated", 2, {23}},
+                           Role{"spectator", 0, {}}}) {
+    SCOPED_TRACE(role.what);
+    CloseMahjongGame();
+    CMahjongGame* g = nullptr;
+    if (role.state) {
+      g = Open(1, uint8_t(role.state));
+    } else {
+      Server(25);
+      Body b;
+      PlayerFields(b, kOther, 1, 2, 10, 0, "o", 0);
+      Server(1, b);
+      g = GetMahjongGame();
+    }
+    ASSERT_NE(g, nullptr);
+    Sent();
+    for (auto& t : g->tiles) t->position = P(400, 400, 9);
+    MahjongTileRecord* tile = g->FindTile(7);
+    tile->position = P(300, 300, 0);
+    tile->orientation = 1;
+    tile->window->PlaceAtTile();
+    g->dealer.position = P(100, 100);
+    g->dealer.orientation = 1;
+    g->dealer.window->Redraw();
+    g->wallBreak.position = P(200, 200);
+    g->wallBreak.window->Redraw();
+    std::vector<uint16_t> sent;
+    auto drag = [&](CGump* w) {
+      w->HandleLeftButtonDown(2, 2);
+      w->HandleCapturedMouseMove(52, 2);
+      w->HandleLeftButtonUp(52, 2);
+      const Bytes out = Sent();
+      if (out.size() >= 9) sent.push_back(uint16_t(out[7] << 8 | out[8]));
+    };
+    drag(tile->window);
+    drag(g->dealer.window);
+    drag(g->wallBreak.window);
+    EXPECT_EQ(sent, role.sent);
+  }
+}
+
 TEST_F(MahjongTest, GlidesAndLocalDrops) {
   CMahjongGame* g = Open(1, 1);
   MahjongTileRecord* t = g->FindTile(4);
