@@ -784,6 +784,68 @@ TEST_F(MahjongTest, PiecesAnswerTheirDragsByTheOwnPlayersRights) {
   }
 }
 
+// Clicks on the pieces: a double click flips a tile and passes the dealer,
+// a right click turns either, a drop back in the same cell only restacks,
+// and a tile with another on it does not answer at all.
+TEST_F(MahjongTest, PieceClicksFlipTurnPassAndCoveredTilesStayPut) {
+  CMahjongGame* g = Open(1, 1);
+  for (auto& t : g->tiles) t->position = P(400, 400, 9);
+  MahjongTileRecord* tile = g->FindTile(7);
+  tile->position = P(300, 300, 0);
+  tile->orientation = 1;
+  tile->flags = 0;
+  tile->window->PlaceAtTile();
+  g->dealer.position = P(100, 100);
+  g->dealer.orientation = 1;
+  g->dealer.seat = 3;
+  g->dealer.window->Redraw();
+  Sent();
+  auto doubleClick = [](CGump* w) {
+    for (int i = 0; i < 2; ++i) {
+      w->HandleLeftButtonDown(2, 2);
+      w->HandleLeftButtonUp(2, 2);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Bytes sent;
+  };
+  const std::vector<Case> cases = {
+      {"double click flips the tile", [&] { doubleClick(tile->window); },
+       DA(23, {7, 1, 1, 0, 1, 1, 0x2C, 1, 0x2C, 0, 1, 0x2C, 1, 0x2C, 0})},
+      {"a drop in the same cell", [&] {
+         tile->window->HandleLeftButtonDown(2, 2);
+         tile->window->HandleCapturedMouseMove(4, 3);
+         tile->window->HandleLeftButtonUp(4, 3);
+       }, {}},
+      {"right click turns the tile", [&] { tile->window->HandleRightButtonUp(2, 2); },
+       DA(23, {7, 1, 2, 1, 1, 1, 0x2C, 1, 0x2C, 0, 1, 0x27, 1, 0x31, 0})},
+      {"double click passes the dealer", [&] { doubleClick(g->dealer.window); },
+       DA(24, {1, 0, 0, 100, 0, 100})},
+      {"right click turns the dealer", [&] { g->dealer.window->HandleRightButtonUp(2, 2); },
+       DA(24, {2, 0, 0, 110, 0, 90})},
+      {"a covered tile answers nothing", [&] {
+         g->FindTile(8)->position = P(tile->position.x, tile->position.y, 1);
+         doubleClick(tile->window);
+         tile->window->HandleRightButtonUp(2, 2);
+         tile->window->HandleLeftButtonDown(2, 2);
+         tile->window->HandleCapturedMouseMove(52, 2);
+         tile->window->HandleLeftButtonUp(52, 2);
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    EXPECT_EQ(Sent(), c.sent);
+  }
+  EXPECT_EQ(tile->flags, 0x10);
+  EXPECT_EQ(tile->orientation, 2);
+  EXPECT_EQ(tile->window->x, tile->position.x);
+  EXPECT_EQ(g->dealer.seat, 0);
+  EXPECT_EQ(g->dealer.orientation, 2);
+}
+
 TEST_F(MahjongTest, GlidesAndLocalDrops) {
   CMahjongGame* g = Open(1, 1);
   MahjongTileRecord* t = g->FindTile(4);
