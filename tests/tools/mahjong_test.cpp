@@ -846,6 +846,68 @@ TEST_F(MahjongTest, PieceClicksFlipTurnPassAndCoveredTilesStayPut) {
   EXPECT_EQ(g->dealer.orientation, 2);
 }
 
+// A click on a piece that the player may not touch does nothing, but it
+// must not keep the pointer: every later click of the client would go to
+// that piece.
+TEST_F(MahjongTest, APieceThePlayerMayNotTouchLetsGoOfThePointer) {
+  enum Piece { kTile, kDealer };
+  struct Case {
+    const char* what;
+    int32_t state;  // 0: not seated
+    bool covered;
+    Piece piece;
+    bool right;
+  };
+  for (const Case& c : {Case{"spectator, tile, left", 0, false, kTile, false},
+                        Case{"spectator, tile, right", 0, false, kTile, true},
+                        Case{"seated, dealer, left", 2, false, kDealer, false},
+                        Case{"seated, dealer, right", 2, false, kDealer, true},
+                        Case{"in charge, covered tile, left", 1, true, kTile, false},
+                        Case{"in charge, covered tile, right", 1, true, kTile, true}}) {
+    SCOPED_TRACE(c.what);
+    CloseMahjongGame();
+    ResetPointerState();
+    CMahjongGame* g = nullptr;
+    if (c.state) {
+      g = Open(1, uint8_t(c.state));
+    } else {
+      Server(25);
+      g = GetMahjongGame();
+    }
+    ASSERT_NE(g, nullptr);
+    for (auto& t : g->tiles) t->position = P(500, 560, 9);
+    MahjongTileRecord* tile = g->FindTile(7);
+    tile->position = P(60, 400, 0);
+    tile->orientation = 1;
+    tile->window->PlaceAtTile();
+    if (c.covered) {
+      // It rests on the lower half of the tile, whose upper half is clicked.
+      g->FindTile(8)->position = P(60, 410, 1);
+      g->FindTile(8)->window->PlaceAtTile();
+    }
+    g->dealer.position = P(60, 200);
+    g->dealer.orientation = 1;
+    g->dealer.window->Redraw();
+    g->RestackGumps();
+    Sent();
+    CGump* w = c.piece == kTile ? static_cast<CGump*>(tile->window) : g->dealer.window;
+    int32_t sx = 3, sy = 3;
+    w->LocalToScreen(sx, sy);
+    if (c.right) {
+      OnRightButtonDown(sx, sy);
+      ASSERT_EQ(CapturedGump.Get(), w);
+      OnRightButtonUp(sx, sy);
+    } else {
+      OnLeftButtonDown(sx, sy);
+      ASSERT_EQ(CapturedGump.Get(), w);
+      OnLeftButtonUp(sx, sy);
+    }
+    EXPECT_EQ(CapturedGump.Get(), nullptr);
+    EXPECT_TRUE(Sent().empty());
+  }
+  ResetPointerState();
+}
+
 TEST_F(MahjongTest, GlidesAndLocalDrops) {
   CMahjongGame* g = Open(1, 1);
   MahjongTileRecord* t = g->FindTile(4);
