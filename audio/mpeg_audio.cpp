@@ -494,7 +494,9 @@ uint32_t CMpegAudioDecoder::GetBits(int n) {
 int32_t CMpegAudioDecoder::DecodeFrame(int16_t* pcm) {
   if (!open_) return 1;
   if (ReadHeaderAtBitPos() != 0) return 1;
-  // A stream keeps the shape its first frame gave it.
+  // A stream keeps the shape its first frame gave it: the output size and
+  // the layer state were set up from that frame, so a frame of another
+  // layer, version, channel count or rate ends the stream.
   if (layer_ != firstLayer_ || lsf_ != firstLsf_ || channels_ != firstChannels_ || rateIndex_ != firstRate_)
     return 1;
   if (frameSize_ < 0 || nextPos_ / 8 > size_) return 1;

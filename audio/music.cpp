@@ -137,6 +137,10 @@ void InitMusic() {
     g_SavedMidiVolumeRead = true;
   }
   StartDigitalMusicPlayer(device);
+  // A new player's volume is 0: told nothing, it would fade the start-up
+  // track in 25 dB below the music volume and jump up once the fade ends.
+  if (CDigitalMusicPlayer* p = GetDigitalMusicPlayer())
+    p->SetVolume(std::clamp(g_MusicVolume, 0, 255));
   if (g_MusicEnabled) PlayMusic(0, 1, 0);
 }
 

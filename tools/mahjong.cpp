@@ -645,6 +645,8 @@ void HandleMahjongPacket(std::span<const uint8_t> packet) {
       uint16_t count = 0;
       ReadUInt16BE(packet, pos, count);
       std::vector<MahjongPlayerRecord> list;
+      // The count is the sender's word: only records the packet holds whole
+      // are read, so a count past them adds no empty seats.
       for (uint32_t i = 0; i < count && Remaining(packet, pos) >= kPlayerRecordBytes; ++i) {
         list.push_back(ReadPlayer(packet, pos));
         if (list.back().serial != 0 && list.back().serial == OwnSerial())
@@ -662,6 +664,8 @@ void HandleMahjongPacket(std::span<const uint8_t> packet) {
     case 4: {
       uint16_t count = 0;
       ReadUInt16BE(packet, pos, count);
+      // As for players: a count past the records would otherwise put tile 0
+      // in the corner again and again with every record of zeros.
       for (uint32_t i = 0; i < count && Remaining(packet, pos) >= kTileRecordBytes; ++i)
         ReadTile(*game, packet, pos);
       break;

@@ -275,7 +275,13 @@ void CMahjongTileGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
 }
 
 void CMahjongTileGump::HandleLeftButtonUp(int32_t, int32_t) {
-  if (!MayAct()) return;
+  if (!MayAct()) {
+    // Nothing happens, but the pointer goes back: a piece that kept it
+    // would take every later click of the client.
+    Release();
+    SetCapturedGump(nullptr);
+    return;
+  }
   const bool activate = Release();
   SetCapturedGump(nullptr);
   CMahjongGame* game = GetMahjongGame();
@@ -299,8 +305,8 @@ void CMahjongTileGump::Activate(int32_t, int32_t) {
 }
 
 void CMahjongTileGump::HandleRightButtonUp(int32_t, int32_t) {
-  if (!MayAct()) return;
   SetCapturedGump(nullptr);
+  if (!MayAct()) return;
   GetMahjongGame()->RotateTile(tile->id);
   BringToFront(1);
 }
@@ -350,7 +356,12 @@ void CMahjongDealerIndicatorGump::HandleCapturedMouseMove(int32_t px, int32_t py
 }
 
 void CMahjongDealerIndicatorGump::HandleLeftButtonUp(int32_t, int32_t) {
-  if (!InCharge() || !indicator) return;
+  if (!InCharge() || !indicator) {
+    // As for tiles: no action, but the pointer is let go.
+    Release();
+    SetCapturedGump(nullptr);
+    return;
+  }
   const bool activate = Release();
   SetCapturedGump(nullptr);
   CMahjongGame* game = GetMahjongGame();
@@ -373,8 +384,8 @@ void CMahjongDealerIndicatorGump::Activate(int32_t, int32_t) {
 }
 
 void CMahjongDealerIndicatorGump::HandleRightButtonUp(int32_t, int32_t) {
-  if (!InCharge()) return;
   SetCapturedGump(nullptr);
+  if (!InCharge()) return;
   GetMahjongGame()->RotateDealerIndicator();
 }
 
@@ -498,7 +509,9 @@ void CMahjongDiceGump::Activate(int32_t, int32_t) {
 }
 
 void CMahjongDiceGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
-  if (!pressed || !dragged) return;
+  // Like every icon window the dice follow the pointer from the press on,
+  // not only once a held press has become a drag.
+  if (!pressed) return;
   DragBy(px, py);
   ClampToParent();
 }

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "audio/digital_music.h"
+#include "audio/music.h"
+#include "core/options.h"
 #include "core/features.h"
 #include "core/session.h"
 #include "platform/midi.h"
@@ -263,6 +265,28 @@ TEST_F(DigitalMusicTest, TheDecoderPlaysAnMp3OfOurOwn) {
   float peak = 0.0f;
   for (float v : out) peak = std::max(peak, std::abs(v));
   EXPECT_GT(peak, 100.0f);
+}
+
+// The music that plays at start-up fades in to the music volume, as every
+// later track does, rather than to the volume of a player that has not yet
+// been told it (and jumping there once the fade is over).
+TEST_F(DigitalMusicTest, TheStartUpTrackFadesInToTheMusicVolume) {
+  player_.reset();
+  ASSERT_TRUE(platform::MakeDirectories(dir_.File("MUSIC/DIGITAL")));
+  ASSERT_TRUE(testsupport::WriteLines(dir_.File("MUSIC/DIGITAL/CONFIG.TXT"), {"0 intro"}));
+  SetBoolOption(u"Music", true);
+  for (const int32_t musicVol : {255, 128, 0}) {
+    SCOPED_TRACE(musicVol);
+    SetIntOption(u"MusicVol", musicVol);
+    InitMusic();
+    CDigitalMusicPlayer* p = GetDigitalMusicPlayer();
+    ASSERT_NE(p, nullptr);
+    const CMusicStream* s = p->MostRecent();
+    ASSERT_NE(s, nullptr) << "the start-up track plays digitally";
+    EXPECT_EQ(s->volume, DigitalStreamVolume(musicVol));
+    ShutdownMusic();
+  }
+  SetIntOption(u"MusicVol", 255);
 }
 
 TEST_F(DigitalMusicTest, TheWorkerStartsAndStopsCleanly) {

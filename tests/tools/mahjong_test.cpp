@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/window_state.h"
 #include "net/connection.h"
 #include "world/target_request.h"
 #include "tests/support/art_writer.h"
@@ -701,6 +702,210 @@ TEST_F(MahjongTest, ChipsAndDice) {
   dice.SetDie(0, 9, true);
   EXPECT_EQ(dice.FrameImage(0)->At(2, 2), 0);
   EXPECT_NE(dice.FrameImage(0)->At(18, 2), 0);
+}
+
+// The dice go where the pointer takes them from the first move of a press,
+// as every icon window does, held inside the table; the release of a
+// single press rolls nothing.
+TEST_F(MahjongTest, TheDiceFollowThePointerFromThePressAndStayOnTheTable) {
+  // The larger screen, so that only the table holds the dice in.
+  struct ScreenGuard {
+    int32_t w = GetScreenWidth(), h = GetScreenHeight();
+    ~ScreenGuard() { SetScreenResolution(w, h); }
+  } screen;
+  SetScreenResolution(800, 600);
+  Open(1, 1);
+  CMahjongDiceGump* dice = GetMahjongBoard()->dice;
+  ASSERT_NE(dice, nullptr);
+  ASSERT_EQ(dice->x, 515);
+  ASSERT_EQ(dice->y, 530);
+  struct Move {
+    int32_t px, py;  // pointer, in the dice's own frame before the move
+    int32_t x, y;    // the dice's place afterwards
+  };
+  dice->HandleLeftButtonDown(2, 2);
+  for (const Move m : {Move{12, 7, 525, 535}, Move{2, 2, 525, 535}, Move{-8, 2, 515, 535},
+                       Move{500, 2, 670 - dice->width, 535}, Move{2, -600, 670 - dice->width, 0}}) {
+    SCOPED_TRACE(std::to_string(m.px) + "," + std::to_string(m.py));
+    dice->HandleCapturedMouseMove(m.px, m.py);
+    EXPECT_EQ(dice->x, m.x);
+    EXPECT_EQ(dice->y, m.y);
+  }
+  dice->HandleLeftButtonUp(2, 2);
+  EXPECT_TRUE(Sent().empty());
+}
+
+// Who may drag which piece on the table: a seated player moves tiles, only
+// the one in charge (state 1) the two indicators, a spectator nothing.
+TEST_F(MahjongTest, PiecesAnswerTheirDragsByTheOwnPlayersRights) {
+  struct Role {
+    const char* what;
+    int32_t state;  // 0: not seated
+    std::vector<uint16_t> sent;
+  };
+  for (const Role& role : {Role{"in charge", 1, {23, 24, 21}}, Role{"seated", 2, {23}},
+                           Role{"spectator", 0, {}}}) {
+    SCOPED_TRACE(role.what);
+    CloseMahjongGame();
+    CMahjongGame* g = nullptr;
+    if (role.state) {
+      g = Open(1, uint8_t(role.state));
+    } else {
+      Server(25);
+      Body b;
+      PlayerFields(b, kOther, 1, 2, 10, 0, "o", 0);
+      Server(1, b);
+      g = GetMahjongGame();
+    }
+    ASSERT_NE(g, nullptr);
+    Sent();
+    for (auto& t : g->tiles) t->position = P(400, 400, 9);
+    MahjongTileRecord* tile = g->FindTile(7);
+    tile->position = P(300, 300, 0);
+    tile->orientation = 1;
+    tile->window->PlaceAtTile();
+    g->dealer.position = P(100, 100);
+    g->dealer.orientation = 1;
+    g->dealer.window->Redraw();
+    g->wallBreak.position = P(200, 200);
+    g->wallBreak.window->Redraw();
+    std::vector<uint16_t> sent;
+    auto drag = [&](CGump* w) {
+      w->HandleLeftButtonDown(2, 2);
+      w->HandleCapturedMouseMove(52, 2);
+      w->HandleLeftButtonUp(52, 2);
+      const Bytes out = Sent();
+      if (out.size() >= 9) sent.push_back(uint16_t(out[7] << 8 | out[8]));
+    };
+    drag(tile->window);
+    drag(g->dealer.window);
+    drag(g->wallBreak.window);
+    EXPECT_EQ(sent, role.sent);
+  }
+}
+
+// Clicks on the pieces: a double click flips a tile and passes the dealer,
+// a right click turns either, a drop back in the same cell only restacks,
+// and a tile with another on it does not answer at all.
+TEST_F(MahjongTest, PieceClicksFlipTurnPassAndCoveredTilesStayPut) {
+  CMahjongGame* g = Open(1, 1);
+  for (auto& t : g->tiles) t->position = P(400, 400, 9);
+  MahjongTileRecord* tile = g->FindTile(7);
+  tile->position = P(300, 300, 0);
+  tile->orientation = 1;
+  tile->flags = 0;
+  tile->window->PlaceAtTile();
+  g->dealer.position = P(100, 100);
+  g->dealer.orientation = 1;
+  g->dealer.seat = 3;
+  g->dealer.window->Redraw();
+  Sent();
+  auto doubleClick = [](CGump* w) {
+    for (int i = 0; i < 2; ++i) {
+      w->HandleLeftButtonDown(2, 2);
+      w->HandleLeftButtonUp(2, 2);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Bytes sent;
+  };
+  const std::vector<Case> cases = {
+      {"double click flips the tile", [&] { doubleClick(tile->window); },
+       DA(23, {7, 1, 1, 0, 1, 1, 0x2C, 1, 0x2C, 0, 1, 0x2C, 1, 0x2C, 0})},
+      {"a drop in the same cell", [&] {
+         tile->window->HandleLeftButtonDown(2, 2);
+         tile->window->HandleCapturedMouseMove(4, 3);
+         tile->window->HandleLeftButtonUp(4, 3);
+       }, {}},
+      {"right click turns the tile", [&] { tile->window->HandleRightButtonUp(2, 2); },
+       DA(23, {7, 1, 2, 1, 1, 1, 0x2C, 1, 0x2C, 0, 1, 0x27, 1, 0x31, 0})},
+      {"double click passes the dealer", [&] { doubleClick(g->dealer.window); },
+       DA(24, {1, 0, 0, 100, 0, 100})},
+      {"right click turns the dealer", [&] { g->dealer.window->HandleRightButtonUp(2, 2); },
+       DA(24, {2, 0, 0, 110, 0, 90})},
+      {"a covered tile answers nothing", [&] {
+         g->FindTile(8)->position = P(tile->position.x, tile->position.y, 1);
+         doubleClick(tile->window);
+         tile->window->HandleRightButtonUp(2, 2);
+         tile->window->HandleLeftButtonDown(2, 2);
+         tile->window->HandleCapturedMouseMove(52, 2);
+         tile->window->HandleLeftButtonUp(52, 2);
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    EXPECT_EQ(Sent(), c.sent);
+  }
+  EXPECT_EQ(tile->flags, 0x10);
+  EXPECT_EQ(tile->orientation, 2);
+  EXPECT_EQ(tile->window->x, tile->position.x);
+  EXPECT_EQ(g->dealer.seat, 0);
+  EXPECT_EQ(g->dealer.orientation, 2);
+}
+
+// A click on a piece that the player may not touch does nothing, but it
+// must not keep the pointer: every later click of the client would go to
+// that piece.
+TEST_F(MahjongTest, APieceThePlayerMayNotTouchLetsGoOfThePointer) {
+  enum Piece { kTile, kDealer };
+  struct Case {
+    const char* what;
+    int32_t state;  // 0: not seated
+    bool covered;
+    Piece piece;
+    bool right;
+  };
+  for (const Case& c : {Case{"spectator, tile, left", 0, false, kTile, false},
+                        Case{"spectator, tile, right", 0, false, kTile, true},
+                        Case{"seated, dealer, left", 2, false, kDealer, false},
+                        Case{"seated, dealer, right", 2, false, kDealer, true},
+                        Case{"in charge, covered tile, left", 1, true, kTile, false},
+                        Case{"in charge, covered tile, right", 1, true, kTile, true}}) {
+    SCOPED_TRACE(c.what);
+    CloseMahjongGame();
+    ResetPointerState();
+    CMahjongGame* g = nullptr;
+    if (c.state) {
+      g = Open(1, uint8_t(c.state));
+    } else {
+      Server(25);
+      g = GetMahjongGame();
+    }
+    ASSERT_NE(g, nullptr);
+    for (auto& t : g->tiles) t->position = P(500, 560, 9);
+    MahjongTileRecord* tile = g->FindTile(7);
+    tile->position = P(60, 400, 0);
+    tile->orientation = 1;
+    tile->window->PlaceAtTile();
+    if (c.covered) {
+      // It rests on the lower half of the tile, whose upper half is clicked.
+      g->FindTile(8)->position = P(60, 410, 1);
+      g->FindTile(8)->window->PlaceAtTile();
+    }
+    g->dealer.position = P(60, 200);
+    g->dealer.orientation = 1;
+    g->dealer.window->Redraw();
+    g->RestackGumps();
+    Sent();
+    CGump* w = c.piece == kTile ? static_cast<CGump*>(tile->window) : g->dealer.window;
+    int32_t sx = 3, sy = 3;
+    w->LocalToScreen(sx, sy);
+    if (c.right) {
+      OnRightButtonDown(sx, sy);
+      ASSERT_EQ(CapturedGump.Get(), w);
+      OnRightButtonUp(sx, sy);
+    } else {
+      OnLeftButtonDown(sx, sy);
+      ASSERT_EQ(CapturedGump.Get(), w);
+      OnLeftButtonUp(sx, sy);
+    }
+    EXPECT_EQ(CapturedGump.Get(), nullptr);
+    EXPECT_TRUE(Sent().empty());
+  }
+  ResetPointerState();
 }
 
 TEST_F(MahjongTest, GlidesAndLocalDrops) {
