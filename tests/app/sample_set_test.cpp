@@ -397,4 +397,37 @@ TEST_F(SampleSet, TheBannerAndTheTorchAnimateWhileNothingElseMoves) {
   CloseAndExpectCleanExit();
 }
 
+// The splash the program opens with follows the feature word the data
+// directory's "entitled.def" keeps: the plain picture without the file,
+// each variant's own with the bit that chooses it (the last bit tested
+// wins).
+TEST_F(SampleSet, TheSplashShowsThePictureTheFeatureWordChooses) {
+  using testsupport::sample_anim::kSplashVariants;
+  auto band = [](int32_t art) {
+    for (const auto& v : kSplashVariants)
+      if (v.art == art) return Colour{v.r, v.g, v.b};
+    return Colour{210, 180, 90};  // the plain splash, 271
+  };
+  const struct {
+    std::vector<uint8_t> entitled;  // empty: no file
+    int32_t art;
+  } cases[] = {{{}, 271}, {{0x40, 0x00}, 272}, {{0x80, 0x00}, 273}, {{0xC0, 0x01}, 277}};
+  const std::string path = data_ + "/entitled.def";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.art);
+    std::remove(path.c_str());
+    if (!c.entitled.empty()) {
+      ASSERT_TRUE(testsupport::WriteBytes(path, c.entitled));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartClient(work_.Path()));
+    const Colour want = band(c.art);
+    EXPECT_TRUE(Until([&] {
+      const ClientFrame f = client_->Frame();
+      return f.width == 640 && Near(ColourOf(f, f.At(320, 240)), want.r, want.g, want.b) &&
+             !Near(ColourOf(f, f.At(320, 120)), want.r, want.g, want.b);
+    }, 60)) << Save("sample-splash");
+    CloseAndExpectCleanExit();
+  }
+}
+
 }  // namespace

@@ -950,6 +950,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   // picture, the window art's size is the one its layout needs.
   AddSampleShardArt(gumps);
   AddSampleWindowArt(gumps);
+  AddSampleSplashArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;

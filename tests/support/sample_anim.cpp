@@ -98,6 +98,17 @@ void AddSampleAnimatedTiles(testdata::TileDataWriter& tiles,
   names.push_back({kTorch, "torch"});
 }
 
+void AddSampleSplashArt(std::vector<IndexedRecord>& gumps) {
+  for (const SplashVariant& v : kSplashVariants) {
+    std::vector<uint16_t> pixels(size_t(640) * 480, Rgb(15, 20, 35));
+    for (size_t y = 200; y < 280; ++y)
+      for (size_t x = 0; x < 640; ++x) pixels[y * 640 + x] = Rgb(v.r, v.g, v.b);
+    const testdata::GumpArtRecord record = testdata::EncodeGumpArt(640, 480, pixels);
+    if (gumps.size() <= size_t(v.art)) gumps.resize(size_t(v.art) + 1, IndexedRecord{{}, 0, true});
+    gumps[size_t(v.art)] = IndexedRecord{record.bytes, uint32_t(record.extra), false};
+  }
+}
+
 std::vector<uint8_t> SamplePaletteBytes() {
   std::vector<uint8_t> out;
   for (int r = 0; r < 6; ++r)

@@ -26,6 +26,15 @@ constexpr int32_t kTorchX = 60, kTorchY = 65;
 // The banner's cloth and the torch's flame, colours nothing else uses.
 constexpr int kClothR = 200, kClothG = 40, kClothB = 200;
 constexpr int kFlameR = 255, kFlameG = 140, kFlameB = 0;
+// The splash pictures a feature word or the Japanese language choose
+// instead of 271: the same dark picture with its band in a colour of each
+// one's own.
+struct SplashVariant {
+  int32_t art;
+  int r, g, b;
+};
+inline constexpr SplashVariant kSplashVariants[] = {
+    {272, 80, 170, 110}, {273, 200, 90, 60}, {274, 170, 110, 200}, {277, 80, 150, 220}};
 // The version file's edition and patch number.
 constexpr char kVerInfoEdition[] = "Win32_VL_Amber";
 constexpr int32_t kVerInfoPatch = 7;
@@ -38,6 +47,8 @@ void AddSampleAnimatedArt(std::vector<IndexedRecord>& art);
 // Their tile data (the base tile marked as animated) and names.
 void AddSampleAnimatedTiles(testdata::TileDataWriter& tiles,
                             std::vector<std::pair<uint16_t, std::string>>& names);
+// The splash variants' art (gump art records by id).
+void AddSampleSplashArt(std::vector<IndexedRecord>& gumps);
 // "animdata.mul", "animinfo.mul", "palette.mul" and "verinfo" into `dir`.
 bool WriteSampleAnimationTables(const std::string& dir);
 
