@@ -2,14 +2,18 @@
 // shard list and the character list with their prompts and actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/main_window.h"
+#include "core/clock.h"
 #include "core/config.h"
 #include "core/data_files.h"
 #include "core/features.h"
@@ -35,6 +39,7 @@
 #include "tests/app/front_end_steps.h"
 #include "tests/support/login_reset.h"
 #include "tests/support/process_helpers.h"
+#include "tests/support/sample_anim.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/startup_data.h"
 #include "ui/ascii_font.h"
@@ -170,7 +175,26 @@ TEST(VerInfo, TagsNumbersAndMisses) {
   }
 }
 
-TEST_F(FrontEnd, AMissingVerInfoGivesMinusOne) { EXPECT_EQ(ReadVerInfoPatch(), -1); }
+TEST_F(FrontEnd, AMissingVerInfoGivesMinusOne) {
+  // The sample set carries a version file: this case is without one.
+  ASSERT_EQ(std::remove(dir_.File("verinfo").c_str()), 0);
+  EXPECT_EQ(ReadVerInfoPatch(), -1);
+}
+
+// The login screen's version line names the patch of the sample set's
+// version file.
+TEST_F(FrontEnd, TheLoginScreenShowsTheSampleSetsPatch) {
+  EXPECT_EQ(ReadVerInfoPatch(), testsupport::sample_anim::kVerInfoPatch);
+  CreateMainMenuGump();
+  CAcctLoginGump* panel = AcctLoginPanel.Get();
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> lines;
+  for (CGump* child = panel->firstChild; child; child = child->next)
+    if (auto* label = dynamic_cast<CInputControlGump*>(child)) lines.push_back(label->Text());
+  const std::string expected = std::string("VL Version ") + GetClientVersionString() + " (Patch " +
+                               std::to_string(testsupport::sample_anim::kVerInfoPatch) + ")";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+}
 
 TEST(RatingsBoard, ShowsForUnsetCPosixAndUsEnglishOnly) {
   struct Case {

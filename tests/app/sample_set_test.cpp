@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "tests/app/real_program_fixture.h"
 #include "tests/support/client_process.h"
+#include "tests/support/sample_anim.h"
 #include "tests/support/sample_pictures.h"
 #include "tests/world/world_fixture.h"
 
@@ -338,6 +339,102 @@ TEST_F(SampleSet, TheBackpackOpensAWindowOfItsOwnArt) {
                       [&] { return CountNew(client_->Frame(), shut, 150, 115, 75) > 10000; }))
       << Save("sample-pack-window");
   CloseAndExpectCleanExit();
+}
+
+// The banner by the start waves and the torch on the road flickers: with
+// the player standing still and nothing sent, the picture at each of them
+// changes from frame to frame through several pictures, and nothing else
+// on the screen changes at all.
+TEST_F(SampleSet, TheBannerAndTheTorchAnimateWhileNothingElseMoves) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  using namespace testsupport::sample_anim;
+  client_->Move(5, 5);
+  Frames(10);
+  std::vector<ClientFrame> frames;
+  for (int i = 0; i < 16; ++i) {
+    Frames(5);
+    frames.push_back(client_->Frame());
+  }
+  // Where each shows: the box of its own colour over all the frames, with a
+  // margin for the pole, the post and the bright parts.
+  auto boxOf = [&](int r, int g, int b, int margin) {
+    Box box;
+    for (const ClientFrame& f : frames)
+      for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+          if (Near(ColourOf(f, f.At(x, y)), r, g, b)) {
+            box.left = std::min(box.left, x - margin);
+            box.top = std::min(box.top, y - margin);
+            box.right = std::max(box.right, x + 1 + margin);
+            box.bottom = std::max(box.bottom, y + 1 + margin);
+          }
+    return box;
+  };
+  const Box banner = boxOf(kClothR, kClothG, kClothB, 8);
+  const Box torch = boxOf(kFlameR, kFlameG, kFlameB, 8);
+  ASSERT_FALSE(banner.Empty()) << Save("sample-anim");
+  ASSERT_FALSE(torch.Empty()) << Save("sample-anim");
+  auto inside = [](const Box& b, int x, int y) {
+    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+  };
+  for (const auto& [name, box] : {std::pair{"banner", banner}, std::pair{"torch", torch}}) {
+    SCOPED_TRACE(name);
+    std::set<std::vector<uint16_t>> pictures;
+    int changes = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const std::vector<uint16_t> here = Region(frames[i], std::max(box.left, 0), std::max(box.top, 0),
+                                                std::min(box.right, frames[i].width),
+                                                std::min(box.bottom, frames[i].height));
+      pictures.insert(here);
+      if (i > 0)
+        changes += here != Region(frames[i - 1], std::max(box.left, 0), std::max(box.top, 0),
+                                  std::min(box.right, frames[i].width),
+                                  std::min(box.bottom, frames[i].height));
+    }
+    EXPECT_GE(pictures.size(), 3u) << Save("sample-anim");
+    EXPECT_GE(changes, 5) << Save("sample-anim");
+  }
+  int elsewhere = 0;
+  for (size_t i = 1; i < frames.size(); ++i)
+    for (int y = 0; y < frames[i].height; ++y)
+      for (int x = 0; x < frames[i].width; ++x)
+        if (!inside(banner, x, y) && !inside(torch, x, y))
+          elsewhere += frames[i].At(x, y) != frames[0].At(x, y);
+  EXPECT_EQ(elsewhere, 0) << Save("sample-anim");
+  CloseAndExpectCleanExit();
+}
+
+// The splash the program opens with follows the feature word the data
+// directory's "entitled.def" keeps: the plain picture without the file,
+// each variant's own with the bit that chooses it (the last bit tested
+// wins).
+TEST_F(SampleSet, TheSplashShowsThePictureTheFeatureWordChooses) {
+  using testsupport::sample_anim::kSplashVariants;
+  auto band = [](int32_t art) {
+    for (const auto& v : kSplashVariants)
+      if (v.art == art) return Colour{v.r, v.g, v.b};
+    return Colour{210, 180, 90};  // the plain splash, 271
+  };
+  const struct {
+    std::vector<uint8_t> entitled;  // empty: no file
+    int32_t art;
+  } cases[] = {{{}, 271}, {{0x40, 0x00}, 272}, {{0x80, 0x00}, 273}, {{0xC0, 0x01}, 277}};
+  const std::string path = data_ + "/entitled.def";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.art);
+    std::remove(path.c_str());
+    if (!c.entitled.empty()) {
+      ASSERT_TRUE(testsupport::WriteBytes(path, c.entitled));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartClient(work_.Path()));
+    const Colour want = band(c.art);
+    EXPECT_TRUE(Until([&] {
+      const ClientFrame f = client_->Frame();
+      return f.width == 640 && Near(ColourOf(f, f.At(320, 240)), want.r, want.g, want.b) &&
+             !Near(ColourOf(f, f.At(320, 120)), want.r, want.g, want.b);
+    }, 60)) << Save("sample-splash");
+    CloseAndExpectCleanExit();
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "tests/core/data_root_fixture.h"
 #include "tests/support/anim_writers.h"
+#include "tests/support/sample_anim.h"
 #include "tests/support/startup_data.h"
 #include "world/terrain.h"
 #include "world/world_objects.h"
@@ -227,6 +228,44 @@ TEST_F(AnimDataTest, PaletteAndGreyTable) {
   FreePalette();
   EXPECT_FALSE(HasLogicalPalette());
   platform::GetHeadlessDisplay()->SetDesktopBitsPerPixel(16);
+}
+
+// The tables the sample set carries are taken as written: the banner's and
+// the torch's cycles, every body's step frames without a corruption
+// warning, and the palette's colour cube and greys.
+TEST_F(AnimDataTest, TheSampleSetsTablesAreTakenAsWritten) {
+  ASSERT_TRUE(testsupport::WriteSampleAnimationTables(dir_.Path()));
+  Open();
+  platform::GetHeadlessDisplay()->SetDesktopBitsPerPixel(16);
+  LoadAnimData();
+  LoadPalette();
+  using namespace testsupport::sample_anim;
+  const struct {
+    uint16_t tile;
+    int frames, interval;
+  } cycles[] = {{kBanner, kBannerFrames, 2}, {kTorch, kTorchFrames, 1}};
+  for (const auto& c : cycles) {
+    SCOPED_TRACE(c.tile);
+    const AnimDataEntry* e = GetAnimDataEntry(c.tile);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->frameCount, c.frames);
+    EXPECT_EQ(e->frameInterval, c.interval);
+    for (int i = 0; i < c.frames; ++i) EXPECT_EQ(e->frameOffsets[i], i);
+  }
+  // A tile the file leaves blank does not animate.
+  EXPECT_EQ(GetAnimDataEntry(0x0080)->frameInterval, 0);
+  EXPECT_TRUE(testsupport::HeadlessMessageBoxes().empty());
+  for (int32_t body : {0, 400, 201, 999}) {
+    EXPECT_EQ(GetAnimInfo(body).walkFrames, 4) << body;
+    EXPECT_EQ(GetAnimInfo(body).runFrames, 2) << body;
+  }
+  const std::vector<uint8_t> palette = testsupport::SamplePaletteBytes();
+  ASSERT_EQ(palette.size(), 768u);
+  EXPECT_TRUE(std::equal(palette.begin(), palette.end(), GetPaletteBytes()));
+  // Cube entry 215 is white, the last grey white too; entry 1 a dark blue.
+  EXPECT_EQ(GetPaletteBytes()[215 * 3], 255);
+  EXPECT_EQ(GetPaletteBytes()[1 * 3 + 2], 51);
+  EXPECT_EQ(GetPaletteBytes()[255 * 3 + 1], 255);
 }
 
 // ---- animation frames ----------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "tests/support/macro_writers.h"
 #include "tests/support/multi_writers.h"
 #include "tests/support/house_writers.h"
+#include "tests/support/sample_anim.h"
 #include "tests/support/tiledata_writer.h"
 #include "tests/support/audio_writers.h"
 
@@ -889,6 +890,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   for (const auto& [tx, ty] : {std::pair{57, 56}, {63, 57}, {55, 63}, {66, 64}, {50, 50}, {70, 52}})
     statics.push_back({sample_art::kTree, tx, ty, 0, 0});
   for (int32_t y = 58; y <= 62; ++y) statics.push_back({sample_art::kWall, 65, y, 0, 0});
+  AddSampleAnimatedStatics(statics);
   ok = WriteStatics(dir + "/staidx0.mul", dir + "/statics0.mul", 4096 / 8, statics) && ok;
   // Land tiles 0..4: patterned void, water, dirt, grass and stone.
   std::vector<IndexedRecord> art = SampleLandArt();
@@ -912,6 +914,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   }
   for (auto& [graphic, record] : SampleStaticArt()) art[size_t(0x4000 + graphic)] = {record, 0, false};
   AddSampleShardItemArt(art);
+  AddSampleAnimatedArt(art);
   ok = WriteIndexDataPair(dir + "/artidx.mul", dir + "/art.mul", art) && ok;
   ok = WriteSampleTextures(dir) && ok;
   ok = WriteSampleAnimations(dir) && ok;
@@ -947,6 +950,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   // picture, the window art's size is the one its layout needs.
   AddSampleShardArt(gumps);
   AddSampleWindowArt(gumps);
+  AddSampleSplashArt(gumps);
   ok = WriteIndexDataPair(dir + "/gumpidx.mul", dir + "/gumpart.mul", gumps) && ok;
   ok = WriteSkillFiles(dir, StandardSkills()) && ok;
   ok = WriteText(dir + "/prof.txt", SampleProfessionFile()) && ok;
@@ -1043,6 +1047,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     tiles.SetStatic(graphic, record);
     itemNames.push_back({graphic, ItemNameOf(record.name)});
   }
+  AddSampleAnimatedTiles(tiles, itemNames);
   ok = tiles.Write(dir + "/tiledata.mul") && ok;
   // Light shapes: a round glow for the lamp's light ids 0..2.
   std::map<int32_t, testdata::LightShapeRecord> lights;
@@ -1090,6 +1095,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
       if (dx != 0 || dy != 0) tent.push_back({0x0080, dx, dy, 0, 1});
   ok = WriteMultiFiles(dir + "/multi.idx", dir + "/multi.mul", {tent}) && ok;
   ok = WriteHouseDesignFiles(dir) && ok;
+  ok = WriteSampleAnimationTables(dir) && ok;
   return ok;
 }
 
