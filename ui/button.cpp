@@ -152,6 +152,8 @@ void CButtonGump::HandleMouseOver(int32_t, int32_t) {
 void CButtonGump::HandleMouseLeave() { hovered = 0; }
 
 void CButtonGump::HandleMouseTick() {
+  // A disabled button absorbs its presses, held ones included: it never
+  // repeats.
   if (!held || kind != kAutoRepeat || disabled) return;
   if (repeatCountdown > 0) {
     --repeatCountdown;
