@@ -152,6 +152,8 @@ void CButtonGump::HandleMouseOver(int32_t, int32_t) {
 void CButtonGump::HandleMouseLeave() { hovered = 0; }
 
 void CButtonGump::HandleMouseTick() {
+  // A disabled button absorbs its presses, held ones included: it never
+  // repeats.
   if (!held || kind != kAutoRepeat || disabled) return;
   if (repeatCountdown > 0) {
     --repeatCountdown;
@@ -173,6 +175,8 @@ bool CButtonGump::HitTest(int32_t px, int32_t py) {
   if (!visible) return false;
   if (px < 0 || py < 0 || px >= width || py >= height) return false;
   if (!pixelExactHit || selfDrawn) return true;
+  // A button without a normal art takes its size from the pressed art, so
+  // that art's pixels are the ones tested (art 0 is no part of the button).
   return GetGumpPixel(artId != 0 ? artId : pressedArt, px, py) != 0;
 }
 

@@ -475,6 +475,8 @@ uint16_t GetGumpPixel(int32_t artId, int32_t x, int32_t y) {
 
 // ---- plain images --------------------------------------------------------------
 
+// Clipped at the left and top edges too: a picture placed partly above or
+// left of its destination must not write before the destination's start.
 void BlitImage(SpanOp op, const uint16_t* source, int32_t sourceWidth, int32_t sourceHeight,
                int32_t x, int32_t y, uint16_t* destination, int32_t pitch,
                int32_t destinationHeight) {

@@ -14,8 +14,10 @@
 #include "ui/factory.h"
 #include "ui/frames.h"
 #include "ui/gump_manager.h"
+#include "ui/input_control.h"
 #include "ui/screen.h"
 #include "ui/unicode_font.h"
+#include "ui/unicode_input.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
 #include "ui/cursor.h"
@@ -259,6 +261,12 @@ CWaitingGump::~CWaitingGump() {
   if (FocusedGump.Get() == this || FocusedGump.Get() == nullptr) {
     if (CGump* previous = previousFocus.Get(); previous && previous != this) {
       SetFocusGump(previous);
+      // A text field draws its caret again now that it has the keys back.
+      if (previous->IsInputControl()) {
+        static_cast<CInputControlGump*>(previous)->Redraw();
+      } else if (previous->IsUnicodeInputControl()) {
+        static_cast<CUnicodeInputControlGump*>(previous)->Redraw();
+      }
     } else {
       ReleaseFocus();
     }

@@ -50,6 +50,8 @@ class CBarkGump : public CGump {
   bool IsViewportRelative() const override { return !inContainer; }
   bool IsBarkGump() const override { return true; }
   bool HasTransparentPixels() const override { return true; }
+  // Texts run out by their lifetime: closing the windows leaves them.
+  bool IsDisposable() const override { return false; }
 
   virtual void FollowObject();
   virtual void RenderText(int32_t renderHue);
@@ -154,6 +156,8 @@ class CStatusLineGump : public CGump {
   void HandleRightButtonUp(int32_t x, int32_t y) override;
   bool IsViewportRelative() const override { return true; }
   bool IsStatusLineGump() const override { return true; }
+  // The typed line stays when the windows are closed.
+  bool IsDisposable() const override { return false; }
   void SetText(const char* text, int32_t hue, int32_t font);
   void SetTextWide(const char16_t* text, int32_t hue);
 

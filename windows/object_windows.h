@@ -304,6 +304,8 @@ class CBookGump : public CGump {
   void HandleMouseTick() override;
   void HandleKey(int32_t key) override;
   void HandleChildChanged(CGump* child) override;
+  // The caret is drawn only while the book holds the keyboard.
+  void HandleFocusReleased() override { RenderPages(); }
   bool IsBookGump() const override { return true; }
 
   int32_t background = 510;

@@ -388,11 +388,11 @@ TEST_F(StatusPackets, DeathScreenActions) {
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(1)));
   EXPECT_FALSE(HasModalBox());
   EXPECT_EQ(DeathFadeStep, 0);
-  // Overhead texts are disposable gumps: the sweep takes them too.
-  EXPECT_EQ(item->CountOverheadTexts(), 0);
+  // Overhead texts are not disposable: the sweep leaves them, and action 1
+  // does nothing more than close the box.
+  EXPECT_EQ(item->CountOverheadTexts(), 1);
   EXPECT_EQ(g_RequestedWarMode, -1);
 
-  item->AddOverheadText("hello", 0, 3, 0, false);
   ShowSystemMessage(0, 3, "before the death");
   ASSERT_NE(SystemMessageHead(), nullptr);
   HandleDeathScreenPacket(Packet(0x2C, Body{}.u8(0)));

@@ -3,6 +3,7 @@
 
 #include "frontend/login_screens.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "ui/button.h"
 #include "ui/dialogs.h"
 #include "ui/draw.h"
+#include "ui/input_control.h"
 #include "ui/simple_gumps.h"
+#include "ui/unicode_input.h"
 #include "ui/unicode_font.h"
 
 namespace {
@@ -201,6 +204,50 @@ TEST_F(MessageBoxTest, EnterConfirmsShowsTheOwnerAndReturnsTheFocus) {
   EXPECT_TRUE(HasModalBox());
   DeleteModalBox();
   EXPECT_FALSE(HasModalBox());
+}
+
+// The text field that had the keyboard before the box takes it back with
+// its caret: it looks as it did before the box came.
+TEST_F(MessageBoxTest, TheFieldThatGetsTheFocusBackShowsItsCaretAgain) {
+  // Kept for the whole run: the renderer reads the fonts in place.
+  static const std::vector<uint8_t> font =
+      testdata::EncodeUnicodeFont(testdata::MakeSparseUnicodeGlyphs());
+  for (int f : {0, 1}) ASSERT_TRUE(InstallUnicodeFont(f, font));
+  struct Case {
+    const char* form;
+    CGump* (*make)();
+    void (*redraw)(CGump*);
+  };
+  const Case cases[] = {
+      {"8-bit field",
+       [] {
+         return static_cast<CGump*>(
+             new CInputControlGump(0, 0, 0, 100, 20, 0, 30, 1, 902, 1, 0, 0));
+       },
+       [](CGump* g) { static_cast<CInputControlGump*>(g)->Redraw(); }},
+      {"UTF-16 field",
+       [] {
+         return static_cast<CGump*>(
+             new CUnicodeInputControlGump(0, 0, 0, 100, 20, 0, 30, 1, 901, 1, 0, 0));
+       },
+       [](CGump* g) { static_cast<CUnicodeInputControlGump*>(g)->Redraw(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    CGump* field = c.make();
+    field->Link(nullptr);
+    SetFocusGump(field);
+    c.redraw(field);  // as a click into the empty field draws it: the caret alone
+    const std::vector<uint16_t> focused = field->FrameImage(0)->pixels;
+    ASSERT_NE(std::count(focused.begin(), focused.end(), uint16_t(0)), std::ptrdiff_t(focused.size()));
+    CGump* box = ShowMessageBox("Bad password", nullptr, 0, 0, 0, 0);
+    ASSERT_NE(field->FrameImage(0)->pixels, focused) << "the caret goes while the box has the keys";
+    box->HandleKey(13);
+    ASSERT_EQ(FocusedGump.Get(), field);
+    EXPECT_EQ(field->FrameImage(0)->pixels, focused) << "the caret is back";
+    delete field;
+  }
+  ReleaseUnicodeFonts();
 }
 
 TEST_F(MessageBoxTest, ALaterBoxKeepsTheFocusWhenAnEarlierOneGoes) {

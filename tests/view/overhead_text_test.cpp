@@ -71,6 +71,39 @@ TEST_F(OverheadText, SystemTextsStackAboveTheBottomLeft) {
   EXPECT_EQ(JournalTexts(), (std::vector<std::string>{"first", "second", "wide"}));
 }
 
+// Closing the windows (the macro's close-all, the player's death) leaves
+// the texts over heads, the system messages and the typed line in place.
+TEST_F(OverheadText, TheWindowSweepsLeaveTextsAndTheStatusLine) {
+  const struct {
+    const char* sweep;
+    void (*run)();
+  } sweeps[] = {
+      {"close the disposable windows", &CloseDisposableGumps},
+      {"close them replying (death)", &CloseDisposableGumpsReplying},
+  };
+  for (const auto& c : sweeps) {
+    SCOPED_TRACE(c.sweep);
+    CMobile* m = MakeMobile(0x21, {100, 100, 140, 160});
+    GumpHandle speech(m->AddOverheadText("hail", 0, 3, 0, false));
+    ShowSystemMessage(0, 3, "You feel better.");
+    GumpHandle system(SystemMessageHead());
+    GumpHandle line(new CStatusLineGump("typed", 0, 3, false));
+    auto* window = new CGump(10, 10, 0, nullptr, 1, 20, 20);
+    window->Link(nullptr);
+    GumpHandle windowHandle(window);
+    ASSERT_NE(speech.Get(), nullptr);
+    ASSERT_NE(system.Get(), nullptr);
+    ASSERT_NE(line.Get(), nullptr);
+    c.run();
+    EXPECT_EQ(windowHandle.Get(), nullptr) << "an ordinary window goes";
+    EXPECT_NE(speech.Get(), nullptr) << "the text over the head stays";
+    EXPECT_NE(system.Get(), nullptr) << "the system message stays";
+    EXPECT_NE(line.Get(), nullptr) << "the status line stays";
+    delete line.Get();
+    ClearSystemMessages();
+  }
+}
+
 TEST_F(OverheadText, AMissingFontShowsAndJournalsNothing) {
   ShowSystemMessage(0, 24 + 1, "nowhere");
   EXPECT_EQ(SystemMessageHead(), nullptr);

@@ -121,6 +121,41 @@ TEST_F(KeyboardFocusTest, LettersTypedAfterAClickOnAPageGoIntoTheBook) {
   EXPECT_TRUE(g_SpeechEntry->line.empty());
 }
 
+// The book draws its caret only while it holds the keyboard: when the
+// focus goes elsewhere the page is drawn again without it.
+TEST_F(KeyboardFocusTest, ABookThatLosesTheKeyboardDrawsItsPagesWithoutTheCaret) {
+  constexpr uint16_t kCaret = 0x9821;
+  const auto caretPixels = [](const CBookGump& b) {
+    const GumpImage* image = b.FrameImage(0);
+    int n = 0;
+    if (image)
+      for (uint16_t p : image->pixels) n += p == kCaret;
+    return n;
+  };
+  struct Case {
+    const char* how;
+    void (*loseFocus)(CGump* other);
+  };
+  const Case cases[] = {
+      {"another window takes the keyboard", [](CGump* other) { SetFocusGump(other); }},
+      {"the keyboard is released", [](CGump*) { ReleaseFocus(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    CBookGump* book = OpenBook();
+    auto* other = new CGump(500, 400, 0, nullptr, 1, 20, 20);
+    other->Link(nullptr);
+    PressAt(50 + CBookGump::kRightArea.left + 2, 40 + CBookGump::kRightArea.top + 2);
+    ASSERT_EQ(FocusedGump.Get(), book);
+    ASSERT_GT(caretPixels(*book), 0) << "the page shows the caret while it has the keyboard";
+    c.loseFocus(other);
+    EXPECT_NE(FocusedGump.Get(), book);
+    EXPECT_EQ(caretPixels(*book), 0) << "no caret is left on the page";
+    delete other;
+    delete book;
+  }
+}
+
 TEST_F(KeyboardFocusTest, AServerGumpsTextEntryTakesTheLettersIntoItsAnswer) {
   const std::string layout = "{ textentry 10 10 100 20 0 5 0 }{ button 10 40 200 201 1 0 99 }";
   worldtest::Body b;
