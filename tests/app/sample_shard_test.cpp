@@ -682,6 +682,43 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheVillageBoardAndOpensTheMap) {
   CloseAndExpectCleanExit();
 }
 
+TEST_F(NewcomerOnTheSampleShard, MakesACharacterThroughTheCreationScreensAndPlaysIt) {
+  // Through the login to the character list, as always.
+  ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
+  const ClientFrame login = client_->Frame();
+  Click(340, 355);
+  client_->Type(u"anybody");
+  client_->Type(u"\t");
+  client_->Type(u"any secret");
+  client_->Type(u"\r");
+  ASSERT_TRUE(AwaitShard("> A8")) << Log() << Save("sample-new-login");
+  ASSERT_TRUE(Until([&] { return ShardListShownOver(login); })) << Save("sample-new-shards");
+  Frames(5);
+  Click(250, 104);
+  ASSERT_TRUE(AwaitShard("> A9")) << Log() << Save("sample-new-relay");
+  Frames(20);
+  // The new-character button under the rows, a warrior, a name, and on:
+  // the shard gets the character and the world follows.
+  Click(244, 407);
+  Frames(20);
+  Save("sample-new-professions");
+  Click(400, 185);
+  Frames(10);
+  Click(350, 92);
+  client_->Type(u"Lyra");
+  Frames(3);
+  Save("sample-new-appearance");
+  Click(620, 445);
+  ASSERT_TRUE(AwaitShard("character created: ")) << Log() << Save("sample-new-create");
+  EXPECT_EQ(shard_->Count("character created: Lyra"), 1u) << Log();
+  ASSERT_TRUE(AwaitShard("> 55")) << Log();
+  ASSERT_TRUE(Until([&] { return ShowsTheWorldAroundThePlayer(client_->Frame()); }, 200))
+      << Save("sample-new-world");
+  Frames(10);
+  Save("sample-new-world");
+  CloseAndExpectCleanExit();
+}
+
 TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuyEntryTheShop) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   const ClientFrame world = client_->Frame();

@@ -440,7 +440,13 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
     case 0x5D:  // play: into the world
     case 0x00:  // a character made through the creation screens plays at once
     case 0xF8:  // (the same, in the creation request's longer form)
-      if (p[0] != 0x5D) Log("character created");
+      if (p[0] != 0x5D) {
+        // The name typed on the appearance screen, as far as it is plain.
+        std::string name;
+        for (size_t at = 10; at < 40 && at < p.size() && p[at] != 0; ++at)
+          name += p[at] >= 0x20 && p[at] < 0x7F ? char(p[at]) : '?';
+        Log("character created: " + name);
+      }
       EnterWorld(link);
       break;
     case 0x71: {  // the board: a note's summary or its body asked for
