@@ -620,19 +620,19 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheVillageBoardAndOpensTheMap) {
   client_->DoubleClick(board->first, board->second);
   ASSERT_TRUE(AwaitShard("< 06 40000170")) << Log() << Save("sample-board-click");
   ASSERT_TRUE(AwaitShard("> 71", 4)) << Log();
-  Frames(10);
-  const ClientFrame open = client_->Frame();
-  Save("sample-board");
   // The notes are listed at the top of the light list: Mira's first.
   const int boardX = (640 - 400) / 2, boardY = (480 - 350) / 2;
   const int listX = boardX + 109, listY = boardY + 159;
-  EXPECT_GT(FindIn(open, &IsBoardList, listX, listY, listX + 246, listY + 160).count, 30000)
-      << Save("sample-board");
   const auto dark = [](Colour c) { return c.r < 100 && c.g < 100 && c.b < 100; };
   const auto row = [&](const ClientFrame& f, int k) {
     return FindIn(f, dark, listX + 30, listY + 18 * k, listX + 246, listY + 18 * (k + 1)).count;
   };
-  EXPECT_GT(row(open, 0), 100) << Save("sample-board");
+  ASSERT_TRUE(Until([&] { return row(client_->Frame(), 0) > 100; }, 100)) << Save("sample-board");
+  Frames(10);
+  const ClientFrame open = client_->Frame();
+  Save("sample-board");
+  EXPECT_GT(FindIn(open, &IsBoardList, listX, listY, listX + 246, listY + 160).count, 30000)
+      << Save("sample-board");
   // Her thread has an answer: a click on its fold mark shows it under
   // her note, and Tobin's note follows: three lines.
   Click(listX + 4, listY + 6);

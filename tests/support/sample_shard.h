@@ -1,8 +1,10 @@
 // The local sample shard a newcomer plays on: a login server and a game
 // server on loopback addresses that answer what the client sends from a
-// small fixed scenario (one account of any name, one shard, one character,
-// the sample world with a chest, a vendor, a talking villager and a dog
-// that walks about). It keeps nothing between runs and knows no other
+// small fixed scenario (one account of any name, one shard, one character
+// or one made on the creation screens, the sample world with a chest, a
+// book, a notice board, a vendor, a talking villager and a dog that walks
+// about; a backpack with a spellbook and a map; property lists, skills,
+// music and sounds). It keeps nothing between runs and knows no other
 // players: it is a script, not a game server.
 //
 // It runs on its caller's thread: Poll() does one round of accepting,
