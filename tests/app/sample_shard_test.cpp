@@ -602,6 +602,123 @@ TEST_F(NewcomerOnTheSampleShard, CastsASpellFromTheSpellbookInTheBackpackAtMira)
   CloseAndExpectCleanExit();
 }
 
+bool IsBoardFace(Colour c) { return Near(c, 168, 128, 80, 6); }
+bool IsBoardList(Colour c) { return Near(c, 232, 224, 200, 6); }
+bool IsMapSea(Colour c) { return Near(c, 64, 104, 184, 6); }
+bool IsCourseFill(Colour c) { return Near(c, 160, 128, 80, 6); }
+
+TEST_F(NewcomerOnTheSampleShard, ReadsTheVillageBoardAndOpensTheMap) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+  // The board stands on the grass south-west of the player: a double click
+  // opens it in the middle of the screen, and its notes come in as lines.
+  const ClientFrame world = client_->Frame();
+  Save("sample-board-lying");
+  const auto board = SolidPoint(world, &IsBoardFace, 150, 250, 280, 380, 2);
+  ASSERT_TRUE(board) << Save("sample-board-lying");
+  client_->Move(board->first, board->second);
+  Frames(3);
+  client_->DoubleClick(board->first, board->second);
+  ASSERT_TRUE(AwaitShard("< 06 40000170")) << Log() << Save("sample-board-click");
+  ASSERT_TRUE(AwaitShard("> 71", 4)) << Log();
+  // The notes are listed at the top of the light list: Mira's first.
+  const int boardX = (640 - 400) / 2, boardY = (480 - 350) / 2;
+  const int listX = boardX + 109, listY = boardY + 159;
+  const auto dark = [](Colour c) { return c.r < 100 && c.g < 100 && c.b < 100; };
+  const auto row = [&](const ClientFrame& f, int k) {
+    return FindIn(f, dark, listX + 30, listY + 18 * k, listX + 246, listY + 18 * (k + 1)).count;
+  };
+  ASSERT_TRUE(Until([&] { return row(client_->Frame(), 0) > 100; }, 100)) << Save("sample-board");
+  Frames(10);
+  const ClientFrame open = client_->Frame();
+  Save("sample-board");
+  EXPECT_GT(FindIn(open, &IsBoardList, listX, listY, listX + 246, listY + 160).count, 30000)
+      << Save("sample-board");
+  // Her thread has an answer: a click on its fold mark shows it under
+  // her note, and Tobin's note follows: three lines.
+  Click(listX + 4, listY + 6);
+  Frames(10);
+  const ClientFrame unfolded = client_->Frame();
+  Save("sample-board-unfolded");
+  for (int k = 0; k < 3; ++k) EXPECT_GT(row(unfolded, k), 100) << k << Save("sample-board-unfolded");
+  EXPECT_EQ(row(unfolded, 3), 0) << Save("sample-board-unfolded");
+  // A double click on the first line asks for Mira's note; it opens.
+  client_->DoubleClick(listX + 100, listY + 8);
+  ASSERT_TRUE(AwaitShard("note 40000171 read")) << Log() << Save("sample-board-read");
+  ASSERT_TRUE(AwaitShard("> 71", 5)) << Log();
+  ASSERT_TRUE(Until([&] { return Changed(unfolded, client_->Frame(), 250, 100, 590, 370) > 20000; }, 100))
+      << Save("sample-board-note");
+  Frames(5);
+  Save("sample-board-note");
+  // Right clicks put the note and the board away.
+  RightClick(420, 300);
+  RightClick(180, 380);
+  Frames(10);
+
+  // The map in the backpack: a double click brings the map window of the
+  // lands to the top-left corner, the islands drawn in it.
+  Click(193, 8);
+  ASSERT_TRUE(AwaitShard("< 06 40000010")) << Log() << Save("sample-map-pack");
+  ASSERT_TRUE(Until([&] { return SolidPoint(client_->Frame(), &IsMapSea, 0, 0, 640, 480, 2).has_value(); }, 100))
+      << Save("sample-map-pack");
+  Frames(5);
+  const ClientFrame pack = client_->Frame();
+  const auto map = SolidPoint(pack, &IsMapSea, 0, 0, 640, 480, 2);
+  ASSERT_TRUE(map) << Save("sample-map-pack");
+  client_->Move(map->first, map->second);
+  Frames(3);
+  client_->DoubleClick(map->first, map->second);
+  ASSERT_TRUE(AwaitShard("< 06 40000013")) << Log() << Save("sample-map-click");
+  ASSERT_TRUE(AwaitShard("> 90")) << Log();
+  ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsCourseFill, 0, 0, 244, 221, &pack).count > 3000; }, 100))
+      << Save("sample-map");
+  Frames(5);
+  const ClientFrame course = client_->Frame();
+  Save("sample-map");
+  // The islands in the overview's colours on the window's light ground,
+  // which the sea keeps.
+  const Found ground = FindIn(course, [](Colour c) { return Near(c, 216, 200, 144, 6); }, 24, 31, 224, 191);
+  EXPECT_GT(ground.count, 8000) << Save("sample-map");
+  EXPECT_LT(ground.count, 200 * 160 - 3000) << Save("sample-map");
+  CloseAndExpectCleanExit();
+}
+
+TEST_F(NewcomerOnTheSampleShard, MakesACharacterThroughTheCreationScreensAndPlaysIt) {
+  // Through the login to the character list, as always.
+  ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
+  const ClientFrame login = client_->Frame();
+  Click(340, 355);
+  client_->Type(u"anybody");
+  client_->Type(u"\t");
+  client_->Type(u"any secret");
+  client_->Type(u"\r");
+  ASSERT_TRUE(AwaitShard("> A8")) << Log() << Save("sample-new-login");
+  ASSERT_TRUE(Until([&] { return ShardListShownOver(login); })) << Save("sample-new-shards");
+  Frames(5);
+  Click(250, 104);
+  ASSERT_TRUE(AwaitShard("> A9")) << Log() << Save("sample-new-relay");
+  Frames(20);
+  // The new-character button under the rows, a warrior, a name, and on:
+  // the shard gets the character and the world follows.
+  Click(244, 407);
+  Frames(20);
+  Save("sample-new-professions");
+  Click(400, 185);
+  Frames(10);
+  Click(350, 92);
+  client_->Type(u"Lyra");
+  Frames(3);
+  Save("sample-new-appearance");
+  Click(620, 445);
+  ASSERT_TRUE(AwaitShard("character created: ")) << Log() << Save("sample-new-create");
+  EXPECT_EQ(shard_->Count("character created: Lyra"), 1u) << Log();
+  ASSERT_TRUE(AwaitShard("> 55")) << Log();
+  ASSERT_TRUE(Until([&] { return ShowsTheWorldAroundThePlayer(client_->Frame()); }, 200))
+      << Save("sample-new-world");
+  Frames(10);
+  Save("sample-new-world");
+  CloseAndExpectCleanExit();
+}
+
 TEST_F(NewcomerOnTheSampleShard, ASingleClickOnTobinOpensHisContextMenuAndItsBuyEntryTheShop) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
   const ClientFrame world = client_->Frame();

@@ -1036,7 +1036,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
       {kBackpack, {0x600000u, 3, 21, 0, kSampleBackpackAnim, 0, 0, 4, "backpack"}},
       {kBook, {0x4000u, 1, 0, 0, 0, 0, 0, 2, "book"}},
       {kSpellbook, {0x400000u, 3, 1, 0, 0, 0, 0, 2, "spellbook"}},
-      {kBoard, {0x0u, 255, 0, 0, 0, 0, 0, 12, "bulletin board"}},
+      {kBoard, {0x200000u, 255, 0, 0, 0, 0, 0, 12, "bulletin board"}},
       {kMap, {0x100000u, 1, 0, 0, 0, 0, 0, 1, "map"}},
       {kSword, {0x400000u, 6, 1, 0, 0, 0, 0, 1, "sword"}},
       {kBread, {0x800u, 1, 0, 1, 0, 0, 0, 1, "bread loa%ves/f%"}},
@@ -1069,6 +1069,8 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   AddSampleShardMessages(messages);
   ok = WriteBytes(dir + "/cliloc.enu", ClilocFile(messages)) && ok;
   ok = WriteText(dir + "/credits.dat", SampleCredits()) && ok;
+  // The map window's overview of the lands.
+  ok = WriteBytes(dir + "/mzadovop.rle", SampleOverviewFile()) && ok;
   // The key names, without which no saved macro finds its key again.
   ok = WriteText(dir + "/keynames.txt", testdata::KeyNamesFile()) && ok;
   // The options window's description: entry 0 the restart notice, then the

@@ -213,6 +213,21 @@ constexpr uint16_t kVillageMusic = 2, kLidSound = 1;
 // The hue of the shard's own localised lines: a dark grey ramp of the
 // sample hues, legible on the journal's light page and on the grass.
 constexpr uint16_t kNoticeHue = 0xB1;
+// The notes pinned to the village board: poster, subject, time and lines;
+// a note with a parent answers it.
+struct Note {
+  uint32_t parent;  // 0: a thread of its own
+  const char* poster;
+  const char* subject;
+  const char* time;
+  std::vector<const char*> lines;
+};
+const Note kNotes[] = {
+    {0, "Mira", "Welcome to the village", "Day 1", {"Newcomers are welcome here.", "Talk to me by the road,", "and visit Tobin for wares."}},
+    {0, "Tobin", "Fresh shirts in stock", "Day 2", {"Twelve gold a shirt.", "Pearls and roots as well."}},
+    {kFirstNote, "Ann", "Thank you, Mira", "Day 3", {"The chest was a fine start."}},
+};
+
 // The spells of the newcomer's book from the first: its first two circles.
 constexpr uint8_t kSpellBits[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
 // Every property list of the sample stays at its first revision.
@@ -280,6 +295,8 @@ SampleShard::SampleShard(const Options& options)
   for (size_t i = 0; i < std::size(loot); ++i) scene_->things[kFirstLoot + uint32_t(i)] = loot[i];
   // The newcomer's own spellbook, in the backpack.
   scene_->things[kSpellbook] = Thing{kSpellbookGraphic, 1, kBackpack, 70, 90, 0, false};
+  // And a map of the lands.
+  scene_->things[kMap] = Thing{kMapGraphic, 1, kBackpack, 110, 90, 0, false};
 }
 
 SampleShard::~SampleShard() = default;
@@ -423,9 +440,43 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
     case 0x5D:  // play: into the world
     case 0x00:  // a character made through the creation screens plays at once
     case 0xF8:  // (the same, in the creation request's longer form)
-      if (p[0] != 0x5D) Log("character created");
+      if (p[0] != 0x5D) {
+        // The name typed on the appearance screen, as far as it is plain.
+        std::string name;
+        for (size_t at = 10; at < 40 && at < p.size() && p[at] != 0; ++at)
+          name += p[at] >= 0x20 && p[at] < 0x7F ? char(p[at]) : '?';
+        Log("character created: " + name);
+      }
       EnterWorld(link);
       break;
+    case 0x71: {  // the board: a note's summary or its body asked for
+      if (p.size() < 12 || U32At(p, 4) != kBoard) break;
+      const uint32_t serial = U32At(p, 8);
+      if (serial < kFirstNote || serial >= kFirstNote + std::size(kNotes)) break;
+      const Note& n = kNotes[serial - kFirstNote];
+      const auto field = [](Out& o, std::string_view t) { o.u8(uint32_t(t.size() + 1)).text(t, t.size()).u8(0); };
+      if (p[3] == 4) {
+        Out b;
+        b.u8(1).u32(kBoard).u32(serial).u32(n.parent);
+        field(b, n.poster);
+        field(b, n.subject);
+        field(b, n.time);
+        Send(link, WirePacket(0x71, b.b));
+      } else if (p[3] == 3) {
+        Log(std::string("note ").append(HexId(serial, 8)).append(" read"));
+        Out b;
+        b.u8(2).u32(kBoard).u32(serial);
+        field(b, n.poster);
+        field(b, n.subject);
+        field(b, n.time);
+        b.u16(0).u16(0).u8(0).u8(uint32_t(n.lines.size()));
+        for (const char* line : n.lines) field(b, line);
+        Send(link, WirePacket(0x71, b.b));
+      } else if (p[3] == 5) {
+        Log("note posted");
+      }
+      break;
+    }
     case 0xD6: {  // property lists asked for, several serials at once
       for (size_t at = 3; at + 4 <= p.size(); at += 4) SendProperties(link, U32At(p, at));
       break;
@@ -778,6 +829,10 @@ void SampleShard::SendProperties(Link& link, uint32_t serial) {
     lines = {{kItemNameBase + 0x0E40, ""}, {kContents, contents(kChest)}};
   } else if (serial == kShirt) {
     lines = {{kItemNameBase + 0x1517, ""}, {kWeight, "1"}, {kDurability, "20\t20"}};
+  } else if (serial == kBoard) {
+    lines = {{kItemNameBase + kBoardGraphic, ""}};
+  } else if (serial == kMap) {
+    lines = {{kItemNameBase + kMapGraphic, ""}, {kLabelAndValue, "Shows\tthe lands"}};
   } else if (serial == kSpellbook) {
     lines = {{kItemNameBase + kSpellbookGraphic, ""}, {kLabelAndValue, "Spells\t16"}};
   } else if (serial == kBook) {
@@ -803,7 +858,23 @@ void SampleShard::SendProperties(Link& link, uint32_t serial) {
 
 void SampleShard::Use(Link& link, uint32_t what) {
   Scene& s = *scene_;
-  if (what == kSpellbook) {
+  if (what == kBoard) {
+    // The board opens, then its notes arrive; the client asks for each
+    // note's summary as it lands on the open board.
+    Out open;
+    open.u8(0).u32(kBoard).text("Village board", 30);
+    Send(link, WirePacket(0x71, open.b));
+    for (size_t i = 0; i < std::size(kNotes); ++i) {
+      Out b;
+      b.u32(kFirstNote + uint32_t(i)).u16(kNoteGraphic).u8(0).u16(1).u16(0).u16(0).u32(kBoard).u16(0);
+      Send(link, WirePacket(0x25, b.b));
+    }
+  } else if (what == kMap) {
+    // The whole of the lands in a window of 200 x 160 pixels.
+    Out b;
+    b.u32(kMap).u16(5021).u16(0).u16(0).u16(5120).u16(4096).u16(200).u16(160);
+    Send(link, WirePacket(0x90, b.b));
+  } else if (what == kSpellbook) {
     // What the book holds (the first two circles), then the book itself.
     Out content;
     content.u16(0x1B).u16(1).u32(kSpellbook).u16(kSpellbookGraphic).u16(1);
@@ -926,6 +997,9 @@ void SampleShard::EnterWorld(Link& link) {
   Out book;
   book.u32(kBook).u16(kBookGraphic).u16(kBookX).u16(kBookY).u8(0);
   Send(link, WirePacket(0x1A, book.b));
+  Out board;
+  board.u32(kBoard).u16(kBoardGraphic).u16(kBoardX).u16(kBoardY).u8(0);
+  Send(link, WirePacket(0x1A, board.b));
   for (const auto& [serial, t] : s.things) {
     if (t.container != 0 || t.held) continue;
     Out b;
@@ -949,7 +1023,7 @@ void SampleShard::EnterWorld(Link& link) {
   Out music;
   music.u16(kVillageMusic);
   Send(link, WirePacket(0x6D, music.b));
-  for (uint32_t serial : {kBackpack, kShirt, kChest, kBook, kVillager, kVendor, kDog})
+  for (uint32_t serial : {kBackpack, kShirt, kChest, kBook, kBoard, kVillager, kVendor, kDog})
     AnnounceProperties(link, serial);
   Out hello;
   hello.u32(0xFFFFFFFFu).u16(0xFFFF).u8(0).u16(0x3B2).u16(3).text("ENU", 4).text("System", 30)

@@ -1,8 +1,10 @@
 // The local sample shard a newcomer plays on: a login server and a game
 // server on loopback addresses that answer what the client sends from a
-// small fixed scenario (one account of any name, one shard, one character,
-// the sample world with a chest, a vendor, a talking villager and a dog
-// that walks about). It keeps nothing between runs and knows no other
+// small fixed scenario (one account of any name, one shard, one character
+// or one made on the creation screens, the sample world with a chest, a
+// book, a notice board, a vendor, a talking villager and a dog that walks
+// about; a backpack with a spellbook and a map; property lists, skills,
+// music and sounds). It keeps nothing between runs and knows no other
 // players: it is a script, not a game server.
 //
 // It runs on its caller's thread: Poll() does one round of accepting,
@@ -41,6 +43,10 @@ inline constexpr uint32_t kNameGump = 0x40000160, kNameGumpId = 0x00005A01;
 inline constexpr uint32_t kPointCursor = 0x00005A02;
 inline constexpr uint32_t kSpellbook = 0x40000012, kSpellCursor = 0x00005A03;
 inline constexpr uint16_t kSpellbookGraphic = 0x0EFA;
+inline constexpr uint32_t kBoard = 0x40000170, kFirstNote = 0x40000171;  // the notes follow
+inline constexpr uint16_t kBoardX = 59, kBoardY = 64, kBoardGraphic = 0x1E5E, kNoteGraphic = 0x0EB0;
+inline constexpr uint32_t kMap = 0x40000013;
+inline constexpr uint16_t kMapGraphic = 0x14EB;
 inline constexpr uint32_t kFirstLoot = 0x40000101;  // the chest's goods follow
 inline constexpr uint32_t kFirstGoods = 0x40000200;  // the vendor's goods follow
 inline constexpr uint32_t kFirstBought = 0x40000300;  // what the player buys

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tests/support/art_writer.h"
+#include "tests/support/overview_writer.h"
 #include "tests/support/sample_pictures.h"
 
 namespace testsupport {
@@ -75,11 +76,29 @@ void AddSampleShardItemArt(std::vector<IndexedRecord>& art) {
   AddBookArt(art);
 }
 
+std::vector<uint8_t> SampleOverviewFile() {
+  const uint32_t w = 160, h = 128;
+  std::vector<uint8_t> land(size_t(w) * h, 0);
+  // Two islands: a large one in the west and a small one in the east.
+  const struct {
+    int cx, cy, rx, ry;
+  } islands[] = {{55, 60, 40, 45}, {125, 40, 20, 16}};
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      for (const auto& i : islands) {
+        const int dx = int(x) - i.cx, dy = int(y) - i.cy;
+        if (dx * dx * i.ry * i.ry + dy * dy * i.rx * i.rx <= i.rx * i.rx * i.ry * i.ry)
+          land[size_t(y) * w + x] = 1;
+      }
+  return testdata::EncodeOverviewFile(w, h, land);
+}
+
 void AddSampleShardMessages(std::vector<ClilocRecord>& messages) {
   const std::pair<uint32_t, const char*> names[] = {
       {0x0E40, "chest"},      {0x0E75, "backpack"}, {0x0EED, "gold coin"},
       {0x0F7A, "black pearl"}, {0x0F86, "root"},    {0x1BFB, "bolt"},
-      {0x1517, "shirt"},      {0x0FF0, "book"}};
+      {0x1517, "shirt"},      {0x0FF0, "book"},     {0x1E5E, "bulletin board"},
+      {0x0EB0, "message"},    {0x14EB, "map"}};
   std::vector<std::pair<uint32_t, const char*>> wanted;
   for (const auto& [graphic, name] : names) wanted.emplace_back(1020000 + graphic, name);
   // The context menus' entries.

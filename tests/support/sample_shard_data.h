@@ -4,6 +4,7 @@
 // needs stay in one place.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "tests/support/data_writers.h"
@@ -25,5 +26,9 @@ void AddSampleShardItemArt(std::vector<IndexedRecord>& art);
 // and its context menus' entries (3006150..3006153), each added only where
 // the list does not hold that number yet.
 void AddSampleShardMessages(std::vector<ClilocRecord>& messages);
+
+// The map window's overview file ("mzadovop.rle"): a small picture of
+// the lands, two islands in the sea, 160 x 128 pixels.
+std::vector<uint8_t> SampleOverviewFile();
 
 }  // namespace testsupport

@@ -336,10 +336,15 @@ void AddOtherWindowArt(Art& a) {
   a.Buttons({2450, 2451}, 60, 20, Rgb(90, 150, 90));
   a.Buttons({2455, 2454}, 60, 20, Rgb(170, 90, 80));
   a.Buttons({2472, 2473}, 60, 20, Rgb(120, 140, 190));
-  Picture overview(200, 200, Rgb(60, 140, 50));
-  overview.Fill(80, 80, 100, 90, Rgb(40, 80, 170));
-  overview.Rim(0, 0, 200, 200, kRim);
-  a.Put(5021, overview);
+  // The map window's compass, drawn in its lower right corner over the
+  // map: a ring and its four points on a clear ground.
+  Picture compass(32, 32);
+  compass.Disc(16, 16, 12, kRim);
+  compass.Disc(16, 16, 10, 0);
+  compass.Fill(15, 2, 17, 30, kRim);
+  compass.Fill(2, 15, 30, 17, kRim);
+  compass.Fill(15, 2, 17, 8, Rgb(200, 40, 30));
+  a.Put(5021, compass);
 }
 
 // The mahjong table: the board 11264 (670 x 670, the window's size), the
