@@ -168,6 +168,14 @@ class Display {
   // costs one comparison.
   virtual void Present(const uint16_t* pixels, int width, int height, int pitch,
                        PixelLayout layout) = 0;
+  // Shows again the very frame of the last Present, which the caller knows
+  // to be unchanged: a backend that still shows it skips the comparison
+  // (one pass over the frame less, every frame the player waits). One that
+  // lost it, or kept another size or layout, presents it as Present would.
+  virtual void PresentSame(const uint16_t* pixels, int width, int height, int pitch,
+                           PixelLayout layout) {
+    Present(pixels, width, height, pitch, layout);
+  }
 
   // Modal message box; works before and without a window. Returns 1 (OK).
   virtual int ShowMessageBox(std::string_view caption, std::string_view text,
@@ -248,6 +256,8 @@ class HeadlessDisplay : public Display {
   WakeReason WaitForWork(std::span<SocketPoll> sockets, int timeoutMs) override;
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                PixelLayout layout) override;
+  void PresentSame(const uint16_t* pixels, int width, int height, int pitch,
+                   PixelLayout layout) override;
   int ShowMessageBox(std::string_view caption, std::string_view text,
                      MessageBoxIcon icon) override;
   int TrackPopupMenu(std::span<const PopupMenuItem> items) override;

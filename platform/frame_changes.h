@@ -25,6 +25,11 @@ class FrameChanges {
                                   PixelLayout layout);
   // The next Take reports the whole frame (the shown picture was lost).
   void Invalidate() { valid_ = false; }
+  // Whether a frame of this size and layout is kept and still shown, so
+  // that presenting it again unchanged needs no comparison.
+  bool Holds(int width, int height, PixelLayout layout) const {
+    return valid_ && width == width_ && height == height_ && layout == layout_;
+  }
 
   // The kept frame, tightly packed.
   const std::vector<uint16_t>& Frame() const { return frame_; }

@@ -48,6 +48,7 @@ struct ScreenState {
   int64_t shift = 0;
   std::vector<uint16_t> presented;  // the last frame, in screen order
   int32_t presentedWidth = 0, presentedHeight = 0;
+  platform::PixelLayout presentedLayout = platform::PixelLayout::Rgb565;
   std::string screenshotPath;
   bool screenshotWritten = false;
   // Tooltip.
@@ -423,14 +424,29 @@ void PresentFrame() {
   // The ring in screen order: physical d onward, then the start.
   const size_t n = g.pixels.size();
   const size_t d = size_t(RingBase());
-  g.presented.resize(n);
-  std::memcpy(g.presented.data(), g.pixels.data() + d, (n - d) * sizeof(uint16_t));
-  std::memcpy(g.presented.data() + (n - d), g.pixels.data(), d * sizeof(uint16_t));
-  g.presentedWidth = g.width;
-  g.presentedHeight = g.height;
-  platform::GetDisplay().Present(g.presented.data(), g.width, g.height, g.width,
-                                 IsUse565() ? platform::PixelLayout::Rgb565
-                                            : platform::PixelLayout::Rgb555);
+  const platform::PixelLayout layout =
+      IsUse565() ? platform::PixelLayout::Rgb565 : platform::PixelLayout::Rgb555;
+  // The kept frame is what the display was last given (the cursor thread
+  // presents it whenever it draws into it). A frame equal to it, as most
+  // are while the player waits, costs one comparison instead of a copy and
+  // the display's own comparison.
+  const bool same =
+      g.presented.size() == n && g.presentedWidth == g.width && g.presentedHeight == g.height &&
+      g.presentedLayout == layout &&
+      std::memcmp(g.presented.data(), g.pixels.data() + d, (n - d) * sizeof(uint16_t)) == 0 &&
+      std::memcmp(g.presented.data() + (n - d), g.pixels.data(), d * sizeof(uint16_t)) == 0;
+  platform::Display& display = platform::GetDisplay();
+  if (same) {
+    display.PresentSame(g.presented.data(), g.width, g.height, g.width, layout);
+  } else {
+    g.presented.resize(n);
+    std::memcpy(g.presented.data(), g.pixels.data() + d, (n - d) * sizeof(uint16_t));
+    std::memcpy(g.presented.data() + (n - d), g.pixels.data(), d * sizeof(uint16_t));
+    g.presentedWidth = g.width;
+    g.presentedHeight = g.height;
+    g.presentedLayout = layout;
+    display.Present(g.presented.data(), g.width, g.height, g.width, layout);
+  }
   RestoreUnderCursor();
   if (!g.screenshotPath.empty() && !g.screenshotWritten) {
     g.screenshotWritten = WriteLastFrameScreenshot(g.screenshotPath);
@@ -450,10 +466,9 @@ uint16_t* KeptFramePixels(int32_t& width, int32_t& height) {
 void PresentKeptFrame() {
   std::lock_guard<std::recursive_mutex> guard(RenderLock);
   if (g.presented.empty() || g.presentedWidth <= 0) return;
+  g.presentedLayout = IsUse565() ? platform::PixelLayout::Rgb565 : platform::PixelLayout::Rgb555;
   platform::GetDisplay().Present(g.presented.data(), g.presentedWidth, g.presentedHeight,
-                                 g.presentedWidth,
-                                 IsUse565() ? platform::PixelLayout::Rgb565
-                                            : platform::PixelLayout::Rgb555);
+                                 g.presentedWidth, g.presentedLayout);
 }
 
 bool WriteLastFrameScreenshot(const std::string& path) {

@@ -214,6 +214,16 @@ void HeadlessDisplay::Present(const uint16_t* pixels, int width, int height, int
   s_->lastChanged.assign(changed.begin(), changed.end());
 }
 
+void HeadlessDisplay::PresentSame(const uint16_t* pixels, int width, int height, int pitch,
+                                  PixelLayout layout) {
+  if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+  if (!s_->frame.Holds(width, height, layout)) {
+    Present(pixels, width, height, pitch, layout);
+    return;
+  }
+  ++s_->presents;
+}
+
 int HeadlessDisplay::ShowMessageBox(std::string_view caption, std::string_view text,
                                     MessageBoxIcon icon) {
   detail::PrintMessageBox(caption, text);

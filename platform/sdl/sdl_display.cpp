@@ -468,6 +468,14 @@ class SdlDisplay final : public Display {
     PresentWithRenderer(changed, layout);
   }
 
+  void PresentSame(const uint16_t* pixels, int width, int height, int pitch,
+                   PixelLayout layout) override {
+    if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width) return;
+    // The window still shows this frame unless it lost it (Invalidate).
+    if (changes_.Holds(width, height, layout)) return;
+    Present(pixels, width, height, pitch, layout);
+  }
+
   // The boxes run in a child process (detail::RunModalBoxInChild), so that
   // Ctrl+C or SIGTERM ends a box as if it had been dismissed.
   int ShowMessageBox(std::string_view caption, std::string_view text,

@@ -133,6 +133,38 @@ TEST_F(HeadlessRest, AnUnchangedFrameIsCountedButNotShownAgain) {
   EXPECT_EQ(display_->LastFrame(), f);
 }
 
+// Presenting the same frame again counts without a comparison while the
+// display keeps a frame of that shape; with none, or another shape, it is
+// presented as Present would.
+TEST_F(HeadlessRest, TheSameFrameAgainIsCountedAndShownOnlyWhenNotKept) {
+  std::vector<uint16_t> f = Frame(16, 8);
+  display_->PresentSame(f.data(), 16, 8, 16, PixelLayout::Rgb565);  // nothing kept yet
+  EXPECT_EQ(display_->PresentCount(), 1u);
+  EXPECT_EQ(display_->ChangedPresentCount(), 1u);
+  EXPECT_EQ(display_->LastFrame(), f);
+  display_->PresentSame(f.data(), 16, 8, 16, PixelLayout::Rgb565);
+  EXPECT_EQ(display_->PresentCount(), 2u);
+  EXPECT_EQ(display_->ChangedPresentCount(), 1u);
+  struct Case {
+    const char* what;
+    int w, h, pitch;
+    PixelLayout layout;
+    uint64_t presents, changed;
+  } cases[] = {
+      {"another layout", 16, 8, 16, PixelLayout::Rgb555, 3, 2},
+      {"another size", 8, 8, 16, PixelLayout::Rgb555, 4, 3},
+      {"bad pitch: refused", 8, 8, 4, PixelLayout::Rgb555, 4, 3},
+      {"no pixels: refused", 0, 8, 16, PixelLayout::Rgb555, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display_->PresentSame(f.data(), c.w, c.h, c.pitch, c.layout);
+    EXPECT_EQ(display_->PresentCount(), c.presents);
+    EXPECT_EQ(display_->ChangedPresentCount(), c.changed);
+  }
+  EXPECT_EQ(display_->LastFrameWidth(), 8);
+}
+
 TEST_F(HeadlessRest, NothingToDoTimesOut) {
   EXPECT_EQ(display_->WaitForWork({}, 0), WakeReason::TimedOut);
   EXPECT_EQ(display_->WaitForWork({}, 2), WakeReason::TimedOut);

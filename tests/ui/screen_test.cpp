@@ -119,6 +119,57 @@ TEST_F(ScreenTest, GumpsLandAtTheirScreenPlaceWhateverTheRingOffset) {
   }
 }
 
+// A frame like the one shown last is presented again without being shown
+// anew; any change, wherever the ring wraps, and a kept frame the cursor
+// drew into since, are shown.
+TEST_F(ScreenTest, AnUnchangedFrameIsPresentedWithoutBeingShownAgain) {
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  struct Case {
+    const char* name;
+    int32_t ringOffset;
+    int32_t x, y;  // the screen pixel that changes
+    bool viaKeptFrame;  // the kept frame is drawn into and presented instead
+  };
+  const Case cases[] = {
+      {"no offset", 0, 10, 10, false},
+      {"a pixel before the wrap", w * 200 + 5, 3, 2, false},
+      {"a pixel after the wrap", w * 200 + 5, 600, 470, false},
+      {"the kept frame drawn into", 0, 20, 30, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewRingOffset = c.ringOffset;
+    FillWorld();
+    RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+    const std::vector<uint16_t> shown = d->LastFrame();
+    const uint64_t presents = d->PresentCount(), changed = d->ChangedPresentCount();
+    RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+    EXPECT_EQ(d->PresentCount(), presents + 1);
+    EXPECT_EQ(d->ChangedPresentCount(), changed);
+    EXPECT_EQ(d->LastFrame(), shown);
+
+    const uint16_t was = Presented(c.x, c.y);
+    if (c.viaKeptFrame) {
+      int32_t kw = 0, kh = 0;
+      uint16_t* kept = KeptFramePixels(kw, kh);
+      ASSERT_NE(kept, nullptr);
+      kept[size_t(c.y) * size_t(kw) + size_t(c.x)] = uint16_t(was ^ 0x1F);
+      PresentKeptFrame();
+      EXPECT_EQ(Presented(c.x, c.y), uint16_t(was ^ 0x1F));
+      // The next frame is the buffer's again.
+      RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+      EXPECT_EQ(Presented(c.x, c.y), was);
+      continue;
+    }
+    ScreenBufferPixels()[size_t(ScreenPixelIndex(c.x, c.y))] = uint16_t(was ^ 0x1F);
+    RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+    EXPECT_EQ(d->ChangedPresentCount(), changed + 1);
+    EXPECT_EQ(Presented(c.x, c.y), uint16_t(was ^ 0x1F));
+    EXPECT_EQ(d->LastChangedRects(), (std::vector<platform::FrameRect>{{c.x, c.y, 1, 1}}));
+  }
+}
+
 // The game area stays inside the screen on every side.
 TEST_F(ScreenTest, RebuildKeepsTheGameAreaInsideTheScreen) {
   const int32_t savedW = g_ClientWidth, savedH = g_ClientHeight;
