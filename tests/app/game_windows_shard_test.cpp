@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "tests/app/real_program_fixture.h"
 #include "tests/support/client_process.h"
 #include "tests/support/sample_pictures.h"
@@ -40,6 +41,30 @@ std::function<bool(Colour)> Near(int r, int g, int b, int slack = 12) {
   };
 }
 
+
+// Where a frame differs from an earlier one, within a box.
+Found ChangedIn(const ClientFrame& now, const ClientFrame& before, int x0, int y0, int x1, int y1) {
+  Found r;
+  int64_t sx = 0, sy = 0;
+  for (int y = std::max(0, y0); y < std::min({now.height, before.height, y1}); ++y)
+    for (int x = std::max(0, x0); x < std::min({now.width, before.width, x1}); ++x)
+      if (now.At(x, y) != before.At(x, y)) {
+        ++r.count;
+        sx += x;
+        sy += y;
+      }
+  if (r.count) {
+    r.x = int(sx / r.count);
+    r.y = int(sy / r.count);
+  }
+  return r;
+}
+
+Body& ShortText(Body& b, const std::string& s) {
+  b.u8(uint8_t(s.size() + 1));
+  for (char c : s) b.u8(uint8_t(c));
+  return b.u8(0);
+}
 
 class GameWindowsShard : public real_program::RealProgramBase {
  protected:
@@ -279,6 +304,110 @@ TEST_F(GameWindowsShard, MapWindowOpensAndAClickAddsAPinOnceEditable) {
   EXPECT_GT(mark.count, 10) << "the pin is drawn";
   EXPECT_LT(std::abs(mark.x - (24 + 100)), 8);
   EXPECT_LT(std::abs(mark.y - (31 + 90)), 8);
+  CloseAndExpectCleanExit();
+}
+
+// A server's text menu stands in the middle of the screen and holds every
+// click until it is answered: the menu bar's paperdoll button does nothing
+// meanwhile; a row checked and accept send the choice, and then the
+// button works again.
+TEST_F(GameWindowsShard, TextMenuHoldsTheClicksUntilItIsAnswered) {
+  ASSERT_NO_FATAL_FAILURE(EnterWorld("menu"));
+  constexpr uint32_t kMenuSerial = 0x40000700;
+  const ClientFrame world = client_->Frame();
+  Body menu;
+  menu.u32(kMenuSerial).u16(0x0033);
+  ShortText(menu, "Which road?");
+  menu.u8(2);
+  ShortText(menu.u16(0).u16(0), "North");
+  ShortText(menu.u16(0).u16(0), "South");
+  // The accept and cancel buttons of the sample art.
+  const auto accept = Near(90, 150, 90, 10);
+  ASSERT_TRUE(Deliver(Wire(0x7C, menu),
+                      [&] { return FindIn(client_->Frame(), accept, 120, 100, 520, 400, &world).count > 300; },
+                      100))
+      << Shot("open");
+  Frames(3);
+  const ClientFrame shown = client_->Frame();
+  Shot("open");
+  const Found ok = FindIn(shown, accept, 120, 100, 520, 400, &world);
+  // 400 wide and centred: accept stands at 160 in the menu.
+  const int left = ok.x - 40 - 160;
+  EXPECT_NEAR(left, (640 - 400) / 2, 2);
+
+  // The paperdoll button is held off.
+  const size_t requests = Count(0x06);
+  Click(138, 8);
+  Frames(10);
+  EXPECT_EQ(Count(0x06), requests) << Shot("held");
+
+  // The rows' boxes in the menu's left column: the second row checked and
+  // accepted.
+  const auto box = Near(235, 230, 215, 8);
+  int lastRow = -1;
+  for (int y = 0; y < 480; ++y)
+    for (int x = left + 20; x < left + 36; ++x)
+      if (box(real_program::ColourOf(shown, shown.At(x, y)))) lastRow = y;
+  ASSERT_GT(lastRow, 0) << Shot("open");
+  Click(left + 28, lastRow - 7);
+  Click(ok.x, ok.y);
+  ASSERT_TRUE(Until([&] { return Count(0x7D) >= 1; }, 100)) << Shot("answered");
+  EXPECT_EQ(Sent(0x7D)[0], (Bytes{0x7D, 0x40, 0, 7, 0, 0, 0x33, 0, 2, 0, 0, 0, 0}));
+  Frames(5);
+  EXPECT_LT(FindIn(client_->Frame(), accept, 120, 100, 520, 400, &world).count, 50) << "closed";
+
+  // The button answers again.
+  Click(138, 8);
+  EXPECT_TRUE(Until([&] { return Count(0x06) > requests; }, 100)) << Shot("released");
+  CloseAndExpectCleanExit();
+}
+
+// An item lifted from the ground stays on the pointer when the server's
+// drag clear (0x28) comes while it is held, and is dropped where the
+// player lets go.
+TEST_F(GameWindowsShard, DragClearLeavesTheHeldItemOnThePointer) {
+  ASSERT_NO_FATAL_FAILURE(EnterWorld("drag"));
+  constexpr uint32_t kCoins = 0x40000800;
+  const ClientFrame world = client_->Frame();
+  ASSERT_TRUE(Deliver(Wire(0x1A, Body{}.u32(kCoins).u16(testsupport::sample_art::kGold)
+                                     .u16(kStartX + 2).u16(kStartY + 2).u8(0)),
+                      [&] { return ChangedIn(client_->Frame(), world, 250, 230, 400, 380).count > 20; },
+                      100))
+      << Shot("coins");
+  Frames(3);
+  const ClientFrame lying = client_->Frame();
+  const Found coins = ChangedIn(lying, world, 250, 230, 400, 380);
+  Shot("coins");
+
+  // Pressed and carried, a move at a time, to two tiles south of the
+  // player, within the reach of a drop.
+  const int hx = 320 - 44, hy = 240 + 44;
+  client_->Move(coins.x, coins.y);
+  Frames(3);
+  client_->Press(coins.x, coins.y);
+  Frames(3);
+  for (int k = 1; k <= 10; ++k) {
+    client_->Post(platform::kMsgMouseMove, coins.x + (hx - coins.x) * k / 10,
+                  coins.y + (hy - coins.y) * k / 10, 1);
+    Frames(2);
+  }
+  ASSERT_TRUE(Until([&] { return Count(0x07) >= 1; }, 100)) << Shot("lifted");
+  const Bytes lift = Sent(0x07)[0];
+  EXPECT_EQ(Bytes(lift.begin(), lift.begin() + 5), (Bytes{0x07, 0x40, 0, 8, 0}));
+
+  // The drag clear while it is held: the coins still ride on the pointer.
+  game_->Send(Bytes{0x28, 0, 5, 0, 0});
+  Frames(10);
+  const ClientFrame held = client_->Frame();
+  Shot("held");
+  EXPECT_GT(ChangedIn(held, lying, hx - 30, hy - 30, hx + 30, hy + 30).count, 20)
+      << "the coins at the pointer";
+
+  // Let go over the ground: the drop goes out.
+  client_->Release(hx, hy);
+  ASSERT_TRUE(Until([&] { return Count(0x08) >= 1; }, 100)) << Shot("dropped");
+  const Bytes drop = Sent(0x08)[0];
+  EXPECT_EQ(Bytes(drop.begin(), drop.begin() + 5), (Bytes{0x08, 0x40, 0, 8, 0}));
   CloseAndExpectCleanExit();
 }
 
