@@ -411,4 +411,54 @@ TEST_F(GameWindowsShard, DragClearLeavesTheHeldItemOnThePointer) {
   CloseAndExpectCleanExit();
 }
 
+// The vendor's answer to a purchase (0x3B with flag 1) leaves the shop
+// open and empties the bill: the line the player put on it goes.
+TEST_F(GameWindowsShard, VendorsBuyAnswerEmptiesTheBill) {
+  ASSERT_NO_FATAL_FAILURE(EnterWorld("bill"));
+  constexpr uint32_t kVendor = 0x00000500, kStock = 0x40000910, kResale = 0x40000911,
+                     kLoaf = 0x40000920, kRoll = 0x40000921;
+  constexpr uint16_t kPack = testsupport::sample_art::kBackpack;
+  Body vendor = Body{}.u32(kVendor).u16(400).u16(kStartX + 1).u16(kStartY + 1).u8(0).u8(2).u16(0)
+                    .u8(0).u8(1);
+  vendor.u32(kStock).u16(kPack).u8(26).u32(kResale).u16(kPack).u8(27).u32(0);
+  ASSERT_TRUE(Deliver(Wire(0x78, vendor), [] { return true; }, 20));
+  Body stock = Body{}.u16(2);
+  for (uint32_t serial : {kLoaf, kRoll})
+    stock.u32(serial).u16(testsupport::sample_art::kBread).u8(0).u16(5).u16(10).u16(10)
+        .u32(kStock).u16(0);
+  ASSERT_TRUE(Deliver(Wire(0x3C, stock), [] { return true; }, 20));
+  Body prices = Body{}.u32(kStock).u8(2);
+  ShortText(prices.u32(4), "roll");
+  ShortText(prices.u32(3), "loaf");
+  ASSERT_TRUE(Deliver(Wire(0x74, prices), [] { return true; }, 20));
+  const ClientFrame world = client_->Frame();
+  // The shop at (150, 5) and its bill at (320, 219).
+  ASSERT_TRUE(Deliver(Wire(0x24, Body{}.u32(kVendor).u16(48)),
+                      [&] { return ChangedIn(client_->Frame(), world, 320, 219, 576, 449).count > 20000; },
+                      100))
+      << Shot("shop");
+  Frames(5);
+  const ClientFrame empty = client_->Frame();
+  Shot("shop");
+
+  // A double click on the first row puts one on the bill. (The click
+  // brings the shop to the front, over the bill's top-left corner: the
+  // checks look below it, at the bill's rows and totals.)
+  client_->DoubleClick(150 + 100, 5 + 80);
+  ASSERT_TRUE(Until([&] { return ChangedIn(client_->Frame(), empty, 320, 250, 576, 449).count > 30; },
+                    100))
+      << Shot("on-bill");
+  Frames(3);
+  Shot("on-bill");
+
+  // The vendor's answer: the shop stays, the bill is as it stood empty.
+  ASSERT_TRUE(Deliver(Wire(0x3B, Body{}.u32(kVendor).u8(1)),
+                      [&] { return ChangedIn(client_->Frame(), empty, 320, 250, 576, 449).count < 10; },
+                      100))
+      << Shot("answered");
+  Shot("answered");
+  EXPECT_GT(ChangedIn(client_->Frame(), world, 150, 25, 320, 219).count, 20000) << "the shop stays";
+  CloseAndExpectCleanExit();
+}
+
 }  // namespace
