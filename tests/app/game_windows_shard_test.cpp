@@ -400,8 +400,13 @@ TEST_F(GameWindowsShard, DragClearLeavesTheHeldItemOnThePointer) {
   Frames(10);
   const ClientFrame held = client_->Frame();
   Shot("held");
-  EXPECT_GT(ChangedIn(held, lying, hx - 30, hy - 30, hx + 30, hy + 30).count, 20)
+  // The coins' gold in the sample art, where the pointer is and no longer
+  // where they lay.
+  const auto gold = Near(220, 170, 20, 12);
+  EXPECT_GT(FindIn(held, gold, hx - 30, hy - 30, hx + 30, hy + 30, &lying).count, 30)
       << "the coins at the pointer";
+  EXPECT_LT(FindIn(held, gold, coins.x - 15, coins.y - 15, coins.x + 15, coins.y + 15).count, 5)
+      << "lifted off the ground";
 
   // Let go over the ground: the drop goes out.
   client_->Release(hx, hy);
