@@ -1,10 +1,12 @@
 // The game windows a server opens, in the built program: logged in through
 // the screens, the scripted shard sends what a server sends for the trade
-// window, the buff bar, the quest arrow and the map, and the checks look
-// at the frame as a player sees it, click where a player clicks and read
-// what the program sends back.
+// window, the buff bar, the quest arrow, the map, a text menu, a drag clear
+// and a vendor's buy answer, and the checks look at the frame as a player
+// sees it, click where a player clicks and read what the program sends
+// back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
