@@ -234,8 +234,11 @@ void HandleBuyFinishedPacket(Packet packet) {
       shop->shoppingList.clear();
       shop->Redraw();
       if (CGump* bill = shop->bill.Get()) {
-        static_cast<CBillGump*>(bill)->firstVisible = -1;
-        static_cast<CBillGump*>(bill)->Redraw();
+        auto* b = static_cast<CBillGump*>(bill);
+        b->firstVisible = -1;
+        // The total follows the emptied list, or the bill still asks for gold.
+        b->ComputeTotal();
+        b->Redraw();
       }
     } else {
       shop->closedByServer = true;

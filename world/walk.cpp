@@ -805,6 +805,9 @@ void FollowPlayerWithView() {
                           (GetScreenHalfWidth() - 1) + g_walk.offsetX;
   const int32_t scrollY = (player->x + player->y) * 22 - player->mobileDrawZ * 4 -
                           (GetScreenHalfHeight() - 23) + g_walk.offsetY;
+  // Tile-to-screen projections outside the draw (the quest arrow) count
+  // columns from the same facet width as the scroll above.
+  ViewProjectionOffset.columnOffset = FacetWidth();
   const WorldScreenPoint old = WorldViewCorner();
   if (old.x == scrollX && old.y == scrollY) return;
   SetWorldViewCorner(scrollX, scrollY);

@@ -223,6 +223,7 @@ TEST_F(TradePackets, ABuyAnswerEmptiesTheListForANewPurchaseOrClosesTheShop) {
   GumpHandle bill = shop->bill.Get();
   ASSERT_TRUE(bill.Get());
   shop->ChangeSellQuantity(0, 2);
+  EXPECT_GT(static_cast<CBillGump*>(bill.Get())->total, 0u);
   shop->sent = true;
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30) + Bytes{2}));
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x31) + Bytes{0}));
@@ -232,6 +233,7 @@ TEST_F(TradePackets, ABuyAnswerEmptiesTheListForANewPurchaseOrClosesTheShop) {
   EXPECT_FALSE(shop->sent);
   EXPECT_TRUE(shop->shoppingList.empty()) << "the answered purchase leaves the bill empty";
   ASSERT_TRUE(bill.Get());
+  EXPECT_EQ(static_cast<CBillGump*>(bill.Get())->total, 0u) << "and its total with it";
   HandleBuyFinishedPacket(Var(0x3B, Be32(0x30) + Bytes{0}));
   EXPECT_TRUE(Windows<CShopGump>().empty());
   EXPECT_EQ(bill.Get(), nullptr);
