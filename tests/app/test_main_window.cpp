@@ -392,17 +392,19 @@ TEST_F(MainWindowTest, CharactersGoToTheKeyCommandAsUtf16Units) {
 }
 
 // A character typed while the loop rests ends the rest at once, and the
-// pass that follows hands it to the key command; the step stays 50 ms away
-// on a clock that does not move, so a rest that missed it would time out.
+// pass that follows hands it to the key command; the step stays a minute
+// away on a clock that does not move, so only the character can end the
+// rest however late the typing thread gets to run.
 uint32_t FrozenClock() { return 7'000'000; }
 
 TEST_F(MainWindowTest, ACharacterTypedDuringTheRestIsHandledInThatPass) {
   Create();
   const ClockFn saved = g_ClockFn;
+  const uint32_t savedInterval = g_TickInterval;
   g_ClockFn = FrozenClock;
-  g_TickInterval = 50;
+  g_TickInterval = 60'000;
   g_StepTime = FrozenClock();
-  ASSERT_EQ(RestTimeoutMs(), 50);
+  ASSERT_EQ(RestTimeoutMs(), 60'000);
   int quitCode = -1;
   ASSERT_TRUE(RunFramePass(quitCode));  // the first pump makes the main connection
   std::thread typist([this] {
@@ -418,6 +420,7 @@ TEST_F(MainWindowTest, ACharacterTypedDuringTheRestIsHandledInThatPass) {
   EXPECT_FALSE(RunRestingFramePass(quitCode));
   EXPECT_EQ(quitCode, 3);
   g_ClockFn = saved;
+  g_TickInterval = savedInterval;
 }
 
 // ---- display switches, close and destroy ------------------------------------------
