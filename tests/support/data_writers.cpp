@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/sample_defs.h"
 #include "tests/support/sample_pictures.h"
 #include "tests/support/sample_messages.h"
 #include "tests/support/sample_shard_data.h"
@@ -1090,6 +1091,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
       if (dx != 0 || dy != 0) tent.push_back({0x0080, dx, dy, 0, 1});
   ok = WriteMultiFiles(dir + "/multi.idx", dir + "/multi.mul", {tent}) && ok;
   ok = WriteHouseDesignFiles(dir) && ok;
+  ok = WriteSampleDefs(dir) && ok;
   return ok;
 }
 
