@@ -584,7 +584,9 @@ void CopyTransparent(const std::vector<uint16_t>& buffer, const Visible& v, Gump
 // (ax, ay) in image coordinates.
 void DrawTileArt(int32_t art, int32_t hue, bool hueAboveMeansOne, std::vector<uint16_t>& buffer,
                  const Visible& v, int32_t ax, int32_t ay, const GumpRect* clip) {
-  // The hue listed with the id it replaces, when there is one, wins.
+  // One pass through the table: the listed hue belongs to the id the
+  // element names, not to its substitute (a button's tile keeps the id the
+  // server sent; a tile picture already holds its substitute).
   int32_t listed = 0;
   SubstituteArt(art, &listed);
   if (listed != 0) hue = listed;

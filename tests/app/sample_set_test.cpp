@@ -2,7 +2,9 @@
 // starts it: signs typed on the login screen are drawn each as itself, the
 // credits run over their picture, and in the world the status bar fills its
 // three bars, the paperdoll shows the body in its clothes and the backpack
-// opens a window of its own art.
+// opens a window of its own art; what the data lacks is drawn as the remap
+// tables list it, the chat window reads its texts from its string table,
+// and the second language changes what the shard list says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "tests/app/real_program_fixture.h"
 #include "tests/support/client_process.h"
 #include "tests/support/sample_anim.h"
+#include "tests/support/sample_defs.h"
 #include "tests/support/sample_pictures.h"
 #include "tests/world/world_fixture.h"
 
@@ -117,6 +120,24 @@ class SampleSet : public real_program::RealProgramBase {
     return Wire(0x11, b);
   }
 
+  // A run of its own to the shard list, with `language` (a code, or none)
+  // chosen in vl.cfg; `shown` is the list as it was drawn.
+  void ShardListIn(const std::string& language, ClientFrame& shown) {
+    login_ = std::make_unique<shard::ScriptedShard>(options_);
+    ASSERT_TRUE(testsupport::WriteText(data_ + "/login.cfg",
+                                       real_program::LoginConfig(login_->Port(), options_.constants)));
+    ASSERT_TRUE(testsupport::WriteText(
+        data_ + "/vl.cfg", "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n" +
+                               (language.empty() ? "" : "UserLanguageCodeString=" + language + "\r\n")));
+    ScriptFrontEnd({{3, "Sample Shard"}}, {"Alpha"});
+    testsupport::TempDir work;
+    ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work.Path()));
+    ASSERT_NO_FATAL_FAILURE(TypeAccountUntilShardList(client_->Frame(), "sample-language"));
+    Frames(10);
+    shown = client_->Frame();
+    CloseAndExpectCleanExit();
+    client_.reset();
+  }
 };
 
 // Signs typed into the account field are each drawn as a picture of its
@@ -435,6 +456,118 @@ TEST_F(SampleSet, TheSplashShowsThePictureTheFeatureWordChooses) {
     }, 60)) << Save("sample-splash");
     CloseAndExpectCleanExit();
   }
+}
+
+// A server gump's button with tile art naming a box the art lacks: art.def
+// lists it as the chest in the blue hue, and the button shows the chest in
+// blue, none of its own browns left.
+TEST_F(SampleSet, AServerGumpsTileButtonShowsTheListedArtInTheListedHue) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  using testsupport::sample_defs::kBoxTile;
+  // The button (the 40 x 20 OK button) at (120, 280), clear of the windows
+  // open from the start, the tile at (4, 0) on it, with no hue of its own.
+  const std::string layout =
+      "{ buttontileart 0 0 2714 2715 1 0 7 " + std::to_string(kBoxTile) + " 0 4 0 }";
+  Body gump;
+  gump.u32(0x40000901).u32(0x0777).u32(120).u32(280).u16(uint16_t(layout.size()));
+  for (char c : layout) gump.u8(uint8_t(c));
+  gump.u16(0);
+  const ClientFrame before = client_->Frame();
+  // Pure blue of the hue's ramp: the chest's own browns have red and green.
+  const auto blue = [](Colour c) { return c.r <= 8 && c.g <= 8 && c.b >= 40; };
+  ASSERT_TRUE(Deliver(Wire(0xB0, gump), [&] {
+    return real_program::FindIn(client_->Frame(), blue, 120, 280, 184, 312, &before).count > 100;
+  }, 100)) << Save("sample-tile-button");
+  Frames(3);
+  const ClientFrame f = client_->Frame();
+  // The chest's browns are all hued: none is left in the button.
+  EXPECT_EQ(real_program::FindIn(f, [](Colour c) { return c.r > c.b + 40 && c.g > c.b; }, 120, 280,
+                                 184, 312, &before).count,
+            0)
+      << Save("sample-tile-button");
+  CloseAndExpectCleanExit();
+}
+
+// A mobile of a body the animations lack: body.def lists it as the sample
+// animal, which is drawn in its place.
+TEST_F(SampleSet, AMobileOfABodyTheDataLacksIsDrawnAsItsListedBody) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const auto fur = [](Colour c) { return c.r > 180 && c.g > 120 && c.g < 160 && c.b < 80; };
+  const ClientFrame empty = client_->Frame();
+  ASSERT_TRUE(Deliver(Wire(0x78, Body{}.u32(0x00000778)
+                                     .u16(uint16_t(testsupport::sample_defs::kStrayBody))
+                                     .u16(kStartX).u16(kStartY + 2).u8(0).u8(4).u16(0).u8(0).u8(3)
+                                     .u32(0)),
+                      [&] { return real_program::Find(client_->Frame(), fur, &empty).count > 150; },
+                      100))
+      << Save("sample-stray-body");
+  CloseAndExpectCleanExit();
+}
+
+// The shard opens chat, names the conference the player is in, then asks
+// for a chat name: the welcome line, the conference line and the prompt's
+// labels all come from the chat string table, each in its colour (system
+// lines green, the prompt's first label magenta and its field's label
+// yellow).
+TEST_F(SampleSet, TheChatWindowShowsItsTextsFromTheChatTable) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const auto chat = [](uint16_t kind, const std::string& text1) {
+    Body b;
+    b.u16(kind).u8('e').u8('n').u8('u').u8(0);
+    for (char c : text1) b.u16(uint16_t(c));
+    b.u16(0).u16(0);
+    return Wire(0xB2, b);
+  };
+  const auto green = [](Colour c) { return Near(c, 0, 248, 0); };
+  const ClientFrame before = client_->Frame();
+  // "Welcome to chat." in the message list.
+  ASSERT_TRUE(Deliver(chat(1005, "Alpha"), [&] {
+    return real_program::Find(client_->Frame(), green, &before).count > 40;
+  }, 100)) << Save("sample-chat");
+  Frames(5);
+  const ClientFrame opened = client_->Frame();
+  const int welcome = real_program::Find(opened, green, &before).count;
+  // "You are now in the conference Sample." below it: more green lines.
+  ASSERT_TRUE(Deliver(chat(1009, "Sample"), [&] {
+    return real_program::Find(client_->Frame(), green, &before).count > welcome + 80;
+  }, 100)) << Save("sample-chat-conference");
+  // The name prompt in the middle of the screen.
+  Frames(5);
+  const ClientFrame joined = client_->Frame();
+  const auto magenta = [](Colour c) { return Near(c, 248, 0, 248); };
+  const auto yellow = [](Colour c) { return Near(c, 248, 248, 0); };
+  ASSERT_TRUE(Deliver(chat(1003, ""), [&] {
+    return real_program::FindIn(client_->Frame(), magenta, 200, 120, 440, 360, &joined).count > 60;
+  }, 100)) << Save("sample-chat-prompt");
+  Frames(5);
+  EXPECT_GT(real_program::FindIn(client_->Frame(), yellow, 200, 120, 440, 360, &joined).count, 15)
+      << Save("sample-chat-prompt");
+  CloseAndExpectCleanExit();
+}
+
+// The client started with the second language chosen (its code in vl.cfg)
+// heads the shard list's columns with the German texts where the German
+// messages have one, and with the English text where they have none.
+TEST_F(SampleSet, ChoosingTheSecondLanguageChangesTheShardListsHeadings) {
+  ClientFrame english, german;
+  ASSERT_NO_FATAL_FAILURE(ShardListIn("", english));
+  ASSERT_NO_FATAL_FAILURE(ShardListIn(testsupport::sample_defs::kSecondLanguage, german));
+  // The headings' row: "Shard" from x 155, "Ping" from 400, "Loss" from 470.
+  const auto heading = [](const ClientFrame& f, int left, int right) {
+    return Region(f, left, 70, right, 95);
+  };
+  const auto inked = [&](const ClientFrame& f, int left, int right) {
+    const std::vector<uint16_t> r = heading(f, left, right);
+    return std::set<uint16_t>(r.begin(), r.end()).size() > 1;
+  };
+  for (const ClientFrame* f : {&english, &german}) {
+    EXPECT_TRUE(inked(*f, 150, 395));
+    EXPECT_TRUE(inked(*f, 398, 468));
+    EXPECT_TRUE(inked(*f, 470, 640));
+  }
+  EXPECT_NE(heading(english, 150, 395), heading(german, 150, 395)) << "Shard / Spielwelt";
+  EXPECT_NE(heading(english, 470, 640), heading(german, 470, 640)) << "Loss / Verlust";
+  EXPECT_EQ(heading(english, 398, 468), heading(german, 398, 468)) << "Ping in both";
 }
 
 }  // namespace

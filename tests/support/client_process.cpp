@@ -72,7 +72,10 @@ ClientProcess::ClientProcess(const Options& options) {
     const std::string_view v(*e);
     for (const char* drop : {"VL_HEADLESS", "VL_HEADLESS_CONTROL", "VL_LOCK_DIR",
                              "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "HOME", "ASAN_OPTIONS",
-                             "SDL_AUDIODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+                             "SDL_AUDIODRIVER", "DISPLAY", "WAYLAND_DISPLAY",
+                             // The program reads the host's locale as the player's
+                             // language; a test chooses its language itself.
+                             "LC_ALL", "LC_MESSAGES", "LANG"})
       if (v.substr(0, std::strlen(drop) + 1) == std::string(drop) + "=") goto skip;
     env.emplace_back(v);
   skip:;

@@ -1,4 +1,5 @@
 #include "tests/support/data_writers.h"
+#include "tests/support/sample_defs.h"
 #include "tests/support/sample_pictures.h"
 #include "tests/support/sample_messages.h"
 #include "tests/support/sample_shard_data.h"
@@ -1098,6 +1099,7 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   ok = WriteMultiFiles(dir + "/multi.idx", dir + "/multi.mul", {tent}) && ok;
   ok = WriteHouseDesignFiles(dir) && ok;
   ok = WriteSampleAnimationTables(dir) && ok;
+  ok = WriteSampleDefs(dir) && ok;
   return ok;
 }
 
