@@ -25,6 +25,7 @@
 #include "ui/unicode_input.h"
 #include "windows/spellbook.h"
 #include "world/spells.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -131,9 +132,7 @@ TEST_F(BookShardTest, ABookAndASpellbookAgainstTheShard) {
   EXPECT_EQ(At(book->x + 300, book->y + 150) & 0x7FFF, kBookColour);
   EXPECT_GT(InkIn(book->x + 224, book->y + 32, book->x + 300, book->y + 60, kBookColour), 0)
       << "page 1's line in the right page";
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string outDir = dir ? dir : "test-output";
-  platform::MakeDirectories(outDir);
+  const std::string outDir = testsupport::TestOutputDir();
   EXPECT_TRUE(testdata::WritePng555(outDir + "/book_window.png", Frame()));
 
   // 2. Two characters at the start of page 1, a changed title, a right click.

@@ -17,6 +17,7 @@
 #include "ui/unicode_input.h"
 #include "tests/support/in_world_shard.h"
 #include "tests/windows/bulletin_fixture.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -143,9 +144,7 @@ TEST_F(BulletinShardTest, ABoardSessionAgainstTheShard) {
   EXPECT_EQ(At(b->x + 109 + 2, b->y + 159 + 2), kFoldedColour);
   EXPECT_EQ(At(view->x + 37 + 2, view->button->y + view->y + 2), kReplyColour);
   EXPECT_EQ(At(view->x + 31, view->y + 121) & 0x7FFF, 0x8842 & 0x7FFF) << "the first body line";
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string outDir = dir ? dir : "test-output";
-  platform::MakeDirectories(outDir);
+  const std::string outDir = testsupport::TestOutputDir();
   EXPECT_TRUE(testdata::WritePng555(outDir + "/bulletin_board.png", Frame()));
 
   // 5. Reply, type a line in the body, post.

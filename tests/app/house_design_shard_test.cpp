@@ -51,6 +51,7 @@
 #include "world/player.h"
 #include "world/roof.h"
 #include "world/world_draw.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -292,9 +293,7 @@ TEST_F(HouseDesignShardTest, ADesignSessionAgainstTheShard) {
     GumpImage frame(uint16_t(d->LastFrameWidth()),
                     uint16_t(d->LastFrame().size() / size_t(d->LastFrameWidth())));
     frame.pixels = d->LastFrame();
-    const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
-    const std::string dir = out ? out : "test-output";
-    platform::MakeDirectories(dir);
+    const std::string dir = testsupport::TestOutputDir();
     EXPECT_TRUE(testdata::WritePng555(dir + "/house_design.png", frame));
   }
 

@@ -44,16 +44,14 @@
 #include "view/cursor.h"
 #include "view/world_view.h"
 #include "world/world_objects.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
 // Where the frames are written for a look: absolute, since the tests
 // change into scratch directories.
 std::string OutputDir() {
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string out = dir ? dir : (std::filesystem::current_path() / "test-output").string();
-  platform::MakeDirectories(out);
-  return out;
+  return testsupport::TestOutputDir();
 }
 
 // Whether a file of this name lies anywhere below the folder.

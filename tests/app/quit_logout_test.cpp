@@ -49,6 +49,7 @@
 #include "world/terrain.h"
 #include "world/world_objects.h"
 #include "tools/macros.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ bool SaveBoxIsInTheFrame() {
       if (!(x >= 33 && x < w - 33 && y >= 30 && y < h - 30) &&
           d->LastFrame()[size_t(box->y + y) * 640 + size_t(box->x + x)] !=
           GetGumpPixel(2070, x, y)) {
-        WriteLastFrameScreenshot("test-output/save_box.actual.png");
+        WriteLastFrameScreenshot(testsupport::TestOutputDir() + "/save_box.actual.png");
         return false;
       }
   return true;

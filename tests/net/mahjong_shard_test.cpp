@@ -30,6 +30,7 @@
 #include "view/world_view.h"
 #include "world/player.h"
 #include "world/world_objects.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -217,9 +218,7 @@ TEST_F(MahjongShardTest, OpenDragServerMovePanelAndClose) {
     for (int32_t x = 152 + 20; x < 152 + 177; ++x) across += label(x, y);
   EXPECT_GT(down, 20);
   EXPECT_EQ(across, 0);
-  const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string dir = out && *out ? out : "test-output";
-  platform::MakeDirectories(dir);
+  const std::string dir = testsupport::TestOutputDir();
   EXPECT_TRUE(WriteLastFrameScreenshot(dir + "/mahjong_table.png"));
   g_ClientWidth = savedW;
   g_ClientHeight = savedH;

@@ -1,4 +1,5 @@
 #include "tests/support/image_check.h"
+#include "tests/support/test_output.h"
 
 #include <png.h>
 
@@ -92,10 +93,7 @@ std::string CompareImages(const GumpImage& actual, const GumpImage& expected,
     }
   }
   if (difference.empty()) return difference;
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::filesystem::path out = dir ? dir : "test-output";
-  std::error_code ec;
-  std::filesystem::create_directories(out, ec);
+  const std::filesystem::path out = testsupport::TestOutputDir();
   WritePng555((out / (name + ".actual.png")).string(), actual);
   WritePng555((out / (name + ".expected.png")).string(), expected);
   return name + ": " + difference + " (images written to " + out.string() + ")";

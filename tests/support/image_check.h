@@ -14,7 +14,7 @@ bool WritePng555(const std::string& path, const GumpImage& image);
 bool ReadPng555(const std::string& path, GumpImage& image);
 // Empty when the images match; otherwise a description of the first
 // difference, after writing NAME.actual.png and NAME.expected.png into
-// $VL_TEST_OUTPUT_DIR (default "test-output").
+// the test output folder (testsupport::TestOutputDir).
 std::string CompareImages(const GumpImage& actual, const GumpImage& expected,
                           const std::string& name);
 

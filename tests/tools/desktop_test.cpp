@@ -51,6 +51,7 @@
 #include "windows/status.h"
 #include "world/spells.h"
 #include "world/targeting.h"
+#include "tests/support/process_helpers.h"
 
 namespace {
 
@@ -194,6 +195,9 @@ class DesktopTest : public worldinput::WorldInputTest {
  protected:
   CContainerItem* pack = nullptr;
   int peer_ = -1;
+  // The settings the cases change are saved into the working directory's
+  // vl.cfg: a folder of the fixture's own, not wherever the binary runs.
+  testsupport::ScopedWorkingDir workDir_;
 };
 
 // ---- one record of every tag ----------------------------------------------------------------

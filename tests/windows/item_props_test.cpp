@@ -34,6 +34,7 @@
 #include "windows/item_props_icon.h"
 #include "world/properties.h"
 #include "world/world_objects.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -443,9 +444,7 @@ TEST_F(ItemPropsTest, FramesOfTheTwoForms) {
   CGump* icon = p->Icon();
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(shown(icon->x + 3, icon->y + 3), kFollowColour) << "the icon at the old place";
-  const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string dir = out && *out ? out : "test-output";
-  platform::MakeDirectories(dir);
+  const std::string dir = testsupport::TestOutputDir();
   EXPECT_TRUE(WriteLastFrameScreenshot(dir + "/item_properties_popup.png"));
 }
 

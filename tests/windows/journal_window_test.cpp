@@ -32,6 +32,7 @@
 #include "windows/journal_gump.h"
 #include "world/player.h"
 #include "world/world_objects.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -394,9 +395,7 @@ TEST_F(JournalWindowTest, FrameAndLinesInTheirFontsAndColours) {
   ASSERT_EQ(fw, 640);
   EXPECT_EQ(frame[size_t(10 + j->viewTop) * 640 + size_t(10 + j->viewLeft)], kAsciiInk);
   EXPECT_EQ(frame[size_t(10 + 285) * 640 + 15], kBottom);
-  const char* out = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string dir = out && *out ? out : "test-output";
-  platform::MakeDirectories(dir);
+  const std::string dir = testsupport::TestOutputDir();
   EXPECT_TRUE(WriteLastFrameScreenshot(dir + "/journal_window.png"));
   HueTable[29] = HueEntry{};
 }

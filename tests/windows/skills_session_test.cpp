@@ -26,6 +26,7 @@
 #include "tests/windows/skill_fixture.h"
 #include "ui/button.h"
 #include "world/targeting.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -200,9 +201,7 @@ TEST_F(SkillSessionTest, ASkillsSessionAgainstTheShard) {
   EXPECT_NE(At(ox + 345 - 101, oy + 300 - 72), ink);
   EXPECT_EQ(At(ox + 345 - 100 + 24, oy + 300 - 72 + 9), ink);
   EXPECT_NE(At(ox + 345 - 100, oy + 300 - 73), ink);
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string outDir = dir ? dir : "test-output";
-  platform::MakeDirectories(outDir);
+  const std::string outDir = testsupport::TestOutputDir();
   EXPECT_TRUE(testdata::WritePng555(outDir + "/skills_window.png", Frame()));
   EXPECT_FALSE(link_->Shard().Broken());
 }

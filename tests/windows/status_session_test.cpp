@@ -34,6 +34,7 @@
 #include "windows/status.h"
 #include "world/player.h"
 #include "world/world_objects.h"
+#include "tests/support/test_output.h"
 
 namespace {
 
@@ -252,9 +253,7 @@ TEST_F(StatusSession, StatusLocksPartyAndBarsAgainstTheShard) {
   EXPECT_EQ(At(1, 420 + 1), kFull);
   const int32_t rowX = 390 + (450 - 300) / 2 + 45, rowY = 50 + 25;
   EXPECT_EQ(At(rowX + 1, rowY + 1), kRow);
-  const char* dir = std::getenv("VL_TEST_OUTPUT_DIR");
-  const std::string outDir = dir ? dir : "test-output";
-  platform::MakeDirectories(outDir);
+  const std::string outDir = testsupport::TestOutputDir();
   EXPECT_TRUE(testdata::WritePng555(outDir + "/status_windows.png", Frame()));
 
   // A right-click on Bob closes both bars, each heard once.
