@@ -25,7 +25,7 @@ constexpr int32_t kBannerX = 63, kBannerY = 67;
 constexpr int32_t kTorchX = 60, kTorchY = 65;
 // The banner's cloth and the torch's flame, colours nothing else uses.
 constexpr int kClothR = 200, kClothG = 40, kClothB = 200;
-constexpr int kFlameR = 255, kFlameG = 140, kFlameB = 0;
+constexpr int kFlameR = 255, kFlameG = 90, kFlameB = 0;
 // The splash pictures a feature word or the Japanese language choose
 // instead of 271: the same dark picture with its band in a colour of each
 // one's own.
