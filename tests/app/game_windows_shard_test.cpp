@@ -22,6 +22,7 @@
 
 namespace {
 
+using real_program::ChangedIn;
 using real_program::Colour;
 using real_program::Find;
 using real_program::FindIn;
@@ -41,25 +42,6 @@ std::function<bool(Colour)> Near(int r, int g, int b, int slack = 12) {
   return [=](Colour c) {
     return std::abs(c.r - r) <= slack && std::abs(c.g - g) <= slack && std::abs(c.b - b) <= slack;
   };
-}
-
-
-// Where a frame differs from an earlier one, within a box.
-Found ChangedIn(const ClientFrame& now, const ClientFrame& before, int x0, int y0, int x1, int y1) {
-  Found r;
-  int64_t sx = 0, sy = 0;
-  for (int y = std::max(0, y0); y < std::min({now.height, before.height, y1}); ++y)
-    for (int x = std::max(0, x0); x < std::min({now.width, before.width, x1}); ++x)
-      if (now.At(x, y) != before.At(x, y)) {
-        ++r.count;
-        sx += x;
-        sy += y;
-      }
-  if (r.count) {
-    r.x = int(sx / r.count);
-    r.y = int(sy / r.count);
-  }
-  return r;
 }
 
 Body& ShortText(Body& b, const std::string& s) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/cipher.h"
@@ -74,15 +75,15 @@ struct Found {
   int count = 0;
   int x = 0, y = 0;
 };
-inline Found FindIn(const testsupport::ClientFrame& f, const std::function<bool(Colour)>& kind,
-                    int x0, int y0, int x1, int y1,
-                    const testsupport::ClientFrame* earlier = nullptr) {
+// How many pixels of the box [x0, x1) x [y0, y1), cut to width x height,
+// `hit` holds for, and their centre.
+inline Found CountWhere(int width, int height, int x0, int y0, int x1, int y1,
+                        const std::function<bool(int, int)>& hit) {
   Found r;
   int64_t sx = 0, sy = 0;
-  for (int y = std::max(0, y0); y < std::min(f.height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(f.width, x1); ++x)
-      if (kind(ColourOf(f, f.At(x, y))) &&
-          !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))))) {
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+      if (hit(x, y)) {
         ++r.count;
         sx += x;
         sy += y;
@@ -92,6 +93,20 @@ inline Found FindIn(const testsupport::ClientFrame& f, const std::function<bool(
     r.y = int(sy / r.count);
   }
   return r;
+}
+inline Found FindIn(const testsupport::ClientFrame& f, const std::function<bool(Colour)>& kind,
+                    int x0, int y0, int x1, int y1,
+                    const testsupport::ClientFrame* earlier = nullptr) {
+  return CountWhere(f.width, f.height, x0, y0, x1, y1, [&](int x, int y) {
+    return kind(ColourOf(f, f.At(x, y))) &&
+           !(earlier && kind(ColourOf(*earlier, earlier->At(x, y))));
+  });
+}
+// Where a frame differs from an earlier one, within a box.
+inline Found ChangedIn(const testsupport::ClientFrame& now, const testsupport::ClientFrame& before,
+                       int x0, int y0, int x1, int y1) {
+  return CountWhere(std::min(now.width, before.width), std::min(now.height, before.height), x0,
+                    y0, x1, y1, [&](int x, int y) { return now.At(x, y) != before.At(x, y); });
 }
 inline Found Find(const testsupport::ClientFrame& f, const std::function<bool(Colour)>& kind,
                   const testsupport::ClientFrame* earlier = nullptr) {
@@ -223,6 +238,12 @@ class RealProgramBase : public ::testing::Test {
     Frames(3);
     client_->Release(x, y);
     Frames(3);
+  }
+  // A double click where the pointer has come to rest first.
+  void DoubleClickAt(std::pair<int, int> at) {
+    client_->Move(at.first, at.second);
+    Frames(3);
+    client_->DoubleClick(at.first, at.second);
   }
   void RightClick(int32_t x, int32_t y) {
     client_->Move(x, y);

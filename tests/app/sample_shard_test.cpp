@@ -474,9 +474,7 @@ TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
   EXPECT_LT(Find(client_->Frame(), &IsPaperdollFace).count, 1000);
   const auto self = SolidPoint(client_->Frame(), &IsManLegs, 300, 180, 340, 245, 1);
   ASSERT_TRUE(self) << Save("sample-self");
-  client_->Move(self->first, self->second);
-  Frames(3);
-  client_->DoubleClick(self->first, self->second);
+  DoubleClickAt(*self);
   ASSERT_TRUE(AwaitShard("< 06 80000100")) << Log() << Save("sample-self-click");
   ASSERT_TRUE(AwaitShard("> 88")) << Log();
   ASSERT_TRUE(Until([&] { return Find(client_->Frame(), &IsPaperdollFace).count > 20000; }, 100))
@@ -511,9 +509,7 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGro
   const ClientFrame world = client_->Frame();
   const auto book = SolidPoint(world, &IsBookCover, 260, 260, 340, 330, 1);
   ASSERT_TRUE(book) << Save("sample-book-lying");
-  client_->Move(book->first, book->second);
-  Frames(3);
-  client_->DoubleClick(book->first, book->second);
+  DoubleClickAt(*book);
   ASSERT_TRUE(AwaitShard("< 06 40000150")) << Log() << Save("sample-book-click");
   ASSERT_TRUE(AwaitShard("> 66")) << Log();
   ASSERT_TRUE(Until([&] { return Changed(world, client_->Frame(), 0, 30, 300, 200) > 10000; }, 100))
@@ -528,9 +524,7 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheBookAnswersMirasWindowAndPointsAtTheGro
   const ClientFrame beforeGump = client_->Frame();
   const auto mira = SolidPoint(beforeGump, &IsManLegs, 300, 90, 340, 160, 1);
   ASSERT_TRUE(mira) << Save("sample-mira");
-  client_->Move(mira->first, mira->second);
-  Frames(3);
-  client_->DoubleClick(mira->first, mira->second);
+  DoubleClickAt(*mira);
   ASSERT_TRUE(AwaitShard("< 06 00000200")) << Log() << Save("sample-mira-click");
   ASSERT_TRUE(AwaitShard("> B0")) << Log();
   ASSERT_TRUE(Until([&] { return Changed(beforeGump, client_->Frame(), 180, 120, 460, 270) > 10000; }, 100))
@@ -573,9 +567,7 @@ TEST_F(NewcomerOnTheSampleShard, CastsASpellFromTheSpellbookInTheBackpackAtMira)
   const auto book = SolidPoint(pack, &IsSpellbookCover, 0, 0, 640, 480, 1);
   ASSERT_TRUE(book) << Save("sample-pack");
   // A double click on it: the shard sends what the book holds and opens it.
-  client_->Move(book->first, book->second);
-  Frames(3);
-  client_->DoubleClick(book->first, book->second);
+  DoubleClickAt(*book);
   ASSERT_TRUE(AwaitShard("< 06 40000012")) << Log() << Save("sample-spellbook-click");
   ASSERT_TRUE(AwaitShard("> 24", 2)) << Log();
   ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsBookPaper, 0, 0, 640, 480, &pack).count > 30000; }, 100))
@@ -615,9 +607,7 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheVillageBoardAndOpensTheMap) {
   Save("sample-board-lying");
   const auto board = SolidPoint(world, &IsBoardFace, 150, 250, 280, 380, 2);
   ASSERT_TRUE(board) << Save("sample-board-lying");
-  client_->Move(board->first, board->second);
-  Frames(3);
-  client_->DoubleClick(board->first, board->second);
+  DoubleClickAt(*board);
   ASSERT_TRUE(AwaitShard("< 06 40000170")) << Log() << Save("sample-board-click");
   ASSERT_TRUE(AwaitShard("> 71", 4)) << Log();
   // The notes are listed at the top of the light list: Mira's first.
@@ -664,9 +654,7 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheVillageBoardAndOpensTheMap) {
   const ClientFrame pack = client_->Frame();
   const auto map = SolidPoint(pack, &IsMapSea, 0, 0, 640, 480, 2);
   ASSERT_TRUE(map) << Save("sample-map-pack");
-  client_->Move(map->first, map->second);
-  Frames(3);
-  client_->DoubleClick(map->first, map->second);
+  DoubleClickAt(*map);
   ASSERT_TRUE(AwaitShard("< 06 40000013")) << Log() << Save("sample-map-click");
   ASSERT_TRUE(AwaitShard("> 90")) << Log();
   ASSERT_TRUE(Until([&] { return FindIn(client_->Frame(), &IsCourseFill, 0, 0, 244, 221, &pack).count > 3000; }, 100))
