@@ -244,7 +244,7 @@ TEST_F(GameWindowsShard, BuffBarShowsTheServersBuffsInArrivalOrder) {
 }
 
 // The map: a map item's 0x90 opens the course window at the top-left
-// corner with the overview art; the server's edit grant shows the plot
+// corner, its map area on the light ground; the server's edit grant shows the plot
 // toggle, and a click in the map then adds a pin there, sent as 0x56 in
 // map-area coordinates and drawn at once.
 TEST_F(GameWindowsShard, MapWindowOpensAndAClickAddsAPinOnceEditable) {
@@ -255,7 +255,7 @@ TEST_F(GameWindowsShard, MapWindowOpensAndAClickAddsAPinOnceEditable) {
                       [] { return true; }, 20));
   Frames(5);
   const ClientFrame world = client_->Frame();
-  const auto overview = Near(60, 140, 50, 10);
+  const auto overview = Near(216, 200, 144, 6);  // the map area's light ground
   ASSERT_TRUE(Deliver(Wire(0x90, Body{}.u32(kMapItem).u16(5021).u16(0).u16(0).u16(400).u16(400)
                                      .u16(200).u16(200)),
                       [&] { return FindIn(client_->Frame(), overview, 0, 0, 244, 261, &world).count > 10000; },
