@@ -305,8 +305,9 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
     return Find(f, &IsGrass).count > f.width * f.height / 4 && man.count > 20;
   }
 
-  // Through the screens: any account and password, the shard, the character.
-  void EnterTheWorld() {
+  // Through the screens to the character list: any account and password,
+  // then the shard. `shots` names the frames saved on a failure.
+  void ToTheCharacterList(const std::string& shots) {
     ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
     const ClientFrame login = client_->Frame();
     Click(340, 355);
@@ -314,12 +315,17 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
     client_->Type(u"\t");
     client_->Type(u"any secret");
     client_->Type(u"\r");
-    ASSERT_TRUE(AwaitShard("> A8")) << Log() << Save("sample-login");
-    ASSERT_TRUE(Until([&] { return ShardListShownOver(login); })) << Save("sample-shards");
+    ASSERT_TRUE(AwaitShard("> A8")) << Log() << Save(shots + "-login");
+    ASSERT_TRUE(Until([&] { return ShardListShownOver(login); })) << Save(shots + "-shards");
     Frames(5);
     Click(250, 104);  // "Sample Shard", the only row
-    ASSERT_TRUE(AwaitShard("> A9")) << Log() << Save("sample-relay");
+    ASSERT_TRUE(AwaitShard("> A9")) << Log() << Save(shots + "-relay");
     Frames(20);
+  }
+
+  // Through the screens: any account and password, the shard, the character.
+  void EnterTheWorld() {
+    ASSERT_NO_FATAL_FAILURE(ToTheCharacterList("sample"));
     Save("sample-characters");
     Click(300, 165);  // the first character's row
     Click(620, 445);  // the play arrow
@@ -671,20 +677,7 @@ TEST_F(NewcomerOnTheSampleShard, ReadsTheVillageBoardAndOpensTheMap) {
 }
 
 TEST_F(NewcomerOnTheSampleShard, MakesACharacterThroughTheCreationScreensAndPlaysIt) {
-  // Through the login to the character list, as always.
-  ASSERT_NO_FATAL_FAILURE(StartToLoginScreen(work_.Path()));
-  const ClientFrame login = client_->Frame();
-  Click(340, 355);
-  client_->Type(u"anybody");
-  client_->Type(u"\t");
-  client_->Type(u"any secret");
-  client_->Type(u"\r");
-  ASSERT_TRUE(AwaitShard("> A8")) << Log() << Save("sample-new-login");
-  ASSERT_TRUE(Until([&] { return ShardListShownOver(login); })) << Save("sample-new-shards");
-  Frames(5);
-  Click(250, 104);
-  ASSERT_TRUE(AwaitShard("> A9")) << Log() << Save("sample-new-relay");
-  Frames(20);
+  ASSERT_NO_FATAL_FAILURE(ToTheCharacterList("sample-new"));
   // The new-character button under the rows, a warrior, a name, and on:
   // the shard gets the character and the world follows.
   Click(244, 407);
