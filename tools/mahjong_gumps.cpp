@@ -275,15 +275,11 @@ void CMahjongTileGump::HandleCapturedMouseMove(int32_t px, int32_t py) {
 }
 
 void CMahjongTileGump::HandleLeftButtonUp(int32_t, int32_t) {
-  if (!MayAct()) {
-    // Nothing happens, but the pointer goes back: a piece that kept it
-    // would take every later click of the client.
-    Release();
-    SetCapturedGump(nullptr);
-    return;
-  }
+  // The pointer goes back whether or not the player may act: a piece that
+  // kept it would take every later click of the client.
   const bool activate = Release();
   SetCapturedGump(nullptr);
+  if (!MayAct()) return;
   CMahjongGame* game = GetMahjongGame();
   if (activate) {
     Activate(0, 0);
@@ -356,14 +352,10 @@ void CMahjongDealerIndicatorGump::HandleCapturedMouseMove(int32_t px, int32_t py
 }
 
 void CMahjongDealerIndicatorGump::HandleLeftButtonUp(int32_t, int32_t) {
-  if (!InCharge() || !indicator) {
-    // As for tiles: no action, but the pointer is let go.
-    Release();
-    SetCapturedGump(nullptr);
-    return;
-  }
+  // As for tiles: the pointer is let go even when nothing may happen.
   const bool activate = Release();
   SetCapturedGump(nullptr);
+  if (!InCharge() || !indicator) return;
   CMahjongGame* game = GetMahjongGame();
   if (activate) {
     Activate(0, 0);

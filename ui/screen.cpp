@@ -414,6 +414,13 @@ void RedrawScreenRect(const ScreenRect& in, int present) {
   }
 }
 
+namespace {
+// The pixel layout the screen buffer is drawn in.
+platform::PixelLayout CurrentLayout() {
+  return IsUse565() ? platform::PixelLayout::Rgb565 : platform::PixelLayout::Rgb555;
+}
+}  // namespace
+
 void PresentFrame() {
   std::lock_guard<std::recursive_mutex> guard(RenderLock);
   CompositeCursor();
@@ -424,8 +431,7 @@ void PresentFrame() {
   // The ring in screen order: physical d onward, then the start.
   const size_t n = g.pixels.size();
   const size_t d = size_t(RingBase());
-  const platform::PixelLayout layout =
-      IsUse565() ? platform::PixelLayout::Rgb565 : platform::PixelLayout::Rgb555;
+  const platform::PixelLayout layout = CurrentLayout();
   // The kept frame is what the display was last given (the cursor thread
   // presents it whenever it draws into it). A frame equal to it, as most
   // are while the player waits, costs one comparison instead of a copy and
@@ -466,7 +472,7 @@ uint16_t* KeptFramePixels(int32_t& width, int32_t& height) {
 void PresentKeptFrame() {
   std::lock_guard<std::recursive_mutex> guard(RenderLock);
   if (g.presented.empty() || g.presentedWidth <= 0) return;
-  g.presentedLayout = IsUse565() ? platform::PixelLayout::Rgb565 : platform::PixelLayout::Rgb555;
+  g.presentedLayout = CurrentLayout();
   platform::GetDisplay().Present(g.presented.data(), g.presentedWidth, g.presentedHeight,
                                  g.presentedWidth, g.presentedLayout);
 }
@@ -474,9 +480,7 @@ void PresentKeptFrame() {
 bool WriteLastFrameScreenshot(const std::string& path) {
   if (g.presented.empty()) return false;
   return platform::WriteFramePng(path, g.presented.data(), g.presentedWidth, g.presentedHeight,
-                                 g.presentedWidth,
-                                 IsUse565() ? platform::PixelLayout::Rgb565
-                                            : platform::PixelLayout::Rgb555);
+                                 g.presentedWidth, CurrentLayout());
 }
 
 void SetScreenshotPath(const std::string& path) {
