@@ -213,7 +213,7 @@ platform::WakeReason RestUntilWorkIsDue() {
   }
   const int timeout = pumpHasWork ? 0 : RestTimeoutMs();
   const platform::WakeReason why = platform::GetDisplay().WaitForWork(waits, timeout);
-  if (why == platform::WakeReason::TimedOut && timeout > 0) NoteRestCoveredPumpWait();
+  if (why == platform::WakeReason::TimedOut && timeout > 0) NoteRestCoveredPumpWait(waits);
   // Replies are otherwise read only after a window message; one that woke
   // the rest is read now, or the rest would end at once again and again.
   if (translation != SIZE_MAX && (waits[translation].readable || waits[translation].error))

@@ -1,9 +1,12 @@
 // The ways SDL2 offers to show a software-drawn 16-bit 640 x 480 picture in
 // a window, on the X server at hand ($DISPLAY, else a private Xvfb when
 // installed): a streaming texture drawn by the renderer, and the window's
-// own surface updated by rectangles. Each is measured showing the whole
-// frame and showing one changed 64 x 32 rectangle (a caret, a hover). The
-// times are the process's CPU, the renderer's threads included.
+// own surface updated by rectangles, both as SDL makes it by default (an
+// OpenGL texture behind the surface when OpenGL is at hand) and as the
+// client asks for it (the window system's shared-memory image). Each is
+// measured showing the whole frame and showing one changed 64 x 32
+// rectangle (a caret, a hover). The times are the process's CPU, the
+// renderer's threads included.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -37,8 +40,12 @@ bool HaveDisplay() {
 struct Window {
   SDL_Window* window = nullptr;
   std::vector<uint16_t> frame = std::vector<uint16_t>(size_t(kW) * kH, 0x1234);
-  bool Open() {
-    if (!HaveDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // `sharedSurface`: the window's surface is the window system's image, as
+  // the client's display sets it up; otherwise SDL's default.
+  bool Open(bool sharedSurface = false) {
+    if (!HaveDisplay()) return false;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, sharedSurface ? "0" : nullptr);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     window = SDL_CreateWindow("present", 0, 0, kW, kH, SDL_WINDOW_SHOWN);
     return window != nullptr;
   }
@@ -78,9 +85,9 @@ void Texture(benchmark::State& state, bool whole) {
   SDL_DestroyRenderer(r);
 }
 
-void Surface(benchmark::State& state, bool whole) {
+void Surface(benchmark::State& state, bool whole, bool shared) {
   Window w;
-  if (!w.Open()) return state.SkipWithError("no X server");
+  if (!w.Open(shared)) return state.SkipWithError("no X server");
   SDL_Surface* screen = SDL_GetWindowSurface(w.window);
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(w.frame.data(), kW, kH, 16, kW * 2,
                                                         SDL_PIXELFORMAT_RGB565);
@@ -98,12 +105,16 @@ void Surface(benchmark::State& state, bool whole) {
 
 void BM_PresentTextureWhole(benchmark::State& s) { Texture(s, true); }
 void BM_PresentTextureRect(benchmark::State& s) { Texture(s, false); }
-void BM_PresentSurfaceWhole(benchmark::State& s) { Surface(s, true); }
-void BM_PresentSurfaceRect(benchmark::State& s) { Surface(s, false); }
+void BM_PresentSurfaceWhole(benchmark::State& s) { Surface(s, true, false); }
+void BM_PresentSurfaceRect(benchmark::State& s) { Surface(s, false, false); }
+void BM_PresentSharedSurfaceWhole(benchmark::State& s) { Surface(s, true, true); }
+void BM_PresentSharedSurfaceRect(benchmark::State& s) { Surface(s, false, true); }
 
-BENCHMARK(BM_PresentTextureWhole)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentTextureRect)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentSurfaceWhole)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentSurfaceRect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentTextureWhole)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentTextureRect)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSurfaceWhole)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSurfaceRect)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSharedSurfaceWhole)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSharedSurfaceRect)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

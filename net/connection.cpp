@@ -364,9 +364,23 @@ uint32_t GetLocalIPv4() { return platform::LocalHostIPv4(); }
 
 namespace {
 
-// Set by the frame loop's rest when it watched these sockets until its
-// time-out; the next pump then polls without waiting.
+// Set by the frame loop's rest when it watched the pump's sockets until its
+// time-out, with what it watched; the next pump then polls without waiting,
+// or not at all when the rest already watched all it would.
 bool g_RestCoveredPumpWait = false;
+std::vector<platform::SocketPoll> g_RestWatched;
+
+// Whether the rest watched every socket and direction of `waits`.
+bool RestWatchedAll(const std::vector<platform::SocketPoll>& waits) {
+  for (const platform::SocketPoll& w : waits) {
+    const auto it = std::find_if(g_RestWatched.begin(), g_RestWatched.end(),
+                                 [&w](const platform::SocketPoll& r) { return r.fd == w.fd; });
+    if (it == g_RestWatched.end() || (w.wantRead && !it->wantRead) ||
+        (w.wantWrite && !it->wantWrite))
+      return false;
+  }
+  return true;
+}
 
 // Entries are freed by calls made during the walk (a lost connection, a
 // reconnect, a packet handler), so a remembered entry is only touched after
@@ -421,8 +435,12 @@ void PumpConnections() {
   }
 
   int ready = 0;
-  const int waitMs = std::exchange(g_RestCoveredPumpWait, false) ? 0 : 1;
-  if (!waits.empty()) {
+  const bool covered = std::exchange(g_RestCoveredPumpWait, false);
+  const int waitMs = covered ? 0 : 1;
+  if (covered && RestWatchedAll(waits)) {
+    // The rest found none of these ready a moment ago; whatever arrives
+    // since ends the next rest at once and is read in the next pass.
+  } else if (!waits.empty()) {
     ready = platform::PollSockets(waits, waitMs);
   } else if (waitMs > 0) {
     // Nothing to wait on: take the same millisecond, so the frame loop
@@ -470,4 +488,7 @@ bool CollectPumpWaits(std::vector<platform::SocketPoll>& out) {
   return pending;
 }
 
-void NoteRestCoveredPumpWait() { g_RestCoveredPumpWait = true; }
+void NoteRestCoveredPumpWait(std::span<const platform::SocketPoll> watched) {
+  g_RestCoveredPumpWait = true;
+  g_RestWatched.assign(watched.begin(), watched.end());
+}

@@ -182,7 +182,9 @@ void SetPumpPoll(std::function<void()> poll);
 // retired connection, a missing main connection, a reconnect request), so
 // the rest must not wait.
 bool CollectPumpWaits(std::vector<platform::SocketPoll>& out);
-// The loop's rest has just watched the pump's sockets until its time-out:
-// the next pump's readiness wait then takes no time of its own, as that
-// millisecond was spent in the rest.
-void NoteRestCoveredPumpWait();
+// The loop's rest has just watched these sockets (what CollectPumpWaits
+// gave it) until its time-out and found none ready: the next pump's
+// readiness wait then takes no time of its own, as that millisecond was
+// spent in the rest, and it asks the system nothing at all when it would
+// watch no socket, or no direction, that the rest did not.
+void NoteRestCoveredPumpWait(std::span<const platform::SocketPoll> watched);

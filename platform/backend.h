@@ -31,6 +31,10 @@ int HeadlessControlDescriptor();
 // Serves the requests that are waiting on a free-running channel, without
 // blocking.
 void ServeReadyHeadlessControl(Display& display);
+// A rest watched the free-running channel until its time-out and found
+// nothing: the next ServeReadyHeadlessControl asks the system nothing (what
+// arrives since ends the next rest at once).
+void NoteHeadlessControlIdle();
 // The channel for a display with a window: it runs free from the start,
 // and only posts messages, moves the clock and answers 's' ('f' gives an
 // empty frame, 'k' and 'a' do nothing).

@@ -93,8 +93,9 @@ void WakeRest() {
 
 WakeReason RestOnDescriptors(std::span<const int> readFds, std::span<SocketPoll> sockets,
                              int timeoutMs) {
-  std::vector<SocketPoll> polls;
-  polls.reserve(1 + readFds.size() + sockets.size());
+  // Kept between rests of the thread, so that a rest allocates nothing.
+  thread_local std::vector<SocketPoll> polls;
+  polls.clear();
   const int wake = WakeDescriptor();
   polls.push_back(SocketPoll{.fd = wake, .wantRead = true});
   for (int fd : readFds) polls.push_back(SocketPoll{.fd = fd, .wantRead = true});

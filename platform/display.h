@@ -176,6 +176,16 @@ class Display {
                            PixelLayout layout) {
     Present(pixels, width, height, pitch, layout);
   }
+  // Shows a frame that the caller knows to differ from the one of its last
+  // Present only inside `changed` (it compared them itself): a backend that
+  // still shows that frame takes and pushes just those rectangles, with no
+  // comparison of its own. One that lost it, or kept another size or
+  // layout, presents the frame as Present would.
+  virtual void PresentChanged(const uint16_t* pixels, int width, int height, int pitch,
+                              PixelLayout layout, std::span<const FrameRect> changed) {
+    (void)changed;
+    Present(pixels, width, height, pitch, layout);
+  }
 
   // Modal message box; works before and without a window. Returns 1 (OK).
   virtual int ShowMessageBox(std::string_view caption, std::string_view text,
@@ -258,6 +268,8 @@ class HeadlessDisplay : public Display {
                PixelLayout layout) override;
   void PresentSame(const uint16_t* pixels, int width, int height, int pitch,
                    PixelLayout layout) override;
+  void PresentChanged(const uint16_t* pixels, int width, int height, int pitch,
+                      PixelLayout layout, std::span<const FrameRect> changed) override;
   int ShowMessageBox(std::string_view caption, std::string_view text,
                      MessageBoxIcon icon) override;
   int TrackPopupMenu(std::span<const PopupMenuItem> items) override;
@@ -292,6 +304,8 @@ class HeadlessDisplay : public Display {
   bool WriteScreenshot(const std::string& path) const;
 
  private:
+  // Counts a present whose changed rectangles the kept frame gave.
+  void Shown(std::span<const FrameRect> changed, int width, int height);
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -38,17 +38,60 @@ int LastDifference(const uint16_t* a, const uint16_t* b, int n) {
 
 }  // namespace
 
+namespace {
+struct PitchedFrame {
+  const uint16_t* pixels;
+  size_t pitch;
+};
+const uint16_t* PitchedRow(void* context, int y) {
+  const PitchedFrame& f = *static_cast<const PitchedFrame*>(context);
+  return f.pixels + static_cast<size_t>(y) * f.pitch;
+}
+bool BadFrame(bool hasPixels, int width, int height) {
+  return !hasPixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide;
+}
+}  // namespace
+
 std::span<const FrameRect> FrameChanges::Take(const uint16_t* pixels, int width, int height,
                                               int pitch, PixelLayout layout) {
-  rects_.clear();
-  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      pitch < width)
+  if (!pixels || pitch < width) {
+    rects_.clear();
     return {};
+  }
+  PitchedFrame f{pixels, static_cast<size_t>(pitch)};
+  return TakeRows(&PitchedRow, &f, width, height, layout);
+}
+
+std::span<const FrameRect> FrameChanges::TakeChanged(const uint16_t* pixels, int width,
+                                                     int height, int pitch, PixelLayout layout,
+                                                     std::span<const FrameRect> changed) {
+  if (!Holds(width, height, layout)) return Take(pixels, width, height, pitch, layout);
+  rects_.clear();
+  if (BadFrame(pixels != nullptr, width, height) || pitch < width) return {};
+  const size_t w = static_cast<size_t>(width);
+  for (FrameRect r : changed) {
+    const int l = std::max(r.x, 0), t = std::max(r.y, 0);
+    const int rr = static_cast<int>(std::min<int64_t>(int64_t(r.x) + r.w, width));
+    const int b = static_cast<int>(std::min<int64_t>(int64_t(r.y) + r.h, height));
+    if (l >= rr || t >= b) continue;
+    for (int y = t; y < b; ++y)
+      std::memcpy(frame_.data() + static_cast<size_t>(y) * w + static_cast<size_t>(l),
+                  pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(l),
+                  static_cast<size_t>(rr - l) * 2);
+    rects_.push_back({l, t, rr - l, b - t});
+  }
+  return rects_;
+}
+
+std::span<const FrameRect> FrameChanges::TakeRows(RowFn row, void* context, int width,
+                                                  int height, PixelLayout layout) {
+  rects_.clear();
+  if (BadFrame(row != nullptr, width, height)) return {};
   const size_t w = static_cast<size_t>(width);
   if (!valid_ || width != width_ || height != height_ || layout != layout_) {
     frame_.resize(w * static_cast<size_t>(height));
-    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
-      std::memcpy(frame_.data() + y * w, pixels + y * static_cast<size_t>(pitch), w * 2);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(frame_.data() + static_cast<size_t>(y) * w, row(context, y), w * 2);
     width_ = width;
     height_ = height;
     layout_ = layout;
@@ -60,7 +103,7 @@ std::span<const FrameRect> FrameChanges::Take(const uint16_t* pixels, int width,
     const int bottom = std::min(height, top + kBandRows);
     int left = width, right = 0, first = -1, last = -1;
     for (int y = top; y < bottom; ++y) {
-      const uint16_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+      const uint16_t* src = row(context, y);
       uint16_t* kept = frame_.data() + static_cast<size_t>(y) * w;
       // Most rows of most frames are as they were: the library's compare
       // tells that fastest.

@@ -23,6 +23,18 @@ class FrameChanges {
   // Bad dimensions give none and keep the old frame.
   std::span<const FrameRect> Take(const uint16_t* pixels, int width, int height, int pitch,
                                   PixelLayout layout);
+  // The same for a frame whose rows do not lie at one pitch: `row(context,
+  // y)` gives row y's `width` pixels (valid until the next call).
+  using RowFn = const uint16_t* (*)(void* context, int y);
+  std::span<const FrameRect> TakeRows(RowFn row, void* context, int width, int height,
+                                      PixelLayout layout);
+  // Takes a frame that the caller knows to differ from the kept one only
+  // inside `changed` (as a Take on its side reported): only those
+  // rectangles are copied, and they are returned. A frame of another size
+  // or layout, or one presented to a lost picture, is taken whole as Take
+  // would. Rectangles outside the frame are clipped to it.
+  std::span<const FrameRect> TakeChanged(const uint16_t* pixels, int width, int height, int pitch,
+                                         PixelLayout layout, std::span<const FrameRect> changed);
   // The next Take reports the whole frame (the shown picture was lost).
   void Invalidate() { valid_ = false; }
   // Whether a frame of this size and layout is kept and still shown, so
@@ -31,8 +43,10 @@ class FrameChanges {
     return valid_ && width == width_ && height == height_ && layout == layout_;
   }
 
-  // The kept frame, tightly packed.
+  // The kept frame, tightly packed. A caller may draw into it, as long as
+  // it then presents it whole (Present compares it again).
   const std::vector<uint16_t>& Frame() const { return frame_; }
+  uint16_t* FrameData() { return frame_.data(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   PixelLayout Layout() const { return layout_; }

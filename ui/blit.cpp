@@ -131,12 +131,23 @@ void SpanCopyTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
   for (; i + 16 <= n; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    const __m128i za = _mm_cmpeq_epi16(a, zero);
+    const __m128i zb = _mm_cmpeq_epi16(b, zero);
+    // Most of a window's art is wholly opaque or wholly clear, sixteen
+    // pixels at a time: those blocks are stored, or left, without reading
+    // what lies under them.
+    const int clear = _mm_movemask_epi8(_mm_and_si128(za, zb));
+    if (clear == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_or_si128(za, zb)) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), b);
+      continue;
+    }
     const __m128i da = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     const __m128i db = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
-    const __m128i ka = _mm_and_si128(_mm_cmpeq_epi16(a, zero), da);
-    const __m128i kb = _mm_and_si128(_mm_cmpeq_epi16(b, zero), db);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(a, ka));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_or_si128(b, kb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(a, _mm_and_si128(za, da)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8),
+                     _mm_or_si128(b, _mm_and_si128(zb, db)));
   }
   if (i + 8 <= n) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));

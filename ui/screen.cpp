@@ -14,6 +14,7 @@
 #include "core/wide_string.h"
 #include "core/session.h"
 #include "platform/display.h"
+#include "platform/frame_changes.h"
 #include "ui/draw.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
@@ -46,9 +47,10 @@ struct ScreenState {
   bool drawing = false;
   GumpRect piece{};
   int64_t shift = 0;
-  std::vector<uint16_t> presented;  // the last frame, in screen order
-  int32_t presentedWidth = 0, presentedHeight = 0;
-  platform::PixelLayout presentedLayout = platform::PixelLayout::Rgb565;
+  // The frame the display was last given, in screen order, and what
+  // changed in it since.
+  platform::FrameChanges shown;
+  std::vector<uint16_t> rowScratch;  // a ring row that wraps, put together
   std::string screenshotPath;
   bool screenshotWritten = false;
   // Tooltip.
@@ -220,7 +222,7 @@ void InitScreen() {
 }
 
 void ShutdownScreen() {
-  if (!g.screenshotPath.empty() && !g.presented.empty()) WriteLastFrameScreenshot(g.screenshotPath);
+  if (!g.screenshotPath.empty() && !g.shown.Frame().empty()) WriteLastFrameScreenshot(g.screenshotPath);
   if (CGump* bar = g.menuBar.Get()) delete bar;
   g.menuBar.Reset();
   DeleteBackBuffer();
@@ -357,6 +359,19 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
   GumpRect r = Intersect(Intersect(area, GumpRect{0, 0, g.width, g.height}), clip);
   r = Intersect(r, g.piece);
   if (Empty(r)) return false;
+  // A rectangle inside one saved earlier in this redraw needs no copy of
+  // its own: the pieces go back last first, so the earlier piece puts back
+  // what lay there before either. Only the first and the last pieces are
+  // looked at, which holds the common case (a screen-sized background at
+  // the back) at a bounded cost per gump.
+  const size_t n = g.pieces.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 8 && n > 16) i = n - 8;
+    const SavedPiece& p = g.pieces[i];
+    if (p.shift == g.shift && p.rect.left <= r.left && p.rect.top <= r.top &&
+        p.rect.right >= r.right && p.rect.bottom >= r.bottom)
+      return true;
+  }
   if (g.pieces.size() >= size_t(kMaxSaveUnderPieces)) {
     // A piece that is not recorded would stay on the screen: the world
     // view is asked to draw itself anew instead.
@@ -419,6 +434,24 @@ namespace {
 platform::PixelLayout CurrentLayout() {
   return IsUse565() ? platform::PixelLayout::Rgb565 : platform::PixelLayout::Rgb555;
 }
+
+// The screen's rows in screen order: row y starts at physical d + y * W,
+// taken modulo the ring's size.
+struct RingRows {
+  const uint16_t* pixels;
+  size_t size, base, width;
+  uint16_t* scratch;  // width pixels
+};
+const uint16_t* RingRow(void* context, int y) {
+  const RingRows& r = *static_cast<const RingRows*>(context);
+  const size_t at = (r.base + size_t(y) * r.width) % r.size;
+  if (at + r.width <= r.size) return r.pixels + at;
+  // A row that crosses the end of the ring continues at its start.
+  const size_t first = r.size - at;
+  std::memcpy(r.scratch, r.pixels + at, first * sizeof(uint16_t));
+  std::memcpy(r.scratch + first, r.pixels, (r.width - first) * sizeof(uint16_t));
+  return r.scratch;
+}
 }  // namespace
 
 void PresentFrame() {
@@ -428,30 +461,27 @@ void PresentFrame() {
     RestoreUnderCursor();
     return;
   }
-  // The ring in screen order: physical d onward, then the start.
-  const size_t n = g.pixels.size();
-  const size_t d = size_t(RingBase());
+  // The frame is compared with the one the display was last given, row by
+  // row along the ring, and only what changed is copied and handed on: the
+  // display then needs no comparison of its own. A frame equal to it, as
+  // most are while the player waits, costs that one comparison.
   const platform::PixelLayout layout = CurrentLayout();
-  // The kept frame is what the display was last given (the cursor thread
-  // presents it whenever it draws into it). A frame equal to it, as most
-  // are while the player waits, costs one comparison instead of a copy and
-  // the display's own comparison.
-  const bool same =
-      g.presented.size() == n && g.presentedWidth == g.width && g.presentedHeight == g.height &&
-      g.presentedLayout == layout &&
-      std::memcmp(g.presented.data(), g.pixels.data() + d, (n - d) * sizeof(uint16_t)) == 0 &&
-      std::memcmp(g.presented.data() + (n - d), g.pixels.data(), d * sizeof(uint16_t)) == 0;
-  platform::Display& display = platform::GetDisplay();
-  if (same) {
-    display.PresentSame(g.presented.data(), g.width, g.height, g.width, layout);
-  } else {
-    g.presented.resize(n);
-    std::memcpy(g.presented.data(), g.pixels.data() + d, (n - d) * sizeof(uint16_t));
-    std::memcpy(g.presented.data() + (n - d), g.pixels.data(), d * sizeof(uint16_t));
-    g.presentedWidth = g.width;
-    g.presentedHeight = g.height;
-    g.presentedLayout = layout;
-    display.Present(g.presented.data(), g.width, g.height, g.width, layout);
+  const bool held = g.shown.Holds(g.width, g.height, layout);
+  g.rowScratch.resize(size_t(g.width));
+  RingRows rows{g.pixels.data(), g.pixels.size(), size_t(RingBase()), size_t(g.width),
+                g.rowScratch.data()};
+  const std::span<const platform::FrameRect> changed =
+      g.shown.TakeRows(&RingRow, &rows, g.width, g.height, layout);
+  if (g.shown.Width() == g.width && g.shown.Height() == g.height) {
+    platform::Display& display = platform::GetDisplay();
+    const uint16_t* frame = g.shown.Frame().data();
+    if (changed.empty()) {
+      display.PresentSame(frame, g.width, g.height, g.width, layout);
+    } else if (held) {
+      display.PresentChanged(frame, g.width, g.height, g.width, layout, changed);
+    } else {
+      display.Present(frame, g.width, g.height, g.width, layout);
+    }
   }
   RestoreUnderCursor();
   if (!g.screenshotPath.empty() && !g.screenshotWritten) {
@@ -460,27 +490,26 @@ void PresentFrame() {
 }
 
 uint16_t* KeptFramePixels(int32_t& width, int32_t& height) {
-  width = g.presentedWidth;
-  height = g.presentedHeight;
-  if (g.presented.size() < size_t(width) * size_t(height) || width <= 0 || height <= 0) {
+  width = g.shown.Width();
+  height = g.shown.Height();
+  if (g.shown.Frame().size() < size_t(width) * size_t(height) || width <= 0 || height <= 0) {
     width = height = 0;
     return nullptr;
   }
-  return g.presented.data();
+  return g.shown.FrameData();
 }
 
 void PresentKeptFrame() {
   std::lock_guard<std::recursive_mutex> guard(RenderLock);
-  if (g.presented.empty() || g.presentedWidth <= 0) return;
-  g.presentedLayout = CurrentLayout();
-  platform::GetDisplay().Present(g.presented.data(), g.presentedWidth, g.presentedHeight,
-                                 g.presentedWidth, g.presentedLayout);
+  if (g.shown.Frame().empty() || g.shown.Width() <= 0) return;
+  platform::GetDisplay().Present(g.shown.Frame().data(), g.shown.Width(), g.shown.Height(),
+                                 g.shown.Width(), CurrentLayout());
 }
 
 bool WriteLastFrameScreenshot(const std::string& path) {
-  if (g.presented.empty()) return false;
-  return platform::WriteFramePng(path, g.presented.data(), g.presentedWidth, g.presentedHeight,
-                                 g.presentedWidth, CurrentLayout());
+  if (g.shown.Frame().empty()) return false;
+  return platform::WriteFramePng(path, g.shown.Frame().data(), g.shown.Width(), g.shown.Height(),
+                                 g.shown.Width(), CurrentLayout());
 }
 
 void SetScreenshotPath(const std::string& path) {

@@ -69,6 +69,8 @@ std::thread::id g_UiThread;
 std::atomic<uint64_t> g_NowMs{kStartMs};
 // Set by 'r': the clock then also counts the real milliseconds since.
 std::atomic<bool> g_Free{false};
+// Set when a rest found the channel quiet (NoteHeadlessControlIdle).
+std::atomic<bool> g_KnownIdle{false};
 std::atomic<int64_t> g_FreeSinceMs{0};
 
 int64_t SteadyMs() {
@@ -320,7 +322,10 @@ bool HeadlessControlActive() { return g_Fd >= 0; }
 bool HeadlessControlRunsFree() { return g_Fd >= 0 && g_Free.load(); }
 int HeadlessControlDescriptor() { return g_Fd; }
 
+void NoteHeadlessControlIdle() { g_KnownIdle.store(true); }
+
 void ServeReadyHeadlessControl(Display& display) {
+  if (g_KnownIdle.exchange(false)) return;
   while (g_Fd >= 0 && g_Free.load()) {
     pollfd p{g_Fd, POLLIN, 0};
     const int r = ::poll(&p, 1, 0);

@@ -192,6 +192,7 @@ WakeReason HeadlessDisplay::WaitForWork(std::span<SocketPoll> sockets, int timeo
     const int leftMs = static_cast<int>(std::max<int64_t>(0, left.count()));
     const WakeReason why = detail::RestOnDescriptors(
         std::span<const int>(fds, control >= 0 ? 1 : 0), sockets, leftMs);
+    if (why == WakeReason::TimedOut && control >= 0) detail::NoteHeadlessControlIdle();
     if (why != WakeReason::Input || control >= 0) return why;
     // A wake-up left over from a message taken since is no input: the
     // queue is looked at again and the rest goes on.
@@ -206,7 +207,16 @@ WakeReason HeadlessDisplay::WaitForWork(std::span<SocketPoll> sockets, int timeo
 void HeadlessDisplay::Present(const uint16_t* pixels, int width, int height, int pitch,
                               PixelLayout layout) {
   if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
-  const std::span<const FrameRect> changed = s_->frame.Take(pixels, width, height, pitch, layout);
+  Shown(s_->frame.Take(pixels, width, height, pitch, layout), width, height);
+}
+
+void HeadlessDisplay::PresentChanged(const uint16_t* pixels, int width, int height, int pitch,
+                                     PixelLayout layout, std::span<const FrameRect> changed) {
+  if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+  Shown(s_->frame.TakeChanged(pixels, width, height, pitch, layout, changed), width, height);
+}
+
+void HeadlessDisplay::Shown(std::span<const FrameRect> changed, int width, int height) {
   if (s_->frame.Width() != width || s_->frame.Height() != height) return;  // refused
   ++s_->presents;
   if (changed.empty()) return;

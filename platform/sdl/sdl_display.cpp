@@ -440,14 +440,28 @@ class SdlDisplay final : public Display {
     int fds[2];
     size_t n = 0;
     if (eventFd_ >= 0) fds[n++] = eventFd_;
-    if (detail::HeadlessControlRunsFree()) fds[n++] = detail::HeadlessControlDescriptor();
-    return detail::RestOnDescriptors(std::span<const int>(fds, n), sockets, timeout);
+    const bool control = detail::HeadlessControlRunsFree();
+    if (control) fds[n++] = detail::HeadlessControlDescriptor();
+    const WakeReason why = detail::RestOnDescriptors(std::span<const int>(fds, n), sockets, timeout);
+    if (why == WakeReason::TimedOut && control) detail::NoteHeadlessControlIdle();
+    return why;
   }
 
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                PixelLayout layout) override {
     if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width) return;
-    const std::span<const FrameRect> changed = changes_.Take(pixels, width, height, pitch, layout);
+    Show(changes_.Take(pixels, width, height, pitch, layout), width, height, layout);
+  }
+
+  void PresentChanged(const uint16_t* pixels, int width, int height, int pitch,
+                      PixelLayout layout, std::span<const FrameRect> changed) override {
+    if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width) return;
+    Show(changes_.TakeChanged(pixels, width, height, pitch, layout, changed), width, height,
+         layout);
+  }
+
+  // Pushes the changed rectangles of the frame just taken.
+  void Show(std::span<const FrameRect> changed, int width, int height, PixelLayout layout) {
     if (changes_.Width() != width || changes_.Height() != height) return;  // refused
     frameW_ = width, frameH_ = height;
     if (changed.empty()) return;  // the window already shows this frame
@@ -915,6 +929,12 @@ class SdlDisplay final : public Display {
 std::unique_ptr<Display> detail::CreateSdlDisplay() {
   // Termination signals are ours (InstallTerminationHandlers), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's surface is the window system's own shared-memory image:
+  // the picture is drawn in software already, and SDL would otherwise put an
+  // OpenGL texture behind the surface, which on a machine without a GPU
+  // driver is a software rasteriser redrawing the whole window on every
+  // update. A player's own setting of the hint is kept.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "cannot open the display (%s): running headless\n", SDL_GetError());
     return nullptr;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -103,6 +104,64 @@ TEST(FrameChanges, BadDimensionsGiveNothingAndKeepTheFrame) {
   EXPECT_EQ(changes.Width(), 4);
 }
 
+// Rows handed over one by one, from anywhere, are taken as a pitched frame
+// would be.
+TEST(FrameChanges, RowsFromAnywhereAreTakenLikeAPitchedFrame) {
+  constexpr int W = 24, H = 40;
+  std::vector<uint16_t> pitched = Frame(W + 3, H);
+  for (size_t i = 0; i < pitched.size(); ++i) pitched[i] = uint16_t(i * 7);
+  struct Rows {
+    const std::vector<uint16_t>* f;
+    std::vector<uint16_t> row;
+  } rows{&pitched, std::vector<uint16_t>(W)};
+  // Each row is copied out first, as a row put together would be.
+  auto rowAt = [](void* c, int y) -> const uint16_t* {
+    Rows& r = *static_cast<Rows*>(c);
+    std::copy_n(r.f->data() + size_t(y) * (W + 3), W, r.row.begin());
+    return r.row.data();
+  };
+  FrameChanges byRows, byPitch;
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    if (step == 1) pitched[size_t(17) * (W + 3) + 5] ^= 0x55;
+    if (step == 2) pitched[size_t(39) * (W + 3) + 23] ^= 0x55;
+    auto a = byRows.TakeRows(rowAt, &rows, W, H, PixelLayout::Rgb565);
+    const std::vector<FrameRect> got(a.begin(), a.end());
+    auto b = byPitch.Take(pitched.data(), W, H, W + 3, PixelLayout::Rgb565);
+    EXPECT_EQ(got, std::vector<FrameRect>(b.begin(), b.end()));
+    EXPECT_EQ(byRows.Frame(), byPitch.Frame());
+  }
+  EXPECT_TRUE(byRows.TakeRows(nullptr, &rows, W, H, PixelLayout::Rgb565).empty());
+  EXPECT_TRUE(byRows.TakeRows(rowAt, &rows, 0, H, PixelLayout::Rgb565).empty());
+}
+
+// A frame said to differ only inside some rectangles has just those copied;
+// rectangles are clipped to the frame, and a frame not kept is taken whole.
+TEST(FrameChanges, AFrameKnownToDifferOnlyInRectanglesCopiesJustThose) {
+  constexpr int W = 16, H = 8;
+  FrameChanges changes;
+  std::vector<uint16_t> f = Frame(W, H, 1);
+  auto first = changes.TakeChanged(f.data(), W, H, W, PixelLayout::Rgb565, {});
+  EXPECT_EQ(std::vector<FrameRect>(first.begin(), first.end()),
+            (std::vector<FrameRect>{{0, 0, W, H}}))
+      << "nothing kept yet: whole";
+  std::vector<uint16_t> g = Frame(W, H, 2);
+  const std::vector<FrameRect> said{{2, 1, 3, 2}, {14, 6, 10, 10}, {-4, -4, 2, 2}};
+  auto got = changes.TakeChanged(g.data(), W, H, W, PixelLayout::Rgb565, said);
+  EXPECT_EQ(std::vector<FrameRect>(got.begin(), got.end()),
+            (std::vector<FrameRect>{{2, 1, 3, 2}, {14, 6, 2, 2}}));
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const bool inside = (x >= 2 && x < 5 && y >= 1 && y < 3) || (x >= 14 && y >= 6);
+      EXPECT_EQ(changes.Frame()[size_t(y) * W + size_t(x)], inside ? 2 : 1) << x << "," << y;
+    }
+  auto other = changes.TakeChanged(g.data(), W, H, W, PixelLayout::Rgb555, said);
+  EXPECT_EQ(std::vector<FrameRect>(other.begin(), other.end()),
+            (std::vector<FrameRect>{{0, 0, W, H}}))
+      << "another layout: whole";
+  EXPECT_EQ(changes.Frame(), g);
+}
+
 class HeadlessRest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,6 +190,24 @@ TEST_F(HeadlessRest, AnUnchangedFrameIsCountedButNotShownAgain) {
   EXPECT_EQ(display_->ChangedPresentCount(), 2u);
   EXPECT_EQ(display_->LastChangedRects(), (std::vector<FrameRect>{{4, 3, 1, 1}}));
   EXPECT_EQ(display_->LastFrame(), f);
+}
+
+// A frame the caller compared itself shows just the rectangles it names.
+TEST_F(HeadlessRest, AFrameComparedByTheCallerShowsTheRectanglesItNames) {
+  std::vector<uint16_t> f = Frame(16, 8);
+  display_->PresentChanged(f.data(), 16, 8, 16, PixelLayout::Rgb565, {});
+  EXPECT_EQ(display_->LastChangedRects(), (std::vector<FrameRect>{{0, 0, 16, 8}}))
+      << "nothing kept yet: the whole frame";
+  f[2 * 16 + 9] = 1;
+  const std::vector<FrameRect> said{{9, 2, 1, 1}};
+  display_->PresentChanged(f.data(), 16, 8, 16, PixelLayout::Rgb565, said);
+  EXPECT_EQ(display_->PresentCount(), 2u);
+  EXPECT_EQ(display_->ChangedPresentCount(), 2u);
+  EXPECT_EQ(display_->LastChangedRects(), said);
+  EXPECT_EQ(display_->LastFrame(), f);
+  display_->PresentChanged(f.data(), 16, 8, 16, PixelLayout::Rgb565, {});
+  EXPECT_EQ(display_->PresentCount(), 3u);
+  EXPECT_EQ(display_->ChangedPresentCount(), 2u) << "no rectangle: nothing shown anew";
 }
 
 // Presenting the same frame again counts without a comparison while the

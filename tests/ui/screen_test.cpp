@@ -135,6 +135,9 @@ TEST_F(ScreenTest, AnUnchangedFrameIsPresentedWithoutBeingShownAgain) {
       {"no offset", 0, 10, 10, false},
       {"a pixel before the wrap", w * 200 + 5, 3, 2, false},
       {"a pixel after the wrap", w * 200 + 5, 600, 470, false},
+      // The row that starts 5 pixels before the ring's end.
+      {"a pixel of the row the ring splits, before the split", w * 200 + 5, 2, h - 201, false},
+      {"a pixel of the row the ring splits, after it", w * 200 + 5, w - 2, h - 201, false},
       {"the kept frame drawn into", 0, 20, 30, true},
   };
   for (const Case& c : cases) {
@@ -208,6 +211,27 @@ TEST_F(ScreenTest, AChildOutsideItsWindowLeavesNoTrace) {
   RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 1);
   EXPECT_EQ(Presented(260, 260), 0x03E0);
   EXPECT_TRUE(std::equal(world.begin(), world.end(), ScreenBufferPixels()));
+}
+
+// A window wholly inside one saved before it in the same redraw is put back
+// by that one: nothing of either stays on the screen, and the screen-sized
+// window behind the rest makes one saved piece, not one per window.
+TEST_F(ScreenTest, WindowsInsideOneSavedBeforeThemLeaveNoTrace) {
+  auto* back = new SolidGump(0, 0, 640, 480, kWindowColour);
+  back->Link(nullptr);
+  auto* inner = new SolidGump(100, 100, 50, 50, 0x03E0);
+  inner->Link(nullptr);
+  auto* across = new SolidGump(600, 440, 80, 80, 0x001F);  // reaches past the screen
+  across->Link(nullptr);
+  const std::vector<uint16_t> world = FillWorld();
+  RedrawScreenRect(ScreenRect{0, 0, 640, 480}, 0);
+  EXPECT_EQ(SaveUnderPieceCount(), 1);
+  RedrawScreenRect(ScreenRect{0, 0, 0, 0}, 1);
+  EXPECT_EQ(Presented(120, 120), 0x03E0);
+  EXPECT_EQ(Presented(620, 460), 0x001F);
+  EXPECT_EQ(Presented(10, 10), kWindowColour);
+  EXPECT_TRUE(std::equal(world.begin(), world.end(), ScreenBufferPixels()));
+  EXPECT_EQ(SaveUnderPieceCount(), 0);
 }
 
 TEST_F(ScreenTest, TooManySavedPiecesAskForAFullViewRedraw) {

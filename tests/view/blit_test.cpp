@@ -173,6 +173,26 @@ TEST(SpanCopyTransparent, MatchesThePlainLoopAtEveryLengthAndOffset) {
   }
 }
 
+// Art made of long clear and long opaque runs (as window art is), whose
+// blocks of sixteen are wholly one or the other, or split, at every offset.
+TEST(SpanCopyTransparent, LongClearAndOpaqueRunsMatchThePlainLoop) {
+  const int32_t runs[] = {16, 5, 32, 17, 48, 1, 15, 40};
+  for (int32_t offset = 0; offset < 16; ++offset) {
+    std::vector<uint16_t> source(260), fast(source.size()), plain;
+    size_t at = 0;
+    bool opaque = false;
+    for (int32_t r = 0; at < source.size(); r = (r + 1) % 8, opaque = !opaque)
+      for (int32_t k = 0; k < runs[r] && at < source.size(); ++k, ++at)
+        source[at] = opaque ? uint16_t(0x1000 + at) : 0;
+    for (size_t i = 0; i < fast.size(); ++i) fast[i] = uint16_t(0x4000 + i * 3);
+    plain = fast;
+    const int32_t n = int32_t(source.size()) - offset - 3;
+    SpanCopyTransparent(fast.data() + offset, source.data() + offset, n);
+    SpanCopyTransparentPlain(plain.data() + offset, source.data() + offset, n);
+    ASSERT_EQ(fast, plain) << "offset " << offset;
+  }
+}
+
 // Overlapping spans keep the plain loop's order (last pixel first).
 TEST(SpanCopyTransparent, OverlappingSpansMatchThePlainLoop) {
   for (int32_t shift : {-9, -1, 1, 3, 8, 17}) {
