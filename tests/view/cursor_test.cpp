@@ -107,6 +107,40 @@ TEST_F(CursorTest, HotSpotsSizesAndMissingArt) {
   EXPECT_FALSE(GetCursorKindInfo(46).valid);
 }
 
+// The logical pointer is the stored position plus the shown kind's hot
+// spot, and a new requested kind shows at the next shape update: when that
+// update changes the kind, the pointer still names the point it was moved
+// to, so a target cursor centred on its point picks what the player aimed
+// at, and the next move stores as before.
+TEST_F(CursorTest, AChangeOfKindKeepsThePointerWhereItWas) {
+  CursorArt(24691, 14, 20, 1, 1);    // kind 40 (17 in peace): the pointer, hot spot (1, 1)
+  CursorArt(24694, 25, 25, 12, 12);  // kind 42 (19 in peace): the target, hot spot in its middle
+  BuildCursorImages();
+  SetCursorKind(17);
+  OnMouseMove(100, 100);
+  ASSERT_EQ(GetShownCursorKind(), 40);
+  int32_t x = 0, y = 0;
+  GetMousePosition(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 100);
+  SetTargetCursorOn();
+  UpdateCursorShape();
+  ASSERT_EQ(GetShownCursorKind(), 42);
+  GetMousePosition(x, y);
+  EXPECT_EQ(x, 100) << "the target names the point the pointer was moved to";
+  EXPECT_EQ(y, 100);
+  OnMouseMove(120, 130);
+  GetMousePosition(x, y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 130);
+  SetTargetCursorOff();
+  UpdateCursorShape();
+  ASSERT_EQ(GetShownCursorKind(), 40);
+  GetMousePosition(x, y);
+  EXPECT_EQ(x, 120) << "and back to the pointer, still the same point";
+  EXPECT_EQ(y, 130);
+}
+
 TEST_F(CursorTest, ArtLargerThanTheScreenCountsAsMissing) {
   CursorArt(24668, ScreenBufferWidth() + 2, 4, 0, 0);
   BuildCursorImages();
