@@ -209,13 +209,19 @@ void PutNinePieces(std::vector<IndexedRecord>& gumps, int32_t first, int32_t sid
 }
 
 // The message box's arts: its background 2600..2608, its inner frame
-// 3500..3508 and the OK buttons 1150..1155 (busy and plain; normal, hover,
-// pressed), each button showing "OK".
+// 3500..3508 and the buttons 1150..1155 (busy and plain; normal, hover,
+// pressed): the busy ones, which cancel what a box waits for, showing
+// "CANCEL", the plain ones "OK".
 void AddMessageBoxArt(std::vector<IndexedRecord>& gumps) {
   PutNinePieces(gumps, 2600, 24, Rgb555(70, 50, 30), Rgb555(150, 120, 80), Rgb555(225, 210, 170));
   PutNinePieces(gumps, 3500, 8, Rgb555(90, 70, 50), Rgb555(170, 150, 110), Rgb555(225, 210, 170));
   static const char* const kOk[7] = {" ###  #   #", "#   # #  # ", "#   # # #  ", "#   # ##   ",
                                      "#   # # #  ", "#   # #  # ", " ###  #   #"};
+  static const char* const kCancel[7] = {
+      " ###   ###  #   #  ###  ##### #    ", "#   # #   # ##  # #   # #     #    ",
+      "#     #   # # # # #     #     #    ", "#     ##### #  ## #     ####  #    ",
+      "#     #   # #   # #     #     #    ", "#   # #   # #   # #   # #     #    ",
+      " ###  #   # #   #  ###  ##### #####"};
   const uint16_t faces[6] = {Rgb555(90, 110, 160), Rgb555(120, 140, 200), Rgb555(60, 80, 120),
                              Rgb555(90, 140, 90),  Rgb555(120, 180, 120), Rgb555(60, 110, 60)};
   constexpr int32_t kW = 40, kH = 20;
@@ -226,9 +232,12 @@ void AddMessageBoxArt(std::vector<IndexedRecord>& gumps) {
         if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1)
           pixels[size_t(y) * kW + x] = Rgb555(30, 30, 40);
     const int32_t shift = i % 3 == 2 ? 1 : 0;  // the pressed look sinks a pixel
+    // The busy family answers a box that waits on something: it cancels.
+    const char* const* label = i < 3 ? kCancel : kOk;
+    const int32_t left = i < 3 ? 3 : 14;
     for (int32_t y = 0; y < 7; ++y)
-      for (int32_t x = 0; kOk[y][x] != '\0'; ++x)
-        if (kOk[y][x] == '#') pixels[size_t(y + 6 + shift) * kW + x + 14 + shift] = Rgb555(250, 250, 250);
+      for (int32_t x = 0; label[y][x] != '\0'; ++x)
+        if (label[y][x] == '#') pixels[size_t(y + 6 + shift) * kW + x + left + shift] = Rgb555(250, 250, 250);
     // Ids in the order normal, hover, pressed within each family.
     PutGump(gumps, 1150 + i, kW, kH, pixels);
   }
@@ -650,16 +659,25 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
   std::vector<uint16_t> grip(size_t(10) * 10, face);
   for (int32_t d = 0; d < 10; ++d) grip[size_t(9 - d) * 10 + size_t(d)] = dark;
   PutGump(gumps, 2703, 10, 10, grip);
-  // The rich-text views' and text fields' two nine-piece frames (corners
-  // and edges dark, the centre a pale paper, so that dark text reads on
-  // it) and the tooltip's background tile.
+  // The rich-text views' and text fields' two nine-piece frames (a pale
+  // paper inside, so that dark text reads on it) and the tooltip's
+  // background tile. The text fields' frame 3000 is a one-pixel dark line
+  // round the paper: a field's text starts at its top, and a thick border
+  // would cover the letters' upper rows.
   const uint16_t paper = Rgb555(240, 232, 212);
-  for (int32_t base : {3000, 3500}) {
-    const int32_t side = base == 3000 ? 4 : 6;
-    for (int32_t k = 0; k < 9; ++k)
-      PutGump(gumps, base + k, side, side,
-              std::vector<uint16_t>(size_t(side) * side, k == 4 ? paper : dark));
+  for (int32_t k = 0; k < 9; ++k) {
+    constexpr int32_t kSide = 4;
+    std::vector<uint16_t> piece(size_t(kSide) * kSide, paper);
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) {
+        const bool line = (k % 3 == 0 && x == 0) || (k % 3 == 2 && x == kSide - 1) ||
+                          (k / 3 == 0 && y == 0) || (k / 3 == 2 && y == kSide - 1);
+        if (line) piece[size_t(y) * kSide + size_t(x)] = dark;
+      }
+    PutGump(gumps, 3000 + k, kSide, kSide, piece);
   }
+  for (int32_t k = 0; k < 9; ++k)
+    PutGump(gumps, 3500 + k, 6, 6, std::vector<uint16_t>(36, k == 4 ? paper : dark));
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
 }
 

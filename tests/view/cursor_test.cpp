@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/config.h"
@@ -116,29 +117,25 @@ TEST_F(CursorTest, AChangeOfKindKeepsThePointerWhereItWas) {
   CursorArt(24691, 14, 20, 1, 1);    // kind 40 (17 in peace): the pointer, hot spot (1, 1)
   CursorArt(24694, 25, 25, 12, 12);  // kind 42 (19 in peace): the target, hot spot in its middle
   BuildCursorImages();
+  const auto pointer = [] {
+    std::pair<int32_t, int32_t> at;
+    GetMousePosition(at.first, at.second);
+    return at;
+  };
   SetCursorKind(17);
   OnMouseMove(100, 100);
   ASSERT_EQ(GetShownCursorKind(), 40);
-  int32_t x = 0, y = 0;
-  GetMousePosition(x, y);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 100);
+  EXPECT_EQ(pointer(), std::pair(100, 100));
   SetTargetCursorOn();
   UpdateCursorShape();
   ASSERT_EQ(GetShownCursorKind(), 42);
-  GetMousePosition(x, y);
-  EXPECT_EQ(x, 100) << "the target names the point the pointer was moved to";
-  EXPECT_EQ(y, 100);
+  EXPECT_EQ(pointer(), std::pair(100, 100)) << "the target names the point the pointer was moved to";
   OnMouseMove(120, 130);
-  GetMousePosition(x, y);
-  EXPECT_EQ(x, 120);
-  EXPECT_EQ(y, 130);
+  EXPECT_EQ(pointer(), std::pair(120, 130));
   SetTargetCursorOff();
   UpdateCursorShape();
   ASSERT_EQ(GetShownCursorKind(), 40);
-  GetMousePosition(x, y);
-  EXPECT_EQ(x, 120) << "and back to the pointer, still the same point";
-  EXPECT_EQ(y, 130);
+  EXPECT_EQ(pointer(), std::pair(120, 130)) << "and back to the pointer, still the same point";
 }
 
 TEST_F(CursorTest, ArtLargerThanTheScreenCountsAsMissing) {
