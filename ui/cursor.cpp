@@ -493,9 +493,24 @@ void UpdateCursorShape() {
   }
   if (!PlayerInWarMode()) kind += 23;
   if (kind < -1 || kind >= kCursorKinds) return;
+  std::lock_guard<std::mutex> p(g_PositionLock);
   std::lock_guard<std::mutex> k(g_KindLock);
   if (kind == g.currentKind) return;
   g_Changed.exchange(1);
+  // The pointer stays where it is: the stored corner moves by the change of
+  // hot spot, so a new cursor (a target ring centred on its point) picks the
+  // same spot as the one it replaces until the next move.
+  const auto hotSpot = [](int32_t of, int32_t& hx, int32_t& hy) {
+    hx = hy = 0;
+    if (of < 0 || of >= kCursorKinds || !g.kinds[size_t(of)].valid) return;
+    hx = g.kinds[size_t(of)].hotX;
+    hy = g.kinds[size_t(of)].hotY;
+  };
+  int32_t oldX = 0, oldY = 0, newX = 0, newY = 0;
+  hotSpot(g.currentKind, oldX, oldY);
+  hotSpot(kind, newX, newY);
+  g.storedX += oldX - newX;
+  g.storedY += oldY - newY;
   {
     std::lock_guard<std::mutex> i(g_ImageLock);
     const CursorKindInfo* info = kind >= 0 ? &g.kinds[size_t(kind)] : nullptr;

@@ -8,18 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "platform/display.h"
 #include "tests/app/real_program_fixture.h"
 #include "tests/support/client_process.h"
 #include "tests/support/sample_anim.h"
 #include "tests/support/sample_defs.h"
 #include "tests/support/sample_pictures.h"
+#include "tests/support/sample_world.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
@@ -326,6 +329,52 @@ TEST_F(SampleSet, ThePaperdollShowsTheBodyInItsClothes) {
   EXPECT_GT(CountNear(f, 50, 90, 200, 400, 0, 640, 320), 2000) << "shirt " << Save("sample-paperdoll");
   EXPECT_GT(CountNear(f, 130, 60, 40, 400, 0, 640, 320), 2000) << "pants " << Save("sample-paperdoll");
   EXPECT_GT(CountNear(f, 60, 30, 80, 400, 0, 640, 320), 300) << "shoes " << Save("sample-paperdoll");
+  // The title stands whole in the well under the figure: its letters keep
+  // their full height (the window's art is tall enough for the line).
+  int inkTop = 1 << 20, inkBottom = -1;
+  for (int y = 250; y < 320; ++y)
+    for (int x = 440; x < 636; ++x)
+      if (Luminance(ColourOf(f, f.At(x, y))) < 0.15 && Near(ColourOf(f, f.At(x, y - 1)), 240, 232, 212)) {
+        inkTop = std::min(inkTop, y);
+        inkBottom = std::max(inkBottom, y);
+      }
+  EXPECT_GE(inkBottom - inkTop, 5) << "the title's letters " << Save("sample-paperdoll");
+  CloseAndExpectCleanExit();
+}
+
+// A target cursor looks unlike the ordinary pointer: a ring with cross
+// hairs around the spot it picks, where the pointer is a triangle that
+// hangs down to the right of it.
+TEST_F(SampleSet, TheTargetCursorIsARingAroundThePointNotThePointer) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const int px = 120, py = 400;  // on the grass, away from everything
+  client_->Move(px, py);
+  Frames(5);
+  // Pixels of the peace cursors' gold in each quarter around the point.
+  const auto quarters = [&](const ClientFrame& f) {
+    std::array<int, 4> n{};
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 12; ++dx)
+        if ((dx != 0 || dy != 0) && Near(ColourOf(f, f.At(px + dx, py + dy)), 220, 180, 40))
+          ++n[size_t((dx > 0 ? 1 : 0) + (dy > 0 ? 2 : 0))];
+    return n;
+  };
+  const std::array<int, 4> pointer = quarters(client_->Frame());
+  EXPECT_GT(pointer[3], 20) << Save("sample-pointer");
+  EXPECT_EQ(pointer[0], 0) << Save("sample-pointer");
+  // The shard asks for a target; the pointer, moved a little, shows it.
+  ASSERT_NO_FATAL_FAILURE(
+      Deliver(Wire(0x6C, Body{}.u8(1).u32(0x5A02).u8(0).u32(0).u32(0).u32(0)), [] { return false; }, 10));
+  client_->Move(px + 1, py);
+  Frames(3);
+  client_->Move(px, py);
+  ASSERT_TRUE(Until([&] {
+    const std::array<int, 4> n = quarters(client_->Frame());
+    return std::all_of(n.begin(), n.end(), [](int k) { return k > 5; });
+  }, 100)) << Save("sample-target-cursor");
+  Save("sample-target-cursor");
+  // Its hot spot is the ring's middle: what is under the point shows there.
+  EXPECT_FALSE(Near(ColourOf(client_->Frame(), client_->Frame().At(px, py)), 220, 180, 40));
   CloseAndExpectCleanExit();
 }
 
@@ -568,6 +617,29 @@ TEST_F(SampleSet, ChoosingTheSecondLanguageChangesTheShardListsHeadings) {
   EXPECT_NE(heading(english, 150, 395), heading(german, 150, 395)) << "Shard / Spielwelt";
   EXPECT_NE(heading(english, 470, 640), heading(german, 470, 640)) << "Loss / Verlust";
   EXPECT_EQ(heading(english, 398, 468), heading(german, 398, 468)) << "Ping in both";
+}
+
+}  // namespace
+
+namespace {
+
+// The music a newcomer hears: the login screen's track, the village's, the
+// tracks that follow one another in the world and those of war mode. Every
+// track the client can ask for has a tune in the sample set, as a MIDI file
+// and in the digital music's list.
+TEST(SampleSetMusic, EveryTrackTheClientCanAskForHasATune) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteSampleWorld(dir.Path()));
+  const std::string config = testsupport::ReadText(dir.Path() + "/MUSIC/DIGITAL/CONFIG.TXT");
+  for (int32_t track = 0; track < kMusicTrackCount; ++track) {
+    SCOPED_TRACE(track);
+    EXPECT_NE(config.find("\n" + std::to_string(track) + " sample,loop\r\n"), std::string::npos)
+        << config;
+    const char* name = GetMusicTrackFileName(track);
+    if (!name) continue;
+    const std::string midi = testsupport::ReadText(dir.Path() + "/music/" + name);
+    EXPECT_EQ(midi.substr(0, 4), "MThd") << name;
+  }
 }
 
 }  // namespace

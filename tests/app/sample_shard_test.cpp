@@ -263,6 +263,8 @@ int Changed(const ClientFrame& a, const ClientFrame& b, int x0, int y0, int x1, 
 bool IsManLegs(Colour c) {
   return c.r > 55 && c.r < 90 && c.g > 45 && c.g < 75 && c.b > 105 && c.b < 140;
 }
+// The player's own legs: in the brown pants he wears.
+bool IsPlayersPants(Colour c) { return Near(c, 90, 49, 16, 8); }
 // The vendor windows' light list area (the sample's 225, 210, 170).
 [[maybe_unused]] bool IsListFill(Colour c) { return Near(c, 225, 210, 170, 6); }
 
@@ -273,8 +275,10 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
     ASSERT_TRUE(testsupport::WriteSampleWorld(data_));
     // The first start's intro and the pointer's own timer thread are the
     // only things a test cannot step through.
+    // The journal is kept in a file, so that what reached it can be read.
     ASSERT_TRUE(testsupport::WriteText(
-        data_ + "/vl.cfg", "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n"));
+        data_ + "/vl.cfg", "ClientFirstLaunch=no\r\nMouseThread=off\r\nCollectMetrics=off\r\n"
+                           "JournalSaveFile=" + JournalPath() + "\r\n"));
     shard_ = std::make_unique<ShardProcess>(std::vector<std::string>{
         "--data", data_, "--parent", std::to_string(::getpid())});
     ASSERT_TRUE(shard_->WaitFor("sample shard: listening")) << shard_->Output();
@@ -284,7 +288,16 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
     if (shard_) {
       EXPECT_EQ(shard_->Stop(), 0) << shard_->Output();
     }
+    // Whatever the newcomer did, every message the client looked up was in
+    // the sample table: no "not found" text reached the journal or the
+    // client's error output.
+    for (const std::string& file : {JournalPath(), work_.Path() + "/stderr.txt"}) {
+      const std::string text = testsupport::ReadText(file);
+      EXPECT_EQ(text.find("StringId Not Found"), std::string::npos) << file << ":\n" << text;
+      EXPECT_EQ(text.find("MegaCliloc"), std::string::npos) << file << ":\n" << text;
+    }
   }
+  std::string JournalPath() const { return work_.Path() + "/journal.txt"; }
   void PollShards() override { shard_->Read(0); }
 
   // Passes of the client (its clock still) while the shard works, until it
@@ -301,7 +314,7 @@ class NewcomerOnTheSampleShard : public real_program::RealProgramBase {
 
   bool ShowsTheWorldAroundThePlayer(const ClientFrame& f) {
     if (f.width != 640 || f.height != 480) return false;
-    const Found man = FindIn(f, &IsManLegs, 280, 180, 360, 300);
+    const Found man = FindIn(f, &IsPlayersPants, 280, 180, 360, 300);
     return Find(f, &IsGrass).count > f.width * f.height / 4 && man.count > 20;
   }
 
@@ -472,13 +485,19 @@ TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
   client_->Type(u"hello there");
   client_->Type(u"\r");
   ASSERT_TRUE(AwaitShard("< AD")) << Log() << Save("sample-say");
-  ASSERT_TRUE(AwaitShard("> AE", answers + 1)) << Log();
+  // The shard repeats the player's words (everyone around hears them), then
+  // Mira answers.
+  ASSERT_TRUE(AwaitShard("> AE", answers + 2)) << Log();
   Frames(10);
   EXPECT_GT(Changed(before, client_->Frame(), 220, 30, 420, 110), 300) << Save("sample-answer");
+  EXPECT_GT(Changed(before, client_->Frame(), 260, 150, 380, 182), 100)
+      << "the player's own words over his head" << Save("sample-answer");
+  EXPECT_NE(testsupport::ReadText(JournalPath()).find("hello there"), std::string::npos)
+      << testsupport::ReadText(JournalPath());
 
   // A double click on himself opens the player's paperdoll.
   EXPECT_LT(Find(client_->Frame(), &IsPaperdollFace).count, 1000);
-  const auto self = SolidPoint(client_->Frame(), &IsManLegs, 300, 180, 340, 245, 1);
+  const auto self = SolidPoint(client_->Frame(), &IsPlayersPants, 300, 180, 340, 245, 1);
   ASSERT_TRUE(self) << Save("sample-self");
   DoubleClickAt(*self);
   ASSERT_TRUE(AwaitShard("< 06 80000100")) << Log() << Save("sample-self-click");

@@ -83,8 +83,11 @@ bool WriteSampleAudio(const std::string& dir) {
   sounds.push_back({SoundRecord(ToneSamples(11024, 25, 8000)), 0, false});
   bool ok = WriteSounds(dir, sounds);
   ok = platform::MakeDirectories(dir + "/music") && ok;
-  for (int track = 0; track <= 8; ++track)
-    ok = WriteBytes(dir + "/music/" + GetMusicTrackFileName(track), SampleMelody(track)) && ok;
+  // A melody under every file name the music tracks use: the village's and
+  // the login screen's, the combat tracks war mode asks for, all of them.
+  for (int track = 0; track < kMusicTrackCount; ++track)
+    if (const char* name = GetMusicTrackFileName(track))
+      ok = WriteBytes(dir + "/music/" + name, SampleMelody(track)) && ok;
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/sample_window_art.h"
 
 #include <map>
+#include <tuple>
 
 #include "tests/support/light_writer.h"
 #include "tests/support/macro_writers.h"
@@ -208,13 +209,19 @@ void PutNinePieces(std::vector<IndexedRecord>& gumps, int32_t first, int32_t sid
 }
 
 // The message box's arts: its background 2600..2608, its inner frame
-// 3500..3508 and the OK buttons 1150..1155 (busy and plain; normal, hover,
-// pressed), each button showing "OK".
+// 3500..3508 and the buttons 1150..1155 (busy and plain; normal, hover,
+// pressed): the busy ones, which cancel what a box waits for, showing
+// "CANCEL", the plain ones "OK".
 void AddMessageBoxArt(std::vector<IndexedRecord>& gumps) {
   PutNinePieces(gumps, 2600, 24, Rgb555(70, 50, 30), Rgb555(150, 120, 80), Rgb555(225, 210, 170));
   PutNinePieces(gumps, 3500, 8, Rgb555(90, 70, 50), Rgb555(170, 150, 110), Rgb555(225, 210, 170));
   static const char* const kOk[7] = {" ###  #   #", "#   # #  # ", "#   # # #  ", "#   # ##   ",
                                      "#   # # #  ", "#   # #  # ", " ###  #   #"};
+  static const char* const kCancel[7] = {
+      " ###   ###  #   #  ###  ##### #    ", "#   # #   # ##  # #   # #     #    ",
+      "#     #   # # # # #     #     #    ", "#     ##### #  ## #     ####  #    ",
+      "#     #   # #   # #     #     #    ", "#   # #   # #   # #   # #     #    ",
+      " ###  #   # #   #  ###  ##### #####"};
   const uint16_t faces[6] = {Rgb555(90, 110, 160), Rgb555(120, 140, 200), Rgb555(60, 80, 120),
                              Rgb555(90, 140, 90),  Rgb555(120, 180, 120), Rgb555(60, 110, 60)};
   constexpr int32_t kW = 40, kH = 20;
@@ -225,9 +232,12 @@ void AddMessageBoxArt(std::vector<IndexedRecord>& gumps) {
         if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1)
           pixels[size_t(y) * kW + x] = Rgb555(30, 30, 40);
     const int32_t shift = i % 3 == 2 ? 1 : 0;  // the pressed look sinks a pixel
+    // The busy family answers a box that waits on something: it cancels.
+    const char* const* label = i < 3 ? kCancel : kOk;
+    const int32_t left = i < 3 ? 3 : 14;
     for (int32_t y = 0; y < 7; ++y)
-      for (int32_t x = 0; kOk[y][x] != '\0'; ++x)
-        if (kOk[y][x] == '#') pixels[size_t(y + 6 + shift) * kW + x + 14 + shift] = Rgb555(250, 250, 250);
+      for (int32_t x = 0; label[y][x] != '\0'; ++x)
+        if (label[y][x] == '#') pixels[size_t(y + 6 + shift) * kW + x + left + shift] = Rgb555(250, 250, 250);
     // Ids in the order normal, hover, pressed within each family.
     PutGump(gumps, 1150 + i, kW, kH, pixels);
   }
@@ -392,7 +402,33 @@ void AddGameWindowArt(std::vector<IndexedRecord>& gumps) {
     PutGump(gumps, id, w, h, pixels);
   };
   for (int32_t id : {2160, 2162}) vendorWindow(id, 256, 240, 30, 58, 228, 236);
-  for (int32_t id : {2161, 2163}) vendorWindow(id, 256, 230, 17, 66, 243, 156);
+  // The bills' accept mark (a green tick in the box at 34..54, 196..218)
+  // and clear mark (a red cross in 207..223, 200..215), drawn over the art
+  // where the bill's hit areas lie.
+  for (int32_t id : {2161, 2163}) {
+    std::vector<uint16_t> pixels =
+        BevelledFace(256, 230, Rgb555(120, 95, 60), Rgb555(180, 155, 110), Rgb555(45, 30, 15));
+    const auto put = [&](int32_t x, int32_t y, uint16_t c) { pixels[size_t(y) * 256 + size_t(x)] = c; };
+    for (int32_t y = 66; y < 156; ++y)
+      for (int32_t x = 17; x < 243; ++x) put(x, y, Rgb555(225, 210, 170));
+    const uint16_t mark = Rgb555(250, 250, 240);
+    for (int32_t y = 196; y < 218; ++y)
+      for (int32_t x = 34; x < 54; ++x)
+        put(x, y, x == 34 || x == 53 || y == 196 || y == 217 ? Rgb555(20, 50, 20) : Rgb555(90, 170, 90));
+    for (int32_t t = 0; t < 2; ++t) {
+      for (int32_t k = 0; k < 6; ++k) put(38 + k, 204 + k + t, mark);  // the tick's short stroke
+      for (int32_t k = 0; k < 9; ++k) put(43 + k, 209 - k + t, mark);  // and its long one
+    }
+    for (int32_t y = 200; y < 215; ++y)
+      for (int32_t x = 207; x < 223; ++x)
+        put(x, y, x == 207 || x == 222 || y == 200 || y == 214 ? Rgb555(60, 15, 15) : Rgb555(190, 70, 60));
+    for (int32_t k = 0; k < 9; ++k)
+      for (int32_t t = 0; t < 2; ++t) {
+        put(210 + k + t, 203 + k, mark);
+        put(219 - k - t, 203 + k, mark);
+      }
+    PutGump(gumps, id, 256, 230, pixels);
+  }
   for (int32_t id : {57, 58, 59})
     PutGump(gumps, id, 8, 3, std::vector<uint16_t>(24, Rgb555(id == 58 ? 140 : 90, 100, 70)));
   for (int32_t id : {10, 11, 2000, 2001})
@@ -437,8 +473,19 @@ void AddWeatherAndMenuArt(std::vector<IndexedRecord>& gumps) {
 void AddBookArt(std::vector<IndexedRecord>& gumps) {
   const uint16_t leather = Rgb555(90, 50, 30), paper = Rgb555(235, 225, 195);
   PutFramedRect(gumps, 510, 400, 230, leather, paper);
-  PutFramedRect(gumps, 511, 20, 20, leather, Rgb555(200, 180, 140));
-  PutFramedRect(gumps, 512, 20, 20, leather, Rgb555(200, 180, 140));
+  // The page corners that turn the spreads: folded corners large enough to
+  // show below the menu bar when the book opens at the screen's top.
+  for (int32_t id : {511, 512}) {
+    constexpr int32_t kCorner = 34;
+    std::vector<uint16_t> fold(size_t(kCorner) * kCorner, 0);
+    for (int32_t y = 0; y < kCorner; ++y)
+      for (int32_t x = 0; x < kCorner; ++x) {
+        const int32_t d = (id == 511 ? x : kCorner - 1 - x) + y;
+        if (d < kCorner - 1) fold[size_t(y) * kCorner + size_t(x)] = Rgb555(200, 175, 130);
+        else if (d < kCorner + 1) fold[size_t(y) * kCorner + size_t(x)] = leather;
+      }
+    PutGump(gumps, id, kCorner, kCorner, fold);
+  }
   PutFramedRect(gumps, 2220, 380, 200, leather, paper);
   PutFramedRect(gumps, 2234, 40, 30, leather, Rgb555(150, 90, 50));
   PutFramedRect(gumps, 11010, 380, 210, Rgb555(40, 40, 70), paper);
@@ -612,16 +659,25 @@ void AddTextWindowArt(std::vector<IndexedRecord>& gumps) {
   std::vector<uint16_t> grip(size_t(10) * 10, face);
   for (int32_t d = 0; d < 10; ++d) grip[size_t(9 - d) * 10 + size_t(d)] = dark;
   PutGump(gumps, 2703, 10, 10, grip);
-  // The rich-text views' and text fields' two nine-piece frames (corners
-  // and edges dark, the centre a pale paper, so that dark text reads on
-  // it) and the tooltip's background tile.
+  // The rich-text views' and text fields' two nine-piece frames (a pale
+  // paper inside, so that dark text reads on it) and the tooltip's
+  // background tile. The text fields' frame 3000 is a one-pixel dark line
+  // round the paper: a field's text starts at its top, and a thick border
+  // would cover the letters' upper rows.
   const uint16_t paper = Rgb555(240, 232, 212);
-  for (int32_t base : {3000, 3500}) {
-    const int32_t side = base == 3000 ? 4 : 6;
-    for (int32_t k = 0; k < 9; ++k)
-      PutGump(gumps, base + k, side, side,
-              std::vector<uint16_t>(size_t(side) * side, k == 4 ? paper : dark));
+  for (int32_t k = 0; k < 9; ++k) {
+    constexpr int32_t kSide = 4;
+    std::vector<uint16_t> piece(size_t(kSide) * kSide, paper);
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) {
+        const bool line = (k % 3 == 0 && x == 0) || (k % 3 == 2 && x == kSide - 1) ||
+                          (k / 3 == 0 && y == 0) || (k / 3 == 2 && y == kSide - 1);
+        if (line) piece[size_t(y) * kSide + size_t(x)] = dark;
+      }
+    PutGump(gumps, 3000 + k, kSide, kSide, piece);
   }
+  for (int32_t k = 0; k < 9; ++k)
+    PutGump(gumps, 3500 + k, 6, 6, std::vector<uint16_t>(36, k == 4 ? paper : dark));
   PutGump(gumps, 9274, 8, 8, std::vector<uint16_t>(64, Rgb555(20, 20, 30)));
 }
 
@@ -895,19 +951,61 @@ bool WriteSampleDataDirectory(const std::string& dir) {
   ok = WriteStatics(dir + "/staidx0.mul", dir + "/statics0.mul", 4096 / 8, statics) && ok;
   // Land tiles 0..4: patterned void, water, dirt, grass and stone.
   std::vector<IndexedRecord> art = SampleLandArt();
-  // The 39 cursor arts (static art 24659..24697): a white-edged pointer
-  // triangle, war cursors red, peace cursors gold, with the hot spot marked
-  // by pure green at (1, 0) and (0, 1).
+  // The 39 cursor arts (static art 24659..24697): war cursors red, peace
+  // cursors gold, each with its hot spot marked by pure green on its top row
+  // (the column) and at the start of a row (the row). Most are a
+  // white-edged pointer triangle with the hot spot at (1, 1); the target
+  // cursor (the thirteenth of each set) is a ring with cross hairs, its hot
+  // spot in the middle, and the busy cursor (the fourteenth) an hourglass,
+  // so that a player sees when the client wants a target or is working.
   art.resize(0x4000 + 24698, IndexedRecord{{}, 0, true});
   for (int32_t id = 24659; id <= 24697; ++id) {
     const bool war = id < 24682;
+    const int32_t kind = id - (war ? 24659 : 24682);
+    const uint16_t white = Rgb555(250, 250, 250), face = war ? Rgb555(200, 40, 30) : Rgb555(220, 180, 40);
+    const uint16_t dark = Rgb555(30, 20, 10);
+    if (kind == 12) {
+      constexpr int32_t s = 25, c = 12;
+      std::vector<uint16_t> pixels(size_t(s) * s, 0);
+      const auto put = [&](int32_t x, int32_t y, uint16_t v) { pixels[size_t(y) * s + size_t(x)] = v; };
+      for (int32_t y = 0; y < s; ++y)
+        for (int32_t x = 0; x < s; ++x) {
+          const int32_t d2 = (x - c) * (x - c) + (y - c) * (y - c);
+          if (d2 >= 64 && d2 <= 110) put(x, y, d2 <= 80 ? face : dark);
+        }
+      for (int32_t i = 0; i < s; ++i) {
+        if (std::abs(i - c) < 3) continue;  // the middle stays open
+        put(i, c, face);
+        put(c, i, face);
+        put(i, c - 1, dark);
+        put(c - 1, i, dark);
+      }
+      put(c, 0, 0x03E0);
+      put(0, c, 0x03E0);
+      art[size_t(0x4000 + id)] = {testdata::EncodeStaticArt(s, s, pixels), 0, false};
+      continue;
+    }
+    if (kind == 13) {
+      constexpr int32_t w = 15, h = 21;
+      std::vector<uint16_t> pixels(size_t(w) * h, 0);
+      for (int32_t y = 0; y < h; ++y) {
+        const int32_t half = y < 2 || y >= h - 2 ? 7 : std::max(1, std::abs(y - h / 2) * 7 / (h / 2));
+        for (int32_t x = 7 - half; x <= 7 + half; ++x) {
+          const bool edge = y < 2 || y >= h - 2 || x == 7 - half || x == 7 + half;
+          pixels[size_t(y) * w + size_t(x)] = edge ? dark : face;
+        }
+      }
+      pixels[7] = 0x03E0;
+      pixels[size_t(h / 2) * w] = 0x03E0;
+      art[size_t(0x4000 + id)] = {testdata::EncodeStaticArt(w, h, pixels), 0, false};
+      continue;
+    }
     const int32_t w = 14, h = 20;
     std::vector<uint16_t> pixels(size_t(w) * h, 0);
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x <= std::min(y * 2 / 3, w - 1); ++x) {
         const bool edge = x == 0 || x == std::min(y * 2 / 3, w - 1) || y == h - 1;
-        pixels[size_t(y) * w + x] =
-            edge ? Rgb555(250, 250, 250) : war ? Rgb555(200, 40, 30) : Rgb555(220, 180, 40);
+        pixels[size_t(y) * w + x] = edge ? white : face;
       }
     pixels[1] = 0x03E0;
     pixels[size_t(w)] = 0x03E0;
@@ -992,6 +1090,17 @@ bool WriteSampleDataDirectory(const std::string& dir) {
     }
     hues[size_t(h)].tableStart = hues[size_t(h)].colours[0];
     hues[size_t(h)].tableEnd = hues[size_t(h)].colours[31];
+  }
+  // The hues of the lines a newcomer reads most: the client's system and
+  // name lines (946), the player's own speech (52) and the sample shard's
+  // villagers (53): deep enough to read on the journal's light page, light
+  // enough to stand out of their dark outline over the world.
+  for (const auto& [hue, r, g, b] : {std::tuple{946, 95, 105, 165}, std::tuple{52, 30, 120, 110},
+                                     std::tuple{53, 185, 45, 70}}) {
+    HueRecord& entry = hues[size_t(hue - 1)];  // hue numbers count from 1
+    for (int i = 0; i < 32; ++i) entry.colours[i] = Rgb555(r * (i + 8) / 40, g * (i + 8) / 40, b * (i + 8) / 40);
+    entry.tableStart = entry.colours[0];
+    entry.tableEnd = entry.colours[31];
   }
   ok = WriteHues(dir + "/hues.mul", hues) && ok;
   // Radar colours of the four land tiles and the sample statics.

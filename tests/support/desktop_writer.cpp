@@ -33,11 +33,13 @@ DesktopWriter& DesktopWriter::Bytes(std::initializer_list<uint8_t> bytes) {
 
 std::vector<uint8_t> DefaultDesktopLayout() {
   DesktopWriter w(0);
-  w.Tag(2).Place(400, 60).U8(0).U16(0).U16(300);
+  // The journal starts folded up at the right, so that nothing covers the
+  // player in the middle of the view (the menu bar's "JOURNAL" opens it;
+  // the backpack opens from the menu bar too).
+  w.Tag(2).Place(400, 60).U8(1).U16(0).U16(300);
   // The player's status starts as the small bar in the corner, out of the
   // way of the world; a double click opens the full window in its place.
   w.Tag(1).Place(20, 40).U8(1);
-  w.Tag(3).Place(380, 300).U32(0).U8(0);
   w.Tag(26).Place(10, 450).U8(0);
   return w.Data();
 }

@@ -1,5 +1,6 @@
 #include "tests/support/mpeg_writers.h"
 
+#include "audio/music.h"
 #include "platform/files.h"
 #include "tests/support/data_writers.h"
 
@@ -270,10 +271,13 @@ bool WriteSampleMusic(const std::string& dir) {
   options.jointStereo = true;
   const std::vector<uint8_t> mp3 = EncodeMpegAudio(MakeMelody(44100, 2, 4.0), options);
   if (mp3.empty()) return false;
-  return WriteBytes(folder + "/sample.mp3", mp3) &&
-         WriteText(folder + "/CONFIG.TXT",
-                   "# Digital music: a track index, then its files in this folder.\r\n"
-                   "0 sample,loop\r\n");
+  // Every track the client may ask for, each the one sample tune: the login
+  // screen's track 0 plays for everyone; the others where the account's
+  // features allow digital music (elsewhere the MIDI files play).
+  std::string config = "# Digital music: a track index, then its files in this folder.\r\n";
+  for (int track = 0; track < kMusicTrackCount; ++track)
+    config += std::to_string(track) + " sample,loop\r\n";
+  return WriteBytes(folder + "/sample.mp3", mp3) && WriteText(folder + "/CONFIG.TXT", config);
 }
 
 uint16_t MpegCrc16(const std::vector<uint8_t>& bytes, size_t firstBit, size_t bits, uint16_t crc) {

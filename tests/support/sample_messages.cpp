@@ -274,6 +274,8 @@ void AddServerTexts(Table& t) {
   t.Add(kContextOpenPaperdoll, "Open Paperdoll");
   t.Add(kContextOpenBackpack, "Open Backpack");
   t.Add(kContextTalk, "Talk");
+  t.Add(kContextOpen, "Open");
+  t.Add(kContextTellName, "Tell your name");
   t.Run(3006100, 3006160, "Menu entry");
 }
 

@@ -32,6 +32,10 @@ constexpr uint32_t kContextSell = 3006104;            // entry 6104
 constexpr uint32_t kContextTalk = 3006146;            // entry 6146
 constexpr uint32_t kContextOpenBackpack = 3006145;    // entry 6145
 constexpr uint32_t kContextLook = 3006102;            // entry 6102
+constexpr uint32_t kContextOpen = 3006150;            // entry 6150
+constexpr uint32_t kContextTellName = 3006151;        // entry 6151
+// The menu entry's number that stands for one of the texts above.
+constexpr uint16_t ContextEntry(uint32_t message) { return uint16_t(message - 3000000); }
 }  // namespace sample_messages
 
 // The whole table, in number order; `itemNames` gives each item graphic's

@@ -551,10 +551,13 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
         Send(link, WirePacket(0x6C, cursor.b));
       } else if (sub == 0x13) {
         // Each entry: its tag, its text (3000000 + id), no flags.
+        using namespace testsupport::sample_messages;
         std::vector<std::pair<uint16_t, uint16_t>> entries;
-        if (serial == kVillager) entries = {{1, 6150}, {2, 6151}};
-        else if (serial == kVendor) entries = {{3, 6152}};
-        else if (serial == kChest || serial == kBook || serial == kBackpack) entries = {{4, 6153}};
+        if (serial == kVillager)
+          entries = {{1, ContextEntry(kContextTalk)}, {2, ContextEntry(kContextTellName)}};
+        else if (serial == kVendor) entries = {{3, ContextEntry(kContextBuy)}};
+        else if (serial == kChest || serial == kBook || serial == kBackpack)
+          entries = {{4, ContextEntry(kContextOpen)}};
         if (entries.empty()) break;
         Out b;
         b.u16(0x14).u16(1).u32(serial).u8(uint32_t(entries.size()));
@@ -744,7 +747,18 @@ void SampleShard::OnPacket(Link& link, const Bytes& p) {
       Send(link, WirePacket(0xAE, b.b));
       break;
     }
-    case 0xAD: {  // speech: the villager answers
+    case 0xAD: {  // speech: heard by all around (the player too), and the villager answers
+      if (p.size() < 12) break;
+      {
+        // What the player said comes back over the player's head, in the
+        // kind and hue the player chose (a keyword list is not part of it).
+        const std::string language(p.begin() + 8, p.begin() + 12);
+        Out echo;
+        echo.u32(kPlayer).u16(kManBody).u8(p[3] & 0x3F).u16(U16At(p, 4)).u16(U16At(p, 6))
+            .text(language, 4)
+            .text(kCharacterName, 30).utf16(SpeechText(p));
+        Send(link, WirePacket(0xAE, echo.b));
+      }
       const std::string said = Lower(SpeechText(p));
       const char* answer = "Welcome, traveller. Try the chest by the road, or Tobin's wares.";
       if (said.find("hello") != std::string::npos || said.find("hail") != std::string::npos)
@@ -827,8 +841,10 @@ void SampleShard::SendProperties(Link& link, uint32_t serial) {
     lines = {{kItemNameBase + kBackpackGraphic, ""}, {kContents, contents(kBackpack)}};
   } else if (serial == kChest) {
     lines = {{kItemNameBase + 0x0E40, ""}, {kContents, contents(kChest)}};
-  } else if (serial == kShirt) {
-    lines = {{kItemNameBase + 0x1517, ""}, {kWeight, "1"}, {kDurability, "20\t20"}};
+  } else if (serial == kShirt || serial == kPants || serial == kShoes) {
+    const uint16_t graphic = serial == kShirt ? kShirtGraphic : serial == kPants ? kPantsGraphic
+                                                                                : kShoesGraphic;
+    lines = {{kItemNameBase + graphic, ""}, {kWeight, "1"}, {kDurability, "20\t20"}};
   } else if (serial == kBoard) {
     lines = {{kItemNameBase + kBoardGraphic, ""}};
   } else if (serial == kMap) {
@@ -976,10 +992,11 @@ void SampleShard::EnterWorld(Link& link) {
   confirm.u32(kPlayer).u32(0).u16(kManBody).u16(kStartX).u16(kStartY).u16(0).u8(3).u8(0).u32(0)
       .u16(0).u16(0).u16(4096).u16(4096).u32(0).u16(0);
   Send(link, WirePacket(0x1B, confirm.b));
-  // Dressed in a shirt, with a backpack.
+  // Dressed in a shirt, pants and shoes, with a backpack.
   Out me;
   me.u32(kPlayer).u16(kManBody).u16(kStartX).u16(kStartY).u8(0).u8(3).u16(0).u8(0).u8(1);
-  me.u32(kShirt).u16(0x1517).u8(5).u32(kBackpack).u16(kBackpackGraphic).u8(21).u32(0);
+  me.u32(kShirt).u16(kShirtGraphic).u8(5).u32(kPants).u16(kPantsGraphic).u8(4)
+      .u32(kShoes).u16(kShoesGraphic).u8(3).u32(kBackpack).u16(kBackpackGraphic).u8(21).u32(0);
   Send(link, WirePacket(0x78, me.b));
   // Broad daylight.
   Send(link, Bytes{0x4F, 0});
@@ -1023,7 +1040,7 @@ void SampleShard::EnterWorld(Link& link) {
   Out music;
   music.u16(kVillageMusic);
   Send(link, WirePacket(0x6D, music.b));
-  for (uint32_t serial : {kBackpack, kShirt, kChest, kBook, kBoard, kVillager, kVendor, kDog})
+  for (uint32_t serial : {kBackpack, kShirt, kPants, kShoes, kChest, kBook, kBoard, kVillager, kVendor, kDog})
     AnnounceProperties(link, serial);
   Out hello;
   hello.u32(0xFFFFFFFFu).u16(0xFFFF).u8(0).u16(0x3B2).u16(3).text("ENU", 4).text("System", 30)

@@ -35,6 +35,8 @@ inline constexpr uint32_t kVendor = 0x00000300;
 inline constexpr uint32_t kDog = 0x00000400;
 inline constexpr uint32_t kBackpack = 0x40000010;
 inline constexpr uint32_t kShirt = 0x40000011;
+inline constexpr uint32_t kPants = 0x40000014, kShoes = 0x40000015;
+inline constexpr uint16_t kShirtGraphic = 0x1517, kPantsGraphic = 0x152E, kShoesGraphic = 0x170F;
 inline constexpr uint32_t kVendorStock = 0x40000020;
 inline constexpr uint32_t kVendorResale = 0x40000021;
 inline constexpr uint32_t kChest = 0x40000100;

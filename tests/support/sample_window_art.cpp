@@ -1,6 +1,7 @@
 #include "tests/support/sample_window_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -164,10 +165,12 @@ void AddPaperdollArt(Art& a) {
     a.Put(base + kSampleBackpackAnim, pack);
   }
   // The paperdoll's own and another's backgrounds (and the sizes 10 and 11
-  // that place them): a pale face, so that the title's dark text reads.
+  // that place them): a pale face, so that the title's dark text reads,
+  // and tall enough for two lines of title in the well below the figure
+  // (the window keeps its bottom 22 rows clear of the title).
   for (int32_t id : {10, 11, 2000, 2001}) {
-    Picture back = Panel(230, 290, Rgb(205, 185, 145));
-    back.Fill(30, 258, 226, 280, kWell);
+    Picture back = Panel(230, 312, Rgb(205, 185, 145));
+    back.Fill(30, 258, 226, 292, kWell);
     a.Put(id, back);
   }
   Picture scroll(20, 40, Rgb(235, 220, 180));
@@ -254,20 +257,32 @@ void AddBuffArt(Art& a) {
 }
 
 // The quest arrow: one picture per direction from 4500 (0 north, then
-// clockwise), an arrow head on a transparent square.
+// clockwise), a whole arrow (a broad head on a shaft, outlined in dark red)
+// on a transparent square, so that its direction reads at a glance.
 void AddQuestArrowArt(Art& a) {
   constexpr int32_t kSide = 32;
   static constexpr int32_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
   for (int32_t d = 0; d < 8; ++d) {
+    const double len = std::sqrt(double(kDx[d] * kDx[d] + kDy[d] * kDy[d]));
+    const double ux = kDx[d] / len, uy = kDy[d] / len;
+    // Along the direction (t) and across it (u), from the square's middle.
+    const auto inside = [&](double x, double y) {
+      const double t = x * ux + y * uy, u = std::abs(x * uy - y * ux);
+      const bool head = t >= 1 && t <= 14 && u <= (14 - t) * 0.8;
+      const bool shaft = t >= -13 && t < 2 && u <= 2.5;
+      return head || shaft;
+    };
     Picture p(kSide, kSide);
     for (int32_t y = 0; y < kSide; ++y)
       for (int32_t x = 0; x < kSide; ++x) {
-        const int32_t rx = x - kSide / 2, ry = y - kSide / 2;
-        // Along the direction and near its line: a wedge toward the tip.
-        const int32_t along = rx * kDx[d] + ry * kDy[d];
-        const int32_t across = std::abs(rx * kDy[d] - ry * kDx[d]);
-        if (along > -12 && across * 3 < (14 - along) * 2 && along < 13)
-          p.Fill(x, y, x + 1, y + 1, across * 3 >= (14 - along) * 2 - 3 ? Rgb(120, 20, 20) : Rgb(230, 60, 40));
+        const double rx = x + 0.5 - kSide / 2.0, ry = y + 0.5 - kSide / 2.0;
+        if (inside(rx, ry)) {
+          p.Fill(x, y, x + 1, y + 1, Rgb(230, 60, 40));
+          continue;
+        }
+        bool edge = false;
+        for (int32_t k = 0; k < 8 && !edge; ++k) edge = inside(rx + kDx[k] * 1.2, ry + kDy[k] * 1.2);
+        if (edge) p.Fill(x, y, x + 1, y + 1, Rgb(90, 15, 10));
       }
     a.Put(4500 + d, p);
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/config.h"
@@ -105,6 +106,36 @@ TEST_F(CursorTest, HotSpotsSizesAndMissingArt) {
   EXPECT_EQ(GetCursorKindInfo(40).lastArt, 24692);
   EXPECT_EQ(GetCursorKindInfo(45).firstArt, 24697);
   EXPECT_FALSE(GetCursorKindInfo(46).valid);
+}
+
+// The logical pointer is the stored position plus the shown kind's hot
+// spot, and a new requested kind shows at the next shape update: when that
+// update changes the kind, the pointer still names the point it was moved
+// to, so a target cursor centred on its point picks what the player aimed
+// at, and the next move stores as before.
+TEST_F(CursorTest, AChangeOfKindKeepsThePointerWhereItWas) {
+  CursorArt(24691, 14, 20, 1, 1);    // kind 40 (17 in peace): the pointer, hot spot (1, 1)
+  CursorArt(24694, 25, 25, 12, 12);  // kind 42 (19 in peace): the target, hot spot in its middle
+  BuildCursorImages();
+  const auto pointer = [] {
+    std::pair<int32_t, int32_t> at;
+    GetMousePosition(at.first, at.second);
+    return at;
+  };
+  SetCursorKind(17);
+  OnMouseMove(100, 100);
+  ASSERT_EQ(GetShownCursorKind(), 40);
+  EXPECT_EQ(pointer(), std::pair(100, 100));
+  SetTargetCursorOn();
+  UpdateCursorShape();
+  ASSERT_EQ(GetShownCursorKind(), 42);
+  EXPECT_EQ(pointer(), std::pair(100, 100)) << "the target names the point the pointer was moved to";
+  OnMouseMove(120, 130);
+  EXPECT_EQ(pointer(), std::pair(120, 130));
+  SetTargetCursorOff();
+  UpdateCursorShape();
+  ASSERT_EQ(GetShownCursorKind(), 40);
+  EXPECT_EQ(pointer(), std::pair(120, 130)) << "and back to the pointer, still the same point";
 }
 
 TEST_F(CursorTest, ArtLargerThanTheScreenCountsAsMissing) {
