@@ -1,5 +1,6 @@
-// Run-length static art: the record read in place, every row walked, and
-// the plain, clipped and rotated blits into a small target.
+// Run-length static art: the record read in place, every row walked, the
+// rows decoded when each holds one run at most (drawn as the walk draws
+// them), and the plain, clipped and rotated blits into a small target.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -40,6 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BlitRotatedSprite(&*image, x, y, angle, clip);
   BlitRotatedSpriteHueBlend(&*image, x, y, angle, clip, 3);
   BlitRotatedSpriteRect(&*image, GumpRect{1, 1, 9, 7}, x, y, angle, clip);
+  // The decoded rows draw what the walk of the record draws.
+  std::vector<RleSingleRun> decoded;
+  if (DecodeSingleRuns(*image, decoded)) {
+    ArtRleImage fast = *image;
+    fast.singleRuns = decoded.data();
+    std::vector<uint16_t> walked(kW * kH, 0x1234), drawn = walked;
+    for (const GumpRect& c : {GumpRect{0, 0, kW, kH}, clip}) {
+      SetBlitTarget(walked.data(), kW, kH);
+      BlitRleImageClipped(SpanCopy, &*image, c, x, y);
+      SetBlitTarget(drawn.data(), kW, kH);
+      BlitRleImageClipped(SpanCopy, &fast, c, x, y);
+      if (walked != drawn) __builtin_trap();
+    }
+  }
   SetBlitTarget(nullptr, 0, 0);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/art_image.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,22 @@ uint16_t RlePixelAt(const ArtRleImage* image, int32_t x, int32_t y) {
   return 0;
 }
 
+bool DecodeSingleRuns(const ArtRleImage& image, std::vector<RleSingleRun>& rows) {
+  rows.assign(size_t(std::max(image.height, 0)), RleSingleRun{});
+  const uint8_t* const base = image.record.data();
+  for (int32_t r = 0; r < image.height; ++r) {
+    RleRowReader reader(image, r);
+    RleRun run;
+    if (!reader.Next(run)) continue;
+    RleRun more;
+    if (reader.Next(more)) return false;
+    const int32_t from = std::min(run.start, image.width);
+    const int32_t to = std::min(run.start + run.length, image.width);
+    rows[size_t(r)] = RleSingleRun{uint16_t(from), uint16_t(to - from), uint32_t(run.pixels - base)};
+  }
+  return true;
+}
+
 void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, bytes, size_t(count) * 2);
@@ -47,9 +64,16 @@ const void* GetArtWithFallback(int32_t id) {
 namespace {
 // One slot per id so that two pictures can be held at once; each call
 // refreshes its slot from the mapped files, so a patch needs no cache drop.
+// The slot also keeps the rows of its last static picture decoded, for as
+// long as the same bytes stand at the same place.
 struct ArtSlot {
   ArtRleImage rle;
   LandArtImage land;
+  std::vector<RleSingleRun> runs;
+  const uint8_t* runsOf = nullptr;
+  int32_t runsLength = 0;
+  uint32_t runsGeneration = 0;
+  bool single = false;
 };
 ArtSlot* ArtSlots() {
   static auto* slots = new ArtSlot[0x10000];
@@ -71,5 +95,13 @@ const void* GetArtImage(int32_t artId) {
   auto image = ArtRleImage::FromRecord(std::span<const uint8_t>(record, size_t(length)));
   if (!image) return nullptr;
   slot.rle = *image;
+  if (slot.runsOf != record || slot.runsLength != length ||
+      slot.runsGeneration != DataFileGeneration()) {
+    slot.single = DecodeSingleRuns(slot.rle, slot.runs);
+    slot.runsOf = record;
+    slot.runsLength = length;
+    slot.runsGeneration = DataFileGeneration();
+  }
+  slot.rle.singleRuns = slot.single ? slot.runs.data() : nullptr;
   return &slot.rle;
 }

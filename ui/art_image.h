@@ -8,11 +8,24 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
+
+// The one run of a row: columns [start, start + length) cut to the
+// picture's width (length 0 for a row with nothing to draw), its first pixel
+// `at` bytes into the record.
+struct RleSingleRun {
+  uint16_t start = 0;
+  uint16_t length = 0;
+  uint32_t at = 0;
+};
 
 struct ArtRleImage {
   std::span<const uint8_t> record;
   int32_t width = 0;
   int32_t height = 0;
+  // One entry a row when no row holds more than one run, else null. Only
+  // the art cache fills it (GetArtImage), for as long as the record stands.
+  const RleSingleRun* singleRuns = nullptr;
 
   // Nothing when the record cannot hold its header and row-offset table.
   static std::optional<ArtRleImage> FromRecord(std::span<const uint8_t> record);
@@ -75,6 +88,10 @@ class RleRowReader {
 // The pixel at (x, y); 0 for a null image, a point outside it or in a gap
 // between runs.
 uint16_t RlePixelAt(const ArtRleImage* image, int32_t x, int32_t y);
+
+// Every row's run as RleSingleRun gives it, read as RleRowReader reads the
+// row; false, with `rows` left as it may be, when a row holds two or more.
+bool DecodeSingleRuns(const ArtRleImage& image, std::vector<RleSingleRun>& rows);
 
 // Copies `count` little-endian pixels into host order.
 void LoadPixels(uint16_t* out, const uint8_t* bytes, int32_t count);

@@ -28,3 +28,8 @@ inline void CopyPixelsLE(uint16_t* d, const uint8_t* s, int32_t n) {
     std::memcpy(d, s, 2);
   }
 }
+
+// The same pieces for pixels already in host order: a copy of their bytes.
+inline void CopyPixels(uint16_t* d, const uint16_t* s, int32_t n) {
+  CopyPixelsLE(d, reinterpret_cast<const uint8_t*>(s), n);
+}

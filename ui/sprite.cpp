@@ -34,6 +34,28 @@ inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); 
   }
 }
 
+// Rows decoded before: one copy each, and no cut at all where the clip
+// leaves the picture's whole width. `rowAt` is where row `top`'s column 0
+// lands.
+void CopyDecodedRows(const ArtRleImage& image, uint16_t* pixels, int64_t pitch, int64_t rowAt,
+                     int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  const uint8_t* const record = image.record.data();
+  const RleSingleRun* const rows = image.singleRuns;
+  if (left == 0 && right == image.width) {
+    for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
+      const RleSingleRun run = rows[r];
+      if (run.length != 0) CopyPixelsLE(pixels + (rowAt + run.start), record + run.at, run.length);
+    }
+    return;
+  }
+  for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
+    const RleSingleRun run = rows[r];
+    const int32_t a = std::max<int32_t>(run.start, left);
+    const int32_t b = std::min<int32_t>(run.start + run.length, right);
+    if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + run.at + size_t(a - run.start) * 2, b - a);
+  }
+}
+
 // The plain copy of rows [top, bottom) and columns [left, right) of an
 // image whose top-left lands at (x, y) of the target, read straight from the
 // record, nothing kept across rows but the row's place.
@@ -45,6 +67,7 @@ void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, 
   uint16_t* const pixels = target.base;
   const int64_t pitch = target.pitch;
   int64_t rowAt = (int64_t(y) + top) * pitch + x;
+  if (image.singleRuns) return CopyDecodedRows(image, pixels, pitch, rowAt, left, right, top, bottom);
   for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
     const size_t at = table + size_t(ReadLE16(record + 8 + size_t(r) * 2)) * 2;
     // Most rows are one run and the row's end, all inside the record: the

@@ -120,10 +120,13 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
   // The objects lie scattered in memory: the first one of a cell a few
   // places ahead, and the next one of the list while one is drawn, are
   // asked for early, so that their lines are there when the walk reaches
-  // them (hints only; the walk reads the lists as they are).
+  // them (hints only; the walk reads the lists as they are). The lines
+  // asked for span what the draw of a static reads of it, its tile and hue
+  // fields and its draw-mode bits at the end included.
   auto fetch = [](const CWorldObject* e) {
-    __builtin_prefetch(e);
-    __builtin_prefetch(reinterpret_cast<const char*>(e) + 64);
+    const char* at = reinterpret_cast<const char*>(e);
+    for (size_t line = 0; line < sizeof(CStaticObject); line += 64) __builtin_prefetch(at + line);
+    __builtin_prefetch(at + sizeof(CStaticObject) - 1);
   };
   constexpr int32_t kAhead = 6;
   for (int32_t i = 0; i < kCellOrderCount; ++i) {

@@ -14,6 +14,7 @@
 #include "core/data_files.h"
 #include "ui/gump_image.h"
 #include "ui/blit.h"
+#include "ui/pixel_copy.h"
 #include "view/world_view.h"
 
 namespace {
@@ -207,7 +208,13 @@ struct DrawnTile {
   bool valid = false;
   int32_t width = 0, height = 0;
   std::vector<uint16_t> pixels;
-  std::vector<std::pair<int16_t, int16_t>> rows;  // covered columns [first, end) per row
+  // Per row the covered columns [first, end), and whether every pixel
+  // between them is covered (the row is then a plain copy).
+  struct Row {
+    int16_t first = 0, end = 0;
+    bool solid = false;
+  };
+  std::vector<Row> rows;
 };
 
 std::vector<DrawnTile>& TileSlots() {
@@ -296,24 +303,27 @@ void DrawTile(uint16_t* destination, int32_t pitch, int32_t height, const uint8_
                         firstLevels, whole);
     DrawTriangle<kGrey>(tile.pixels.data(), tile.width, tile.height, texture, sizeIndex, b,
                         secondLevels, whole);
-    tile.rows.assign(size_t(rows), {int16_t(0), int16_t(0)});
+    tile.rows.assign(size_t(rows), DrawnTile::Row{});
     for (int32_t y = 0; y < tile.height; ++y) {
       const uint16_t* row = tile.pixels.data() + size_t(y) * size_t(tile.width);
       int32_t from = 0, to = tile.width;
       while (from < to && row[from] == kUncovered) ++from;
       while (to > from && row[to - 1] == kUncovered) --to;
-      tile.rows[size_t(y)] = {int16_t(from), int16_t(to)};
+      const bool solid = std::find(row + from, row + to, kUncovered) == row + to;
+      tile.rows[size_t(y)] = {int16_t(from), int16_t(to), solid};
     }
     tile.valid = true;
   }
   const int32_t y0 = std::max(c.top - top, 0), y1 = std::min(c.bottom - top, tile.height);
   for (int32_t y = y0; y < y1; ++y) {
-    const auto [first, end] = tile.rows[size_t(y)];
-    const int32_t from = std::max<int32_t>(first, c.left - left);
-    const int32_t to = std::min<int32_t>(end, c.right - left);
+    const DrawnTile::Row& row = tile.rows[size_t(y)];
+    const int32_t from = std::max<int32_t>(row.first, c.left - left);
+    const int32_t to = std::min<int32_t>(row.end, c.right - left);
     if (from >= to) continue;
-    CopyCovered(destination + int64_t(top + y) * pitch + left + from,
-                tile.pixels.data() + size_t(y) * size_t(tile.width) + size_t(from), to - from);
+    uint16_t* const d = destination + int64_t(top + y) * pitch + left + from;
+    const uint16_t* const s = tile.pixels.data() + size_t(y) * size_t(tile.width) + size_t(from);
+    if (row.solid) CopyPixels(d, s, to - from);
+    else CopyCovered(d, s, to - from);
   }
 }
 

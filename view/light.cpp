@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VL_LIGHT_WIDE 1
+#endif
 
 #include "core/data_files.h"
 #include "core/options.h"
@@ -204,7 +208,7 @@ void ShadePixelsColoured(uint16_t* pixels, const uint8_t* darkR, const uint8_t* 
   ShadePixelsColouredPlain(pixels + i, darkR + i, darkG + i, darkB + i, count - i, to565);
 }
 
-void ShadePixelsUniform(uint16_t* pixels, int32_t dark, int32_t count, bool to565) {
+void ShadePixelsUniformNarrow(uint16_t* pixels, int32_t dark, int32_t count, bool to565) {
   dark = std::clamp(dark, 0, 31);
   int32_t i = 0;
 #if defined(__SSE2__)
@@ -232,6 +236,52 @@ void ShadePixelsUniform(uint16_t* pixels, int32_t dark, int32_t count, bool to56
     const uint32_t p = pixels[i];
     pixels[i] = Pack(t[(p >> 10) & 31], t[(p >> 5) & 31], t[p & 31], to565);
   }
+}
+
+#if defined(VL_LIGHT_WIDE)
+bool HaveWideUniformShading() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// The same arithmetic on 16 pixels a turn; the rest as above.
+[[gnu::target("avx2")]] void ShadePixelsUniformWide(uint16_t* pixels, int32_t dark, int32_t count,
+                                                    bool to565) {
+  dark = std::clamp(dark, 0, 31);
+  const __m256i maskR = _mm256_set1_epi16(0x7C00), maskG = _mm256_set1_epi16(0x03E0);
+  const __m256i maskB = _mm256_set1_epi16(0x001F);
+  // At darkness 0 the channels stay: 555 loses only the top bit, 565
+  // moves red and green up by one.
+  const __m256i factor = _mm256_set1_epi16(int16_t(uint16_t((32 - std::max(dark, 1)) << 11)));
+  const __m256i low = _mm256_set1_epi16(0x7FE0);
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    auto* at = reinterpret_cast<__m256i*>(pixels + i);
+    const __m256i p = _mm256_loadu_si256(at);
+    __m256i rg, b;
+    if (dark == 0) {
+      rg = _mm256_and_si256(p, low);
+      b = _mm256_and_si256(p, maskB);
+    } else {
+      const __m256i r = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(p, maskR), factor), maskR);
+      const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(p, maskG), factor), maskG);
+      rg = _mm256_or_si256(r, g);
+      b = _mm256_mulhi_epu16(_mm256_and_si256(p, maskB), factor);
+    }
+    _mm256_storeu_si256(at, _mm256_or_si256(to565 ? _mm256_slli_epi16(rg, 1) : rg, b));
+  }
+  ShadePixelsUniformNarrow(pixels + i, dark, count - i, to565);
+}
+#else
+bool HaveWideUniformShading() { return false; }
+void ShadePixelsUniformWide(uint16_t* pixels, int32_t dark, int32_t count, bool to565) {
+  ShadePixelsUniformNarrow(pixels, dark, count, to565);
+}
+#endif
+
+void ShadePixelsUniform(uint16_t* pixels, int32_t dark, int32_t count, bool to565) {
+  if (HaveWideUniformShading()) ShadePixelsUniformWide(pixels, dark, count, to565);
+  else ShadePixelsUniformNarrow(pixels, dark, count, to565);
 }
 
 void LowerDarknessByShapePlain(uint8_t* dark, const uint8_t* shape, int32_t count) {
@@ -289,18 +339,24 @@ void LightPass(uint16_t* base, int32_t pitch, const GumpRect& rect) {
   uint8_t dark[kPlane * kChannels];
   for (int32_t ty = rect.top; ty < rect.bottom; ty += kTileH) {
     const int32_t th = std::min(kTileH, rect.bottom - ty);
-    for (int32_t tx = rect.left; tx < rect.right; tx += kTileW) {
-      const int32_t tw = std::min(kTileW, rect.right - tx);
-      uint16_t* tile = base + int64_t(ty - rect.top) * pitch + (tx - rect.left);
-      bool lit = false;
+    auto isLit = [&](int32_t tx, int32_t tw) {
       for (const PlacedLight& light : lights) {
         if (std::max(tx, light.rect.left) < std::min(tx + tw, light.rect.right) &&
-            std::max(ty, light.rect.top) < std::min(ty + th, light.rect.bottom)) {
-          lit = true;
-          break;
-        }
+            std::max(ty, light.rect.top) < std::min(ty + th, light.rect.bottom))
+          return true;
       }
-      if (!lit) {
+      return false;
+    };
+    for (int32_t tx = rect.left, tw = 0; tx < rect.right; tx += tw) {
+      tw = std::min(kTileW, rect.right - tx);
+      uint16_t* tile = base + int64_t(ty - rect.top) * pitch + (tx - rect.left);
+      if (!isLit(tx, tw)) {
+        // The unlit tiles that follow on this band take the same darkness:
+        // their rows are shaded in one stretch each.
+        int32_t end = tx + tw;
+        while (end < rect.right && !isLit(end, std::min(kTileW, rect.right - end)))
+          end += std::min(kTileW, rect.right - end);
+        tw = end - tx;
         for (int32_t y = 0; y < th; ++y) ShadePixelsUniform(tile + int64_t(y) * pitch, ambient, tw, to565);
         continue;
       }

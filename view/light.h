@@ -46,8 +46,13 @@ void ShadePixelsColoured(uint16_t* pixels, const uint8_t* darkR, const uint8_t* 
                          const uint8_t* darkB, int32_t count, bool to565);
 void ShadePixelsColouredPlain(uint16_t* pixels, const uint8_t* darkR, const uint8_t* darkG,
                               const uint8_t* darkB, int32_t count, bool to565);
-// One darkness (0..31) for every pixel.
+// One darkness (0..31) for every pixel. The narrow form takes eight pixels
+// a turn; the wide one sixteen, on machines with AVX2 only
+// (HaveWideUniformShading), and the plain form elsewhere.
 void ShadePixelsUniform(uint16_t* pixels, int32_t dark, int32_t count, bool to565);
+void ShadePixelsUniformNarrow(uint16_t* pixels, int32_t dark, int32_t count, bool to565);
+void ShadePixelsUniformWide(uint16_t* pixels, int32_t dark, int32_t count, bool to565);
+bool HaveWideUniformShading();
 // A light shape's signed intensities (below 0 as 0, above 31 as 31) taken
 // from the darkness, which stops at 0.
 void LowerDarknessByShape(uint8_t* dark, const uint8_t* shape, int32_t count);

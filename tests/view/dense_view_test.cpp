@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/options.h"
@@ -269,13 +271,27 @@ TEST(LightShading, TheVectorFormsShadeAsTheTableDoes) {
                                to565);
       ASSERT_EQ(fast, plain) << "coloured, " << n << " at " << at << " 565 " << to565;
     });
-    // One darkness for all: every level over every pixel.
+    // One darkness for all: every level over every pixel, and over runs of
+    // every length, in each vector width this machine has.
+    using Uniform = void (*)(uint16_t*, int32_t, int32_t, bool);
+    std::vector<std::pair<const char*, Uniform>> uniforms = {{"chosen", ShadePixelsUniform},
+                                                             {"narrow", ShadePixelsUniformNarrow}};
+    if (HaveWideUniformShading()) uniforms.emplace_back("wide", ShadePixelsUniformWide);
     for (int32_t level = 0; level < 32; ++level) {
-      std::vector<uint16_t> fast = in.pixels, plain = in.pixels;
       const std::vector<uint8_t> dark(in.pixels.size(), uint8_t(level));
-      ShadePixelsUniform(fast.data(), level, int32_t(fast.size()), to565);
+      std::vector<uint16_t> plain = in.pixels;
       ShadePixelsMonoPlain(plain.data(), dark.data(), int32_t(plain.size()), to565);
-      ASSERT_EQ(fast, plain) << "level " << level << " 565 " << to565;
+      for (const auto& [name, uniform] : uniforms) {
+        std::vector<uint16_t> fast = in.pixels;
+        uniform(fast.data(), level, int32_t(fast.size()), to565);
+        ASSERT_EQ(fast, plain) << name << ", level " << level << " 565 " << to565;
+        in.ForEachRun([&](size_t at, int32_t n) {
+          std::vector<uint16_t> run(in.pixels.begin() + at, in.pixels.begin() + at + n);
+          uniform(run.data(), level, n, to565);
+          ASSERT_TRUE(std::equal(run.begin(), run.end(), plain.begin() + std::ptrdiff_t(at)))
+              << name << ", level " << level << ", " << n << " at " << at;
+        });
+      }
     }
   }
   // Fixed values: channels 31, 16, 1 at darkness 16 give 15, 8, 0.

@@ -254,6 +254,79 @@ TEST(BlitRleImage, LongRunsCopyWhatThePerRunPathCopies) {
       }
 }
 
+// A picture none of whose rows holds two runs is decoded once, a row to an
+// entry, and the copy takes each row from there: at every place and clip it
+// draws what the walk of the record draws, empty, cut and short rows alike.
+TEST(BlitRleImage, DecodedRowsDrawWhatTheRecordDraws) {
+  const std::vector<std::vector<uint16_t>> records = {
+      // A run, an empty row, a run reaching past the width.
+      {6, 3, 0, 9, 11, 1, 5, 1, 2, 3, 4, 5, 0, 0, 0, 0, 4, 3, 7, 8, 9, 0, 0},
+      {4, 1, 500},                                              // row outside the record
+      {4, 1, 0, 1, 9, 7, 8},                                    // run past the record's end
+      {4, 1, 0, 1, 3},                                          // a run header and no pixels
+      {4, 2, 0, 9, 2, 5, 1, 2, 3, 4, 5, 0, 0, 1, 1, 9, 0, 0},  // past the width
+      {4, 1, 0, 7, 2, 1, 2, 0, 0},                              // starts past the width
+      {4, 1, 0, 0, 2, 3, 4},                                    // no end of row
+      {0, 1, 0, 0, 2, 3, 4, 0, 0},                              // zero width
+      {8, 2, 0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0},        // both rows share one run
+  };
+  for (size_t k = 0; k < records.size(); ++k) {
+    const auto bytes = StaticArtFromWords(records[k]);
+    const auto image = ArtRleImage::FromRecord(bytes);
+    ASSERT_TRUE(image.has_value()) << k;
+    std::vector<RleSingleRun> rows;
+    ASSERT_TRUE(DecodeSingleRuns(*image, rows)) << k;
+    ASSERT_EQ(rows.size(), size_t(image->height)) << k;
+    ArtRleImage decoded = *image;
+    decoded.singleRuns = rows.data();
+    for (int32_t y = -3; y <= 4; ++y)
+      for (int32_t x = -9; x <= 8; ++x)
+        for (const GumpRect clip : {GumpRect{0, 0, 8, 4}, GumpRect{1, 1, 5, 3}, GumpRect{3, 0, 4, 4},
+                                    GumpRect{0, 1, 8, 2}}) {
+          Screen fast(8, 4), plain(8, 4);
+          SetBlitTarget(fast.pixels.data() + size_t(fast.guard) * 8, 8, 4);
+          BlitRleImageClipped(SpanCopy, &decoded, clip, x, y);
+          SetBlitTarget(plain.pixels.data() + size_t(plain.guard) * 8, 8, 4);
+          BlitRleImageClipped(CopyEachPixel, &*image, clip, x, y);
+          ASSERT_EQ(fast.pixels, plain.pixels) << "record " << k << " at " << x << "," << y;
+          ASSERT_TRUE(fast.GuardsIntact());
+        }
+  }
+  // A row of two runs leaves the picture to the walk.
+  std::vector<RleSingleRun> rows;
+  const auto two = StaticArtFromWords({6, 1, 0, 0, 2, 1, 2, 1, 2, 3, 4, 0, 0});
+  EXPECT_FALSE(DecodeSingleRuns(*ArtRleImage::FromRecord(two), rows));
+}
+
+// The art files' pictures come with their decoded rows, which follow the
+// files: a picture replaced by another of the same size draws the new
+// pixels, and one that gains a gap in a row is drawn from its record.
+TEST(BlitRleImage, TheArtCacheDecodesRowsAfreshWhenTheArtChanges) {
+  constexpr int32_t kGraphic = 0x3E21;
+  struct Step {
+    std::vector<uint16_t> pixels;
+    bool decoded;
+  };
+  const std::vector<Step> steps = {
+      {{1, 2, 3, 4, 5, 6}, true},
+      {{7, 8, 9, 10, 11, 12}, true},
+      {{7, 0, 9, 10, 11, 12}, false},
+      {{0, 5, 5, 5, 5, 0}, true},
+  };
+  for (size_t k = 0; k < steps.size(); ++k) {
+    testdata::RegisterStaticArt(kGraphic, 3, 2, steps[k].pixels);
+    const auto* art = static_cast<const ArtRleImage*>(GetArtImage(0x4000 + kGraphic));
+    ASSERT_NE(art, nullptr) << k;
+    EXPECT_EQ(art->singleRuns != nullptr, steps[k].decoded) << k;
+    Screen screen(3, 2);
+    BlitRleImage(SpanCopy, art, 0, 0);
+    for (int32_t i = 0; i < 6; ++i) {
+      const uint16_t want = steps[k].pixels[size_t(i)] ? steps[k].pixels[size_t(i)] : kBack;
+      EXPECT_EQ(screen.At(i % 3, i / 3), want) << "step " << k << " pixel " << i;
+    }
+  }
+}
+
 // ---- rotation ----------------------------------------------------------------
 
 std::vector<uint16_t> DrawRotated(const ArtRleImage& image, int32_t angle, int32_t w, int32_t h) {

@@ -563,6 +563,24 @@ TEST_F(TriangleTest, ACachedTileDrawsWhatItsTwoTrianglesDraw) {
       ASSERT_EQ(cached, plain) << "tile " << n << " place " << place;
     }
   }
+  // Two triangles apart on the same rows leave uncovered pixels between
+  // them: those keep what the target had, clipped or not.
+  {
+    const StretchedVertex a[3] = {{10, 10, 1}, {30, 10, 2}, {10, 40, 4}};
+    const StretchedVertex b[3] = {{50, 10, 1}, {70, 10, 2}, {70, 40, 3}};
+    const int32_t l[3] = {3, 9, 14};
+    for (const GumpRect clip : {GumpRect{0, 0, kW, kH}, GumpRect{20, 15, 60, 30}}) {
+      std::fill(cached.begin(), cached.end(), 0x1234);
+      std::fill(plain.begin(), plain.end(), 0x1234);
+      SetBlitTarget(cached.data(), kW, kH);
+      DrawStretchedLandTile(cached.data(), texture.data(), 0, false, a, l, b, l, clip);
+      SetBlitTarget(plain.data(), kW, kH);
+      DrawStretchedLandTriangle(plain.data(), texture.data(), 0, a, l, clip);
+      DrawStretchedLandTriangle(plain.data(), texture.data(), 0, b, l, clip);
+      ASSERT_EQ(cached, plain) << "apart, clip " << clip.left;
+      EXPECT_EQ(cached[size_t(12) * kW + 40], 0x1234);
+    }
+  }
   // A tile drawn outside the target's rows writes nothing; a destination
   // other than the target's base draws nothing.
   std::fill(cached.begin(), cached.end(), 0x1234);
