@@ -46,8 +46,11 @@ namespace {
 
 using ElementList = std::vector<std::unique_ptr<CGenericGumpElement>>;
 
-// Blank, tab, line feed, vertical tab, form feed, carriage return.
-bool IsSpace(char c) { return c == ' ' || uint8_t(c - '\t') <= uint8_t('\r' - '\t'); }
+// Blank, tab, line feed, vertical tab, form feed, carriage return. Digits
+// and letters are told apart by the first comparison.
+bool IsSpace(char c) {
+  return uint8_t(c) <= uint8_t(' ') && (c == ' ' || uint8_t(c - '\t') <= uint8_t('\r' - '\t'));
+}
 
 // By value: std::clamp returns a reference, which can keep the bounds in
 // memory where this runs for every number of a layout.
@@ -84,12 +87,18 @@ class BasicNumberReader {
   [[gnu::always_inline]] int32_t Next() {
     const char* p = p_;
     while (More(p) && IsSpace(*p)) ++p;
-    const bool negative = More(p) && *p == '-';
-    if (More(p) && (*p == '-' || *p == '+')) ++p;
+    bool negative = false;
     uint32_t digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
     if (digit > 9) {
-      p_ = end_;  // every later value reads as 0 too
-      return 0;
+      // Not a digit: a sign, or no number.
+      if (More(p) && (*p == '-' || *p == '+')) {
+        negative = *p++ == '-';
+        digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
+      }
+      if (digit > 9) {
+        p_ = end_;  // every later value reads as 0 too
+        return 0;
+      }
     }
     // Held at 2^32 once it gets there, which already lies past either end
     // of the i32 range.
@@ -268,27 +277,48 @@ constexpr uint64_t BytesEqual(uint64_t v, uint8_t c) {
   return (x - kOnes) & ~x & (kOnes * 0x80);
 }
 
-// The first "}" from p on, or the end. Most commands are short: their
-// first 32 bytes are searched at once, without a branch that depends on
-// where in them the "}" lies, and a longer one goes to memchr.
-const char* FindClose(const char* p, const char* end) {
-  if (end - p >= 32) {
+// Where a command that starts at `first` ends: its "}" (or the end of the
+// layout), and the end of its text, cut after kGenericCommandChars and
+// without the white space at its end.
+struct CommandEnd {
+  const char* close;
+  const char* last;
+};
+
+CommandEnd FindCommandEnd(const char* first, const char* end) {
+  const char* from = first;  // where no "}" has been looked for yet
 #if defined(__SSE2__)
-    const __m128i brace = _mm_set1_epi8('}');
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, brace))) |
-                           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, brace))) << 16;
-    if (found) return p + std::countr_zero(found);
-#else
-    for (int word = 0; word < 4; ++word)
-      if (const uint64_t m = BytesEqual(LoadLittle64(p + 8 * word), '}'))
-        return p + 8 * word + std::countr_zero(m) / 8;
-#endif
-    p += 32;
+  // Most commands are short: their first 32 bytes give both ends at once,
+  // without a branch that depends on where in them the "}" lies.
+  if (end - first >= 32) {
+    const auto at = [](const char* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const auto braces = [](__m128i v) {
+      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+    };
+    // Blank, or tab to carriage return: c - '\t' (wrapping) is at most 4.
+    const auto spaces = [](__m128i v) {
+      const __m128i controls =
+          _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8('\t')), _mm_set1_epi8('\r' - '\t'));
+      return uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                     _mm_cmpeq_epi8(controls, _mm_setzero_si128()))));
+    };
+    const __m128i a = at(first), b = at(first + 16);
+    if (const uint32_t found = braces(a) | braces(b) << 16) {
+      const uint32_t before = (found & (0 - found)) - 1;  // the bytes before the "}"
+      const uint32_t text = ~(spaces(a) | spaces(b) << 16) & before;
+      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0)};
+    }
+    from = first + 32;
   }
-  const void* close = std::memchr(p, '}', size_t(end - p));
-  return close ? static_cast<const char*>(close) : end;
+#endif
+  const void* brace = std::memchr(from, '}', size_t(end - from));
+  const char* const close = brace ? static_cast<const char*>(brace) : end;
+  // A longer command is cut; the rest up to its "}" is skipped.
+  const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
+  while (last > first && IsSpace(last[-1])) --last;
+  return {close, last};
 }
 
 // The number of bytes before the first blank of the 16 in `word` (16 when
@@ -921,10 +951,15 @@ std::u16string FormatLocalizedTemplate(std::u16string_view templ,
 namespace {
 
 // Every element kind fits one block size; a larger kind goes to the heap.
+// Rounded to the elements' own alignment only: the heap aligns every
+// block further anyway, and a block 8 bytes larger would take 16 more.
+constexpr size_t kElementAlign = std::max({alignof(CGenericGumpElement),
+                                           alignof(CGenericHtmlElement), alignof(CVirtueGumpItem)});
 constexpr size_t kElementBlock =
     (std::max({sizeof(CGenericGumpElement), sizeof(CGenericHtmlElement),
                sizeof(CVirtueGumpItem)}) +
-     15) / 16 * 16;
+     kElementAlign - 1) / kElementAlign * kElementAlign;
+static_assert(kElementAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 // About a megabyte kept at most: a layout larger than that frees the rest.
 constexpr uint32_t kElementCacheBlocks = 4096;
 
@@ -1262,12 +1297,9 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     if (!open) break;
     p = open + 1;
     while (p < end && IsSpace(*p)) ++p;
-    const char* const close = FindClose(p, end);
-    // A longer command is cut; the rest up to its "}" is skipped.
     const char* const first = p;
-    const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
+    const auto [close, last] = FindCommandEnd(first, end);
     p = close < end ? close + 1 : close;
-    while (last > first && IsSpace(last[-1])) --last;
     // The first 16 bytes hold every keyword; what lies past the command in
     // them is cut off by its length.
     PackedWord word;
