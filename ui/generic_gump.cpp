@@ -498,6 +498,14 @@ struct Parser {
     Place(*e, x, y, w, h);
   }
 
+  // Gump art drawn over a size the command gives.
+  void AddSizedArt(int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t art) {
+    if (CGenericGumpElement* e = Add(kind)) {
+      e->art = art;
+      Place(*e, x, y, w, h);
+    }
+  }
+
   void AddArtSized(CGenericGumpElement& e, int32_t x, int32_t y, int32_t art) {
     int32_t w = 0, h = 0;
     GetGumpSize(art, w, h);
@@ -710,10 +718,7 @@ struct Parser {
       }
       case Command::kResizePic: {
         const int32_t x = r.Next(), y = r.Next(), art = r.Next(), w = r.Next(), h = r.Next();
-        if (CGenericGumpElement* e = Add(kGenericResizePic)) {
-          e->art = art;
-          Place(*e, x, y, w, h);
-        }
+        AddSizedArt(kGenericResizePic, x, y, w, h, art);
         break;
       }
       case Command::kHtmlGump:
@@ -734,10 +739,7 @@ struct Parser {
       }
       case Command::kGumpPicTiled: {
         const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), art = r.Next();
-        if (CGenericGumpElement* e = Add(kGenericTiledGumpPic)) {
-          e->art = art;
-          Place(*e, x, y, w, h);
-        }
+        AddSizedArt(kGenericTiledGumpPic, x, y, w, h, art);
         break;
       }
       case Command::kToolTip: {
