@@ -46,11 +46,16 @@ namespace {
 
 using ElementList = std::vector<std::unique_ptr<CGenericGumpElement>>;
 
-// Blank, tab, line feed, vertical tab, form feed, carriage return. Digits
-// and letters are told apart by the first comparison.
-bool IsSpace(char c) {
-  return uint8_t(c) <= uint8_t(' ') && (c == ' ' || uint8_t(c - '\t') <= uint8_t('\r' - '\t'));
+// Blank, tab, line feed, vertical tab, form feed, carriage return: one
+// comparison and one bit of a mask, small enough to inline at every read.
+constexpr bool IsSpace(char c) {
+  constexpr uint64_t kSpaces = (uint64_t{1} << ' ') | (uint64_t{0x1F} << '\t');
+  const unsigned u = uint8_t(c);
+  return u <= unsigned(' ') && ((kSpaces >> u) & 1) != 0;
 }
+static_assert(IsSpace(' ') && IsSpace('\t') && IsSpace('\n') && IsSpace('\v') && IsSpace('\f') &&
+              IsSpace('\r') && !IsSpace('\b') && !IsSpace('\x0e') && !IsSpace('0') && !IsSpace('\0') &&
+              !IsSpace('\xa0'));
 
 // By value: std::clamp returns a reference, which can keep the bounds in
 // memory where this runs for every number of a layout.
