@@ -970,46 +970,45 @@ static_assert(kElementAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 // About a megabyte kept at most: a layout larger than that frees the rest.
 constexpr uint32_t kElementCacheBlocks = 4096;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
+static_assert(std::has_single_bit(kElementCacheBlocks));
 
 // Trivially destructible, so an element deleted while the thread ends
 // still finds it; `closed` sends such late blocks straight to the heap.
-// Blocks are handed out in the order they were given back: a layout is
-// freed in the order it was made, so the next one gets its blocks in the
-// same address order again, which the processor fetches ahead well.
+// The kept blocks' addresses sit in a ring of their own, not in the
+// blocks: taking one reads the ring, not a block that left the cache long
+// ago, and the blocks come back in the order they were given, which for a
+// layout freed in the order it was made is its address order again.
 struct ElementCache {
-  FreeBlock* head = nullptr;
-  FreeBlock* tail = nullptr;
+  void** ring = nullptr;  // kElementCacheBlocks entries once a block is kept
+  uint32_t head = 0;
   uint32_t count = 0;
   bool closed = false;
 
-  FreeBlock* Take() {
-    FreeBlock* b = head;
-    if (!b) return nullptr;
-    VL_UNPOISON(b, kElementBlock);
-    head = b->next;
-    if (!head) tail = nullptr;
+  void* Take() {
+    if (count == 0) return nullptr;
+    void* b = ring[head];
+    head = (head + 1) & (kElementCacheBlocks - 1);
     --count;
+    VL_UNPOISON(b, kElementBlock);
     return b;
   }
-  void Keep(void* block) {
-    auto* b = static_cast<FreeBlock*>(block);
-    b->next = nullptr;
-    VL_POISON(b, kElementBlock);
-    if (tail) {
-      VL_UNPOISON(tail, sizeof(FreeBlock));
-      tail->next = b;
-      VL_POISON(tail, sizeof(FreeBlock));
-    } else {
-      head = b;
+  // False when the ring is full (or cannot be made).
+  bool Keep(void* block) {
+    if (!ring) {
+      ring = static_cast<void**>(::operator new(kElementCacheBlocks * sizeof(void*), std::nothrow));
+      if (!ring) return false;
     }
-    tail = b;
+    if (count == kElementCacheBlocks) return false;
+    ring[(head + count) & (kElementCacheBlocks - 1)] = block;
     ++count;
+    VL_POISON(block, kElementBlock);
+    return true;
   }
   void Release() {
-    while (FreeBlock* b = Take()) ::operator delete(b, kElementBlock);
+    while (void* b = Take()) ::operator delete(b, kElementBlock);
+    ::operator delete(ring);
+    ring = nullptr;
+    head = 0;
   }
 };
 thread_local ElementCache t_ElementCache;
@@ -1028,11 +1027,7 @@ void* CGenericGumpElement::operator new(size_t size) {
   if (size > kElementBlock) return ::operator new(size);
   ElementCache& cache = t_ElementCache;
   (void)&t_ElementCacheCloser;  // registers the thread's closer
-  if (FreeBlock* b = cache.Take()) {
-    // The next element is made soon: its block is fetched meanwhile.
-    if (cache.head) __builtin_prefetch(cache.head, 1);
-    return b;
-  }
+  if (void* b = cache.Take()) return b;
   return ::operator new(kElementBlock);
 }
 
@@ -1040,9 +1035,9 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (!block) return;
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
-  if (cache.closed || cache.count >= kElementCacheBlocks) return ::operator delete(block, kElementBlock);
+  if (cache.closed) return ::operator delete(block, kElementBlock);
   (void)&t_ElementCacheCloser;  // a thread that only frees gives its blocks back too
-  cache.Keep(block);
+  if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
 }
 
 void ReleaseGenericElementCache() { t_ElementCache.Release(); }
