@@ -2,9 +2,14 @@
 // drawn page by page, driven by the mouse and the keyboard, answered with
 // 0xB1.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -41,47 +46,101 @@ namespace {
 
 using ElementList = std::vector<std::unique_ptr<CGenericGumpElement>>;
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+// Blank, tab, line feed, vertical tab, form feed, carriage return: one
+// comparison and one bit of a mask, small enough to inline at every read.
+constexpr bool IsSpace(char c) {
+  constexpr uint64_t kSpaces = (uint64_t{1} << ' ') | (uint64_t{0x1F} << '\t');
+  const unsigned u = uint8_t(c);
+  return u <= unsigned(' ') && ((kSpaces >> u) & 1) != 0;
+}
+static_assert(IsSpace(' ') && IsSpace('\t') && IsSpace('\n') && IsSpace('\v') && IsSpace('\f') &&
+              IsSpace('\r') && !IsSpace('\b') && !IsSpace('\x0e') && !IsSpace('0') && !IsSpace('\0') &&
+              !IsSpace('\xa0'));
+
+// By value: std::clamp returns a reference, which can keep the bounds in
+// memory where this runs for every number of a layout.
+constexpr int64_t Clamp(int64_t v, int64_t low, int64_t high) {
+  return v < low ? low : v > high ? high : v;
 }
 
 int32_t ClampPosition(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, -kGenericCoordinateLimit, kGenericCoordinateLimit));
+  return int32_t(Clamp(v, -kGenericCoordinateLimit, kGenericCoordinateLimit));
 }
-int32_t ClampSize(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, kGenericCoordinateLimit)); }
+int32_t ClampSize(int64_t v) { return int32_t(Clamp(v, 0, kGenericCoordinateLimit)); }
+
+uint64_t LoadLittle64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
 
 // Reads optionally signed decimal numbers one after the other, as a scan
 // with "%d %d ..." would, but saturating at the i32 range; once a value is
-// missing or not a number, it and every later one read as 0.
-class NumberReader {
+// missing or not a number, it and every later one read as 0. Every command
+// reads several in a row, so the reader lives in registers: inlined, with
+// a failure that moves it to the end of the text instead of setting a flag.
+// A bounded reader stops at the end of its text; an unbounded one is given
+// a text that is followed in memory by white space and a "}", which ends
+// any number and fails any further one just as the end of the text would,
+// so it never needs to look where the text ends.
+template <bool kBounded>
+class BasicNumberReader {
  public:
-  explicit NumberReader(std::string_view text) : text_(text) {}
-  int32_t Next() {
-    if (failed_) return 0;
-    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-    size_t p = pos_;
+  explicit BasicNumberReader(std::string_view text)
+      : p_(text.data()), end_(text.data() + text.size()) {}
+  [[gnu::always_inline]] int32_t Next() {
+    const char* p = p_;
+    while (More(p) && IsSpace(*p)) ++p;
     bool negative = false;
-    if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) negative = text_[p++] == '-';
-    if (p >= text_.size() || text_[p] < '0' || text_[p] > '9') {
-      failed_ = true;
-      return 0;
+    uint32_t digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
+    if (digit > 9) {
+      // Not a digit: a sign, or no number.
+      if (More(p) && (*p == '-' || *p == '+')) {
+        negative = *p++ == '-';
+        digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
+      }
+      if (digit > 9) {
+        p_ = end_;  // every later value reads as 0 too
+        return 0;
+      }
     }
-    int64_t value = 0;
-    for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p)
-      value = std::min<int64_t>(value * 10 + (text_[p] - '0'), int64_t{1} << 32);
-    pos_ = p;
-    if (negative) value = -value;
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    // Held at 2^32 once it gets there, which already lies past either end
+    // of the i32 range.
+    constexpr uint64_t kCap = uint64_t{1} << 32;
+    uint64_t value = digit;
+    while (More(++p) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) {
+      value = value * 10 + digit;
+      if (value > kCap) [[unlikely]]
+        value = kCap;
+    }
+    p_ = p;
+    const uint64_t limit = uint64_t{std::numeric_limits<int32_t>::max()} + (negative ? 1 : 0);
+    if (value > limit) value = limit;
+    return negative ? int32_t(-int64_t(value)) : int32_t(value);
   }
 
  private:
-  std::string_view text_;
-  size_t pos_ = 0;
-  bool failed_ = false;
+  bool More(const char* p) const { return !kBounded || p < end_; }
+  const char* p_;
+  const char* end_;
 };
 
-int32_t ReadNumber(std::string_view token) { return NumberReader(token).Next(); }
+using NumberReader = BasicNumberReader<true>;
+// Only for a command's rest as the layout scan hands it to `Parser::Run`.
+using CommandNumberReader = BasicNumberReader<false>;
+
+[[gnu::always_inline]] inline int32_t ReadNumber(std::string_view token) {
+  return NumberReader(token).Next();
+}
+
+// The first `c` in a short word (npos when none): a plain loop, where a
+// call to memchr would cost more than the few bytes it looks at.
+size_t FindByte(std::string_view word, char c) {
+  for (size_t i = 0; i < word.size(); ++i)
+    if (word[i] == c) return i;
+  return std::string_view::npos;
+}
 
 // The words of a text between single blanks, one at a time.
 class BlankWords {
@@ -114,8 +173,8 @@ class GroupTable {
       if (s.id == id) return s.element;
     }
   }
-  // Keeps an element already there for the id.
-  void Insert(int32_t id, CGenericGumpElement* element) {
+  // Keeps an element already there for the id; returns the one kept.
+  CGenericGumpElement* Insert(int32_t id, CGenericGumpElement* element) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
     for (size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& s = slots_[i];
@@ -124,7 +183,7 @@ class GroupTable {
         s = Slot{id, element};
         ++used_;
       }
-      return;
+      return s.element;
     }
   }
 
@@ -202,60 +261,155 @@ enum class Command : uint8_t {
   kXmfHtmlTok,
 };
 
-Command Classify(std::string_view word) {
-  switch (word.size()) {
-    case 4:
-      if (word == "page") return Command::kPage;
-      if (word == "text") return Command::kText;
-      break;
-    case 5:
-      if (word == "group") return Command::kGroup;
-      if (word == "radio") return Command::kRadio;
-      break;
-    case 6:
-      if (word == "button") return Command::kButton;
-      if (word == "nomove") return Command::kNoMove;
-      break;
-    case 7:
-      if (word == "gumppic") return Command::kGumpPic;
-      if (word == "noclose") return Command::kNoClose;
-      if (word == "tilepic") return Command::kTilePic;
-      if (word == "tooltip") return Command::kToolTip;
-      break;
-    case 8:
-      if (word == "checkbox") return Command::kCheckbox;
-      if (word == "endgroup") return Command::kEndGroup;
-      if (word == "htmlgump") return Command::kHtmlGump;
-      break;
-    case 9:
-      if (word == "nodispose") return Command::kNoDispose;
-      if (word == "resizepic") return Command::kResizePic;
-      if (word == "textentry") return Command::kTextEntry;
-      break;
-    case 10:
-      if (word == "mastergump") return Command::kMasterGump;
-      if (word == "tilepichue") return Command::kTilePicHue;
-      if (word == "xmfhtmltok") return Command::kXmfHtmlTok;
-      break;
-    case 11:
-      if (word == "croppedtext") return Command::kCroppedText;
-      if (word == "xmfhtmlgump") return Command::kXmfHtmlGump;
-      break;
-    case 12:
-      if (word == "checkertrans") return Command::kCheckerTrans;
-      if (word == "gumppictiled") return Command::kGumpPicTiled;
-      break;
-    case 13:
-      if (word == "buttontileart") return Command::kButtonTileArt;
-      break;
-    case 16:
-      if (word == "textentrylimited") return Command::kTextEntryLimited;
-      if (word == "xmfhtmlgumpcolor") return Command::kXmfHtmlGumpColor;
-      break;
-    default:
-      break;
+// A keyword of up to 16 bytes as two little-endian words, unused bytes 0.
+struct PackedWord {
+  uint64_t low = 0, high = 0;
+  constexpr bool operator==(const PackedWord&) const = default;
+};
+
+constexpr PackedWord Pack(std::string_view word) {
+  PackedWord p;
+  for (size_t i = 0; i < word.size() && i < 16; ++i)
+    (i < 8 ? p.low : p.high) |= uint64_t(uint8_t(word[i])) << (8 * (i % 8));
+  return p;
+}
+
+// Bit 7 of each byte of `v` that equals `c`; exact in the lowest set byte,
+// which is all the callers look at.
+constexpr uint64_t BytesEqual(uint64_t v, uint8_t c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t x = v ^ (kOnes * c);
+  return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
+// Where a command that starts at `first` ends: its "}" (or the end of the
+// layout), and the end of its text, cut after kGenericCommandChars and
+// without the white space at its end.
+struct CommandEnd {
+  const char* close;
+  const char* last;
+};
+
+CommandEnd FindCommandEnd(const char* first, const char* end) {
+  const char* from = first;  // where no "}" has been looked for yet
+#if defined(__SSE2__)
+  // Most commands are short: their first 32 bytes give both ends at once,
+  // without a branch that depends on where in them the "}" lies.
+  if (end - first >= 32) {
+    const auto at = [](const char* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const auto braces = [](__m128i v) {
+      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+    };
+    // Blank, or tab to carriage return: c - '\t' (wrapping) is at most 4.
+    const auto spaces = [](__m128i v) {
+      const __m128i controls =
+          _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8('\t')), _mm_set1_epi8('\r' - '\t'));
+      return uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                     _mm_cmpeq_epi8(controls, _mm_setzero_si128()))));
+    };
+    const __m128i a = at(first), b = at(first + 16);
+    if (const uint32_t found = braces(a) | braces(b) << 16) {
+      const uint32_t before = (found & (0 - found)) - 1;  // the bytes before the "}"
+      const uint32_t text = ~(spaces(a) | spaces(b) << 16) & before;
+      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0)};
+    }
+    from = first + 32;
   }
-  return Command::kUnknown;
+#endif
+  const void* brace = std::memchr(from, '}', size_t(end - from));
+  const char* const close = brace ? static_cast<const char*>(brace) : end;
+  // A longer command is cut; the rest up to its "}" is skipped.
+  const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
+  while (last > first && IsSpace(last[-1])) --last;
+  return {close, last};
+}
+
+// The number of bytes before the first blank of the 16 in `word` (16 when
+// there is none).
+size_t KeywordLength(const PackedWord& word) {
+  if (const uint64_t m = BytesEqual(word.low, ' ')) return size_t(std::countr_zero(m)) / 8;
+  if (const uint64_t m = BytesEqual(word.high, ' ')) return 8 + size_t(std::countr_zero(m)) / 8;
+  return 16;
+}
+
+// The keywords, found by a multiplicative hash of their packed bytes that
+// gives each its own slot of 64 (checked when this is compiled).
+struct Keyword {
+  std::string_view word;
+  Command command;
+};
+constexpr Keyword kKeywords[] = {
+    {"button", Command::kButton},
+    {"buttontileart", Command::kButtonTileArt},
+    {"checkbox", Command::kCheckbox},
+    {"checkertrans", Command::kCheckerTrans},
+    {"croppedtext", Command::kCroppedText},
+    {"endgroup", Command::kEndGroup},
+    {"group", Command::kGroup},
+    {"gumppic", Command::kGumpPic},
+    {"gumppictiled", Command::kGumpPicTiled},
+    {"htmlgump", Command::kHtmlGump},
+    {"mastergump", Command::kMasterGump},
+    {"noclose", Command::kNoClose},
+    {"nodispose", Command::kNoDispose},
+    {"nomove", Command::kNoMove},
+    {"page", Command::kPage},
+    {"radio", Command::kRadio},
+    {"resizepic", Command::kResizePic},
+    {"text", Command::kText},
+    {"textentry", Command::kTextEntry},
+    {"textentrylimited", Command::kTextEntryLimited},
+    {"tilepic", Command::kTilePic},
+    {"tilepichue", Command::kTilePicHue},
+    {"tooltip", Command::kToolTip},
+    {"xmfhtmlgump", Command::kXmfHtmlGump},
+    {"xmfhtmlgumpcolor", Command::kXmfHtmlGumpColor},
+    {"xmfhtmltok", Command::kXmfHtmlTok},
+};
+
+constexpr size_t KeywordSlot(const PackedWord& w) {
+  return size_t(((w.low ^ w.high) * 0x3B1287FFF52DDF5Dull) >> 58);
+}
+
+struct KeywordEntry {
+  PackedWord word;
+  Command command = Command::kUnknown;
+};
+
+struct KeywordTable {
+  KeywordEntry slots[64];
+  bool distinct = true;
+};
+
+constexpr KeywordTable MakeKeywordTable() {
+  KeywordTable table;
+  for (const Keyword& k : kKeywords) {
+    KeywordEntry& e = table.slots[KeywordSlot(Pack(k.word))];
+    if (e.command != Command::kUnknown) table.distinct = false;
+    e = {Pack(k.word), k.command};
+  }
+  return table;
+}
+constexpr KeywordTable kKeywordTable = MakeKeywordTable();
+static_assert(kKeywordTable.distinct, "two keywords share a slot: choose another multiplier");
+
+// The command a keyword of `length` bytes names (its first `length` bytes
+// in `word`), whatever the case of its letters. Every keyword is lower-case
+// letters alone, and a byte ORed with 0x20 equals such a letter exactly
+// when it is that letter in either case, so one OR folds the whole word;
+// the zero bytes past the length make a shorter or longer word differ.
+Command Classify(PackedWord word, size_t length) {
+  if (length < 4 || length > 16) return Command::kUnknown;
+  constexpr uint64_t kFold = 0x2020202020202020ull;
+  const uint64_t lowMask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+  const uint64_t highMask = length <= 8    ? 0
+                            : length >= 16 ? ~uint64_t{0}
+                                           : (uint64_t{1} << (8 * (length - 8))) - 1;
+  const PackedWord w{(word.low | kFold) & lowMask, (word.high | kFold) & highMask};
+  const KeywordEntry& e = kKeywordTable.slots[KeywordSlot(w)];
+  return e.word == w ? e.command : Command::kUnknown;
 }
 
 // The parser's state over one layout.
@@ -275,6 +429,26 @@ struct Parser {
     if (index < 0 || size_t(index) >= lines.size()) return {};
     return lines[size_t(index)];
   }
+
+  // The size of a line in the current font. Layouts name the same few
+  // lines again and again, and neither the lines nor the font change
+  // during a parse, so the last size of each line is kept in a small table
+  // by line number (every line out of range is the same empty text).
+  struct TextSize {
+    int32_t line = std::numeric_limits<int32_t>::min();  // none yet
+    int32_t width = 0, height = 0;
+  };
+  TextSize Measure(int32_t index) {
+    if (index < 0 || size_t(index) >= lines.size()) index = -1;
+    TextSize& slot = measured[uint32_t(index) % std::size(measured)];
+    if (slot.line != index) {
+      int32_t third = 0;
+      slot.line = index;
+      MeasureUnicodeText(Line(index), slot.width, slot.height, third);
+    }
+    return slot;
+  }
+  TextSize measured[32];
 
   // Links a new element under the current group; null when the group is
   // unknown or lies too deep.
@@ -319,15 +493,22 @@ struct Parser {
     e->text.assign(Line(line));
     e->art = hue;
     if (kind == kGenericText) {
-      int32_t tw = 0, th = 0, third = 0;
-      MeasureUnicodeText(e->text, tw, th, third);
-      w = int64_t{tw} + 2;
-      h = int64_t{th} + 2;
+      const TextSize size = Measure(line);
+      w = int64_t{size.width} + 2;
+      h = int64_t{size.height} + 2;
     } else {
       w += 2;
       h += 2;
     }
     Place(*e, x, y, w, h);
+  }
+
+  // Gump art drawn over a size the command gives.
+  void AddSizedArt(int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t art) {
+    if (CGenericGumpElement* e = Add(kind)) {
+      e->art = art;
+      Place(*e, x, y, w, h);
+    }
   }
 
   void AddArtSized(CGenericGumpElement& e, int32_t x, int32_t y, int32_t art) {
@@ -348,7 +529,7 @@ struct Parser {
   }
 
   void AddHtml(std::string_view rest, bool fromLine, bool withColour) {
-    NumberReader r(rest);
+    CommandNumberReader r(rest);
     const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), what = r.Next();
     const int32_t background = r.Next(), scrollbar = r.Next();
     const int32_t colour = withColour ? r.Next() : 0;
@@ -403,7 +584,7 @@ struct Parser {
     int32_t hue = 0;
     bool virtue = false;
     for (std::string_view word; words.Next(word);) {
-      const size_t eq = word.find('=');
+      const size_t eq = FindByte(word, '=');
       if (eq == std::string_view::npos) continue;
       const std::string_view name = word.substr(0, eq), value = word.substr(eq + 1);
       if (name == "hue") hue = ReadNumber(value);
@@ -423,126 +604,157 @@ struct Parser {
     AddArtSized(*e, ReadNumber(first[0]), ReadNumber(first[1]), e->art);
   }
 
-  // False ends the parse.
+  // `rest` is followed in memory by white space and a "}". False ends the
+  // parse.
   bool Run(Command command, std::string_view rest) {
-    NumberReader r(rest);
-    if (command == Command::kPage) {
-      page = r.Next();
-      group = 0;
-      groupElement = nullptr;
-    } else if (command == Command::kNoDispose) {
-      out.disposable = 0;
-    } else if (command == Command::kNoMove) {
-      out.movable = 0;
-    } else if (command == Command::kNoClose) {
-      out.closable = 0;
-    } else if (command == Command::kGroup) {
-      const int32_t id = r.Next();
-      if (CGenericGumpElement* e = Add(kGenericGroup)) {
-        e->groupId = id;
-        groups.Insert(id, e);
+    CommandNumberReader r(rest);
+    switch (command) {
+      case Command::kUnknown:
+        break;
+      case Command::kPage:
+        page = r.Next();
+        group = 0;
+        groupElement = nullptr;
+        break;
+      case Command::kNoDispose:
+        out.disposable = 0;
+        break;
+      case Command::kNoMove:
+        out.movable = 0;
+        break;
+      case Command::kNoClose:
+        out.closable = 0;
+        break;
+      case Command::kGroup: {
+          const int32_t id = r.Next();
+        CGenericGumpElement* e = Add(kGenericGroup);
+        if (e) e->groupId = id;
+        group = id;
+        groupElement = e ? groups.Insert(id, e) : groups.Find(id);
+        break;
       }
-      group = id;
-      groupElement = groups.Find(id);
-    } else if (command == Command::kEndGroup) {
-      group = 0;
-      groupElement = nullptr;
-    } else if (command == Command::kGumpPic) {
-      GumpPic(rest);
-    } else if (command == Command::kTilePic) {
-      const int32_t x = r.Next(), y = r.Next();
-      BlankWords words(rest);
-      std::string_view token;
-      for (int i = 0; i < 3; ++i)
-        if (!words.Next(token)) {
-          token = {};
-          break;
+      case Command::kEndGroup:
+        group = 0;
+        groupElement = nullptr;
+        break;
+      case Command::kGumpPic:
+        GumpPic(rest);
+        break;
+      case Command::kTilePic: {
+        const int32_t x = r.Next(), y = r.Next();
+        BlankWords words(rest);
+        std::string_view token;
+        for (int i = 0; i < 3; ++i)
+          if (!words.Next(token)) {
+            token = {};
+            break;
+          }
+        token = token.substr(0, kGenericTokenChars);
+        const size_t comma = FindByte(token, ',');
+        const int32_t art = ReadNumber(token.substr(0, comma));
+        const bool hued = comma != std::string_view::npos;
+        AddTile(x, y, art, hued ? ReadNumber(token.substr(comma + 1)) : 0, hued);
+        break;
+      }
+      case Command::kTilePicHue: {
+        const int32_t x = r.Next(), y = r.Next(), art = r.Next(), hue = r.Next();
+        AddTile(x, y, art, hue, true);
+        break;
+      }
+      case Command::kText: {
+        const int32_t x = r.Next(), y = r.Next(), hue = r.Next(), line = r.Next();
+        AddText(kGenericText, x, y, 0, 0, hue, line);
+        break;
+      }
+      case Command::kCroppedText: {
+        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
+                      line = r.Next();
+        AddText(kGenericCroppedText, x, y, w, h, hue, line);
+        break;
+      }
+      case Command::kTextEntry:
+      case Command::kTextEntryLimited: {
+        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
+                      id = r.Next(), line = r.Next();
+        const int32_t limit = command == Command::kTextEntry ? 1024 : std::max(0, r.Next());
+        CGenericGumpElement* previous = last;
+        AddText(kGenericTextEntry, x, y, w, h, hue, line);
+        if (last != previous && last) {
+          last->replyId = id;
+          last->parameter = limit;
+          if (!out.firstEntry) out.firstEntry = last;
         }
-      token = token.substr(0, kGenericTokenChars);
-      const size_t comma = token.find(',');
-      const int32_t art = ReadNumber(token.substr(0, comma));
-      const bool hued = comma != std::string_view::npos;
-      AddTile(x, y, art, hued ? ReadNumber(token.substr(comma + 1)) : 0, hued);
-    } else if (command == Command::kTilePicHue) {
-      const int32_t x = r.Next(), y = r.Next(), art = r.Next(), hue = r.Next();
-      AddTile(x, y, art, hue, true);
-    } else if (command == Command::kText) {
-      const int32_t x = r.Next(), y = r.Next(), hue = r.Next(), line = r.Next();
-      AddText(kGenericText, x, y, 0, 0, hue, line);
-    } else if (command == Command::kCroppedText) {
-      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
-                    line = r.Next();
-      AddText(kGenericCroppedText, x, y, w, h, hue, line);
-    } else if (command == Command::kTextEntry || command == Command::kTextEntryLimited) {
-      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
-                    id = r.Next(), line = r.Next();
-      const int32_t limit = command == Command::kTextEntry ? 1024 : std::max(0, r.Next());
-      const size_t before = last ? 1 : 0;
-      (void)before;
-      CGenericGumpElement* previous = last;
-      AddText(kGenericTextEntry, x, y, w, h, hue, line);
-      if (last != previous && last) {
-        last->replyId = id;
-        last->parameter = limit;
-        if (!out.firstEntry) out.firstEntry = last;
+        break;
       }
-    } else if (command == Command::kRadio || command == Command::kCheckbox) {
-      const int32_t x = r.Next(), y = r.Next(), off = r.Next(), on = r.Next(), st = r.Next(),
-                    id = r.Next();
-      CGenericGumpElement* e = Add(command == Command::kRadio ? kGenericRadio : kGenericCheckbox);
-      if (!e) return true;
-      e->art = off;
-      e->secondArt = on;
-      e->parameter = st;
-      e->state = st;
-      e->replyId = id;
-      AddArtSized(*e, x, y, off);
-    } else if (command == Command::kButton || command == Command::kButtonTileArt) {
-      const bool tile = command == Command::kButtonTileArt;
-      const int32_t x = r.Next(), y = r.Next(), up = r.Next(), down = r.Next(), type = r.Next(),
-                    param = r.Next(), id = r.Next();
-      CGenericGumpElement* e = Add(tile ? kGenericButtonTileArt : kGenericButton);
-      if (!e) return true;
-      e->art = up;
-      e->secondArt = down;
-      e->buttonFlags = (type != 0 ? 1 : 0) | (param != 0 ? 2 : 0);
-      e->parameter = param;
-      e->replyId = id;
-      if (tile) {
-        e->tileArt = r.Next();
-        e->tileHue = r.Next();
-        e->tileX = ClampPosition(r.Next());
-        e->tileY = ClampPosition(r.Next());
+      case Command::kRadio:
+      case Command::kCheckbox: {
+        const int32_t x = r.Next(), y = r.Next(), off = r.Next(), on = r.Next(), st = r.Next(),
+                      id = r.Next();
+        CGenericGumpElement* e = Add(command == Command::kRadio ? kGenericRadio : kGenericCheckbox);
+        if (!e) break;
+        e->art = off;
+        e->secondArt = on;
+        e->parameter = st;
+        e->state = st;
+        e->replyId = id;
+        AddArtSized(*e, x, y, off);
+        break;
       }
-      AddArtSized(*e, x, y, up);
-    } else if (command == Command::kResizePic) {
-      const int32_t x = r.Next(), y = r.Next(), art = r.Next(), w = r.Next(), h = r.Next();
-      if (CGenericGumpElement* e = Add(kGenericResizePic)) {
-        e->art = art;
-        Place(*e, x, y, w, h);
+      case Command::kButton:
+      case Command::kButtonTileArt: {
+        const bool tile = command == Command::kButtonTileArt;
+        const int32_t x = r.Next(), y = r.Next(), up = r.Next(), down = r.Next(), type = r.Next(),
+                      param = r.Next(), id = r.Next();
+        CGenericGumpElement* e = Add(tile ? kGenericButtonTileArt : kGenericButton);
+        if (!e) break;
+        e->art = up;
+        e->secondArt = down;
+        e->buttonFlags = (type != 0 ? 1 : 0) | (param != 0 ? 2 : 0);
+        e->parameter = param;
+        e->replyId = id;
+        if (tile) {
+          e->tileArt = r.Next();
+          e->tileHue = r.Next();
+          e->tileX = ClampPosition(r.Next());
+          e->tileY = ClampPosition(r.Next());
+        }
+        AddArtSized(*e, x, y, up);
+        break;
       }
-    } else if (command == Command::kHtmlGump) {
-      AddHtml(rest, true, false);
-    } else if (command == Command::kXmfHtmlGump) {
-      AddHtml(rest, false, false);
-    } else if (command == Command::kXmfHtmlGumpColor) {
-      AddHtml(rest, false, true);
-    } else if (command == Command::kXmfHtmlTok) {
-      return HtmlToken(rest);
-    } else if (command == Command::kCheckerTrans) {
-      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next();
-      if (CGenericGumpElement* e = Add(kGenericCheckerTrans)) Place(*e, x, y, w, h);
-    } else if (command == Command::kGumpPicTiled) {
-      const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), art = r.Next();
-      if (CGenericGumpElement* e = Add(kGenericTiledGumpPic)) {
-        e->art = art;
-        Place(*e, x, y, w, h);
+      case Command::kResizePic: {
+        const int32_t x = r.Next(), y = r.Next(), art = r.Next(), w = r.Next(), h = r.Next();
+        AddSizedArt(kGenericResizePic, x, y, w, h, art);
+        break;
       }
-    } else if (command == Command::kToolTip) {
-      const int32_t number = r.Next();
-      if (last) last->tooltip = number;
-    } else if (command == Command::kMasterGump) {
-      out.masterId = uint32_t(r.Next());
+      case Command::kHtmlGump:
+        AddHtml(rest, true, false);
+        break;
+      case Command::kXmfHtmlGump:
+        AddHtml(rest, false, false);
+        break;
+      case Command::kXmfHtmlGumpColor:
+        AddHtml(rest, false, true);
+        break;
+      case Command::kXmfHtmlTok:
+        return HtmlToken(rest);
+      case Command::kCheckerTrans: {
+        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next();
+        if (CGenericGumpElement* e = Add(kGenericCheckerTrans)) Place(*e, x, y, w, h);
+        break;
+      }
+      case Command::kGumpPicTiled: {
+        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), art = r.Next();
+        AddSizedArt(kGenericTiledGumpPic, x, y, w, h, art);
+        break;
+      }
+      case Command::kToolTip: {
+        const int32_t number = r.Next();
+        if (last) last->tooltip = number;
+        break;
+      }
+      case Command::kMasterGump:
+        out.masterId = uint32_t(r.Next());
+        break;
     }
     return true;
   }
@@ -746,31 +958,57 @@ std::u16string FormatLocalizedTemplate(std::u16string_view templ,
 namespace {
 
 // Every element kind fits one block size; a larger kind goes to the heap.
+// Rounded to the elements' own alignment only: the heap aligns every
+// block further anyway, and a block 8 bytes larger would take 16 more.
+constexpr size_t kElementAlign = std::max({alignof(CGenericGumpElement),
+                                           alignof(CGenericHtmlElement), alignof(CVirtueGumpItem)});
 constexpr size_t kElementBlock =
     (std::max({sizeof(CGenericGumpElement), sizeof(CGenericHtmlElement),
                sizeof(CVirtueGumpItem)}) +
-     15) / 16 * 16;
+     kElementAlign - 1) / kElementAlign * kElementAlign;
+static_assert(kElementAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 // About a megabyte kept at most: a layout larger than that frees the rest.
 constexpr uint32_t kElementCacheBlocks = 4096;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
+static_assert(std::has_single_bit(kElementCacheBlocks));
 
 // Trivially destructible, so an element deleted while the thread ends
 // still finds it; `closed` sends such late blocks straight to the heap.
+// The kept blocks' addresses sit in a ring of their own, not in the
+// blocks: taking one reads the ring, not a block that left the cache long
+// ago, and the blocks come back in the order they were given, which for a
+// layout freed in the order it was made is its address order again.
 struct ElementCache {
-  FreeBlock* head = nullptr;
+  void** ring = nullptr;  // kElementCacheBlocks entries once a block is kept
+  uint32_t head = 0;
   uint32_t count = 0;
   bool closed = false;
 
-  void Release() {
-    while (FreeBlock* b = head) {
-      VL_UNPOISON(b, kElementBlock);
-      head = b->next;
-      ::operator delete(b, kElementBlock);
+  void* Take() {
+    if (count == 0) return nullptr;
+    void* b = ring[head];
+    head = (head + 1) & (kElementCacheBlocks - 1);
+    --count;
+    VL_UNPOISON(b, kElementBlock);
+    return b;
+  }
+  // False when the ring is full (or cannot be made).
+  bool Keep(void* block) {
+    if (!ring) {
+      ring = static_cast<void**>(::operator new(kElementCacheBlocks * sizeof(void*), std::nothrow));
+      if (!ring) return false;
     }
-    count = 0;
+    if (count == kElementCacheBlocks) return false;
+    ring[(head + count) & (kElementCacheBlocks - 1)] = block;
+    ++count;
+    VL_POISON(block, kElementBlock);
+    return true;
+  }
+  void Release() {
+    while (void* b = Take()) ::operator delete(b, kElementBlock);
+    ::operator delete(ring);
+    ring = nullptr;
+    head = 0;
   }
 };
 thread_local ElementCache t_ElementCache;
@@ -789,14 +1027,7 @@ void* CGenericGumpElement::operator new(size_t size) {
   if (size > kElementBlock) return ::operator new(size);
   ElementCache& cache = t_ElementCache;
   (void)&t_ElementCacheCloser;  // registers the thread's closer
-  if (FreeBlock* b = cache.head) {
-    VL_UNPOISON(b, kElementBlock);
-    cache.head = b->next;
-    --cache.count;
-    // The next element is made soon: its block is fetched meanwhile.
-    if (cache.head) __builtin_prefetch(cache.head, 1);
-    return b;
-  }
+  if (void* b = cache.Take()) return b;
   return ::operator new(kElementBlock);
 }
 
@@ -804,13 +1035,9 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (!block) return;
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
-  if (cache.closed || cache.count >= kElementCacheBlocks) return ::operator delete(block, kElementBlock);
+  if (cache.closed) return ::operator delete(block, kElementBlock);
   (void)&t_ElementCacheCloser;  // a thread that only frees gives its blocks back too
-  auto* b = static_cast<FreeBlock*>(block);
-  b->next = cache.head;
-  cache.head = b;
-  ++cache.count;
-  VL_POISON(b, kElementBlock);
+  if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
 }
 
 void ReleaseGenericElementCache() { t_ElementCache.Release(); }
@@ -1060,9 +1287,11 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
   const char* const start = reinterpret_cast<const char*>(bytes.data());
   const void* nul = bytes.empty() ? nullptr : std::memchr(start, 0, bytes.size());
   const char* const end = nul ? static_cast<const char*>(nul) : start + bytes.size();
-  Parser parser{out, lines, owner, 0, 0, nullptr, {}, nullptr};
-  // The commands are read in place: the keyword is the only copy, lowered.
-  char keyword[24];
+  // Room for about one element per 32 bytes (a large layout's commands
+  // run shorter than that) saves most of the list's growth steps.
+  out.elements.reserve(std::min<size_t>(size_t(end - start) / 32, 4096));
+  Parser parser{out, lines, owner, 0, 0, nullptr, {}, nullptr, {}};
+  // The commands are read in place, with no copy.
   const char* p = start;
   while (p < end) {
     // Commands mostly follow each other without a gap.
@@ -1070,24 +1299,35 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     if (!open) break;
     p = open + 1;
     while (p < end && IsSpace(*p)) ++p;
-    const char* close = static_cast<const char*>(std::memchr(p, '}', size_t(end - p)));
-    if (!close) close = end;
-    // A longer command is cut; the rest up to its "}" is skipped.
     const char* const first = p;
-    const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
+    const auto [close, last] = FindCommandEnd(first, end);
     p = close < end ? close + 1 : close;
-    while (last > first && IsSpace(last[-1])) --last;
-    const char* k = first;
-    size_t length = 0;
-    for (; k < last && *k != ' '; ++k) {
-      if (length == sizeof keyword) break;  // longer than any keyword
-      const char c = *k;
-      keyword[length++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    // The first 16 bytes hold every keyword; what lies past the command in
+    // them is cut off by its length.
+    PackedWord word;
+    if (end - first >= 16) {
+      word = {LoadLittle64(first), LoadLittle64(first + 8)};
+    } else {
+      char tail[16] = {};
+      std::memcpy(tail, first, size_t(end - first));
+      word = {LoadLittle64(tail), LoadLittle64(tail + 8)};
     }
-    if (k < last && *k != ' ') continue;
-    if (k < last) ++k;
-    if (!parser.Run(Classify(std::string_view(keyword, length)), std::string_view(k, size_t(last - k))))
-      break;
+    const size_t span = size_t(last - first);
+    const size_t length = std::min(KeywordLength(word), span);
+    // Sixteen bytes and no blank yet: longer than any keyword.
+    if (length == 16 && span > 16 && first[16] != ' ') continue;
+    const char* k = first + length;
+    if (k < last) ++k;  // the one blank after the keyword
+    std::string_view rest(k, size_t(last - k));
+    // The rest goes on to white space and the "}", unless the command was
+    // cut or the layout ended first: then a copy ends with a "}".
+    char copy[kGenericCommandChars + 1];
+    if (close == end || size_t(close - first) > kGenericCommandChars) {
+      std::memcpy(copy, rest.data(), rest.size());
+      copy[rest.size()] = '}';
+      rest = std::string_view(copy, rest.size());
+    }
+    if (!parser.Run(Classify(word, length), rest)) break;
   }
   return out;
 }

@@ -72,6 +72,9 @@ class CGenericGumpElement {
   CGenericGumpElement* FindById(int32_t id);
   bool Contains(int32_t px, int32_t py) const;
 
+  // The fields are ordered so that no padding lies between them: a large
+  // layout makes thousands of elements, and their bytes are most of what
+  // its parse writes.
   CGenericGumpElement* parent = nullptr;
   int32_t page = 0;
   int32_t groupPage = 0;
@@ -79,8 +82,8 @@ class CGenericGumpElement {
   int32_t x = 0, y = 0, width = 0, height = 0;
   int32_t art = 0;
   int32_t secondArt = 0;
-  std::vector<std::unique_ptr<CGenericGumpElement>> children;
   int32_t kind = kGenericGroup;
+  std::vector<std::unique_ptr<CGenericGumpElement>> children;
   std::u16string text;
   int32_t buttonFlags = 0;
   int32_t replyId = 0;
@@ -89,12 +92,12 @@ class CGenericGumpElement {
   int32_t state = 0;
   int32_t hue = 0;
   int32_t lastHoverX = -1, lastHoverY = -1;
-  CGenericGump* gump = nullptr;
   int32_t boxed = 0;
   int32_t tooltip = -123;
   // How deep the element lies (top level 0); groups deeper than the cap
   // are not made.
   int32_t depth = 0;
+  CGenericGump* gump = nullptr;
 };
 
 // An HTML view element: the view is a child gump of the generic gump,

@@ -276,6 +276,114 @@ TEST_F(GenericGumpTest, HostileLayoutsStayBounded) {
   }
 }
 
+// The layout in a heap block of exactly its size, so that a read past its
+// last byte stops the test under the address sanitizer.
+GenericLayout ParseExact(std::string_view layout, std::vector<std::u16string> lines = {}) {
+  const std::vector<uint8_t> bytes(layout.begin(), layout.end());
+  return CGenericGump::ParseLayout(bytes, lines);
+}
+
+TEST_F(GenericGumpTest, NumbersReadToTheEndsOfTheI32Range) {
+  // Optionally signed decimal numbers, held at the i32 range however long.
+  const struct {
+    const char* number;
+    int32_t value;
+  } cases[] = {
+      {"2147483647", std::numeric_limits<int32_t>::max()},
+      {"2147483648", std::numeric_limits<int32_t>::max()},
+      {"4294967296", std::numeric_limits<int32_t>::max()},
+      {"-2147483648", std::numeric_limits<int32_t>::min()},
+      {"-2147483649", std::numeric_limits<int32_t>::min()},
+      {"-4294967297", std::numeric_limits<int32_t>::min()},
+      {"99999999999999999999999999", std::numeric_limits<int32_t>::max()},
+      {"-99999999999999999999999999", std::numeric_limits<int32_t>::min()},
+      {"0000000000000000000000000042", 42},
+      {"+17", 17},
+      {"-0", 0},
+      {"12x", 12},
+      {"--3", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    // The id is the sixth number, read as it stands; the tooltip's one
+    // number takes the same reading.
+    const std::string layout = std::string("{ checkbox 1 2 100 101 0 ") + c.number + " }{ tooltip " +
+                               c.number + "}";
+    const GenericLayout l = ParseExact(layout);
+    ASSERT_EQ(l.elements.size(), 1u);
+    EXPECT_EQ(l.elements[0]->replyId, c.value);
+    EXPECT_EQ(l.elements[0]->tooltip, c.value);
+  }
+}
+
+TEST_F(GenericGumpTest, CommandsEndWithTheLayoutOrTheirLengthLimit) {
+  const std::vector<std::u16string> lines{u"zero", u"one"};
+  // A last command without its "}": its keyword and numbers run to the
+  // very last byte of the layout.
+  GenericLayout l = ParseExact("{ checkbox 1 2 100 101 0 77", lines);
+  ASSERT_EQ(l.elements.size(), 1u);
+  EXPECT_EQ(l.elements[0]->replyId, 77);
+  l = ParseExact("{ checkbox 1 2 100 101 0 -", lines);
+  ASSERT_EQ(l.elements.size(), 1u);
+  EXPECT_EQ(l.elements[0]->replyId, 0);
+  EXPECT_EQ(ParseExact("{nomove").movable, 0);
+  EXPECT_EQ(ParseExact("{ NoClose \t\r\n").closable, 0);
+  l = ParseExact("{ TextEntryLimited 1 2 3 4 5 6 1 9", lines);
+  ASSERT_EQ(l.elements.size(), 1u);
+  EXPECT_EQ(l.elements[0]->text, u"one");
+  EXPECT_EQ(l.elements[0]->parameter, 9);
+  l = ParseExact("{ xmfhtmlgumpcolor", lines);
+  ASSERT_EQ(l.elements.size(), 1u);
+  EXPECT_TRUE(l.elements[0]->IsHtmlElement());
+  // A command is cut after 1023 characters: a number across the cut keeps
+  // the digits before it, and the rest up to the "}" is skipped.
+  std::string cut = "{ checkbox 1 2 100 101 0 ";
+  cut.resize(2 + 1020, ' ');
+  cut += "123456 }{ page 4 }{ checkertrans 0 0 1 1 }";
+  l = ParseExact(cut);
+  ASSERT_EQ(l.elements.size(), 2u);
+  EXPECT_EQ(l.elements[0]->replyId, 123);
+  EXPECT_EQ(l.elements[1]->page, 4);
+  // Keywords are whole words of letters in either case, ended by a blank.
+  const struct {
+    const char* layout;
+    size_t elements;
+  } words[] = {
+      {"{ XMFHTMLGUMPCOLOR 1 2 3 4 500 0 0 31 }", 1},
+      {"{ CheckerTrans 1 2 3 4 }", 1},
+      {"{ textentrylimitedx 1 2 3 4 5 6 1 9 }", 0},
+      {"{ checkertrans\t1 2 3 4 }", 0},
+      {"{ check\x01rtrans 1 2 3 4 }", 0},
+      {"{ checkertran 1 2 3 4 }", 0},
+      {"{ checkertrans  1 2 3 4 }", 1},
+  };
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.layout);
+    EXPECT_EQ(ParseExact(w.layout, lines).elements.size(), w.elements);
+  }
+}
+
+TEST_F(GenericGumpTest, EachTextIsSizedToItsOwnLine) {
+  // Lines 1 and 33, and the missing lines -1 and 99 beside line 31, are
+  // measured apart however often a layout names them.
+  std::vector<std::u16string> lines(34, u"x");
+  lines[1] = u"one";
+  lines[33] = u"a much longer line";
+  const GenericLayout l = ParseExact(
+      "{ text 0 0 0 1 }{ text 0 0 0 33 }{ text 0 0 0 1 }{ text 0 0 0 -1 }{ text 0 0 0 31 }"
+      "{ text 0 0 0 99 }{ text 0 0 0 33 }",
+      lines);
+  ASSERT_EQ(l.elements.size(), 7u);
+  const auto width = [&l](size_t i) { return l.elements[i]->width; };
+  EXPECT_GT(width(0), 2);
+  EXPECT_GT(width(1), width(0));
+  EXPECT_EQ(width(2), width(0));
+  EXPECT_EQ(width(3), 2);  // the empty text
+  EXPECT_GT(width(4), 2);
+  EXPECT_EQ(width(5), 2);
+  EXPECT_EQ(width(6), width(1));
+}
+
 // Every field of every element, in tree order, as one line of text.
 void DumpTree(const std::vector<std::unique_ptr<CGenericGumpElement>>& list,
               const CGenericGumpElement* parent, const CGenericGumpElement* firstEntry,
