@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -214,6 +215,21 @@ WalkState& Walk() {
   static auto* walk = new WalkState();
   return *walk;
 }
+
+// Where in a mobile the walk's prefetch reaches, as byte offsets: the
+// members are named rather than counted, so that a change of layout moves
+// the prefetch with it. (The class is not standard-layout; without virtual
+// bases the compilers we build with lay it out as written.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kMobileHeaderBytes = offsetof(CMobile, worldNext);
+constexpr size_t kMobileStepStateOffset = offsetof(CMobile, frameCount);
+constexpr size_t kMobileStepStateEnd = offsetof(CMobile, steps);
+#pragma GCC diagnostic pop
+// How many mobiles ahead of the one visited the walk asks for those lines:
+// one step takes about as long as a line takes to come from memory on a
+// busy machine.
+constexpr size_t kMobilesAhead = 3;
 
 void IndexAdd(CItem* item) {
   auto [held, inserted] = SerialIndex().TryEmplace(item->serial, item);
@@ -780,13 +796,19 @@ CItem* DynamicObjectWalk::Next() {
       __builtin_prefetch(&ahead->parent);
       __builtin_prefetch(&ahead->itemKind_);
     }
-  } else if (w.next + 1 < w.plan.size()) {
-    // Mostly mobiles, whose step reads fields all over the object: ask for
-    // the next one's whole body while this one steps. (It may have been
-    // freed by then: a prefetch reads nothing.)
-    const auto ahead = reinterpret_cast<uintptr_t>(w.plan[w.next + 1].object);
-    for (size_t offset = 0; offset < sizeof(CMobile); offset += 64)
-      __builtin_prefetch(reinterpret_cast<const void*>(ahead + offset));
+  } else if (w.next + kMobilesAhead < w.plan.size()) {
+    // Mostly mobiles: ask for the lines a step reads (the header up to the
+    // graphic and direction, and the moving state), not for the whole body,
+    // a few mobiles ahead so that the lines have arrived when the step
+    // comes. (It may have been freed by then: a prefetch reads nothing, and
+    // the addresses are only computed.)
+    const auto ahead = reinterpret_cast<uintptr_t>(w.plan[w.next + kMobilesAhead].object);
+    const auto prefetch = [ahead](size_t from, size_t to) {
+      for (uintptr_t line = (ahead + from) & ~uintptr_t{63}; line < ahead + to; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    };
+    prefetch(0, kMobileHeaderBytes);
+    prefetch(kMobileStepStateOffset, kMobileStepStateEnd);
   }
   const WalkEntry e = w.plan[w.next++];
   w.position = e.place;

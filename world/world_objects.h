@@ -300,12 +300,24 @@ class CStaticObject : public CWorldObject {
   void DestroyAllOverheadTexts();
   int32_t CountOverheadTexts() const;
 
+  // What a mobile's step and relink read sits in one line with the graphic;
+  // the list links below are cold on that path.
   uint16_t graphic = 0;
   uint16_t displayGraphic = 0;
   int8_t increment = 0;  // added to the graphic for every tile-data and art lookup
   uint16_t amount = 0;
   uint16_t hue = 0;
   uint16_t displayHue = 0;
+  uint8_t notPlaced = 1;
+  uint8_t inLightList = 0;
+  uint8_t inWorldList = 0;
+  uint8_t inMultiPartList = 0;
+  uint8_t direction = 0;
+  uint8_t partFlags = 0;
+  uint32_t drawModeBits = 0;
+  // Foliage: whether the last roof recomputation made it see-through.
+  uint32_t seeThrough = 0;
+  bool pooled = false;
   // World list while placed.
   CStaticObject* worldNext = nullptr;
   CStaticObject* worldPrev = nullptr;
@@ -319,16 +331,6 @@ class CStaticObject : public CWorldObject {
   CStaticObject* multiPartNext = nullptr;
   CStaticObject* multiPartPrev = nullptr;
   CBarkGump* overheadTexts = nullptr;
-  uint8_t notPlaced = 1;
-  uint8_t inLightList = 0;
-  uint8_t inWorldList = 0;
-  uint8_t inMultiPartList = 0;
-  uint8_t direction = 0;
-  uint8_t partFlags = 0;
-  uint32_t drawModeBits = 0;
-  // Foliage: whether the last roof recomputation made it see-through.
-  uint32_t seeThrough = 0;
-  bool pooled = false;
 };
 
 // A server item; every item is in the dynamic list and the serial index.
@@ -537,40 +539,45 @@ class CMobile : public CContainerItem {
   // The cell the grid rule gives for the current position and step.
   void GridCell(int32_t& cx, int32_t& cy) const;
 
+  // What every tick of a moving mobile reads and writes comes first, packed
+  // together (from frameCount to the queued steps, about 90 bytes): with
+  // many mobiles in range the tick walks them all, and each line more is one
+  // more miss per mobile.
   int32_t frameCount = 0;  // frames of the current animation group
-  CMobile* mobileNext = nullptr;
-  CMobile* mobilePrev = nullptr;
-  CItem* layers[kMobileLayers] = {};
   int32_t stepFramesLeft = 0;
   int32_t walkFrame = 0;
   int32_t running = 0;
   int32_t standing = 0;
   uint32_t lastActivity = 0;
   int32_t warMode = 0;
-  MobileStep steps[kMaxQueuedSteps];
-  int16_t prevX = 0, prevY = 0, prevZ = 0;
   int32_t queuedSteps = 0;
+  void* attachedEffects = nullptr;
+  int16_t prevX = 0, prevY = 0, prevZ = 0;
   int32_t pixelOffsetX = 0, pixelOffsetY = 0;
   int32_t mobileDrawZ = 0;
-  int32_t mounted = 0;
   int32_t falling = 0, fallDrop = 0;
-  int32_t handsBusy = 0;
   // The action animation that the animating list steps.
   int32_t animating = 0;
   uint16_t actionFrame = 0, actionFrameCount = 0, action = 0, actionTick = 0,
            actionDelay = 0, actionReverse = 0, actionBounce = 0, actionRepeat = 0,
            actionRepeatsDone = 0;
-  void* attachedEffects = nullptr;
+  uint8_t dead = 0;
+  // The byte of the full status's form 5 (the race), 0 below it.
+  uint8_t raceByte = 0;
+  // Read by a step only when one is queued.
+  MobileStep steps[kMaxQueuedSteps];
+  CItem* layers[kMobileLayers] = {};
+  int32_t mounted = 0;
+  int32_t handsBusy = 0;
   void* effectSequence = nullptr;
+  CMobile* mobileNext = nullptr;
+  CMobile* mobilePrev = nullptr;
   int32_t effectMarginX = 0, effectMarginY = 0;
   int32_t listed = -1;
   LiveRef<CGump> tradeWindow;
   int32_t notoriety = 0;
   int32_t dying = 0;
   int32_t hits = 0, hitsMax = 0, mana = 0, manaMax = 0, stamina = 10, staminaMax = 0;
-  uint8_t dead = 0;
-  // The byte of the full status's form 5 (the race), 0 below it.
-  uint8_t raceByte = 0;
   // Set by the moving packets: the next relink invalidates the old area.
   int32_t moved = 0;
 
