@@ -1197,7 +1197,19 @@ bool WriteSampleDataDirectory(const std::string& dir) {
                    "Music volume", "#SLIDER[0-255]%MusicVol",
                    "##", "#TAB1", "Display", "What the screen shows.",
                    "Show tool tips", "#CHECKBOX%UseToolTips",
+                   "##", "#TAB3", "Interface", "The windows and their helpers.",
+                   "Hide the menu bar", "#CHECKBOX%DisableMenubar",
+                   "Tool tip delay", "#SLIDER[100-5000]%ToolTipPreDelay",
                    "##", "#TAB4", "Macros", "Keys that run a list of actions.",
+                   "##", "#TAB5", "Performance", "How much the client draws.",
+                   "Reduce the frame rate", "#CHECKBOX%ReduceFramerate",
+                   "Skip late frames", "#CHECKBOX%FrameSkipping",
+                   "##", "#TAB6", "World", "How the world looks.",
+                   "Dark nights", "#CHECKBOX%DarkNights",
+                   "##", "#TAB7", "Reports", "What the client tells you.",
+                   "Report stat changes", "#CHECKBOX%StatReport",
+                   "##", "#TAB8", "Speech", "How much you may say.",
+                   "Speech limit", "#SLIDER[0-100]%SpamLimit",
                    "##", "#TAB9", "Filter", "Speech filters and the ignore list."};
   ok = WriteBytes(dir + "/options.enu", StringTableIff(options)) && ok;
   // Multi 0: a 3x3 ring of walls around its reference point.
