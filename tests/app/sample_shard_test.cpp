@@ -488,9 +488,11 @@ TEST_F(NewcomerOnTheSampleShard, TalksToMiraOpensThePaperdollAndGoesToWar) {
   // The shard repeats the player's words (everyone around hears them), then
   // Mira answers.
   ASSERT_TRUE(AwaitShard("> AE", answers + 2)) << Log();
-  Frames(10);
-  EXPECT_GT(Changed(before, client_->Frame(), 220, 30, 420, 110), 300) << Save("sample-answer");
-  EXPECT_GT(Changed(before, client_->Frame(), 260, 150, 380, 182), 100)
+  // The shard logs a packet as it sends it; on a loaded machine the bytes
+  // may reach the client some passes later.
+  EXPECT_TRUE(Until([&] { return Changed(before, client_->Frame(), 220, 30, 420, 110) > 300; }, 300))
+      << Save("sample-answer");
+  EXPECT_TRUE(Until([&] { return Changed(before, client_->Frame(), 260, 150, 380, 182) > 100; }, 300))
       << "the player's own words over his head" << Save("sample-answer");
   EXPECT_NE(testsupport::ReadText(JournalPath()).find("hello there"), std::string::npos)
       << testsupport::ReadText(JournalPath());
