@@ -29,6 +29,15 @@ bool StaticHit(CStaticObject* s, int32_t x, int32_t y) {
   if (RlePixelAt(art, dx, dy) != 0) return true;
   return s->IsDrawnAsPile() && RlePixelAt(art, dx - 5, dy - 5) != 0;
 }
+// Whether a point can lie in the screen rectangle of any object of a cell:
+// the cell's bound is the union of them, so a cell it misses is passed over
+// without reading its list (the pick looks at the whole grid, most of it
+// nowhere near the point).
+bool BoundHolds(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  const WorldRect b = CellBound(cx, cy);
+  return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+}
+
 // Whether the pick takes `e`, whose screen rectangle holds the point.
 bool HitsAt(CWorldObject* e, int32_t x, int32_t y, bool skipLand, bool anyHit, bool circle) {
   const WorldRect& s = e->screenRect;
@@ -59,6 +68,7 @@ CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyH
   for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
     const int32_t cx = (baseX + (order[i] & 63)) & 63;
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;
+    if (!BoundHolds(cx, cy, x, y)) continue;
     // The cell's list runs back to front; the frontmost object hit is the
     // last hit on the way along it, which one walk finds.
     CWorldObject* hit = nullptr;
@@ -82,6 +92,7 @@ CWorldObject* PickLandTileAt(int32_t vx, int32_t vy) {
   for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
     const int32_t cx = (baseX + (order[i] & 63)) & 63;
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;
+    if (!BoundHolds(cx, cy, x, y)) continue;
     for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
       if (!e->IsLand()) continue;
       const WorldRect& s = e->screenRect;

@@ -406,11 +406,18 @@ class SdlDisplay final : public Display {
       std::lock_guard lock(postedMutex_);
       if (PopFront(posted_, out)) return true;
     }
+    // Right after a rest that pumped the window system's connection and
+    // then saw it stay quiet to the time-out, nothing new can be waiting
+    // there: SDL's queue is read without pumping it again (the next rest
+    // pumps before it waits).
+    const bool pump = !quietSincePump_;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (pump ? SDL_PollEvent(&e) == 1
+                : SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
       Translate(e);
       if (PopFront(translated_, out)) return true;
     }
+    quietSincePump_ = false;
     return false;
   }
 
@@ -422,6 +429,7 @@ class SdlDisplay final : public Display {
   }
 
   WakeReason WaitForWork(std::span<SocketPoll> sockets, int timeoutMs) override {
+    quietSincePump_ = false;
     for (SocketPoll& p : sockets) p.readable = p.writable = p.error = false;
     if (TerminationRequested() || !translated_.empty()) return WakeReason::Input;
     {
@@ -444,6 +452,7 @@ class SdlDisplay final : public Display {
     if (control) fds[n++] = detail::HeadlessControlDescriptor();
     const WakeReason why = detail::RestOnDescriptors(std::span<const int>(fds, n), sockets, timeout);
     if (why == WakeReason::TimedOut && control) detail::NoteHeadlessControlIdle();
+    quietSincePump_ = why != WakeReason::Input && eventFd_ >= 0;
     return why;
   }
 
@@ -913,6 +922,8 @@ class SdlDisplay final : public Display {
   std::vector<SDL_Rect> updates_;
   FrameChanges changes_;
   int eventFd_ = -1;
+  // The last rest pumped the window system and its connection stayed quiet.
+  bool quietSincePump_ = false;
   SDL_Cursor* waitCursor_ = nullptr;
   NamedObject windowClass_;
   std::string title_;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/named_objects.h"
@@ -170,6 +171,62 @@ TEST(PlatformSdlDisplay, TerminationSignalEndsAMessageBox) {
     if (*code == 77) GTEST_SKIP() << "SDL cannot open the X server";
     EXPECT_EQ(*code, 3) << signal;
   }
+}
+
+// A window under a private X server, left to rest until its connection is
+// quiet: what is queued after such a rest is read at once, and what the
+// window system sends afterwards (the answer to a resize) ends the next rest
+// and is read in that pass. The child's exit code tells what went wrong.
+TEST(PlatformSdlDisplay, WhatArrivesAfterAQuietRestIsReadInTheNextPass) {
+  testsupport::XvfbServer server;
+  if (!server.Ok()) GTEST_SKIP() << "no X server for the test (Xvfb)";
+  platform_test::TempDir dir;
+  auto run = [&]() -> std::optional<int> {
+    const pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+      ::setenv("DISPLAY", server.Display().c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      platform::SetNamedObjectDirectory(dir.path);
+      auto display = platform::detail::CreateSdlDisplay();
+      if (!display || !display->CreateMainWindow("SdlRestTest", "t", 64, 48)) ::_exit(77);
+      Message m;
+      // Every message read, then rests until one ends on its time-out.
+      auto settle = [&]() {
+        for (int i = 0; i < 200; ++i) {
+          while (display->PeekMessage(m)) {
+          }
+          if (display->WaitForWork({}, 20) == platform::WakeReason::TimedOut) return true;
+        }
+        return false;
+      };
+      if (!settle()) ::_exit(10);
+      SDL_Event key{};
+      key.type = SDL_KEYDOWN;
+      key.key.state = SDL_PRESSED;
+      key.key.keysym.scancode = SDL_SCANCODE_A;
+      key.key.keysym.sym = SDLK_a;
+      SDL_PushEvent(&key);
+      if (!display->PeekMessage(m) || m.kind != platform::kMsgKeyDown || m.wParam != 'A')
+        ::_exit(11);
+      if (!settle()) ::_exit(12);
+      display->SetClientSize(100, 80);
+      for (int pass = 0; pass < 100; ++pass) {
+        while (display->PeekMessage(m)) {
+          if (m.kind == platform::kMsgSize && m.x == 100 && m.y == 80) ::_exit(0);
+        }
+        display->WaitForWork({}, 100);
+      }
+      ::_exit(13);
+    }
+    return testsupport::WaitForExit(child, 60000);
+  };
+  std::optional<int> code;
+  // A server that is still starting may refuse the first connection.
+  for (int attempt = 0; attempt < 3 && (!code || *code == 77); ++attempt) code = run();
+  ASSERT_TRUE(code.has_value()) << "the client did not end";
+  if (*code == 77) GTEST_SKIP() << "SDL cannot open the X server";
+  EXPECT_EQ(*code, 0) << "10/12: never quiet; 11: a queued key was not read; 13: no resize";
 }
 
 TEST_F(PlatformHeadlessDisplay, WindowClassIsVisibleWhileTheWindowLives) {

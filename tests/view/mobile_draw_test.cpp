@@ -602,6 +602,35 @@ TEST_F(MobileDrawTest, PickingStaticsByTheirPixelsAndLandByItsDiamond) {
   EXPECT_EQ(PickLandTileAt(lx + 1, ly + 1), land);
 }
 
+// The pick reaches the outermost pixels of what is drawn, on every side, and
+// nothing a pixel beyond them: a static wider and taller than its tile's
+// land, and the land's lowest row below the static.
+TEST_F(MobileDrawTest, PickingReachesTheEdgePixelsOfWhatIsDrawn) {
+  testdata::RegisterStaticArt(0x101, 60, 80, std::vector<uint16_t>(60 * 80, 0x03E0));
+  scene->Tiles().SetStatic(0x101, {});
+  scene->CommitTiles();
+  CLandTile* land = scene->Land(kX + 2, kY - 2, 0, 3);
+  CItem* item = scene->Item(ItemSerial(4), kX + 2, kY - 2, 0, 0x101);
+  const WorldScreenPoint c = WorldViewCorner();
+  const int32_t l = item->screenRect.left - c.x, t = item->screenRect.top - c.y;
+  const int32_t r = item->screenRect.right - c.x, b = item->screenRect.bottom - c.y;
+  const int32_t lx = land->screenRect.left - c.x, lb = land->screenRect.bottom - c.y;
+  ASSERT_LT(l, lx);
+  ASSERT_GT(lb, b);
+  const struct {
+    int32_t x, y;
+    const CWorldObject* picked;
+  } cases[] = {
+      {l, t, item},          {r - 1, t, item},         {l, b - 1, item},  {r - 1, b - 1, item},
+      {l - 1, t, nullptr},   {r, t, nullptr},          {l, t - 1, nullptr},
+      {lx + 21, lb - 1, land}, {lx + 22, lb - 1, land}, {lx + 21, lb, nullptr},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(PickWorldObjectAt(k.x, k.y, false, false), k.picked) << k.x << "," << k.y;
+  EXPECT_EQ(PickLandTileAt(lx + 21, lb - 1), land);
+  EXPECT_EQ(PickLandTileAt(lx + 21, lb), nullptr);
+}
+
 TEST(MountTables, RiderTableBodiesAreTheMountBodies) {
   for (const MountRiderRow& row : MountRiderTable) EXPECT_EQ(GetMountBody(row.graphic), row.body);
   EXPECT_EQ(GetMountBody(16019), 200);
