@@ -62,11 +62,18 @@ const void* GetArtWithFallback(int32_t id) {
 }
 
 namespace {
-// One slot per id so that two pictures can be held at once; each call
-// refreshes its slot from the mapped files, so a patch needs no cache drop.
-// The slot also keeps the rows of its last static picture decoded, for as
-// long as the same bytes stand at the same place.
-struct ArtSlot {
+// One slot per id so that two pictures can be held at once. A slot keeps
+// its answer for as long as the data files stand as they were when it was
+// looked up (every remap, patch or exit moves their generation on), so a
+// picture asked for again is an index into the slots. The slot also keeps
+// the rows of its static picture decoded, for as long as the same bytes
+// stand at the same place.
+// What a lookup reads, and what the blit of the picture reads next, share
+// the slot's first cache line.
+struct alignas(64) ArtSlot {
+  uint32_t answerGeneration = 0;
+  bool answered = false;
+  const void* answer = nullptr;
   ArtRleImage rle;
   LandArtImage land;
   std::vector<RleSingleRun> runs;
@@ -79,14 +86,11 @@ ArtSlot* ArtSlots() {
   static auto* slots = new ArtSlot[0x10000];
   return slots;
 }
-}  // namespace
 
-const void* GetArtImage(int32_t artId) {
-  if (artId < 0 || artId > 0xFFFF) return nullptr;
+const void* LookUpArtImage(ArtSlot& slot, int32_t artId) {
   int32_t length = 0;
   const uint8_t* record = GetIndexedRecord(kSlotArtIdx, kSlotArt, artId, &length, nullptr);
   if (record == nullptr || length <= 0) return nullptr;
-  ArtSlot& slot = ArtSlots()[artId];
   if (artId < 0x4000) {
     if (length < kLandArtPixels * 2) return nullptr;
     slot.land.pixels = record;
@@ -104,4 +108,16 @@ const void* GetArtImage(int32_t artId) {
   }
   slot.rle.singleRuns = slot.single ? slot.runs.data() : nullptr;
   return &slot.rle;
+}
+}  // namespace
+
+const void* GetArtImage(int32_t artId) {
+  if (artId < 0 || artId > 0xFFFF) return nullptr;
+  ArtSlot& slot = ArtSlots()[artId];
+  const uint32_t generation = DataFileGeneration();
+  if (slot.answered && slot.answerGeneration == generation) return slot.answer;
+  slot.answer = LookUpArtImage(slot, artId);
+  slot.answered = true;
+  slot.answerGeneration = generation;
+  return slot.answer;
 }
