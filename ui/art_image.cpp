@@ -62,18 +62,10 @@ const void* GetArtWithFallback(int32_t id) {
 }
 
 namespace {
-// One slot per id so that two pictures can be held at once. A slot keeps
-// its answer for as long as the data files stand as they were when it was
-// looked up (every remap, patch or exit moves their generation on), so a
-// picture asked for again is an index into the slots. The slot also keeps
-// the rows of its static picture decoded, for as long as the same bytes
-// stand at the same place.
-// What a lookup reads, and what the blit of the picture reads next, share
-// the slot's first cache line.
-struct alignas(64) ArtSlot {
-  uint32_t answerGeneration = 0;
-  bool answered = false;
-  const void* answer = nullptr;
+// One slot per id so that two pictures can be held at once. The slot also
+// keeps the rows of its static picture decoded, for as long as the same
+// bytes stand at the same place.
+struct ArtSlot {
   ArtRleImage rle;
   LandArtImage land;
   std::vector<RleSingleRun> runs;
@@ -87,7 +79,7 @@ ArtSlot* ArtSlots() {
   return slots;
 }
 
-const void* LookUpArtImage(ArtSlot& slot, int32_t artId) {
+const void* ReadArtImage(ArtSlot& slot, int32_t artId) {
   int32_t length = 0;
   const uint8_t* record = GetIndexedRecord(kSlotArtIdx, kSlotArt, artId, &length, nullptr);
   if (record == nullptr || length <= 0) return nullptr;
@@ -111,13 +103,13 @@ const void* LookUpArtImage(ArtSlot& slot, int32_t artId) {
 }
 }  // namespace
 
-const void* GetArtImage(int32_t artId) {
-  if (artId < 0 || artId > 0xFFFF) return nullptr;
-  ArtSlot& slot = ArtSlots()[artId];
-  const uint32_t generation = DataFileGeneration();
-  if (slot.answered && slot.answerGeneration == generation) return slot.answer;
-  slot.answer = LookUpArtImage(slot, artId);
-  slot.answered = true;
-  slot.answerGeneration = generation;
-  return slot.answer;
+ArtAnswer g_ArtAnswers[kArtIds];
+
+const void* LookUpArtImage(int32_t artId) {
+  if (artId < 0 || artId >= kArtIds) return nullptr;
+  ArtAnswer& answer = g_ArtAnswers[artId];
+  answer.image = ReadArtImage(ArtSlots()[artId], artId);
+  answer.generation = DataFileGeneration();
+  answer.answered = true;
+  return answer.image;
 }
