@@ -263,6 +263,11 @@ bool GetBoolOption(const char16_t* name) {
   return false;
 }
 
+const uint8_t* BoolOptionValue(const char16_t* name) {
+  BoolOptionRow* r = Match(g_BoolRows, name);
+  return r ? r->value : nullptr;
+}
+
 bool GetBoolOptionDefault(const char16_t* name) {
   if (BoolOptionRow* r = Match(g_BoolRows, name)) return r->def != 0;
   if (ExtraBoolOptionRow* r = MatchExtra(name)) return r->def != 0;

@@ -14,6 +14,21 @@ bool IsBoolOption(const char16_t* name);
 bool GetBoolOption(const char16_t* name);
 bool GetBoolOptionDefault(const char16_t* name);
 void SetBoolOption(const char16_t* name, bool value);
+// The variable that holds a setting of the first table, found by name as
+// GetBoolOption finds it (null for a name no such row matches, "...$" names
+// included). Every way the setting changes writes this variable, and it
+// stays in place for the process's life: read through it, a value asked for
+// per drawn object costs no lookup by name.
+const uint8_t* BoolOptionValue(const char16_t* name);
+// A setting read by name once, then straight from its variable.
+class CachedBoolOption {
+ public:
+  explicit CachedBoolOption(const char16_t* name) : value_(BoolOptionValue(name)) {}
+  bool Get() const { return value_ != nullptr && *value_ != 0; }
+
+ private:
+  const uint8_t* value_;
+};
 
 bool IsColourOption(const char16_t* name);
 int32_t GetColourOption(const char16_t* name);

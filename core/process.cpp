@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/data_files.h"
 #include "platform/process.h"
 
 bool g_Quitting = false;
@@ -75,7 +76,11 @@ bool ArgumentAfter(std::string_view line, std::string_view flag, std::string& ou
   return false;
 }
 
-void SetExitingFlag() { g_Exiting = true; }
+void SetExitingFlag() {
+  g_Exiting = true;
+  // No record is read from here on: what was looked up before is gone.
+  ++g_DataFileGeneration;
+}
 bool IsExiting() { return g_Exiting; }
 
 const char* ParentProcessName() { return g_ParentName; }

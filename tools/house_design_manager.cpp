@@ -10,6 +10,7 @@ namespace {
 
 class ToolsHouseDesignManager final : public HouseDesignManager {
  public:
+  ToolsHouseDesignManager() : HouseDesignManager(CHouseDesigner::ToolWord()) {}
   int32_t GetTool() override { return CHouseDesigner::GetTool(); }
   int32_t GetViewLift() override { return CHouseDesigner::GetViewLift(); }
   bool PlacesOnPress() override { return CHouseDesigner::PlacesOnPress(); }
@@ -19,13 +20,6 @@ class ToolsHouseDesignManager final : public HouseDesignManager {
     if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->CancelTool();
   }
 
-  bool IsActiveForPlayer() override { return CHouseDesigner::IsActiveForPlayer(); }
-  int32_t GetMarkerHue(const CWorldObject* object) override {
-    return CHouseDesigner::GetMarkerHue(object);
-  }
-  bool IsHiddenAbovePlayer(const CWorldObject* object) override {
-    return CHouseDesigner::IsHiddenAbovePlayer(object);
-  }
   bool CanPlaceAt(int32_t x, int32_t y) override { return CHouseDesigner::CanPlaceAt(x, y); }
   void GetLevelZRange(int32_t level, int32_t* low, int32_t* high) override {
     CHouseDesigner::GetLevelZRange(level, low, high);
@@ -35,6 +29,15 @@ class ToolsHouseDesignManager final : public HouseDesignManager {
   void UpdatePreviewVisibility() override { CHouseDesigner::UpdatePreviewVisibility(); }
   void RefreshWindow() override {
     if (CHouseDesignGump* designer = CHouseDesignGump::Open()) designer->Refresh();
+  }
+
+ protected:
+  bool ActiveForPlayerWhileDesigning() override { return CHouseDesigner::IsActiveForPlayer(); }
+  int32_t MarkerHueWhileDesigning(const CWorldObject* object) override {
+    return CHouseDesigner::GetMarkerHue(object);
+  }
+  bool HiddenAbovePlayerWhileDesigning(const CWorldObject* object) override {
+    return CHouseDesigner::IsHiddenAbovePlayer(object);
   }
 };
 

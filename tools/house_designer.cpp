@@ -211,6 +211,7 @@ int32_t CHouseDesigner::MaxComponentsFor(int32_t w, int32_t d) {
 // ---- state -----------------------------------------------------------------------------
 
 int32_t CHouseDesigner::GetTool() { return S().tool; }
+const int32_t* CHouseDesigner::ToolWord() { return &S().tool; }
 int32_t CHouseDesigner::GetSelection() { return S().selection; }
 void CHouseDesigner::SetSelection(int32_t selection) { S().selection = selection; }
 uint32_t CHouseDesigner::DesignedHouseSerial() { return S().house; }

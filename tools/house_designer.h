@@ -91,6 +91,9 @@ class CHouseDesigner {
 
   // ---- state ------------------------------------------------------------
   static int32_t GetTool();
+  // Where the current tool is kept (-1: nobody designs), for as long as the
+  // process runs.
+  static const int32_t* ToolWord();
   static int32_t GetSelection();
   static void SetSelection(int32_t selection);
   static uint32_t DesignedHouseSerial();

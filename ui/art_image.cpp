@@ -62,10 +62,9 @@ const void* GetArtWithFallback(int32_t id) {
 }
 
 namespace {
-// One slot per id so that two pictures can be held at once; each call
-// refreshes its slot from the mapped files, so a patch needs no cache drop.
-// The slot also keeps the rows of its last static picture decoded, for as
-// long as the same bytes stand at the same place.
+// One slot per id so that two pictures can be held at once. The slot also
+// keeps the rows of its static picture decoded, for as long as the same
+// bytes stand at the same place.
 struct ArtSlot {
   ArtRleImage rle;
   LandArtImage land;
@@ -79,14 +78,11 @@ ArtSlot* ArtSlots() {
   static auto* slots = new ArtSlot[0x10000];
   return slots;
 }
-}  // namespace
 
-const void* GetArtImage(int32_t artId) {
-  if (artId < 0 || artId > 0xFFFF) return nullptr;
+const void* ReadArtImage(ArtSlot& slot, int32_t artId) {
   int32_t length = 0;
   const uint8_t* record = GetIndexedRecord(kSlotArtIdx, kSlotArt, artId, &length, nullptr);
   if (record == nullptr || length <= 0) return nullptr;
-  ArtSlot& slot = ArtSlots()[artId];
   if (artId < 0x4000) {
     if (length < kLandArtPixels * 2) return nullptr;
     slot.land.pixels = record;
@@ -104,4 +100,16 @@ const void* GetArtImage(int32_t artId) {
   }
   slot.rle.singleRuns = slot.single ? slot.runs.data() : nullptr;
   return &slot.rle;
+}
+}  // namespace
+
+ArtAnswer g_ArtAnswers[kArtIds];
+
+const void* LookUpArtImage(int32_t artId) {
+  if (artId < 0 || artId >= kArtIds) return nullptr;
+  ArtAnswer& answer = g_ArtAnswers[artId];
+  answer.image = ReadArtImage(ArtSlots()[artId], artId);
+  answer.generation = DataFileGeneration();
+  answer.answered = true;
+  return answer.image;
 }

@@ -103,11 +103,30 @@ struct LandArtImage {
   const uint8_t* pixels = nullptr;
 };
 
+// Each id's last answer, kept for as long as the data files stand as they
+// were when it was looked up (every remap, patch or exit moves their
+// generation on): a picture asked for again is an index into this table.
+inline constexpr int32_t kArtIds = 0x10000;
+struct ArtAnswer {
+  uint32_t generation = 0;
+  bool answered = false;
+  const void* image = nullptr;
+};
+extern ArtAnswer g_ArtAnswers[kArtIds];
+extern uint32_t g_DataFileGeneration;  // core/data_files.h
+// The lookup in the files behind GetArtImage, which keeps its answer.
+const void* LookUpArtImage(int32_t artId);
+
 // The art picture of an id: below 0x4000 a LandArtImage, from 0x4000 the
 // ArtRleImage of static art id - 0x4000; null when the art data has no
 // usable record for it. The picture of an id stays in place until the next
 // call for the same id, and its bytes until the art files are patched.
-const void* GetArtImage(int32_t artId);
+inline const void* GetArtImage(int32_t artId) {
+  if (artId < 0 || artId >= kArtIds) return nullptr;
+  const ArtAnswer& answer = g_ArtAnswers[artId];
+  if (answer.answered && answer.generation == g_DataFileGeneration) return answer.image;
+  return LookUpArtImage(artId);
+}
 // The art picture of id with bit 15 cleared, or of art 0 when that is
 // missing.
 const void* GetArtWithFallback(int32_t id);

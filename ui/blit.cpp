@@ -24,8 +24,9 @@ uint8_t DarknessTable[32][32];
 int32_t RadarShadeTables[3][32][32];
 const uint16_t* CurrentEffectBlendTable = EffectBlendTables[0];
 
+BlitTarget g_BlitTarget;
+
 namespace {
-BlitTarget g_target;
 
 struct TableBuilder {
   TableBuilder() {
@@ -85,12 +86,11 @@ int SelectEffectBlendMode(int mode) {
 bool IsOpaqueBlendMode(int mode) { return (mode & 15) == 0; }
 
 void SetBlitTarget(uint16_t* base, int32_t pitch, int32_t height) {
-  g_target.base = base;
-  g_target.pitch = std::max(pitch, 0);
-  g_target.height = std::max(height, 0);
+  g_BlitTarget.base = base;
+  g_BlitTarget.pitch = std::max(pitch, 0);
+  g_BlitTarget.height = std::max(height, 0);
 }
 
-const BlitTarget& GetBlitTarget() { return g_target; }
 
 const uint16_t* HueColoursOf(int32_t index) {
   if (index < 0 || index >= kHueCount) return nullptr;

@@ -50,7 +50,9 @@ struct BlitTarget {
   int32_t pitch = 0;
   int32_t height = 0;
 };
-const BlitTarget& GetBlitTarget();
+// Set only through SetBlitTarget; read by every blit.
+extern BlitTarget g_BlitTarget;
+inline const BlitTarget& GetBlitTarget() { return g_BlitTarget; }
 
 // ---- the span operations ----
 void SpanCopy(uint16_t* d, const uint16_t* s, int32_t n);

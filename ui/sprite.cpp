@@ -13,7 +13,8 @@ inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); 
 
 // The runs of one row from `at` copied into columns [left, right) of the
 // row at `rowAt` of the target, read straight from the record: the bounds
-// are those of RleRowReader, with no call per run.
+// are those of RleRowReader, with no call per run. Rows of several runs are
+// few: they take the baseline pieces.
 [[gnu::noinline]] void CopyRleRow(const uint8_t* record, size_t size, size_t at, uint16_t* pixels,
                                   int64_t rowAt, int32_t left, int32_t right) {
   int32_t column = 0;
@@ -34,17 +35,20 @@ inline uint32_t ReadLE16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); 
   }
 }
 
-// Rows decoded before: one copy each, and no cut at all where the clip
-// leaves the picture's whole width. `rowAt` is where row `top`'s column 0
-// lands.
-void CopyDecodedRows(const ArtRleImage& image, uint16_t* pixels, int64_t pitch, int64_t rowAt,
-                     int32_t left, int32_t right, int32_t top, int32_t bottom) {
+// Rows decoded before: one copy each from the decoded table alone, and no
+// cut at all where the clip leaves the picture's whole width. `rowAt` is
+// where row `top`'s column 0 lands.
+template <class Move>
+[[gnu::always_inline]] inline void CopyDecodedRows(const ArtRleImage& image, uint16_t* pixels,
+                                                   int64_t pitch, int64_t rowAt, int32_t left,
+                                                   int32_t right, int32_t top, int32_t bottom) {
   const uint8_t* const record = image.record.data();
   const RleSingleRun* const rows = image.singleRuns;
   if (left == 0 && right == image.width) {
     for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
       const RleSingleRun run = rows[r];
-      if (run.length != 0) CopyPixelsLE(pixels + (rowAt + run.start), record + run.at, run.length);
+      if (run.length != 0)
+        CopyPixelsLEWith<Move>(pixels + (rowAt + run.start), record + run.at, run.length);
     }
     return;
   }
@@ -52,22 +56,26 @@ void CopyDecodedRows(const ArtRleImage& image, uint16_t* pixels, int64_t pitch, 
     const RleSingleRun run = rows[r];
     const int32_t a = std::max<int32_t>(run.start, left);
     const int32_t b = std::min<int32_t>(run.start + run.length, right);
-    if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + run.at + size_t(a - run.start) * 2, b - a);
+    if (a < b)
+      CopyPixelsLEWith<Move>(pixels + (rowAt + a), record + run.at + size_t(a - run.start) * 2, b - a);
   }
 }
 
 // The plain copy of rows [top, bottom) and columns [left, right) of an
 // image whose top-left lands at (x, y) of the target, read straight from the
 // record, nothing kept across rows but the row's place.
-void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, int32_t y,
-                 int32_t left, int32_t right, int32_t top, int32_t bottom) {
+template <class Move>
+[[gnu::always_inline]] inline void CopyRleRowsWith(const ArtRleImage& image, const BlitTarget& target,
+                                                   int32_t x, int32_t y, int32_t left, int32_t right,
+                                                   int32_t top, int32_t bottom) {
   const uint8_t* const record = image.record.data();
   const size_t size = image.record.size();
   const size_t table = 8 + size_t(image.height) * 2;
   uint16_t* const pixels = target.base;
   const int64_t pitch = target.pitch;
   int64_t rowAt = (int64_t(y) + top) * pitch + x;
-  if (image.singleRuns) return CopyDecodedRows(image, pixels, pitch, rowAt, left, right, top, bottom);
+  if (image.singleRuns)
+    return CopyDecodedRows<Move>(image, pixels, pitch, rowAt, left, right, top, bottom);
   for (int32_t r = top; r < bottom; ++r, rowAt += pitch) {
     const size_t at = table + size_t(ReadLE16(record + 8 + size_t(r) * 2)) * 2;
     // Most rows are one run and the row's end, all inside the record: the
@@ -77,12 +85,35 @@ void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, 
       const size_t end = at + 4 + size_t(stored) * 2;
       if (stored != 0 && end + 4 <= size && ReadLE16(record + end + 2) == 0) {
         const int32_t a = std::max(skip, left), b = std::min(skip + stored, right);
-        if (a < b) CopyPixelsLE(pixels + (rowAt + a), record + at + 4 + size_t(a - skip) * 2, b - a);
+        if (a < b)
+          CopyPixelsLEWith<Move>(pixels + (rowAt + a), record + at + 4 + size_t(a - skip) * 2, b - a);
         continue;
       }
     }
     CopyRleRow(record, size, at, pixels, rowAt, left, right);
   }
+}
+
+void CopyRleRowsNarrow(const ArtRleImage& image, const BlitTarget& target, int32_t x, int32_t y,
+                       int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  CopyRleRowsWith<PixelMoveNarrow>(image, target, x, y, left, right, top, bottom);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same loops built for AVX2, where a 32-byte piece is one move.
+[[gnu::target("avx2")]] void CopyRleRowsWide(const ArtRleImage& image, const BlitTarget& target,
+                                             int32_t x, int32_t y, int32_t left, int32_t right,
+                                             int32_t top, int32_t bottom) {
+  CopyRleRowsWith<PixelMoveWide>(image, target, x, y, left, right, top, bottom);
+}
+#endif
+
+void CopyRleRows(const ArtRleImage& image, const BlitTarget& target, int32_t x, int32_t y,
+                 int32_t left, int32_t right, int32_t top, int32_t bottom) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (UseWidePixelCopy()) return CopyRleRowsWide(image, target, x, y, left, right, top, bottom);
+#endif
+  CopyRleRowsNarrow(image, target, x, y, left, right, top, bottom);
 }
 
 GumpRect TargetRect(const BlitTarget& t) { return GumpRect{0, 0, t.pitch, t.height}; }

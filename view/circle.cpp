@@ -114,19 +114,22 @@ uint16_t BlendCircleTransPixelDiv(uint16_t source, uint16_t destination, int32_t
 }
 
 bool IsInCircleTrans(const CWorldObject* object) {
-  if (object == nullptr || object->IsDynamic() || !object->IsGameObject()) return false;
-  const auto* s = static_cast<const CStaticObject*>(object);
-  if (s->graphic >= 6038 && s->graphic <= 6066) return false;
-  if (g_PlayerObject == nullptr) return false;
-  if (object->z + object->GetHeight() <= g_PlayerObject->z + 5) return false;
-  // View coordinates, also while a rectangle is drawn from its own origin.
+  if (object == nullptr || g_PlayerObject == nullptr) return false;
+  // The box first, from fields alone: most objects a redraw asks about lie
+  // outside it. View coordinates, also while a rectangle is drawn from its
+  // own origin.
   const WorldScreenPoint corner = WorldViewCorner();
   const WorldScreenPoint origin = WorldViewDrawOrigin();
   const int32_t dx = origin.x - corner.x, dy = origin.y - corner.y;
   const GumpRect r{object->screenRect.left + dx, object->screenRect.top + dy,
                    object->screenRect.right + dx, object->screenRect.bottom + dy};
   const GumpRect& box = Circle().box;
-  return r.right > box.left && r.left < box.right && r.bottom > box.top && r.top < box.bottom;
+  if (!(r.right > box.left && r.left < box.right && r.bottom > box.top && r.top < box.bottom))
+    return false;
+  if (object->IsDynamic() || !object->IsGameObject()) return false;
+  const auto* s = static_cast<const CStaticObject*>(object);
+  if (s->graphic >= 6038 && s->graphic <= 6066) return false;
+  return object->z + object->GetHeight() > g_PlayerObject->z + 5;
 }
 
 void DrawRleSpriteThroughCircle(SpanOp op, const ArtRleImage* image, const GumpRect& clip,

@@ -312,7 +312,8 @@ void InvalidateMobileLights(CMobile* mobile) {
     if (item && item->inLightList) InvalidateLightSourceRect(item);
   }
   // The see-through circle moves with the player.
-  if (mobile->IsPlayer() && GetBoolOption(u"UseCircleTrans")) {
+  static const CachedBoolOption useCircle(u"UseCircleTrans");
+  if (mobile->IsPlayer() && useCircle.Get()) {
     const GumpRect& box = GetCircleTrans().box;
     AddDirtyRect(box.left, box.top, box.right, box.bottom);
   }

@@ -63,6 +63,28 @@ void CopyWholeLandRows(uint16_t* d, size_t pitch, const uint8_t* stored, std::in
    ...);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same rows built for AVX2: each row of 16 pixels or more is two or four
+// 32-byte moves, the last ones overlapping.
+template <size_t... K>
+[[gnu::always_inline]] inline void CopyWholeLandRowsInPieces(uint16_t* d, size_t pitch, const uint8_t* stored,
+                                                         std::index_sequence<K...>) {
+  (CopyPixelsLEWith<PixelMoveWide>(d + K * pitch + size_t(kLandRows[K].start),
+                                   stored + size_t(kLandRows[K].offset) * 2, kLandRows[K].width),
+   ...);
+}
+[[gnu::target("avx2")]] void CopyWholeLandRowsWide(uint16_t* d, size_t pitch, const uint8_t* stored) {
+  CopyWholeLandRowsInPieces(d, pitch, stored, std::make_index_sequence<kDrawnLandRows>());
+}
+#endif
+
+void CopyWholeLand(uint16_t* d, size_t pitch, const uint8_t* stored) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (UseWidePixelCopy()) return CopyWholeLandRowsWide(d, pitch, stored);
+#endif
+  CopyWholeLandRows(d, pitch, stored, std::make_index_sequence<kDrawnLandRows>());
+}
+
 template <bool Grey>
 void BlitLand(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
   const auto* art = static_cast<const LandArtImage*>(GetArtWithFallback(artId));
@@ -76,8 +98,8 @@ void BlitLand(int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
   const int32_t rowTo = std::min({clip.bottom - y, target.height - y, 43});
   if constexpr (!Grey && std::endian::native == std::endian::little) {
     if (colFrom == 0 && colTo == 44 && rowFrom == 0 && rowTo == kDrawnLandRows) {
-      CopyWholeLandRows(target.base + size_t(y) * size_t(target.pitch) + size_t(x), size_t(target.pitch),
-                        art->pixels, std::make_index_sequence<kDrawnLandRows>());
+      CopyWholeLand(target.base + size_t(y) * size_t(target.pitch) + size_t(x), size_t(target.pitch),
+                    art->pixels);
       return;
     }
   }

@@ -64,7 +64,8 @@ CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyH
   const uint16_t* order = CellOrder();
   const int32_t baseX = GridWindowX(), baseY = GridWindowY();
   HouseDesignManager* design = GetEnvironment().houseDesign;
-  const bool circle = !(design && design->IsActiveForPlayer()) && GetBoolOption(u"UseCircleTrans");
+  static const CachedBoolOption useCircle(u"UseCircleTrans");
+  const bool circle = !(design && design->IsActiveForPlayer()) && useCircle.Get();
   for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
     const int32_t cx = (baseX + (order[i] & 63)) & 63;
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;

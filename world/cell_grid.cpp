@@ -22,19 +22,16 @@
 
 ViewProjection ViewProjectionOffset;
 
+constexpr int32_t kCells = kCellCount;
+std::array<CWorldObject*, kCells> g_CellLists{};
 namespace {
-
-constexpr int32_t kCells = kGridSize * kGridSize;
-std::array<CWorldObject*, kCells> g_cells{};
-int32_t g_windowX = -128, g_windowY = -128;
-int32_t g_baseX = 0, g_baseY = 0;
-
-constexpr uintptr_t kFreedHeapFill = 0xFEEEFEEEu;
-
-// Cells whose list may no longer run in draw-z order (a slice appended to a
-// cell without land can sit below what is before it); cleared when the cell
-// empties.
-std::array<uint8_t, kCells> g_unsorted{};
+constexpr WorldRect kNoBound{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+std::array<WorldRect, kCells> MakeEmptyBounds() {
+  std::array<WorldRect, kCells> bounds;
+  bounds.fill(kNoBound);
+  return bounds;
+}
+}  // namespace
 // Per cell, the union of its objects' screen rectangles (empty: a rectangle
 // that meets nothing). An object's rectangle is set only while it is being
 // linked, and the union grows by it then; cutting out an object that reaches
@@ -44,16 +41,22 @@ std::array<uint8_t, kCells> g_unsorted{};
 // misses what it draws: it would have passed over every object in it.
 // Taking it again at the cut would walk the cell's list at every step of
 // every mobile, through objects scattered over the heap.
-constexpr WorldRect kNoBound{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-std::array<WorldRect, kCells> MakeEmptyBounds() {
-  std::array<WorldRect, kCells> bounds;
-  bounds.fill(kNoBound);
-  return bounds;
-}
-std::array<WorldRect, kCells> g_bounds = MakeEmptyBounds();
+std::array<WorldRect, kCells> g_CellBounds = MakeEmptyBounds();
 // Cells whose bound may be wider than their list's union: it still holds
 // every rectangle in the list.
-std::array<uint8_t, kCells> g_boundStale{};
+std::array<uint8_t, kCells> g_CellBoundStale{};
+
+namespace {
+
+int32_t g_windowX = -128, g_windowY = -128;
+int32_t g_baseX = 0, g_baseY = 0;
+
+constexpr uintptr_t kFreedHeapFill = 0xFEEEFEEEu;
+
+// Cells whose list may no longer run in draw-z order (a slice appended to a
+// cell without land can sit below what is before it); cleared when the cell
+// empties.
+std::array<uint8_t, kCells> g_unsorted{};
 
 void GrowBound(WorldRect& b, const WorldRect& s) {
   b.left = std::min(b.left, s.left);
@@ -64,29 +67,22 @@ void GrowBound(WorldRect& b, const WorldRect& s) {
 
 // Grows the bound of the cell that now holds the object by its rectangle.
 void IncludeInBound(const CWorldObject* object) {
-  if (object->linkedCell >= 0) GrowBound(g_bounds[size_t(object->linkedCell)], object->screenRect);
-}
-
-void RecomputeBound(int32_t cell) {
-  WorldRect b = kNoBound;
-  for (const CWorldObject* e = g_cells[size_t(cell)]; e; e = e->cellNext) GrowBound(b, e->screenRect);
-  g_bounds[size_t(cell)] = b;
-  g_boundStale[size_t(cell)] = 0;
+  if (object->linkedCell >= 0) GrowBound(g_CellBounds[size_t(object->linkedCell)], object->screenRect);
 }
 
 // After `cut` left the cell: an object strictly inside the exact union on
 // every side is not what any side of it comes from, so the union of what
 // stays is the same.
 void NoteCutFromBound(int32_t cell, const WorldRect& cut) {
-  WorldRect& b = g_bounds[size_t(cell)];
-  if (!g_cells[size_t(cell)]) {
+  WorldRect& b = g_CellBounds[size_t(cell)];
+  if (!g_CellLists[size_t(cell)]) {
     b = kNoBound;
-    g_boundStale[size_t(cell)] = 0;
+    g_CellBoundStale[size_t(cell)] = 0;
     return;
   }
-  if (g_boundStale[size_t(cell)]) return;
+  if (g_CellBoundStale[size_t(cell)]) return;
   if (cut.left > b.left && cut.top > b.top && cut.right < b.right && cut.bottom < b.bottom) return;
-  g_boundStale[size_t(cell)] = 1;
+  g_CellBoundStale[size_t(cell)] = 1;
 }
 
 // Counts every change to any cell list.
@@ -103,7 +99,7 @@ struct LastCut {
 };
 LastCut g_lastCut;
 
-CWorldObject*& Head(int32_t cx, int32_t cy) { return g_cells[size_t((cy & 63) * 64 + (cx & 63))]; }
+CWorldObject*& Head(int32_t cx, int32_t cy) { return g_CellLists[size_t((cy & 63) * 64 + (cx & 63))]; }
 
 std::array<uint16_t, kCellOrderCount> BuildCellOrder() {
   std::vector<std::pair<int32_t, int32_t>> cells;
@@ -138,11 +134,11 @@ void CutOut(CWorldObject* object, int32_t cx, int32_t cy) {
     if (head == object) {
       head = object->cellNext;
     } else {
-      for (CWorldObject*& h : g_cells)
+      for (CWorldObject*& h : g_CellLists)
         if (h == object) h = object->cellNext;
     }
   }
-  if (cell >= 0 && !g_cells[size_t(cell)]) g_unsorted[size_t(cell)] = 0;
+  if (cell >= 0 && !g_CellLists[size_t(cell)]) g_unsorted[size_t(cell)] = 0;
   object->placed = 0;
   object->cellNext = nullptr;
   object->cellPrev = nullptr;
@@ -199,12 +195,12 @@ bool IsFlatPart(const CWorldObject* object) {
 
 void ClearCellGrid() {
   // What the lists held stays linked among itself but is in no cell now.
-  for (CWorldObject* head : g_cells)
+  for (CWorldObject* head : g_CellLists)
     for (CWorldObject* e = head; e; e = e->cellNext) e->linkedCell = -1;
-  g_cells.fill(nullptr);
+  g_CellLists.fill(nullptr);
   g_unsorted.fill(0);
-  g_bounds.fill(kNoBound);
-  g_boundStale.fill(0);
+  g_CellBounds.fill(kNoBound);
+  g_CellBoundStale.fill(0);
   ++g_listChanges;
   NoteZRangesChanged();
   g_lastCut = LastCut{};
@@ -212,12 +208,6 @@ void ClearCellGrid() {
   g_windowX = g_windowY = -128;
 }
 
-CWorldObject* CellHead(int32_t cx, int32_t cy) { return Head(cx, cy); }
-WorldRect CellBound(int32_t cx, int32_t cy) {
-  const int32_t cell = (cy & 63) * 64 + (cx & 63);
-  if (g_boundStale[size_t(cell)]) RecomputeBound(cell);
-  return g_bounds[size_t(cell)];
-}
 int32_t GridWindowX() { return g_windowX; }
 int32_t GridWindowY() { return g_windowY; }
 bool IsTileInGridWindow(int32_t x, int32_t y) {
@@ -385,14 +375,14 @@ void ScrollCellGrid() {
 }
 
 void InvalidateLandTilesWithGraphic(int32_t graphic) {
-  for (CWorldObject* head : g_cells)
+  for (CWorldObject* head : g_CellLists)
     for (CWorldObject* e = head; e; e = e->cellNext)
       if (e->IsLand() && (GetLandGraphic(e->x, e->y) & 0x7FFF) == graphic) InvalidateObjectRect(e);
 }
 
 void RelinkObjectsWithGraphic(int32_t graphic) {
   std::vector<CStaticObject*> found;
-  for (CWorldObject* head : g_cells)
+  for (CWorldObject* head : g_CellLists)
     for (CWorldObject* e = head; e; e = e->cellNext) {
       if (!e->IsGameObject() || e->IsMobile()) continue;
       auto* s = static_cast<CStaticObject*>(e);
@@ -509,3 +499,10 @@ void CMobile::UnlinkFromGrid() {
   UnlinkFromCell(this, cx, cy);
 }
 void CPlayerMobile::UnlinkFromGrid() { CMobile::UnlinkFromGrid(); }
+
+void RecomputeCellBound(int32_t cell) {
+  WorldRect b = kNoBound;
+  for (const CWorldObject* e = g_CellLists[size_t(cell)]; e; e = e->cellNext) GrowBound(b, e->screenRect);
+  g_CellBounds[size_t(cell)] = b;
+  g_CellBoundStale[size_t(cell)] = 0;
+}

@@ -2,13 +2,26 @@
 // over a 64x64 tile window that follows the world centre.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "world/world_rect.h"
+
 class CWorldObject;
-struct WorldRect;
 
 inline constexpr int32_t kGridSize = 64;
+inline constexpr int32_t kCellCount = kGridSize * kGridSize;
 inline constexpr int32_t kCellOrderCount = 1977;
+
+// The lists and their bounds, cell (cy & 63) * 64 + (cx & 63): read by the
+// inline queries below, which the draw walk asks for every cell; changed only
+// by the grid's own functions.
+extern std::array<CWorldObject*, kCellCount> g_CellLists;
+extern std::array<WorldRect, kCellCount> g_CellBounds;
+extern std::array<uint8_t, kCellCount> g_CellBoundStale;
+// Takes a stale bound again from the cell's list.
+void RecomputeCellBound(int32_t cell);
 
 // Empties every cell; the base cell becomes (0, 0) and the window corner
 // (-128, -128), so the first scroll sweeps everything.
@@ -23,11 +36,17 @@ void SweepCell(int32_t cx, int32_t cy);
 void SweepAllCells();
 
 // The head of a cell list (cx, cy taken & 63).
-CWorldObject* CellHead(int32_t cx, int32_t cy);
+inline CWorldObject* CellHead(int32_t cx, int32_t cy) {
+  return g_CellLists[size_t((cy & 63) * 64 + (cx & 63))];
+}
 // The union of the screen rectangles of a cell's objects (cx, cy taken &
 // 63); an empty cell's has left and top above right and bottom, so that it
 // meets nothing. A copy: it holds for the list as it is now.
-WorldRect CellBound(int32_t cx, int32_t cy);
+inline WorldRect CellBound(int32_t cx, int32_t cy) {
+  const size_t cell = size_t((cy & 63) * 64 + (cx & 63));
+  if (g_CellBoundStale[cell]) RecomputeCellBound(int32_t(cell));
+  return g_CellBounds[cell];
+}
 // The window corner (world tiles) and the base cell.
 int32_t GridWindowX();
 int32_t GridWindowY();

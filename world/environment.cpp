@@ -1,6 +1,3 @@
 #include "world/environment.h"
 
-Environment& GetEnvironment() {
-  static Environment environment;
-  return environment;
-}
+constinit Environment g_Environment;

@@ -15,4 +15,7 @@ struct Environment {
   ViewManager* view = nullptr;
 };
 
-Environment& GetEnvironment();
+// Constant-initialised (every manager null until installed), so it is ready
+// before any start-up code runs; asked for by every drawn object.
+extern Environment g_Environment;
+inline Environment& GetEnvironment() { return g_Environment; }

@@ -10,6 +10,10 @@ class CWorldObject;
 
 class HouseDesignManager {
  public:
+  // `tool` is the designer's current tool as the designer keeps it, -1 while
+  // nobody designs: the questions a redraw asks of every object read it
+  // first and answer "no designer" without a call.
+  explicit HouseDesignManager(const int32_t* tool) : tool_(tool) {}
   virtual ~HouseDesignManager() = default;
 
   // The designer's current tool.
@@ -30,11 +34,15 @@ class HouseDesignManager {
 
   // ---- drawing, picking, the roof and the placement preview ----
   // True while the player designs the house he stands in.
-  virtual bool IsActiveForPlayer() = 0;
+  bool IsActiveForPlayer() { return Designing() && ActiveForPlayerWhileDesigning(); }
   // The hue the designer marks an object with, -1 for none.
-  virtual int32_t GetMarkerHue(const CWorldObject* object) = 0;
+  int32_t GetMarkerHue(const CWorldObject* object) {
+    return Designing() ? MarkerHueWhileDesigning(object) : -1;
+  }
   // True for an object the design hides above the player's floor.
-  virtual bool IsHiddenAbovePlayer(const CWorldObject* object) = 0;
+  bool IsHiddenAbovePlayer(const CWorldObject* object) {
+    return Designing() && HiddenAbovePlayerWhileDesigning(object);
+  }
   // True when the tool may place at the tile.
   virtual bool CanPlaceAt(int32_t x, int32_t y) = 0;
   // The z band of a floor (-1: the current floor).
@@ -45,4 +53,14 @@ class HouseDesignManager {
   virtual void UpdatePreviewVisibility() = 0;
   // The open designer window, if any, refreshes.
   virtual void RefreshWindow() = 0;
+
+ protected:
+  // The answers above while a tool is chosen.
+  virtual bool ActiveForPlayerWhileDesigning() = 0;
+  virtual int32_t MarkerHueWhileDesigning(const CWorldObject* object) = 0;
+  virtual bool HiddenAbovePlayerWhileDesigning(const CWorldObject* object) = 0;
+
+ private:
+  bool Designing() const { return *tool_ != -1; }
+  const int32_t* tool_;
 };

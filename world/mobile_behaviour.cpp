@@ -47,12 +47,6 @@ bool HoldsLight(const CMobile* m) {
 
 }  // namespace
 
-bool CMobile::IsDead() const {
-  const int32_t body = graphic & 0x3FFF;
-  if (body == 402 || body == 403 || body == 607 || body == 608) return true;
-  return dead != 0;
-}
-
 void CMobile::SetNotoriety(int32_t value) {
   notoriety = value;
   InvalidateObjectRect(this);

@@ -14,6 +14,8 @@
 #include "world/walk.h"
 #include "world/world_objects.h"
 
+std::array<StaticTileEntry, kTileEntries> g_StaticTiles{};
+
 namespace {
 
 constexpr size_t kLandEntryBytes = 26;
@@ -22,7 +24,6 @@ constexpr size_t kStaticGroupsOffset = kTileGroupsPerKind * kLandGroupBytes;
 constexpr char kTileDataName[] = "tiledata.mul";
 
 std::array<LandTileEntry, kTileEntries> g_land{};
-std::array<StaticTileEntry, kTileEntries> g_static{};
 bool g_writeFailureReported = false;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -80,22 +81,16 @@ void WriteGroupToFile(size_t offset, std::span<const uint8_t> group) {
 
 }  // namespace
 
-StaticTileEntry* GetStaticTileEntry(int32_t graphic) {
-  return graphic >= 0 && graphic < kTileEntries ? &g_static[size_t(graphic)] : nullptr;
-}
 LandTileEntry* GetLandTileEntry(int32_t graphic) {
   return graphic >= 0 && graphic < kTileEntries ? &g_land[size_t(graphic)] : nullptr;
 }
-uint32_t StaticTileFlags(int32_t graphic) {
-  return graphic >= 0 && graphic < kTileEntries ? g_static[size_t(graphic)].flags : 0;
-}
-const StaticTileEntry* StaticTileTable() { return g_static.data(); }
+const StaticTileEntry* StaticTileTable() { return g_StaticTiles.data(); }
 const LandTileEntry* LandTileTable() { return g_land.data(); }
 
 bool ParseTileData(std::span<const uint8_t> bytes) {
   NoteZRangesChanged();
   g_land.fill(LandTileEntry{});
-  g_static.fill(StaticTileEntry{});
+  g_StaticTiles.fill(StaticTileEntry{});
   for (size_t g = 0; g < kTileGroupsPerKind; ++g) {
     const size_t base = g * kLandGroupBytes + 4;
     for (size_t i = 0; i < 32; ++i) {
@@ -109,7 +104,7 @@ bool ParseTileData(std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < 32; ++i) {
       const size_t at = base + i * kStaticEntryBytes;
       if (at + kStaticEntryBytes > bytes.size()) return false;
-      g_static[g * 32 + i] = ReadStatic(bytes.data() + at);
+      g_StaticTiles[g * 32 + i] = ReadStatic(bytes.data() + at);
     }
   }
   return true;
@@ -130,7 +125,7 @@ bool LoadTileData() {
 void FreeTileData() {
   NoteZRangesChanged();
   g_land.fill(LandTileEntry{});
-  g_static.fill(StaticTileEntry{});
+  g_StaticTiles.fill(StaticTileEntry{});
 }
 
 bool WriteLandTileDataGroup(int32_t group, std::span<const uint8_t> data) {
@@ -160,7 +155,7 @@ bool WriteStaticTileDataGroup(int32_t group, std::span<const uint8_t> data) {
   for (int32_t i = 0; i < 32; ++i) {
     const int32_t graphic = first + i;
     const StaticTileEntry e = ReadStatic(data.data() + 4 + size_t(i) * kStaticEntryBytes);
-    StaticTileEntry& old = g_static[size_t(graphic)];
+    StaticTileEntry& old = g_StaticTiles[size_t(graphic)];
     if ((old.flags ^ e.flags) & 0x1800000u) rebuild = true;
     if (old.flags != e.flags || old.hue != e.hue) relink.push_back(graphic);
     old = e;

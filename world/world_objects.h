@@ -2,6 +2,7 @@
 // the object updates that the server's records drive.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "world/world_rect.h"
 
 void InitWorldObjects();
 void FreeTileData();
@@ -48,11 +50,19 @@ struct StaticTileEntry {
   uint8_t height = 0;
   char name[20] = {};  // not NUL-terminated when all 20 are used
 };
+// The static tile records, as the tile data gave them (world/tile_data.cpp
+// fills them); read through the inline queries below, which a redraw asks
+// for every static.
+extern std::array<StaticTileEntry, kTileEntries> g_StaticTiles;
 // The static tile record of a graphic 0..0x3FFF; null outside.
-StaticTileEntry* GetStaticTileEntry(int32_t graphic);
+inline StaticTileEntry* GetStaticTileEntry(int32_t graphic) {
+  return graphic >= 0 && graphic < kTileEntries ? &g_StaticTiles[size_t(graphic)] : nullptr;
+}
 LandTileEntry* GetLandTileEntry(int32_t graphic);
 // Flags of a static graphic, 0 outside the table.
-uint32_t StaticTileFlags(int32_t graphic);
+inline uint32_t StaticTileFlags(int32_t graphic) {
+  return graphic >= 0 && graphic < kTileEntries ? g_StaticTiles[size_t(graphic)].flags : 0;
+}
 // The whole tables (kTileEntries records each), for walks that look up many
 // graphics in a row.
 const StaticTileEntry* StaticTileTable();
@@ -91,9 +101,6 @@ class CItem;
 // or more is read (the server then speaks the newer notoriety form).
 extern bool g_FirstNotorietyFlag;
 
-struct WorldRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
 bool RectsOverlap(const WorldRect& a, const WorldRect& b);
 
 // How the world view draws an object: the model's own kinds each by the
@@ -516,7 +523,12 @@ class CMobile : public CContainerItem {
   void GetScreenAnchor(int32_t& ax, int32_t& ay) const override;
   virtual int32_t GetActionFrame() const;
   virtual int32_t GetDrawZ() const;
-  virtual bool IsDead() const;
+  // A ghost's body, or the dead flag the server set.
+  bool IsDead() const {
+    const int32_t body = graphic & 0x3FFF;
+    if (body == 402 || body == 403 || body == 607 || body == 608) return true;
+    return dead != 0;
+  }
   virtual void PlayFootstepSound();
   virtual void SetNotoriety(int32_t value);
   virtual bool IsNotorietyNotOne() const;

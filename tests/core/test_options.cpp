@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include <string>
@@ -71,6 +72,45 @@ TEST_F(OptionsTest, NamesMatchTheFirstRowTheyArePrefixesOf) {
   EXPECT_EQ(GetIntOption(u"NoSuchThing"), 0);
   EXPECT_STREQ(GetStringOption(u"NoSuchThing"), "");
   EXPECT_EQ(GetIntOption(u"SpamLimit"), 30);
+}
+
+// A setting read through its cached variable follows every way it changes:
+// the setter by full name and by prefix, a configuration line, the reader's
+// direct variable, and the reset to defaults.
+TEST_F(OptionsTest, ACachedSettingFollowsEveryChange) {
+  const CachedBoolOption circle(u"UseCircleTrans");
+  const CachedBoolOption byPrefix(u"UseCircle");
+  auto both = [&](bool want) {
+    EXPECT_EQ(GetBoolOption(u"UseCircleTrans"), want);
+    EXPECT_EQ(circle.Get(), want);
+    EXPECT_EQ(byPrefix.Get(), want);
+  };
+  both(false);  // the table's default
+  SetBoolOption(u"UseCircleTrans", true);
+  both(true);
+  SetBoolOption(u"UseCirc", false);
+  both(false);
+  const std::string line = "UseCircleTrans=on\r\n";
+  ApplyConfigBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()),
+                   false, false);
+  both(true);
+  *BoolOptionVariable("UseCircleTrans") = 0;
+  both(false);
+  SetBoolOption(u"UseCircleTrans", true);
+  ResetConfigDefaults();
+  both(false);
+}
+
+// Only a row of the first table has such a variable: a name matching none,
+// or a start-time setting's "...$" name, reads false and never a variable.
+TEST_F(OptionsTest, OnlyFirstTableSettingsHaveACachedVariable) {
+  EXPECT_EQ(BoolOptionValue(u"Sound"), BoolOptionValue(u"Sou"));
+  EXPECT_NE(BoolOptionValue(u"Sound"), nullptr);
+  for (const char16_t* name : {u"NoSuchThing", u"PageFlip$", u"UseCircleTransX"}) {
+    EXPECT_EQ(BoolOptionValue(name), nullptr);
+    EXPECT_FALSE(CachedBoolOption(name).Get());
+  }
+  EXPECT_EQ(BoolOptionValue(nullptr), nullptr);
 }
 
 TEST_F(OptionsTest, StartTimeSettingIsOverriddenUntilTheNextStart) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/hues.h"
+#include "core/process.h"
 #include "tests/support/art_writer.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
@@ -325,6 +328,38 @@ TEST(BlitRleImage, TheArtCacheDecodesRowsAfreshWhenTheArtChanges) {
       EXPECT_EQ(screen.At(i % 3, i / 3), want) << "step " << k << " pixel " << i;
     }
   }
+}
+
+// A lookup answers as the art files stand: the same picture while nothing
+// changes, a new one once the files are made again, nothing once the record
+// is gone, and nothing for any id once the process is exiting.
+TEST(ArtLookup, FollowsTheArtFilesAndTheProcessEnd) {
+  constexpr int32_t kGraphic = 0x3E22;
+  testdata::RegisterSolidStaticArt(kGraphic, 3, 2, 0x0421);
+  const auto* first = static_cast<const ArtRleImage*>(GetArtImage(0x4000 + kGraphic));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->width, 3);
+  EXPECT_EQ(GetArtImage(0x4000 + kGraphic), first);
+  EXPECT_EQ(GetArtImage(0x4000 + kGraphic + 1), nullptr);
+  testdata::RegisterSolidStaticArt(kGraphic, 5, 4, 0x0421);
+  const auto* second = static_cast<const ArtRleImage*>(GetArtImage(0x4000 + kGraphic));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->width, 5);
+  EXPECT_EQ(second->height, 4);
+  testdata::RegisterSolidStaticArt(kGraphic + 1, 2, 2, 0x0421);
+  EXPECT_NE(GetArtImage(0x4000 + kGraphic + 1), nullptr);
+  EXPECT_EXIT(
+      {
+        SetExitingFlag();
+        const bool none = GetArtImage(0x4000 + kGraphic) == nullptr &&
+                          GetArtImage(0x4000 + kGraphic + 1) == nullptr;
+        std::fprintf(stderr, "%s\n", none ? "none" : "found");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "none");
+  testdata::ClearRegisteredArt();
+  EXPECT_EQ(GetArtImage(0x4000 + kGraphic), nullptr);
+  EXPECT_EQ(GetArtImage(0x4000 + kGraphic + 1), nullptr);
 }
 
 // ---- rotation ----------------------------------------------------------------
