@@ -239,12 +239,14 @@ void AddRows(PixelCoverage& coverage, const GumpRect& c, Left rowLeft, Right row
 // Records in `coverage` the pixels the plan writes whatever lies under them,
 // when they are known exactly: land art (its stored diamond, grey or not)
 // and art copied plainly whose rows are one run each (every pixel of a run is
-// stored, zeros too). Anything else records nothing.
+// stored, zeros too). Anything else records nothing. Only rows [top,
+// bottom) are recorded: the caller knows the others covered already.
 void AddPlannedCover(const PlannedDraw& p, const GumpRect& cut, const GumpRect& target,
-                     PixelCoverage& coverage) {
+                     int32_t top, int32_t bottom, PixelCoverage& coverage) {
+  const GumpRect rows{cut.left, top, cut.right, bottom};
   if (p.kind == PlannedDraw::kLandArt) {
     if (GetArtWithFallback(p.landArt) == nullptr) return;  // draws nothing
-    const GumpRect c = Intersect(GumpRect{p.x, p.y, p.x + 44, p.y + 43}, cut);
+    const GumpRect c = Intersect(Intersect(GumpRect{p.x, p.y, p.x + 44, p.y + 43}, cut), rows);
     AddRows(coverage, c, [&](int32_t y) { return p.x + LandRowStart[y - p.y]; },
             [&](int32_t y) { return p.x + LandRowEnd[y - p.y]; });
     return;
@@ -252,11 +254,13 @@ void AddPlannedCover(const PlannedDraw& p, const GumpRect& cut, const GumpRect& 
   if (p.kind != PlannedDraw::kRleArt || p.op != SpanCopy || p.circle || p.pile ||
       p.art->singleRuns == nullptr)
     return;
-  const GumpRect c = Intersect(GumpRect{p.x, p.y, p.x + p.art->width, p.y + p.art->height},
-                               p.clipped ? cut : target);
-  const RleSingleRun* rows = p.art->singleRuns;
-  AddRows(coverage, c, [&](int32_t y) { return p.x + rows[y - p.y].start; },
-          [&](int32_t y) { return p.x + rows[y - p.y].start + rows[y - p.y].length; });
+  GumpRect c = Intersect(GumpRect{p.x, p.y, p.x + p.art->width, p.y + p.art->height},
+                         p.clipped ? cut : target);
+  c.top = std::max(c.top, top);
+  c.bottom = std::min(c.bottom, bottom);
+  const RleSingleRun* runs = p.art->singleRuns;
+  AddRows(coverage, c, [&](int32_t y) { return p.x + runs[y - p.y].start; },
+          [&](int32_t y) { return p.x + runs[y - p.y].start + runs[y - p.y].length; });
 }
 
 bool g_Occlusion = true;
@@ -268,6 +272,7 @@ struct DrawStep {
     kAsItDraws,  // drawn by its kind's drawing when its turn comes
     kHiddenTranslucent,  // hidden, shown translucent: drawn with its tile's flags changed
     kPlanned,    // drawn from `plan`
+    kBounded,    // drawn by its kind's drawing, within `bounds`
   };
   CWorldObject* object = nullptr;
   How how = kAsItDraws;
@@ -276,7 +281,21 @@ struct DrawStep {
   // hold nothing that a later draw leaves showing.
   int32_t top = 0, bottom = 0;
   PlannedDraw plan;
+  GumpRect bounds;  // kBounded: holds every pixel the draw may write
 };
+
+// Stretched land writes only within the box of its corners' screen points,
+// which lie at most a pixel above its screen rectangle's top and below its
+// bottom, and two right of its right (the box is taken a little wider all
+// round). Its draw keeps nothing but a cache of drawn tiles keyed by all
+// that they depend on, so passing it over changes no other draw.
+GumpRect StretchedLandBounds(const CStretchedLandTile* t, const GumpRect& cut) {
+  const WorldScreenPoint corner = WorldViewCorner();
+  const WorldRect& s = t->screenRect;
+  return Intersect(GumpRect{s.left - corner.x - 2, s.top - corner.y - 2, s.right - corner.x + 4,
+                            s.bottom - corner.y + 3},
+                   cut);
+}
 
 // Whether a plan's draw writes each row as it would with the rows above
 // and below cut away: the plain copies of art and land.
@@ -301,11 +320,13 @@ int32_t DrawWalkPassedOver() { return g_PassedOver; }
 // Every object meeting the rectangle is drawn back to front (the cell
 // order, then each cell's list), but one whose every pixel a later draw of
 // the same walk overwrites regardless of what lies under it is passed over:
-// the picture is the same, and most of a dense scene's writes go. Only
-// plain statics and flat land are passed over or count as overwriting; the
-// other kinds draw as they always do, and a kind that draws itself turns the
-// passing over off for the walk (every object is then drawn as it draws when
-// its turn comes), as nothing tells what its draw changes.
+// the picture is the same, and most of a dense scene's writes go. Of a
+// plain copy, only the rows with something left showing are written. Only
+// statics, items and land are passed over, and only plain copies of art and
+// flat land count as overwriting; the other kinds draw as they always do,
+// and a kind that draws itself turns the passing over off for the walk
+// (every object is then drawn as it draws when its turn comes), as nothing
+// tells what its draw changes. Small rectangles are drawn plainly.
 void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
   if (setTarget) {
     EnsureBackBuffer();
@@ -350,10 +371,20 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
     __builtin_prefetch(at + sizeof(CStaticObject) - 1);
   };
   constexpr int32_t kAhead = 6;
+  // While the walk only gathers, nothing changes a cell's bound before the
+  // walk reaches it: the answer found when the cell's head was fetched
+  // serves (one slot a cell of the kAhead + 1 in flight).
+  bool metAhead[8] = {};
+  static_assert(kAhead < 8);
+  if (plan)
+    for (int32_t i = 0; i < kAhead && i < kCellOrderCount; ++i)
+      metAhead[i] = meets(CellBound(baseX + (order[i] & 63), baseY + (order[i] >> 6)));
   for (int32_t i = 0; i < kCellOrderCount; ++i) {
     if (i + kAhead < kCellOrderCount) {
       const int32_t ax = baseX + (order[i + kAhead] & 63), ay = baseY + (order[i + kAhead] >> 6);
-      if (meets(CellBound(ax, ay))) {
+      const bool met = meets(CellBound(ax, ay));
+      metAhead[(i + kAhead) & 7] = met;
+      if (met) {
         if (const CWorldObject* head = CellHead(ax, ay)) fetch(head);
       }
     }
@@ -361,7 +392,7 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
     const int32_t cy = (baseY + (order[i] >> 6)) & 63;
     // A cell none of whose objects meets the rectangle is passed over
     // without reading its list.
-    if (!meets(CellBound(cx, cy))) continue;
+    if (!(plan ? metAhead[i & 7] : meets(CellBound(cx, cy)))) continue;
     for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
       if (e->cellNext) fetch(e->cellNext);
       const WorldRect& s = e->screenRect;
@@ -394,6 +425,10 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
           step.how = DrawStep::kPlanned;
           step.plan = PlanLand(static_cast<CLandTile*>(e));
           break;
+        case WorldDrawKind::kStretchedLand:
+          step.how = DrawStep::kBounded;
+          step.bounds = StretchedLandBounds(static_cast<CStretchedLandTile*>(e), cut);
+          break;
         case WorldDrawKind::kOwn: foreign = true; break;
         default: break;
       }
@@ -408,26 +443,39 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
     coverage.Reset(cut);
     for (size_t i = steps.size(); i-- > 0;) {
       DrawStep& step = steps[i];
+      if (step.how == DrawStep::kBounded) {
+        if (coverage.Covers(step.bounds)) {
+          step.skip = true;
+          ++g_PassedOver;
+        }
+        continue;
+      }
       if (step.how != DrawStep::kPlanned || step.plan.kind == PlannedDraw::kNothing) continue;
       const GumpRect bounds = PlannedBounds(step.plan, cut, targetRect);
-      if (!coverage.UncoveredRows(bounds, &step.top, &step.bottom)) {
+      int32_t top = 0, bottom = 0;
+      if (!coverage.UncoveredRows(bounds, &top, &bottom)) {
         step.skip = true;
         ++g_PassedOver;
         continue;
       }
-      // Only the rows with something left showing are drawn (cut to the
-      // rectangle, which is what the draw's own cut amounts to there).
-      if (DrawsRowByRow(step.plan) && (step.top > bounds.top || step.bottom < bounds.bottom)) {
+      // Rows outside [top, bottom) are covered: what the plan would write
+      // there needs no recording, and a plain copy need not write it (cut
+      // to the rectangle, which is what the draw's own cut amounts to
+      // there).
+      AddPlannedCover(step.plan, cut, targetRect, top, bottom, coverage);
+      if (DrawsRowByRow(step.plan) && (top > bounds.top || bottom < bounds.bottom)) {
         step.plan.clipped = true;
+        step.top = top;
+        step.bottom = bottom;
       } else {
         step.top = r.top;
         step.bottom = r.bottom;
       }
-      AddPlannedCover(step.plan, cut, targetRect, coverage);
     }
   }
   for (const DrawStep& step : steps) {
-    switch (foreign && step.how == DrawStep::kPlanned ? DrawStep::kAsItDraws : step.how) {
+    const bool planned = step.how == DrawStep::kPlanned || step.how == DrawStep::kBounded;
+    switch (foreign && planned ? DrawStep::kAsItDraws : step.how) {
       case DrawStep::kPlanned:
         if (!step.skip) {
           WorldRect rows = r;
@@ -435,6 +483,9 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
           rows.bottom = std::min(r.bottom, step.bottom);
           DrawPlanned(step.plan, rows);
         } else if (step.plan.setsHue) CurrentHueIndex = step.plan.hueIndex;
+        break;
+      case DrawStep::kBounded:
+        if (!step.skip) DrawWorldObject(step.object, r);
         break;
       case DrawStep::kAsItDraws: DrawWorldObject(step.object, r); break;
       case DrawStep::kHiddenTranslucent: {

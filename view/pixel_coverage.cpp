@@ -4,21 +4,28 @@
 #include <bit>
 #include <utility>
 
+namespace {
+bool IsFull(const uint64_t* full, int32_t w) { return (full[w >> 6] >> (w & 63)) & 1u; }
+}  // namespace
+
 void PixelCoverage::Reset(const GumpRect& area) {
   area_ = area;
   if (area_.right <= area_.left || area_.bottom <= area_.top) {
     area_ = GumpRect{};
     stride_ = 0;
+    fullStride_ = 0;
     bits_.clear();
     full_.clear();
     return;
   }
   stride_ = (area_.right - area_.left + 63) >> 6;
-  const size_t blocks = size_t(stride_) * size_t((area_.bottom - area_.top + kBand - 1) / kBand);
+  fullStride_ = (stride_ + 63) >> 6;
+  const size_t bands = size_t((area_.bottom - area_.top + kBand - 1) / kBand);
+  const size_t blocks = size_t(stride_) * bands;
   if (bits_.size() < blocks * kBand) bits_.resize(blocks * kBand);
-  if (full_.size() < blocks) full_.resize(blocks);
+  if (full_.size() < bands * size_t(fullStride_)) full_.resize(bands * size_t(fullStride_));
   std::fill_n(bits_.begin(), blocks * kBand, uint64_t(0));
-  std::fill_n(full_.begin(), blocks, uint8_t(0));
+  std::fill_n(full_.begin(), bands * size_t(fullStride_), uint64_t(0));
 }
 
 void PixelCoverage::AddRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -37,19 +44,19 @@ void PixelCoverage::AddRect(int32_t left, int32_t top, int32_t right, int32_t bo
     // The last band may hold fewer than eight rows, and the last stretch
     // fewer than 64 columns: what lies past the area never counts.
     const int32_t count = std::min(kBand, rows - band * kBand);
+    uint64_t* const full = full_.data() + size_t(band) * size_t(fullStride_);
     for (int32_t w = w0; w <= w1; ++w) {
-      const size_t block = size_t(band) * size_t(stride_) + size_t(w);
-      if (full_[block]) continue;
+      if (IsFull(full, w)) continue;
       uint64_t mask = ~uint64_t(0);
       if (w == w0) mask &= firstMask;
       if (w == w1) mask &= lastMask;
-      uint64_t* words = bits_.data() + block * kBand;
+      uint64_t* words = bits_.data() + (size_t(band) * size_t(stride_) + size_t(w)) * kBand;
       for (int32_t k = from; k < to; ++k) words[k] |= mask;
       const int32_t columns = std::min(64, width - w * 64);
       const uint64_t want = columns == 64 ? ~uint64_t(0) : (uint64_t(1) << columns) - 1;
       uint64_t all = want;
       for (int32_t k = 0; k < count; ++k) all &= words[k];
-      full_[block] = all == want;
+      if (all == want) full[w >> 6] |= uint64_t(1) << (w & 63);
     }
   }
 }
@@ -68,15 +75,19 @@ bool PixelCoverage::UncoveredRows(const GumpRect& r, int32_t* top, int32_t* bott
   const uint64_t lastMask = ~uint64_t(0) >> (63 - ((b - 1) & 63));
   // The clear bits of one band's rows [from, to) under the rectangle's
   // columns, one bit a row (bit k for the band's row k).
+  // Most tests span one or two stretches of one word of `full_`.
+  const bool oneWord = (w0 >> 6) == (w1 >> 6);
+  const uint64_t fullNeed = oneWord ? (~uint64_t(0) << (w0 & 63)) & (~uint64_t(0) >> (63 - (w1 & 63))) : 0;
   auto clearRows = [&](int32_t band, int32_t from, int32_t to) {
     uint32_t rows = 0;
+    const uint64_t* const full = full_.data() + size_t(band) * size_t(fullStride_);
+    if (oneWord && (full[w0 >> 6] & fullNeed) == fullNeed) return rows;
     for (int32_t w = w0; w <= w1; ++w) {
-      const size_t block = size_t(band) * size_t(stride_) + size_t(w);
-      if (full_[block]) continue;
+      if (IsFull(full, w)) continue;
       uint64_t mask = ~uint64_t(0);
       if (w == w0) mask &= firstMask;
       if (w == w1) mask &= lastMask;
-      const uint64_t* words = bits_.data() + block * kBand;
+      const uint64_t* words = bits_.data() + (size_t(band) * size_t(stride_) + size_t(w)) * kBand;
       for (int32_t k = from; k < to; ++k) rows |= uint32_t((~words[k] & mask) != 0) << k;
     }
     return rows;

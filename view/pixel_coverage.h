@@ -34,11 +34,13 @@ class PixelCoverage {
   // words, then their second words, and so on, so that the eight rows of a
   // 64-column stretch share one cache line and a narrow object's rows lie
   // close together. A block (a band's eight words of one stretch) whose
-  // bits are all set is marked in `full_`, one byte a block, so that a test
-  // over a covered place reads one byte for 512 pixels.
+  // bits are all set is marked in `full_`, one bit a block and a word for
+  // each 64 blocks of a band, so that a test over a covered place reads a
+  // word for a band.
   static constexpr int32_t kBand = 8;
   GumpRect area_{};
   int32_t stride_ = 0;  // 64-bit words a row
   std::vector<uint64_t> bits_;
-  std::vector<uint8_t> full_;
+  int32_t fullStride_ = 0;  // words of `full_` a band
+  std::vector<uint64_t> full_;
 };
