@@ -92,6 +92,14 @@ bool PixelCoverage::UncoveredRows(const GumpRect& r, int32_t* top, int32_t* bott
     }
     return rows;
   };
+  // Over a covered place every block is full: one word a band tells.
+  if (oneWord) {
+    const uint64_t* full = full_.data() + size_t(y0 >> 3) * size_t(fullStride_) + size_t(w0 >> 6);
+    int32_t band = y0 >> 3;
+    const int32_t lastBand = (y1 - 1) >> 3;
+    for (; band <= lastBand && (*full & fullNeed) == fullNeed; ++band) full += fullStride_;
+    if (band > lastBand) return false;
+  }
   auto span = [&](int32_t band) {
     return std::pair<int32_t, int32_t>{std::max(y0, band * kBand) - band * kBand,
                                        std::min(y1, band * kBand + kBand) - band * kBand};

@@ -21,6 +21,7 @@
 #include "tests/world/world_fixture.h"
 #include "ui/art_image.h"
 #include "ui/blit.h"
+#include "view/circle_trans.h"
 #include "view/draw_walk_testing.h"
 #include "view/object_draw.h"
 #include "view/world_view.h"
@@ -66,6 +67,8 @@ class DrawWalkTest : public worldtest::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    savedCircle_ = GetCircleTrans();
+    savedUseCircle_ = GetBoolOption(u"UseCircleTrans");
     savedTypes_ = g_MobTypeTable;
     const std::string text = "400 HUMAN 0\n";
     types_.Parse(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -111,7 +114,9 @@ class DrawWalkTest : public worldtest::WorldTest {
   }
   void TearDown() override {
     SetDrawWalkOcclusion(true);
-    SetBoolOption(u"UseCircleTrans", false);
+    SetBoolOption(u"UseCircleTrans", savedUseCircle_);
+    SetCircleTransRadius(savedCircle_.radius);
+    SetCircleTransPos(savedCircle_.centreX, savedCircle_.centreY);
     ClearScene();
     scene.reset();
     testdata::ClearRegisteredArt();
@@ -156,6 +161,8 @@ class DrawWalkTest : public worldtest::WorldTest {
   std::vector<HueEntry> saved_;
   CMobTypeTable types_;
   CMobTypeTable* savedTypes_ = nullptr;
+  CircleTransRecord savedCircle_;
+  bool savedUseCircle_ = false;
 };
 
 // Fills the 7 x 7 tiles around the centre at random: flat land (sometimes
