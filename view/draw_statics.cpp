@@ -304,9 +304,9 @@ bool DrawsRowByRow(const PlannedDraw& p) {
          (p.kind == PlannedDraw::kRleArt && p.op == SpanCopy && !p.circle && !p.pile);
 }
 
-// The rectangles of a scroll step are narrow strips, where few draws lie
-// whole under later ones: below this many pixels the walk draws every
-// object without planning.
+// Below this many pixels (the small rectangles a moving object or a changed
+// tile marks) gathering the walk first costs more than passing over can
+// save: the walk draws every object as it meets it.
 constexpr int64_t kMinCoveredArea = 64 * 64;
 
 }  // namespace
