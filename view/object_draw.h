@@ -10,9 +10,10 @@
 class CPreviewPart;
 
 // Draws every object of the grid that meets `dirty` (view coordinates,
-// right and bottom exclusive), back to front, into the blit target; with
-// `setTarget` the blit target becomes the screen buffer first (the world
-// view sets its own drawing base per rectangle).
+// right and bottom exclusive), back to front, into the blit target (a draw
+// that later ones overwrite whole may be left out: the picture is the same);
+// with `setTarget` the blit target becomes the screen buffer first (the
+// world view sets its own drawing base per rectangle).
 void DrawWorldObjectsInRect(const WorldRect& dirty, bool setTarget = true);
 
 // Draws one object into the blit target, clipped to `dirty` (view
