@@ -163,8 +163,10 @@ PlannedDraw PlanStatic(CStaticObject* o, const WorldRect& r) {
   mode |= o->drawModeBits;
   if (mode & 0x4) return p;
   p.op = SpanForMode(mode);
-  // The cheap tests first: most statics stand outside the circle.
-  p.circle = p.op != SpanTranslucentLight && IsInCircleTrans(o) && GetBoolOption(u"UseCircleTrans") &&
+  // The cheap tests first: the circle is mostly off, and most statics
+  // stand outside it.
+  static const CachedBoolOption useCircle(u"UseCircleTrans");
+  p.circle = p.op != SpanTranslucentLight && useCircle.Get() && IsInCircleTrans(o) &&
              !(design && design->IsActiveForPlayer());
   p.kind = PlannedDraw::kRleArt;
   p.art = art;
