@@ -367,8 +367,17 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
   // them (hints only; the walk reads the lists as they are). The lines
   // asked for span what the draw of a static reads of it, its tile and hue
   // fields and its draw-mode bits at the end included.
-  auto fetch = [](const CWorldObject* e) {
+  // Of a strip (the edge a scroll uncovers) most objects of the cells it
+  // meets lie beside it: only the lines its list link and its rectangle
+  // stand in are asked for.
+  const bool strip = std::min(cut.right - cut.left, cut.bottom - cut.top) < 64;
+  auto fetch = [strip](const CWorldObject* e) {
     const char* at = reinterpret_cast<const char*>(e);
+    if (strip) {
+      __builtin_prefetch(&e->cellNext);
+      __builtin_prefetch(&e->screenRect);
+      return;
+    }
     for (size_t line = 0; line < sizeof(CStaticObject); line += 64) __builtin_prefetch(at + line);
     __builtin_prefetch(at + sizeof(CStaticObject) - 1);
   };
