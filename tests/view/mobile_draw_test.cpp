@@ -203,6 +203,19 @@ class MobileDrawTest : public worldtest::WorldTest {
     UpdateRoofCutoff();
     SetAnimFileSetSelector(0);
   }
+  // An item of static art on a tile of land of its own, east of the player.
+  struct ItemOnLand {
+    CLandTile* land;
+    CItem* item;
+  };
+  ItemOnLand PlaceItemOnLand(int32_t graphic, int32_t width, int32_t height,
+                             const std::vector<uint16_t>& art, uint32_t serialIndex) {
+    testdata::RegisterStaticArt(graphic, width, height, art);
+    scene->Tiles().SetStatic(graphic, {});
+    scene->CommitTiles();
+    CLandTile* land = scene->Land(kX + 2, kY - 2, 0, 3);
+    return {land, scene->Item(ItemSerial(serialIndex), kX + 2, kY - 2, 0, graphic)};
+  }
   void TearDown() override {
     scene.reset();
     testdata::ClearRegisteredArt();
@@ -586,11 +599,7 @@ TEST_F(MobileDrawTest, CorpseDrawsItsDeathFrameAndIsPicked) {
 TEST_F(MobileDrawTest, PickingStaticsByTheirPixelsAndLandByItsDiamond) {
   std::vector<uint16_t> art(10 * 20, 0x7C00);
   for (int32_t y = 0; y < 20; ++y) art[size_t(y) * 10 + 9] = 0;  // a transparent column
-  testdata::RegisterStaticArt(0x100, 10, 20, art);
-  scene->Tiles().SetStatic(0x100, {});
-  scene->CommitTiles();
-  CLandTile* land = scene->Land(kX + 2, kY - 2, 0, 3);
-  CItem* item = scene->Item(ItemSerial(3), kX + 2, kY - 2, 0, 0x100);
+  const auto [land, item] = PlaceItemOnLand(0x100, 10, 20, art, 3);
   const WorldScreenPoint c = WorldViewCorner();
   const int32_t left = item->screenRect.left - c.x, top = item->screenRect.top - c.y;
   EXPECT_EQ(PickWorldObjectAt(left + 1, top + 15, false, false), item);
@@ -606,11 +615,7 @@ TEST_F(MobileDrawTest, PickingStaticsByTheirPixelsAndLandByItsDiamond) {
 // nothing a pixel beyond them: a static wider and taller than its tile's
 // land, and the land's lowest row below the static.
 TEST_F(MobileDrawTest, PickingReachesTheEdgePixelsOfWhatIsDrawn) {
-  testdata::RegisterStaticArt(0x101, 60, 80, std::vector<uint16_t>(60 * 80, 0x03E0));
-  scene->Tiles().SetStatic(0x101, {});
-  scene->CommitTiles();
-  CLandTile* land = scene->Land(kX + 2, kY - 2, 0, 3);
-  CItem* item = scene->Item(ItemSerial(4), kX + 2, kY - 2, 0, 0x101);
+  const auto [land, item] = PlaceItemOnLand(0x101, 60, 80, std::vector<uint16_t>(60 * 80, 0x03E0), 4);
   const WorldScreenPoint c = WorldViewCorner();
   const int32_t l = item->screenRect.left - c.x, t = item->screenRect.top - c.y;
   const int32_t r = item->screenRect.right - c.x, b = item->screenRect.bottom - c.y;
