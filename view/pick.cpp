@@ -1,6 +1,7 @@
 // The world object under a view point, front to back, by its pixels.
 #include "view/object_draw.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "core/options.h"
@@ -29,13 +30,14 @@ bool StaticHit(CStaticObject* s, int32_t x, int32_t y) {
   if (RlePixelAt(art, dx, dy) != 0) return true;
   return s->IsDrawnAsPile() && RlePixelAt(art, dx - 5, dy - 5) != 0;
 }
-// Whether a point can lie in the screen rectangle of any object of a cell:
-// the cell's bound is the union of them, so a cell it misses is passed over
-// without reading its list (the pick looks at the whole grid, most of it
-// nowhere near the point).
-bool BoundHolds(int32_t cx, int32_t cy, int32_t x, int32_t y) {
-  const WorldRect b = CellBound(cx, cy);
-  return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+// The cells that may hold an object under a point, in the walk's order
+// (cy * 64 + cx): those whose bound, the union of their objects' screen
+// rectangles, meets the point (edges included, so a bound ending at the
+// point comes too; its objects are looked at one by one). The pick looks
+// at the whole grid, most of it nowhere near the point.
+using PickCells = std::array<uint16_t, kCellOrderCount>;
+int32_t CellsAt(int32_t x, int32_t y, PickCells& cells) {
+  return CellsMeetingInWalkOrder(WorldRect{x, y, x, y}, cells.data());
 }
 
 // Whether the pick takes `e`, whose screen rectangle holds the point.
@@ -61,15 +63,12 @@ bool HitsAt(CWorldObject* e, int32_t x, int32_t y, bool skipLand, bool anyHit, b
 CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyHit) {
   const WorldScreenPoint corner = WorldViewCorner();
   const int32_t x = vx + corner.x, y = vy + corner.y;
-  const uint16_t* order = CellOrder();
-  const int32_t baseX = GridWindowX(), baseY = GridWindowY();
   HouseDesignManager* design = GetEnvironment().houseDesign;
   static const CachedBoolOption useCircle(u"UseCircleTrans");
   const bool circle = !(design && design->IsActiveForPlayer()) && useCircle.Get();
-  for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
-    const int32_t cx = (baseX + (order[i] & 63)) & 63;
-    const int32_t cy = (baseY + (order[i] >> 6)) & 63;
-    if (!BoundHolds(cx, cy, x, y)) continue;
+  PickCells cells;
+  for (int32_t i = CellsAt(x, y, cells) - 1; i >= 0; --i) {
+    const int32_t cx = cells[size_t(i)] & 63, cy = cells[size_t(i)] >> 6;
     // The cell's list runs back to front; the frontmost object hit is the
     // last hit on the way along it, which one walk finds.
     CWorldObject* hit = nullptr;
@@ -86,14 +85,11 @@ CWorldObject* PickWorldObjectAt(int32_t vx, int32_t vy, bool skipLand, bool anyH
 CWorldObject* PickLandTileAt(int32_t vx, int32_t vy) {
   const WorldScreenPoint corner = WorldViewCorner();
   const int32_t x = vx + corner.x, y = vy + corner.y;
-  const uint16_t* order = CellOrder();
-  const int32_t baseX = GridWindowX(), baseY = GridWindowY();
   CWorldObject* best = nullptr;
   int32_t bestDistance = 9999;
-  for (int32_t i = kCellOrderCount - 1; i >= 0; --i) {
-    const int32_t cx = (baseX + (order[i] & 63)) & 63;
-    const int32_t cy = (baseY + (order[i] >> 6)) & 63;
-    if (!BoundHolds(cx, cy, x, y)) continue;
+  PickCells cells;
+  for (int32_t i = CellsAt(x, y, cells) - 1; i >= 0; --i) {
+    const int32_t cx = cells[size_t(i)] & 63, cy = cells[size_t(i)] >> 6;
     for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
       if (!e->IsLand()) continue;
       const WorldRect& s = e->screenRect;

@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/memory.h"
 #include "ui/screen.h"
@@ -118,6 +123,15 @@ std::array<uint16_t, kCellOrderCount> BuildCellOrder() {
   return order;
 }
 const std::array<uint16_t, kCellOrderCount> g_cellOrder = BuildCellOrder();
+// The place in the order of each window offset (v * 64 + u); -1 for the
+// offsets the walk never visits.
+std::array<int16_t, kCells> BuildOrderPlaces() {
+  std::array<int16_t, kCells> places;
+  places.fill(-1);
+  for (size_t i = 0; i < g_cellOrder.size(); ++i) places[g_cellOrder[i]] = int16_t(i);
+  return places;
+}
+const std::array<int16_t, kCells> g_orderPlace = BuildOrderPlaces();
 
 // Joins the neighbours and clears the links; a head that is not where the
 // cell says is found by searching every head.
@@ -499,6 +513,48 @@ void CMobile::UnlinkFromGrid() {
   UnlinkFromCell(this, cx, cy);
 }
 void CPlayerMobile::UnlinkFromGrid() { CMobile::UnlinkFromGrid(); }
+
+int32_t CellsMeetingInWalkOrder(const WorldRect& r, uint16_t* cells) {
+  for (size_t at = 0; at < size_t(kCells); at += 8) {
+    uint64_t flags = 0;
+    std::memcpy(&flags, &g_CellBoundStale[at], sizeof flags);
+    if (flags == 0) continue;
+    for (size_t k = at; k < at + 8; ++k)
+      if (g_CellBoundStale[k]) RecomputeCellBound(int32_t(k));
+  }
+  // The walk's places of the cells met, one bit each, read in order after.
+  std::array<uint64_t, (kCellOrderCount + 63) / 64> met{};
+  const int32_t baseX = g_windowX, baseY = g_windowY;
+#if defined(__SSE2__)
+  // A bound misses when its left or top lies beyond the rectangle's right
+  // or bottom, or its right or bottom short of the left or top.
+  const __m128i beyond = _mm_setr_epi32(r.right, r.bottom, INT32_MAX, INT32_MAX);
+  const __m128i shortOf = _mm_setr_epi32(INT32_MIN, INT32_MIN, r.left, r.top);
+#endif
+  for (int32_t cell = 0; cell < kCells; ++cell) {
+    const WorldRect& b = g_CellBounds[size_t(cell)];
+#if defined(__SSE2__)
+    static_assert(sizeof(WorldRect) == 16);
+    const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b));
+    const __m128i misses = _mm_or_si128(_mm_cmpgt_epi32(box, beyond), _mm_cmpgt_epi32(shortOf, box));
+    if (_mm_movemask_epi8(misses) != 0) continue;
+#else
+    if (b.top > r.bottom || b.bottom < r.top || b.left > r.right || b.right < r.left) continue;
+#endif
+    const int32_t u = ((cell & 63) - baseX) & 63, v = ((cell >> 6) - baseY) & 63;
+    const int32_t place = g_orderPlace[size_t(v * 64 + u)];
+    if (place >= 0) met[size_t(place) >> 6] |= uint64_t(1) << (place & 63);
+  }
+  int32_t n = 0;
+  for (size_t w = 0; w < met.size(); ++w) {
+    for (uint64_t bits = met[w]; bits != 0; bits &= bits - 1) {
+      const uint16_t o = g_cellOrder[w * 64 + size_t(std::countr_zero(bits))];
+      const int32_t cx = (baseX + (o & 63)) & 63, cy = (baseY + (o >> 6)) & 63;
+      cells[n++] = uint16_t(cy * 64 + cx);
+    }
+  }
+  return n;
+}
 
 void RecomputeCellBound(int32_t cell) {
   WorldRect b = kNoBound;

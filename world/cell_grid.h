@@ -47,6 +47,12 @@ inline WorldRect CellBound(int32_t cx, int32_t cy) {
   if (g_CellBoundStale[cell]) RecomputeCellBound(int32_t(cell));
   return g_CellBounds[cell];
 }
+// The cells of the draw walk whose bounds meet the rectangle, edges
+// included, written to `cells` (cy * 64 + cx; room for kCellOrderCount) in
+// the walk's order; gives how many. Stale bounds are taken again first. One
+// pass over the bounds in memory order, where the walk's order jumps about
+// the grid: a pick at a point then visits just the cells that may hold it.
+int32_t CellsMeetingInWalkOrder(const WorldRect& r, uint16_t* cells);
 // The window corner (world tiles) and the base cell.
 int32_t GridWindowX();
 int32_t GridWindowY();
