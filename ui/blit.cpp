@@ -8,11 +8,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/config.h"
 #include "core/hues.h"
 #include "core/options.h"
+#include "ui/pixel_copy.h"
 
 int32_t CurrentHueIndex = 0;
 int32_t StippleParity = 0;
@@ -118,6 +120,32 @@ void SpanCopyTransparentPlain(uint16_t* d, const uint16_t* s, int32_t n) {
   for (int32_t i = n - 1; i >= 0; --i) d[i] = s[i] ? s[i] : d[i];
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+// The sixteen-pixel blocks of a transparent copy, one AVX2 register each:
+// gives how many pixels it took (the rest is left to the caller's tail).
+[[gnu::target("avx2")]] int32_t CopyTransparentBlocksWide(uint16_t* d, const uint16_t* s,
+                                                         int32_t n) {
+  const __m256i zero = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i clear = _mm256_cmpeq_epi16(a, zero);
+    const uint32_t lanes = uint32_t(_mm256_movemask_epi8(clear));
+    if (lanes == 0xFFFFFFFFu) continue;
+    if (lanes == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), a);
+      continue;
+    }
+    const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_or_si256(a, _mm256_and_si256(clear, under)));
+  }
+  return i;
+}
+}  // namespace
+#endif
+
 void SpanCopyTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
 #if defined(__SSE2__)
   // Eight pixels at a time: where the source is 0 the mask keeps the
@@ -128,6 +156,9 @@ void SpanCopyTransparent(uint16_t* d, const uint16_t* s, int32_t n) {
   if (d != s && to < from + bytes && from < to + bytes) return SpanCopyTransparentPlain(d, s, n);
   const __m128i zero = _mm_setzero_si128();
   int32_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (UseWidePixelCopy()) i = CopyTransparentBlocksWide(d, s, n);
+#endif
   for (; i + 16 <= n; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/hues.h"
 #include "core/options.h"
+#include "ui/pixel_copy.h"
 
 namespace {
 
@@ -175,7 +176,24 @@ TEST(SpanCopyTransparent, MatchesThePlainLoopAtEveryLengthAndOffset) {
 
 // Art made of long clear and long opaque runs (as window art is), whose
 // blocks of sixteen are wholly one or the other, or split, at every offset.
-TEST(SpanCopyTransparent, LongClearAndOpaqueRunsMatchThePlainLoop) {
+// Both builds of the block loop where the machine has the wide one; the
+// choice made at start comes back after.
+class SpanCopyTransparentKernels : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    was_ = UseWidePixelCopy();
+    if (GetParam() && !HaveWidePixelCopy()) GTEST_SKIP() << "no AVX2 on this machine";
+    ChooseWidePixelCopy(GetParam());
+  }
+  void TearDown() override { ChooseWidePixelCopy(was_); }
+
+ private:
+  bool was_ = false;
+};
+INSTANTIATE_TEST_SUITE_P(Kernels, SpanCopyTransparentKernels, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "Baseline"; });
+
+TEST_P(SpanCopyTransparentKernels, LongClearAndOpaqueRunsMatchThePlainLoop) {
   const int32_t runs[] = {16, 5, 32, 17, 48, 1, 15, 40};
   for (int32_t offset = 0; offset < 16; ++offset) {
     std::vector<uint16_t> source(260), fast(source.size()), plain;
@@ -194,7 +212,7 @@ TEST(SpanCopyTransparent, LongClearAndOpaqueRunsMatchThePlainLoop) {
 }
 
 // Overlapping spans keep the plain loop's order (last pixel first).
-TEST(SpanCopyTransparent, OverlappingSpansMatchThePlainLoop) {
+TEST_P(SpanCopyTransparentKernels, OverlappingSpansMatchThePlainLoop) {
   for (int32_t shift : {-9, -1, 1, 3, 8, 17}) {
     std::vector<uint16_t> fast(96), plain;
     for (size_t i = 0; i < fast.size(); ++i) fast[i] = i % 5 == 0 ? 0 : uint16_t(i * 77);
