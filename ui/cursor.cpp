@@ -573,7 +573,7 @@ void CompositeCursor() {
   const CursorImage* image = ImageFor(s.art);
   if (!image) return;
   if (!PlayerInWarMode() && WorldState().facet != 0) RecolourFacetSet();
-  uint16_t* pixels = ScreenBufferPixels();
+  uint16_t* pixels = ScreenBufferPixelsPutBack();
   const int32_t W = ScreenBufferWidth(), H = ScreenBufferHeight();
   if (!pixels || W <= 0 || H <= 0) return;
   Snapshot clipped = s;
@@ -620,7 +620,7 @@ void CompositeCursor() {
 void RestoreUnderCursor() {
   if (!g.softwareCursor) return;
   std::lock_guard<std::recursive_mutex> render(RenderLock);
-  uint16_t* pixels = ScreenBufferPixels();
+  uint16_t* pixels = ScreenBufferPixelsPutBack();
   const int32_t W = ScreenBufferWidth(), H = ScreenBufferHeight();
   const int32_t x0 = g.savedX, y0 = g.savedY, w = g.savedW, h = g.savedH;
   if (pixels && w > 0 && h > 0 && x0 + w <= W && y0 + h <= H && SaveFits(w, h)) {

@@ -15,6 +15,7 @@
 #include "core/session.h"
 #include "platform/display.h"
 #include "platform/frame_changes.h"
+#include "ui/blit.h"
 #include "ui/draw.h"
 #include "ui/gump.h"
 #include "ui/gump_list.h"
@@ -41,6 +42,17 @@ struct ScreenState {
   std::vector<uint16_t> pixels;     // physical ring, width * height
   std::vector<uint16_t> saveUnder;  // same indices as pixels
   std::vector<SavedPiece> pieces;
+  // What the last presentation put back, and whether the save-under still
+  // holds exactly the screen's pixels there: a gump whose piece lies inside
+  // one of these and meets nothing written since needs no copy of its own.
+  std::vector<SavedPiece> kept;
+  bool keptHolds = false;
+  // The writes noted since the last presentation put the pieces back, as
+  // physical rectangles (column and row ranges of the buffer's storage).
+  static constexpr size_t kMaxWrites = 32;
+  GumpRect writes[kMaxWrites]{};
+  size_t writeCount = 0;
+  int64_t copiedPixels = 0;
   bool overflowed = false;
   bool overflowThisFrame = false;
   // The piece of the running redraw: its rectangle and address shift.
@@ -146,6 +158,69 @@ CGump* ShowTooltipIfDue() {
   return tip;
 }
 
+// Nothing the save-under holds can be trusted any more: the next redraw
+// copies every piece.
+void ForgetKeptPieces() {
+  g.keptHolds = false;
+  g.writeCount = 0;
+}
+
+// Storage rows [first / W, ...) of `height` rows of `width` pixels each,
+// W apart from `first`: one or two physical rectangles (a row that starts
+// near the end of a storage row runs on into the next one).
+template <typename Fn>
+void ForEachPhysicalRect(int64_t first, int32_t width, int32_t height, Fn&& fn) {
+  const int64_t W = g.width;
+  if (W <= 0 || width <= 0 || height <= 0) return;
+  const int32_t row = int32_t(first / W), col = int32_t(first % W);
+  const int32_t end = col + width;
+  fn(GumpRect{col, row, int32_t(std::min<int64_t>(end, W)), row + height});
+  if (end > W) fn(GumpRect{0, row + 1, int32_t(end - W), row + 1 + height});
+}
+
+void NoteWrite(const GumpRect& r) {
+  if (!g.keptHolds) return;
+  if (g.writeCount == ScreenState::kMaxWrites) {
+    ForgetKeptPieces();
+    return;
+  }
+  g.writes[g.writeCount++] = r;
+}
+
+bool Meets(const GumpRect& a, const GumpRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Whether the save-under already holds the screen's pixels of `r` placed
+// with `shift`: it lies inside a piece the last presentation put back and
+// nothing written since meets it.
+bool SaveUnderStillHolds(const GumpRect& r, int64_t shift) {
+  if (!g.keptHolds) return false;
+  // A blit target left on the screen buffer may have drawn anywhere in it.
+  const uint16_t* target = GetBlitTarget().base;
+  if (target != nullptr && !g.pixels.empty() && target >= g.pixels.data() &&
+      target < g.pixels.data() + g.pixels.size()) {
+    ForgetKeptPieces();
+    return false;
+  }
+  bool inside = false;
+  for (const SavedPiece& k : g.kept) {
+    if (k.shift == shift && k.rect.left <= r.left && k.rect.top <= r.top &&
+        k.rect.right >= r.right && k.rect.bottom >= r.bottom) {
+      inside = true;
+      break;
+    }
+  }
+  if (!inside) return false;
+  bool met = false;
+  ForEachPhysicalRect(shift + int64_t(r.top) * g.width + r.left, r.right - r.left,
+                      r.bottom - r.top, [&](const GumpRect& piece) {
+                        for (size_t i = 0; i < g.writeCount && !met; ++i)
+                          met = Meets(piece, g.writes[i]);
+                      });
+  return !met;
+}
+
 void RestoreSavedPieces() {
   const int32_t w = g.width;
   for (auto it = g.pieces.rbegin(); it != g.pieces.rend(); ++it) {
@@ -156,6 +231,10 @@ void RestoreSavedPieces() {
                   size_t(r.right - r.left) * sizeof(uint16_t));
     }
   }
+  // The save-under now equals the screen over every piece put back.
+  g.kept.swap(g.pieces);
+  g.keptHolds = !g.kept.empty();
+  g.writeCount = 0;
   g.pieces.clear();
   g.overflowed = g.overflowThisFrame;
   g.overflowThisFrame = false;
@@ -214,6 +293,7 @@ void SetFullScreen(bool fullScreen) {
 
 void InitScreen() {
   g.pieces.clear();
+  ForgetKeptPieces();
   g.pieces.reserve(1024);
   g.tipGump.Reset();
   g.tipText = CWideString();
@@ -229,11 +309,29 @@ void ShutdownScreen() {
   g.saveUnder.clear();
   g.saveUnder.shrink_to_fit();
   g.pieces.clear();
+  ForgetKeptPieces();
 }
 
 int32_t ScreenBufferWidth() { return g.width; }
 int32_t ScreenBufferHeight() { return g.height; }
-uint16_t* ScreenBufferPixels() { return g.pixels.empty() ? nullptr : g.pixels.data(); }
+uint16_t* ScreenBufferPixels() {
+  // Whoever takes the pixels may write anywhere in them.
+  ForgetKeptPieces();
+  return g.pixels.empty() ? nullptr : g.pixels.data();
+}
+
+uint16_t* ScreenBufferPixelsForRows(int64_t first, int32_t width, int32_t height) {
+  if (g.pixels.empty()) return nullptr;
+  if (first < 0 || width < 0 || height < 0 || width > g.width ||
+      first + int64_t(std::max(height - 1, 0)) * g.width + width > int64_t(g.pixels.size())) {
+    ForgetKeptPieces();
+  } else {
+    ForEachPhysicalRect(first, width, height, [](const GumpRect& r) { NoteWrite(r); });
+  }
+  return g.pixels.data();
+}
+
+uint16_t* ScreenBufferPixelsPutBack() { return g.pixels.empty() ? nullptr : g.pixels.data(); }
 
 int64_t ScreenPixelIndex(int32_t x, int32_t y) {
   const int64_t n = RingSize();
@@ -251,11 +349,13 @@ void EnsureBackBuffer() {
     g.height = h;
     g.pixels.assign(size_t(w) * h, 0);
     g.pieces.clear();
+    ForgetKeptPieces();
   }
   RequestWorldViewRedraw();
 }
 
 void DeleteBackBuffer() {
+  ForgetKeptPieces();
   g.pixels.clear();
   g.pixels.shrink_to_fit();
   g.pieces.clear();
@@ -274,13 +374,17 @@ void RebuildBackBufferDC() {
   if (before.x != ViewportOffset.x || before.y != ViewportOffset.y) RequestWorldViewRedraw();
 }
 
-void ClearBackBuffer() { std::fill(g.pixels.begin(), g.pixels.end(), uint16_t(0)); }
+void ClearBackBuffer() {
+  ForgetKeptPieces();
+  std::fill(g.pixels.begin(), g.pixels.end(), uint16_t(0));
+}
 
 void ClearGameArea() {
   const int64_t n = RingSize();
   if (n == 0) return;
   const int32_t rows = std::min(GetScreenHeight(), g.height);
   const int32_t cols = std::min(GetScreenWidth(), g.width);
+  ForgetKeptPieces();
   int64_t start = ((ViewRingOffset % n) + n) % n;
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t i = 0; i < cols; ++i) g.pixels[size_t((start + i) % n)] = 0;
@@ -380,6 +484,8 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
     return false;
   }
   g.pieces.push_back(SavedPiece{g.shift, r});
+  if (SaveUnderStillHolds(r, g.shift)) return true;
+  g.copiedPixels += int64_t(r.right - r.left) * (r.bottom - r.top);
   for (int32_t row = r.top; row < r.bottom; ++row) {
     const int64_t at = g.shift + int64_t(row) * g.width + r.left;
     std::memcpy(&g.saveUnder[size_t(at)], &g.pixels[size_t(at)],
@@ -389,6 +495,7 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
 }
 
 int32_t SaveUnderPieceCount() { return int32_t(g.pieces.size()); }
+int64_t SaveUnderCopiedPixels() { return g.copiedPixels; }
 bool SaveUnderOverflowed() { return g.overflowed; }
 
 void RedrawScreenRect(const ScreenRect& in, int present) {
@@ -419,7 +526,10 @@ void RedrawScreenRect(const ScreenRect& in, int present) {
     g.tipShown = false;
     // The save-under buffer follows the screen's size; it is made on the
     // first redraw so that resizing the window stays cheap.
-    if (g.saveUnder.size() < size_t(n)) g.saveUnder.assign(size_t(n), 0);
+    if (g.saveUnder.size() < size_t(n)) {
+      g.saveUnder.assign(size_t(n), 0);
+      ForgetKeptPieces();
+    }
     RedrawPiece(rect, s >= wrap ? d - n : d);
   }
   if (present) {

@@ -81,7 +81,17 @@ void ShutdownScreen();
 // The buffer's size and its physical pixels (W x H, row-major).
 int32_t ScreenBufferWidth();
 int32_t ScreenBufferHeight();
+// Whoever takes the pixels this way may write anywhere in them: the next
+// redraw then saves every gump's background afresh.
 uint16_t* ScreenBufferPixels();
+// The pixels for a write of `height` rows of `width` pixels, the buffer's
+// width apart, from physical index `first`: only what the write covers is
+// saved afresh under the gumps (a region past the buffer counts as the
+// whole buffer).
+uint16_t* ScreenBufferPixelsForRows(int64_t first, int32_t width, int32_t height);
+// The pixels for a drawing that puts back every pixel it changes before the
+// redraw that made it ends (the cursor over the presented frame).
+uint16_t* ScreenBufferPixelsPutBack();
 // The physical index of screen pixel (x, y) under the current ring offset.
 int64_t ScreenPixelIndex(int32_t x, int32_t y);
 
@@ -98,6 +108,9 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip);
 // redraw instead).
 int32_t SaveUnderPieceCount();
 bool SaveUnderOverflowed();
+// The pixels the save-under copied from the screen so far. A piece the last
+// presentation put back, with nothing written in it since, needs no copy.
+int64_t SaveUnderCopiedPixels();
 constexpr int32_t kMaxSaveUnderPieces = 32768;
 
 // The text of a gump art or tooltip number; false when no table has it.

@@ -129,14 +129,17 @@ void ClearViewArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 // addressed from its own first pixel, and the view corner moves with it so
 // that every drawer works in the rectangle's own coordinates.
 void DrawPiece(const GumpRect& rc) {
-  uint16_t* pixels = ScreenBufferPixels();
-  if (!pixels || rc.left >= rc.right || rc.top >= rc.bottom) return;
   const int64_t n = RingPixels(), q = RingPitch();
+  if (n <= 0 || rc.left >= rc.right || rc.top >= rc.bottom) return;
   const int64_t at = (RingOffset() + int64_t(rc.top) * q + rc.left) % n;
   const int32_t w = rc.right - rc.left, h = rc.bottom - rc.top;
   // Never address past the buffer, whatever the piece.
   if (at + int64_t(h - 1) * q + w > n) return;
+  // The drawing stays inside the piece: only its pixels are written.
+  uint16_t* pixels = ScreenBufferPixelsForRows(at, w, h);
+  if (!pixels) return;
   uint16_t* base = pixels + at;
+  const BlitTarget before = GetBlitTarget();
   const WorldScreenPoint corner = WorldViewCorner();
   SetWorldViewCorner(corner.x + rc.left, corner.y + rc.top);
   g_DrawOrigin = {rc.left, rc.top};
@@ -147,6 +150,8 @@ void DrawPiece(const GumpRect& rc) {
   const GumpRect view{rc.left, rc.top, rc.right, rc.bottom};
   if (GetBoolOption(u"ColoredLighting")) RenderLightMapColoured(base, int32_t(q), view);
   else RenderLightMapMono(base, int32_t(q), view);
+  // No later blit lands in the screen through a target left pointing at it.
+  SetBlitTarget(before.base, before.pitch, before.height);
 }
 
 }  // namespace

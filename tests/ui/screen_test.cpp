@@ -17,6 +17,7 @@
 #include "tests/support/message_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/startup_data.h"
+#include "ui/blit.h"
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
 #include "tests/ui/html_fixture.h"
@@ -232,6 +233,71 @@ TEST_F(ScreenTest, WindowsInsideOneSavedBeforeThemLeaveNoTrace) {
   EXPECT_EQ(Presented(10, 10), kWindowColour);
   EXPECT_TRUE(std::equal(world.begin(), world.end(), ScreenBufferPixels()));
   EXPECT_EQ(SaveUnderPieceCount(), 0);
+}
+
+// Between two redraws the world under a window changes in every way the
+// screen can be written: each change shows in the next frame where the
+// window lets it through, and the buffer afterwards holds the world as
+// written, not the world as it was saved the frame before. A write that
+// meets no window leaves the saved pieces alone: the next frame copies
+// nothing.
+TEST_F(ScreenTest, WhatIsWrittenUnderAWindowBetweenFramesIsSavedAnew) {
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  enum class Writer { Rows, WholeBuffer, TargetLeftOnTheScreen };
+  struct Case {
+    const char* name;
+    int32_t ringOffset;
+    Writer writer;
+    int32_t x, y;  // the screen pixel written
+    bool underWindow;
+  };
+  // With the ring base at w - 120 the window's rows (x 100..149) run from
+  // the end of one storage row into the next: the ring wraps only in the
+  // screen's last row, which the redraws leave out, so they are not split
+  // where the storage rows end.
+  const Case cases[] = {
+      {"the world view's rows, under the window", 0, Writer::Rows, 120, 120, true},
+      {"the world view's rows, under its see-through pixel", 0, Writer::Rows, 100, 100, true},
+      {"the world view's rows, where the window's rows run on", w - 120, Writer::Rows, 140, 130,
+       true},
+      {"the world view's rows, before they run on", w - 120, Writer::Rows, 110, 130, true},
+      {"the world view's rows, beside the window", 0, Writer::Rows, 300, 300, false},
+      {"the whole buffer taken", 0, Writer::WholeBuffer, 120, 120, true},
+      {"a blit target left on the screen", 0, Writer::TargetLeftOnTheScreen, 130, 140, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewRingOffset = c.ringOffset;
+    auto* window = new SolidGump(100, 100, 50, 50, kWindowColour);
+    window->Link(nullptr);
+    std::vector<uint16_t> world = FillWorld();
+    if (c.writer == Writer::TargetLeftOnTheScreen) SetBlitTarget(ScreenBufferPixels(), w, h);
+    RedrawScreenRect(ScreenRect{0, 0, w, h - 1}, 1);
+    RedrawScreenRect(ScreenRect{0, 0, w, h - 1}, 1);  // the pieces are now put back unchanged
+    const int64_t at = ScreenPixelIndex(c.x, c.y);
+    const uint16_t value = uint16_t(world[size_t(at)] ^ 0x5555);
+    switch (c.writer) {
+      case Writer::Rows:
+        ScreenBufferPixelsForRows(at, 1, 1)[at] = value;
+        break;
+      case Writer::WholeBuffer:
+        ScreenBufferPixels()[at] = value;
+        break;
+      case Writer::TargetLeftOnTheScreen:
+        GetBlitTarget().base[at] = value;
+        break;
+    }
+    world[size_t(at)] = value;
+    const int64_t copied = SaveUnderCopiedPixels();
+    RedrawScreenRect(ScreenRect{0, 0, w, h - 1}, 1);
+    if (!c.underWindow || (c.x == 100 && c.y == 100)) EXPECT_EQ(Presented(c.x, c.y), value);
+    else EXPECT_EQ(Presented(c.x, c.y), kWindowColour);
+    EXPECT_TRUE(std::equal(world.begin(), world.end(), ScreenBufferPixels()));
+    if (c.underWindow) EXPECT_GT(SaveUnderCopiedPixels(), copied);
+    else EXPECT_EQ(SaveUnderCopiedPixels(), copied);
+    SetBlitTarget(nullptr, 0, 0);
+    delete window;
+  }
 }
 
 TEST_F(ScreenTest, TooManySavedPiecesAskForAFullViewRedraw) {
