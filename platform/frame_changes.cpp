@@ -99,21 +99,46 @@ std::span<const FrameRect> FrameChanges::TakeRows(RowFn row, void* context, int 
     rects_.push_back({0, 0, width, height});
     return rects_;
   }
+  CompareBands(row, context, width, height, {});
+  return rects_;
+}
+
+std::span<const FrameRect> FrameChanges::TakeRowSpans(RowFn row, void* context, int width,
+                                                      int height, PixelLayout layout,
+                                                      std::span<const RowSpan> spans) {
+  if (!Holds(width, height, layout) || spans.size() != static_cast<size_t>(height))
+    return TakeRows(row, context, width, height, layout);
+  rects_.clear();
+  if (BadFrame(row != nullptr, width, height)) return {};
+  CompareBands(row, context, width, height, spans);
+  return rects_;
+}
+
+void FrameChanges::CompareBands(RowFn row, void* context, int width, int height,
+                                std::span<const RowSpan> spans) {
+  const size_t w = static_cast<size_t>(width);
   for (int top = 0; top < height; top += kBandRows) {
     const int bottom = std::min(height, top + kBandRows);
     int left = width, right = 0, first = -1, last = -1;
     for (int y = top; y < bottom; ++y) {
-      const uint16_t* src = row(context, y);
-      uint16_t* kept = frame_.data() + static_cast<size_t>(y) * w;
+      int a = 0, b = width;
+      if (!spans.empty()) {
+        a = std::max(spans[static_cast<size_t>(y)].from, 0);
+        b = std::min(spans[static_cast<size_t>(y)].to, width);
+        if (a >= b) continue;
+      }
+      const uint16_t* src = row(context, y) + a;
+      uint16_t* kept = frame_.data() + static_cast<size_t>(y) * w + static_cast<size_t>(a);
+      const int n = b - a;
       // Most rows of most frames are as they were: the library's compare
       // tells that fastest.
-      if (std::memcmp(src, kept, w * 2) == 0) continue;
-      const int from = FirstDifference(src, kept, width);
-      if (from == width) continue;
-      const int to = LastDifference(src, kept, width);
+      if (std::memcmp(src, kept, static_cast<size_t>(n) * 2) == 0) continue;
+      const int from = FirstDifference(src, kept, n);
+      if (from == n) continue;
+      const int to = LastDifference(src, kept, n);
       std::memcpy(kept + from, src + from, static_cast<size_t>(to - from) * 2);
-      left = std::min(left, from);
-      right = std::max(right, to);
+      left = std::min(left, a + from);
+      right = std::max(right, a + to);
       if (first < 0) first = y;
       last = y;
     }
@@ -132,7 +157,6 @@ std::span<const FrameRect> FrameChanges::TakeRows(RowFn row, void* context, int 
     }
     rects_.push_back(band);
   }
-  return rects_;
 }
 
 }  // namespace platform

@@ -28,6 +28,15 @@ class FrameChanges {
   using RowFn = const uint16_t* (*)(void* context, int y);
   std::span<const FrameRect> TakeRows(RowFn row, void* context, int width, int height,
                                       PixelLayout layout);
+  // The same for a frame that the caller knows to equal the kept one
+  // outside the columns [from, to) of each row (one span per row; an empty
+  // span for a row that cannot have changed): only those are compared. A
+  // frame not held, or spans not one per row, are compared whole.
+  struct RowSpan {
+    int from = 0, to = 0;
+  };
+  std::span<const FrameRect> TakeRowSpans(RowFn row, void* context, int width, int height,
+                                          PixelLayout layout, std::span<const RowSpan> spans);
   // Takes a frame that the caller knows to differ from the kept one only
   // inside `changed` (as a Take on its side reported): only those
   // rectangles are copied, and they are returned. A frame of another size
@@ -52,6 +61,10 @@ class FrameChanges {
   PixelLayout Layout() const { return layout_; }
 
  private:
+  // Compares the rows (within the spans, when there are any) with the kept
+  // frame, keeps what changed and lists it in rects_.
+  void CompareBands(RowFn row, void* context, int width, int height,
+                    std::span<const RowSpan> spans);
   std::vector<uint16_t> frame_;
   std::vector<FrameRect> rects_;
   int width_ = 0, height_ = 0;

@@ -617,6 +617,11 @@ void CompositeCursor() {
   g.savedH = h;
 }
 
+GumpRect ComposedCursorRect() {
+  if (g.savedW <= 0 || g.savedH <= 0) return GumpRect{};
+  return GumpRect{g.savedX, g.savedY, g.savedX + g.savedW, g.savedY + g.savedH};
+}
+
 void RestoreUnderCursor() {
   if (!g.softwareCursor) return;
   std::lock_guard<std::recursive_mutex> render(RenderLock);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "ui/gump_image.h"
+
 void InitCursors();
 void FreeCursors();
 void BuildCursorImages();
@@ -70,6 +72,9 @@ void GetCursorImageSize(int32_t& width, int32_t& height);
 // puts those pixels back after presenting (under the render lock).
 void CompositeCursor();
 void RestoreUnderCursor();
+// The screen rectangle the last CompositeCursor drew the cursor into
+// (empty when it drew none).
+GumpRect ComposedCursorRect();
 
 // Screen direction 0..7 (0 up, clockwise) from the game-area centre to the
 // pointer; -1 outside the game area unless `anyPosition`. The arrow cursor

@@ -53,6 +53,24 @@ struct ScreenState {
   GumpRect writes[kMaxWrites]{};
   size_t writeCount = 0;
   int64_t copiedPixels = 0;
+  // What may differ from the frame the display was last given, row by
+  // row: the columns the gumps drew into since then and in the frame
+  // before (the put-back undid those), the rows the world view wrote, and
+  // the cursor's rectangles. `untracked` when anything else may have
+  // changed the screen, or the ring moved: the next presentation compares
+  // every row.
+  using RowSpan = platform::FrameChanges::RowSpan;
+  std::vector<RowSpan> drawn, drawnBefore, compare;
+  std::vector<uint8_t> rowWritten;
+  bool untracked = true;
+  // Between a redraw's first saved piece and the put-back: a write then is
+  // undone by the put-back after the presentation, so the next one
+  // compares everything.
+  bool inFrame = false;
+  bool writtenInFrame = false;
+  int64_t presentedBase = -1;
+  GumpRect cursorBefore{};
+  int64_t comparedPixels = 0;
   bool overflowed = false;
   bool overflowThisFrame = false;
   // The piece of the running redraw: its rectangle and address shift.
@@ -163,6 +181,43 @@ CGump* ShowTooltipIfDue() {
 void ForgetKeptPieces() {
   g.keptHolds = false;
   g.writeCount = 0;
+  g.untracked = true;
+  if (g.inFrame) g.writtenInFrame = true;
+}
+
+// The per-row tables follow the screen's height; new ones know nothing.
+void EnsureRowTables() {
+  const size_t h = size_t(std::max(g.height, 0));
+  if (g.drawn.size() == h) return;
+  g.drawn.assign(h, {});
+  g.drawnBefore.assign(h, {});
+  g.compare.assign(h, {});
+  g.rowWritten.assign(h, 0);
+  g.untracked = true;
+}
+
+void Widen(ScreenState::RowSpan& s, int32_t from, int32_t to) {
+  if (from >= to) return;
+  if (s.from >= s.to) {
+    s = {from, to};
+    return;
+  }
+  s.from = std::min(s.from, from);
+  s.to = std::max(s.to, to);
+}
+
+// The screen rows a physical rectangle of the buffer covers under the
+// current ring base (each storage row lies on one or two screen rows).
+void MarkWrittenRows(const GumpRect& r) {
+  EnsureRowTables();
+  const int64_t W = g.width, n = RingSize(), d = RingBase();
+  if (W <= 0 || n <= 0) return;
+  for (int32_t row = r.top; row < r.bottom; ++row) {
+    const int64_t at = ((int64_t(row) * W + r.left - d) % n + n) % n;
+    const int64_t last = at + (r.right - r.left) - 1;
+    g.rowWritten[size_t(at / W)] = 1;
+    g.rowWritten[size_t((last / W) % g.height)] = 1;
+  }
 }
 
 // Storage rows [first / W, ...) of `height` rows of `width` pixels each,
@@ -179,6 +234,8 @@ void ForEachPhysicalRect(int64_t first, int32_t width, int32_t height, Fn&& fn) 
 }
 
 void NoteWrite(const GumpRect& r) {
+  MarkWrittenRows(r);
+  if (g.inFrame) g.writtenInFrame = true;
   if (!g.keptHolds) return;
   if (g.writeCount == ScreenState::kMaxWrites) {
     ForgetKeptPieces();
@@ -234,6 +291,7 @@ void RestoreSavedPieces() {
   // The save-under now equals the screen over every piece put back.
   g.kept.swap(g.pieces);
   g.keptHolds = !g.kept.empty();
+  g.inFrame = false;
   g.writeCount = 0;
   g.pieces.clear();
   g.overflowed = g.overflowThisFrame;
@@ -245,6 +303,7 @@ void RedrawPiece(const GumpRect& r, int64_t shift) {
   const GumpRect oldPiece = g.piece;
   const int64_t oldShift = g.shift;
   g.drawing = true;
+  g.inFrame = true;
   g.piece = r;
   g.shift = shift;
   CGump* tip = ShowTooltipIfDue();
@@ -436,7 +495,9 @@ void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t wid
   r = Intersect(r, g.piece);
   r = Intersect(r, GumpRect{0, 0, g.width, g.height});
   if (Empty(r)) return;
+  EnsureRowTables();
   for (int32_t row = r.top; row < r.bottom; ++row) {
+    Widen(g.drawn[size_t(row)], r.left, r.right);
     const int64_t at = g.shift + int64_t(row) * g.width + r.left;
     op(&g.pixels[size_t(at)], source + size_t(row - y) * size_t(stride) + size_t(r.left - x),
        r.right - r.left);
@@ -496,6 +557,7 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
 
 int32_t SaveUnderPieceCount() { return int32_t(g.pieces.size()); }
 int64_t SaveUnderCopiedPixels() { return g.copiedPixels; }
+int64_t PresentComparedPixels() { return g.comparedPixels; }
 bool SaveUnderOverflowed() { return g.overflowed; }
 
 void RedrawScreenRect(const ScreenRect& in, int present) {
@@ -580,8 +642,39 @@ void PresentFrame() {
   g.rowScratch.resize(size_t(g.width));
   RingRows rows{g.pixels.data(), g.pixels.size(), size_t(RingBase()), size_t(g.width),
                 g.rowScratch.data()};
-  const std::span<const platform::FrameRect> changed =
-      g.shown.TakeRows(&RingRow, &rows, g.width, g.height, layout);
+  const GumpRect cursor = ComposedCursorRect();
+  EnsureRowTables();
+  const int64_t base = RingBase();
+  const uint16_t* target = GetBlitTarget().base;
+  if (target != nullptr && target >= g.pixels.data() && target < g.pixels.data() + g.pixels.size())
+    g.untracked = true;  // a blit target left on the screen may have drawn anywhere
+  std::span<const platform::FrameRect> changed;
+  if (held && !g.untracked && base == g.presentedBase) {
+    // Only what can have changed is compared.
+    const auto rowsOf = [&](const GumpRect& c, int32_t y) {
+      if (y >= c.top && y < c.bottom) Widen(g.compare[size_t(y)], c.left, c.right);
+    };
+    for (int32_t y = 0; y < g.height; ++y) {
+      ScreenState::RowSpan& s = g.compare[size_t(y)];
+      s = g.drawn[size_t(y)];
+      Widen(s, g.drawnBefore[size_t(y)].from, g.drawnBefore[size_t(y)].to);
+      if (g.rowWritten[size_t(y)]) s = {0, g.width};
+      rowsOf(cursor, y);
+      rowsOf(g.cursorBefore, y);
+      if (s.from < s.to) g.comparedPixels += s.to - s.from;
+    }
+    changed = g.shown.TakeRowSpans(&RingRow, &rows, g.width, g.height, layout, g.compare);
+  } else {
+    changed = g.shown.TakeRows(&RingRow, &rows, g.width, g.height, layout);
+    g.comparedPixels += int64_t(g.width) * g.height;
+  }
+  g.drawnBefore.swap(g.drawn);
+  std::fill(g.drawn.begin(), g.drawn.end(), ScreenState::RowSpan{});
+  std::fill(g.rowWritten.begin(), g.rowWritten.end(), uint8_t(0));
+  g.untracked = g.writtenInFrame;
+  g.writtenInFrame = false;
+  g.presentedBase = base;
+  g.cursorBefore = cursor;
   if (g.shown.Width() == g.width && g.shown.Height() == g.height) {
     platform::Display& display = platform::GetDisplay();
     const uint16_t* frame = g.shown.Frame().data();
@@ -600,6 +693,8 @@ void PresentFrame() {
 }
 
 uint16_t* KeptFramePixels(int32_t& width, int32_t& height) {
+  // Whoever draws into the kept frame makes it differ from the screen.
+  g.untracked = true;
   width = g.shown.Width();
   height = g.shown.Height();
   if (g.shown.Frame().size() < size_t(width) * size_t(height) || width <= 0 || height <= 0) {

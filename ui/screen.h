@@ -111,6 +111,11 @@ bool SaveUnderOverflowed();
 // The pixels the save-under copied from the screen so far. A piece the last
 // presentation put back, with nothing written in it since, needs no copy.
 int64_t SaveUnderCopiedPixels();
+// The pixels the presentations compared with the frame shown before, so far.
+// Only what the gumps drew since, or the frame before, and what the world
+// view and the cursor wrote is compared; anything else that takes the
+// screen's pixels makes the next presentation compare them all.
+int64_t PresentComparedPixels();
 constexpr int32_t kMaxSaveUnderPieces = 32768;
 
 // The text of a gump art or tooltip number; false when no table has it.

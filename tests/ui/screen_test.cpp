@@ -300,6 +300,110 @@ TEST_F(ScreenTest, WhatIsWrittenUnderAWindowBetweenFramesIsSavedAnew) {
   }
 }
 
+// The frame each presentation composes, in screen order, taken right
+// before it is presented (without taking the pixels for writing).
+std::vector<uint16_t> g_Composed;
+// When set, the world view writes these rows while the frame is drawn.
+int64_t g_WriteWhileDrawnAt = -1;
+void CaptureComposedFrame() {
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  if (g_WriteWhileDrawnAt >= 0) {
+    uint16_t* rows = ScreenBufferPixelsForRows(g_WriteWhileDrawnAt, 200, 30);
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 200; ++x) rows[g_WriteWhileDrawnAt + int64_t(y) * w + x] ^= 0x0842;
+    g_WriteWhileDrawnAt = -1;
+  }
+  const uint16_t* pixels = ScreenBufferPixelsPutBack();
+  g_Composed.resize(size_t(w) * h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      g_Composed[size_t(y) * w + x] = pixels[size_t(ScreenPixelIndex(x, y))];
+}
+
+// Windows move, change, hide and show; the world is written by the world
+// view's rows (also while a frame is drawn, which the put-back then partly
+// undoes), by whoever takes the whole buffer, and scrolls; the kept frame
+// is drawn into; some redraws do not present. After every step the
+// display shows exactly the frame that was composed, though most
+// presentations compare only a part of it.
+TEST_F(ScreenTest, EveryPresentationShowsTheComposedFrameWhateverChanged) {
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  SetBeforePresentHandler(&CaptureComposedFrame);
+  ViewRingOffset = 3 * w + 17;
+  std::vector<SolidGump*> windows;
+  for (int i = 0; i < 4; ++i) {
+    windows.push_back(new SolidGump(40 + 120 * i, 30 + 90 * i, 60 + 10 * i, 50, uint16_t(0x1111 * (i + 1))));
+    windows.back()->Link(nullptr);
+  }
+  // A child beyond its window: the window's saved piece holds pixels that
+  // neither of them draws.
+  auto* child = new SolidGump(110, 70, 30, 30, 0x03E0);
+  child->Link(windows[0]);
+  FillWorld();
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  const int64_t n = int64_t(w) * h;
+  const int64_t comparedBefore = PresentComparedPixels();
+  constexpr int kSteps = 120;
+  for (int step = 0; step < kSteps; ++step) {
+    const uint32_t what = next(10);
+    SCOPED_TRACE(::testing::Message() << "step " << step << ", change " << what);
+    SolidGump* g = windows[next(uint32_t(windows.size()))];
+    switch (what) {
+      case 0:  // a window moves
+        g->x = int32_t(next(uint32_t(w - 20)));
+        g->y = int32_t(next(uint32_t(h - 20)));
+        break;
+      case 1: {  // a window's picture changes
+        GumpImage* image = g->FrameImage(0);
+        std::fill(image->pixels.begin(), image->pixels.end(), uint16_t(1 + next(0x7FFE)));
+        image->At(0, 0) = 0;
+        break;
+      }
+      case 2:
+        g->visible = !g->visible;
+        break;
+      case 3: {  // the world view writes some rows
+        const int32_t rw = 1 + int32_t(next(uint32_t(w))), rh = 1 + int32_t(next(40));
+        const int64_t first = int64_t(next(uint32_t(n - int64_t(rh) * w)));
+        uint16_t* pixels = ScreenBufferPixelsForRows(first, rw, rh);
+        for (int32_t y = 0; y < rh; ++y)
+          for (int32_t x = 0; x < rw; ++x) pixels[first + int64_t(y) * w + x] ^= 0x0421;
+        break;
+      }
+      case 4:  // the whole buffer is taken
+        ScreenBufferPixels()[next(uint32_t(n))] ^= 0x7FFF;
+        break;
+      case 5:  // the view scrolls
+        ViewRingOffset += int32_t(next(5000)) - 2500;
+        break;
+      case 6: {  // the kept frame is drawn into
+        int32_t kw = 0, kh = 0;
+        if (uint16_t* kept = KeptFramePixels(kw, kh)) kept[next(uint32_t(kw * kh))] ^= 0x1234;
+        PresentKeptFrame();
+        break;
+      }
+      case 7:  // a redraw that does not present
+        RedrawScreenRect(ScreenRect{0, 0, w, h / 2}, 0);
+        break;
+      case 8:  // the world view writes rows under a window while it is drawn
+        g_WriteWhileDrawnAt = ScreenPixelIndex(windows[0]->x + 20, windows[0]->y + 40) % (n - 31 * w);
+        break;
+      default:  // nothing
+        break;
+    }
+    RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+    ASSERT_EQ(d->LastFrame(), g_Composed);
+  }
+  EXPECT_LT(PresentComparedPixels() - comparedBefore, int64_t(kSteps) * n / 2);
+  SetBeforePresentHandler(nullptr);
+  for (SolidGump* g : windows) delete g;
+}
+
 TEST_F(ScreenTest, TooManySavedPiecesAskForAFullViewRedraw) {
   for (int i = 0; i < kMaxSaveUnderPieces + 2; ++i) {
     auto* g = new SolidGump(i % 600, (i / 600) % 400, 2, 2, kWindowColour);
