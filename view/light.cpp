@@ -208,27 +208,35 @@ void ShadePixelsColoured(uint16_t* pixels, const uint8_t* darkR, const uint8_t* 
   ShadePixelsColouredPlain(pixels + i, darkR + i, darkG + i, darkB + i, count - i, to565);
 }
 
-void ShadePixelsUniformNarrow(uint16_t* pixels, int32_t dark, int32_t count, bool to565) {
-  dark = std::clamp(dark, 0, 31);
-  int32_t i = 0;
+namespace {
+
+// Pixels [i, count) shaded by one darkness (taken 0..31 already); the
+// pixels before i are shaded already.
+void ShadeUniformFrom(uint16_t* pixels, int32_t dark, int32_t i, int32_t count, bool to565) {
 #if defined(__SSE2__)
-  if (dark == 0) {
-    const __m128i keep = _mm_set1_epi16(32);
-    for (; i + 8 <= count; i += 8) Store8(pixels + i, ShadeEight(Load8(pixels + i), keep, keep, keep, to565));
-  } else {
-    // Each channel in place: (c << s) * (32 - d) * 2^11 / 2^16 is
-    // (c * (32 - d) / 32) << s with the bits below s to mask away, and
-    // 32 - d fits the 16-bit multiplier's lanes shifted by 11 for d >= 1.
-    const __m128i factor = _mm_set1_epi16(int16_t(uint16_t((32 - dark) << 11)));
-    const __m128i maskR = _mm_set1_epi16(0x7C00), maskG = _mm_set1_epi16(0x03E0), maskB = _mm_set1_epi16(0x001F);
-    for (; i + 8 <= count; i += 8) {
-      const __m128i p = Load8(pixels + i);
-      const __m128i r = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskR), factor), maskR);
-      const __m128i g = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskG), factor), maskG);
-      const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, maskB), factor);
-      const __m128i rg = _mm_or_si128(r, g);
-      Store8(pixels + i, _mm_or_si128(to565 ? _mm_slli_epi16(rg, 1) : rg, b));
-    }
+  // Each channel in place: (c << s) * (32 - d) * 2^11 / 2^16 is
+  // (c * (32 - d) / 32) << s with the bits below s to mask away, and
+  // 32 - d fits the 16-bit multiplier's lanes shifted by 11 for d >= 1.
+  const __m128i factor = _mm_set1_epi16(int16_t(uint16_t((32 - dark) << 11)));
+  const __m128i maskR = _mm_set1_epi16(0x7C00), maskG = _mm_set1_epi16(0x03E0), maskB = _mm_set1_epi16(0x001F);
+  const __m128i keep = _mm_set1_epi16(32);
+  auto shade = [&](__m128i p) {
+    if (dark == 0) return ShadeEight(p, keep, keep, keep, to565);
+    const __m128i r = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskR), factor), maskR);
+    const __m128i g = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskG), factor), maskG);
+    const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, maskB), factor);
+    const __m128i rg = _mm_or_si128(r, g);
+    return _mm_or_si128(to565 ? _mm_slli_epi16(rg, 1) : rg, b);
+  };
+  for (; i + 8 <= count; i += 8) Store8(pixels + i, shade(Load8(pixels + i)));
+  if (i < count && count >= 8) {
+    // The last eight pixels in one turn: the first of them are shaded
+    // already and keep what they hold.
+    const __m128i p = Load8(pixels + count - 8);
+    const __m128i fresh = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                          _mm_set1_epi16(int16_t(7 - (count - i))));
+    Store8(pixels + count - 8, _mm_or_si128(_mm_and_si128(fresh, shade(p)), _mm_andnot_si128(fresh, p)));
+    return;
   }
 #endif
   const uint8_t* t = DarknessTable[dark];
@@ -236,6 +244,12 @@ void ShadePixelsUniformNarrow(uint16_t* pixels, int32_t dark, int32_t count, boo
     const uint32_t p = pixels[i];
     pixels[i] = Pack(t[(p >> 10) & 31], t[(p >> 5) & 31], t[p & 31], to565);
   }
+}
+
+}  // namespace
+
+void ShadePixelsUniformNarrow(uint16_t* pixels, int32_t dark, int32_t count, bool to565) {
+  ShadeUniformFrom(pixels, std::clamp(dark, 0, 31), 0, count, to565);
 }
 
 #if defined(VL_LIGHT_WIDE)
@@ -270,7 +284,7 @@ bool HaveWideUniformShading() {
     }
     _mm256_storeu_si256(at, _mm256_or_si256(to565 ? _mm256_slli_epi16(rg, 1) : rg, b));
   }
-  ShadePixelsUniformNarrow(pixels + i, dark, count - i, to565);
+  ShadeUniformFrom(pixels, dark, i, count, to565);
 }
 #else
 bool HaveWideUniformShading() { return false; }
