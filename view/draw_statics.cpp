@@ -345,11 +345,6 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
   const WorldScreenPoint corner = WorldViewCorner();
   const int32_t top = r.top + corner.y, bottom = r.bottom + corner.y;
   const int32_t left = r.left + corner.x, right = r.right + corner.x;
-  const uint16_t* order = CellOrder();
-  const int32_t baseX = GridWindowX(), baseY = GridWindowY();
-  auto meets = [&](const WorldRect& b) {
-    return !(b.top > bottom || b.bottom < top || b.left > right || b.right < left);
-  };
   const GumpRect targetRect{0, 0, target.pitch, target.height};
   const GumpRect cut = Intersect(ToClip(r), targetRect);
   // A walk started from within a draw (none does today) draws plainly: the
@@ -382,28 +377,17 @@ void DrawWorldObjectsInRect(const WorldRect& r, bool setTarget) {
     __builtin_prefetch(at + sizeof(CStaticObject) - 1);
   };
   constexpr int32_t kAhead = 6;
-  // While the walk only gathers, nothing changes a cell's bound before the
-  // walk reaches it: the answer found when the cell's head was fetched
-  // serves (one slot a cell of the kAhead + 1 in flight).
-  bool metAhead[8] = {};
-  static_assert(kAhead < 8);
-  if (plan)
-    for (int32_t i = 0; i < kAhead && i < kCellOrderCount; ++i)
-      metAhead[i] = meets(CellBound(baseX + (order[i] & 63), baseY + (order[i] >> 6)));
-  for (int32_t i = 0; i < kCellOrderCount; ++i) {
-    if (i + kAhead < kCellOrderCount) {
-      const int32_t ax = baseX + (order[i + kAhead] & 63), ay = baseY + (order[i + kAhead] >> 6);
-      const bool met = meets(CellBound(ax, ay));
-      metAhead[(i + kAhead) & 7] = met;
-      if (met) {
-        if (const CWorldObject* head = CellHead(ax, ay)) fetch(head);
-      }
+  // Only the cells whose bound meets the rectangle are visited: a cell
+  // none of whose objects meets it would be passed over whole. Nothing a
+  // walk draws links or cuts an object, so the cells found first serve.
+  std::array<uint16_t, kCellOrderCount> cells;
+  const int32_t cellCount = CellsMeetingInWalkOrder(WorldRect{left, top, right, bottom}, cells.data());
+  for (int32_t i = 0; i < cellCount; ++i) {
+    if (i + kAhead < cellCount) {
+      const uint16_t ahead = cells[size_t(i + kAhead)];
+      if (const CWorldObject* head = CellHead(ahead & 63, ahead >> 6)) fetch(head);
     }
-    const int32_t cx = (baseX + (order[i] & 63)) & 63;
-    const int32_t cy = (baseY + (order[i] >> 6)) & 63;
-    // A cell none of whose objects meets the rectangle is passed over
-    // without reading its list.
-    if (!(plan ? metAhead[i & 7] : meets(CellBound(cx, cy)))) continue;
+    const int32_t cx = cells[size_t(i)] & 63, cy = cells[size_t(i)] >> 6;
     for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
       if (e->cellNext) fetch(e->cellNext);
       const WorldRect& s = e->screenRect;

@@ -212,23 +212,28 @@ void ShadePixelsUniformNarrow(uint16_t* pixels, int32_t dark, int32_t count, boo
   dark = std::clamp(dark, 0, 31);
   int32_t i = 0;
 #if defined(__SSE2__)
-  if (dark == 0) {
-    const __m128i keep = _mm_set1_epi16(32);
-    for (; i + 8 <= count; i += 8) Store8(pixels + i, ShadeEight(Load8(pixels + i), keep, keep, keep, to565));
-  } else {
-    // Each channel in place: (c << s) * (32 - d) * 2^11 / 2^16 is
-    // (c * (32 - d) / 32) << s with the bits below s to mask away, and
-    // 32 - d fits the 16-bit multiplier's lanes shifted by 11 for d >= 1.
-    const __m128i factor = _mm_set1_epi16(int16_t(uint16_t((32 - dark) << 11)));
-    const __m128i maskR = _mm_set1_epi16(0x7C00), maskG = _mm_set1_epi16(0x03E0), maskB = _mm_set1_epi16(0x001F);
-    for (; i + 8 <= count; i += 8) {
-      const __m128i p = Load8(pixels + i);
-      const __m128i r = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskR), factor), maskR);
-      const __m128i g = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskG), factor), maskG);
-      const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, maskB), factor);
-      const __m128i rg = _mm_or_si128(r, g);
-      Store8(pixels + i, _mm_or_si128(to565 ? _mm_slli_epi16(rg, 1) : rg, b));
-    }
+  // Each channel in place: (c << s) * (32 - d) * 2^11 / 2^16 is
+  // (c * (32 - d) / 32) << s with the bits below s to mask away, and
+  // 32 - d fits the 16-bit multiplier's lanes shifted by 11 for d >= 1.
+  const __m128i factor = _mm_set1_epi16(int16_t(uint16_t((32 - dark) << 11)));
+  const __m128i maskR = _mm_set1_epi16(0x7C00), maskG = _mm_set1_epi16(0x03E0), maskB = _mm_set1_epi16(0x001F);
+  const __m128i keep = _mm_set1_epi16(32);
+  auto shade = [&](__m128i p) {
+    if (dark == 0) return ShadeEight(p, keep, keep, keep, to565);
+    const __m128i r = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskR), factor), maskR);
+    const __m128i g = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(p, maskG), factor), maskG);
+    const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, maskB), factor);
+    const __m128i rg = _mm_or_si128(r, g);
+    return _mm_or_si128(to565 ? _mm_slli_epi16(rg, 1) : rg, b);
+  };
+  if (count >= 8) {
+    // The last eight pixels are read before anything is written and go
+    // in one turn at the end, over pixels shaded already to the same
+    // values.
+    const __m128i last = Load8(pixels + count - 8);
+    for (; i + 8 <= count; i += 8) Store8(pixels + i, shade(Load8(pixels + i)));
+    if (i < count) Store8(pixels + count - 8, shade(last));
+    return;
   }
 #endif
   const uint8_t* t = DarknessTable[dark];
@@ -244,33 +249,46 @@ bool HaveWideUniformShading() {
   return have;
 }
 
-// The same arithmetic on 16 pixels a turn; the rest as above.
+namespace {
+// Sixteen pixels by one darkness: the narrow form's arithmetic.
+[[gnu::target("avx2")]] inline __m256i ShadeSixteen(__m256i p, int32_t dark, __m256i factor, bool to565) {
+  const __m256i maskR = _mm256_set1_epi16(0x7C00), maskG = _mm256_set1_epi16(0x03E0);
+  const __m256i maskB = _mm256_set1_epi16(0x001F);
+  __m256i rg, b;
+  if (dark == 0) {
+    // At darkness 0 the channels stay: 555 loses only the top bit, 565
+    // moves red and green up by one.
+    rg = _mm256_and_si256(p, _mm256_set1_epi16(0x7FE0));
+    b = _mm256_and_si256(p, maskB);
+  } else {
+    const __m256i r = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(p, maskR), factor), maskR);
+    const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(p, maskG), factor), maskG);
+    rg = _mm256_or_si256(r, g);
+    b = _mm256_mulhi_epu16(_mm256_and_si256(p, maskB), factor);
+  }
+  return _mm256_or_si256(to565 ? _mm256_slli_epi16(rg, 1) : rg, b);
+}
+}  // namespace
+
+// The same arithmetic on 16 pixels a turn.
 [[gnu::target("avx2")]] void ShadePixelsUniformWide(uint16_t* pixels, int32_t dark, int32_t count,
                                                     bool to565) {
   dark = std::clamp(dark, 0, 31);
-  const __m256i maskR = _mm256_set1_epi16(0x7C00), maskG = _mm256_set1_epi16(0x03E0);
-  const __m256i maskB = _mm256_set1_epi16(0x001F);
-  // At darkness 0 the channels stay: 555 loses only the top bit, 565
-  // moves red and green up by one.
+  if (count < 16) {
+    ShadePixelsUniformNarrow(pixels, dark, count, to565);
+    return;
+  }
   const __m256i factor = _mm256_set1_epi16(int16_t(uint16_t((32 - std::max(dark, 1)) << 11)));
-  const __m256i low = _mm256_set1_epi16(0x7FE0);
+  // As in the narrow form, the last sixteen pixels are read first and go
+  // in one turn at the end.
+  auto* const lastAt = reinterpret_cast<__m256i*>(pixels + count - 16);
+  const __m256i last = _mm256_loadu_si256(lastAt);
   int32_t i = 0;
   for (; i + 16 <= count; i += 16) {
     auto* at = reinterpret_cast<__m256i*>(pixels + i);
-    const __m256i p = _mm256_loadu_si256(at);
-    __m256i rg, b;
-    if (dark == 0) {
-      rg = _mm256_and_si256(p, low);
-      b = _mm256_and_si256(p, maskB);
-    } else {
-      const __m256i r = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(p, maskR), factor), maskR);
-      const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(p, maskG), factor), maskG);
-      rg = _mm256_or_si256(r, g);
-      b = _mm256_mulhi_epu16(_mm256_and_si256(p, maskB), factor);
-    }
-    _mm256_storeu_si256(at, _mm256_or_si256(to565 ? _mm256_slli_epi16(rg, 1) : rg, b));
+    _mm256_storeu_si256(at, ShadeSixteen(_mm256_loadu_si256(at), dark, factor, to565));
   }
-  ShadePixelsUniformNarrow(pixels + i, dark, count - i, to565);
+  if (i < count) _mm256_storeu_si256(lastAt, ShadeSixteen(last, dark, factor, to565));
 }
 #else
 bool HaveWideUniformShading() { return false; }

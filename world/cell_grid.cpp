@@ -56,12 +56,48 @@ namespace {
 int32_t g_windowX = -128, g_windowY = -128;
 int32_t g_baseX = 0, g_baseY = 0;
 
+// The bounds again, side by side in the walk's order: place i holds the
+// bound of the cell that the order's i-th window offset stands for under
+// the window now, and each group of eight places the union of theirs
+// (eight places in a row of the order lie side by side on the screen). A
+// walk tests four groups a turn, and the places of a group met, over lines
+// read in order, where the bounds themselves lie scattered as the order
+// jumps about the grid. Kept in step with every bound written; the
+// window's moves lay them out again. The places past the order's end meet
+// nothing.
+constexpr size_t kGroup = 8;
+constexpr size_t kOrderedPlaces = (size_t(kCellOrderCount) + kGroup - 1) / kGroup * kGroup;
+constexpr size_t kGroups = kOrderedPlaces / kGroup;
+template <size_t N>
+struct SidesOf {
+  alignas(16) std::array<int32_t, N> left, top, right, bottom;
+};
+struct OrderedBounds {
+  SidesOf<kOrderedPlaces> places;
+  SidesOf<(kGroups + 3) / 4 * 4> groups;
+};
+OrderedBounds MakeEmptyOrderedBounds() {
+  OrderedBounds o;
+  o.places.left.fill(INT32_MAX);
+  o.places.top.fill(INT32_MAX);
+  o.places.right.fill(INT32_MIN);
+  o.places.bottom.fill(INT32_MIN);
+  o.groups.left.fill(INT32_MAX);
+  o.groups.top.fill(INT32_MAX);
+  o.groups.right.fill(INT32_MIN);
+  o.groups.bottom.fill(INT32_MIN);
+  return o;
+}
+OrderedBounds g_orderedBounds = MakeEmptyOrderedBounds();
+
 constexpr uintptr_t kFreedHeapFill = 0xFEEEFEEEu;
 
 // Cells whose list may no longer run in draw-z order (a slice appended to a
 // cell without land can sit below what is before it); cleared when the cell
 // empties.
 std::array<uint8_t, kCells> g_unsorted{};
+
+void SetBound(size_t cell, const WorldRect& b);
 
 void GrowBound(WorldRect& b, const WorldRect& s) {
   b.left = std::min(b.left, s.left);
@@ -72,16 +108,19 @@ void GrowBound(WorldRect& b, const WorldRect& s) {
 
 // Grows the bound of the cell that now holds the object by its rectangle.
 void IncludeInBound(const CWorldObject* object) {
-  if (object->linkedCell >= 0) GrowBound(g_CellBounds[size_t(object->linkedCell)], object->screenRect);
+  if (object->linkedCell < 0) return;
+  WorldRect b = g_CellBounds[size_t(object->linkedCell)];
+  GrowBound(b, object->screenRect);
+  SetBound(size_t(object->linkedCell), b);
 }
 
 // After `cut` left the cell: an object strictly inside the exact union on
 // every side is not what any side of it comes from, so the union of what
 // stays is the same.
 void NoteCutFromBound(int32_t cell, const WorldRect& cut) {
-  WorldRect& b = g_CellBounds[size_t(cell)];
+  const WorldRect& b = g_CellBounds[size_t(cell)];
   if (!g_CellLists[size_t(cell)]) {
-    b = kNoBound;
+    SetBound(size_t(cell), kNoBound);
     g_CellBoundStale[size_t(cell)] = 0;
     return;
   }
@@ -132,6 +171,55 @@ std::array<int16_t, kCells> BuildOrderPlaces() {
   return places;
 }
 const std::array<int16_t, kCells> g_orderPlace = BuildOrderPlaces();
+
+// The place in the walk's order of a cell under the window now; -1 for a
+// cell the walk never visits.
+int32_t OrderPlaceOfCell(size_t cell) {
+  const int32_t u = (int32_t(cell & 63) - g_windowX) & 63, v = (int32_t(cell >> 6) - g_windowY) & 63;
+  return g_orderPlace[size_t(v * 64 + u)];
+}
+
+// Copies the cell's bound to its place; gives the place (-1: none).
+int32_t MirrorBound(size_t cell) {
+  const int32_t place = OrderPlaceOfCell(cell);
+  if (place < 0) return place;
+  const WorldRect& b = g_CellBounds[cell];
+  SidesOf<kOrderedPlaces>& p = g_orderedBounds.places;
+  p.left[size_t(place)] = b.left;
+  p.top[size_t(place)] = b.top;
+  p.right[size_t(place)] = b.right;
+  p.bottom[size_t(place)] = b.bottom;
+  return place;
+}
+
+void UniteGroup(size_t group) {
+  const SidesOf<kOrderedPlaces>& p = g_orderedBounds.places;
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  for (size_t i = group * kGroup; i < group * kGroup + kGroup; ++i) {
+    left = std::min(left, p.left[i]);
+    top = std::min(top, p.top[i]);
+    right = std::max(right, p.right[i]);
+    bottom = std::max(bottom, p.bottom[i]);
+  }
+  SidesOf<g_orderedBounds.groups.left.size()>& g = g_orderedBounds.groups;
+  g.left[group] = left;
+  g.top[group] = top;
+  g.right[group] = right;
+  g.bottom[group] = bottom;
+}
+
+// Every bound written goes through here, so that the ordered copy follows.
+void SetBound(size_t cell, const WorldRect& b) {
+  g_CellBounds[cell] = b;
+  const int32_t place = MirrorBound(cell);
+  if (place >= 0) UniteGroup(size_t(place) / kGroup);
+}
+
+// After the window moved: the places stand for other cells.
+void LayOutOrderedBounds() {
+  for (size_t cell = 0; cell < size_t(kCells); ++cell) MirrorBound(cell);
+  for (size_t group = 0; group < kGroups; ++group) UniteGroup(group);
+}
 
 // Joins the neighbours and clears the links; a head that is not where the
 // cell says is found by searching every head.
@@ -214,6 +302,7 @@ void ClearCellGrid() {
   g_CellLists.fill(nullptr);
   g_unsorted.fill(0);
   g_CellBounds.fill(kNoBound);
+  g_orderedBounds = MakeEmptyOrderedBounds();
   g_CellBoundStale.fill(0);
   ++g_listChanges;
   NoteZRangesChanged();
@@ -349,6 +438,7 @@ void ShiftGridWindow(int32_t dx, int32_t dy) {
   g_windowY += dy;
   g_baseX = g_windowX & 63;
   g_baseY = g_windowY & 63;
+  LayOutOrderedBounds();
 }
 
 void ScrollCellGrid() {
@@ -370,6 +460,7 @@ void ScrollCellGrid() {
   g_windowY = ny;
   g_baseX = nx & 63;
   g_baseY = ny & 63;
+  LayOutOrderedBounds();
   if (std::abs(dx) >= 64 || std::abs(dy) >= 64) {
     SweepAllCells();
     return;
@@ -515,42 +606,52 @@ void CMobile::UnlinkFromGrid() {
 void CPlayerMobile::UnlinkFromGrid() { CMobile::UnlinkFromGrid(); }
 
 int32_t CellsMeetingInWalkOrder(const WorldRect& r, uint16_t* cells) {
-  for (size_t at = 0; at < size_t(kCells); at += 8) {
-    uint64_t flags = 0;
-    std::memcpy(&flags, &g_CellBoundStale[at], sizeof flags);
-    if (flags == 0) continue;
-    for (size_t k = at; k < at + 8; ++k)
-      if (g_CellBoundStale[k]) RecomputeCellBound(int32_t(k));
-  }
-  // The walk's places of the cells met, one bit each, read in order after.
-  std::array<uint64_t, (kCellOrderCount + 63) / 64> met{};
-  const int32_t baseX = g_windowX, baseY = g_windowY;
-#if defined(__SSE2__)
-  // A bound misses when its left or top lies beyond the rectangle's right
-  // or bottom, or its right or bottom short of the left or top.
-  const __m128i beyond = _mm_setr_epi32(r.right, r.bottom, INT32_MAX, INT32_MAX);
-  const __m128i shortOf = _mm_setr_epi32(INT32_MIN, INT32_MIN, r.left, r.top);
-#endif
-  for (int32_t cell = 0; cell < kCells; ++cell) {
-    const WorldRect& b = g_CellBounds[size_t(cell)];
-#if defined(__SSE2__)
-    static_assert(sizeof(WorldRect) == 16);
-    const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b));
-    const __m128i misses = _mm_or_si128(_mm_cmpgt_epi32(box, beyond), _mm_cmpgt_epi32(shortOf, box));
-    if (_mm_movemask_epi8(misses) != 0) continue;
-#else
-    if (b.top > r.bottom || b.bottom < r.top || b.left > r.right || b.right < r.left) continue;
-#endif
-    const int32_t u = ((cell & 63) - baseX) & 63, v = ((cell >> 6) - baseY) & 63;
-    const int32_t place = g_orderPlace[size_t(v * 64 + u)];
-    if (place >= 0) met[size_t(place) >> 6] |= uint64_t(1) << (place & 63);
-  }
   int32_t n = 0;
-  for (size_t w = 0; w < met.size(); ++w) {
-    for (uint64_t bits = met[w]; bits != 0; bits &= bits - 1) {
-      const uint16_t o = g_cellOrder[w * 64 + size_t(std::countr_zero(bits))];
-      const int32_t cx = (baseX + (o & 63)) & 63, cy = (baseY + (o >> 6)) & 63;
-      cells[n++] = uint16_t(cy * 64 + cx);
+  // A place met (edges included) is listed; a stale bound, which may be
+  // wider than its list's union, is taken again and tested again.
+  auto take = [&](size_t place) {
+    if (place >= size_t(kCellOrderCount)) return;
+    const uint16_t off = g_cellOrder[place];
+    const int32_t cx = (g_windowX + (off & 63)) & 63, cy = (g_windowY + (off >> 6)) & 63;
+    const size_t cell = size_t(cy * 64 + cx);
+    if (g_CellBoundStale[cell]) {
+      RecomputeCellBound(int32_t(cell));
+      const WorldRect& b = g_CellBounds[cell];
+      if (b.left > r.right || b.right < r.left || b.top > r.bottom || b.bottom < r.top) return;
+    }
+    cells[n++] = uint16_t(cell);
+  };
+  // Four bounds of one side array from `i` on, each tested: bit k set when
+  // the bound at i + k meets the rectangle.
+  auto meetFour = [&r]<size_t N>(const SidesOf<N>& sides, size_t i) {
+    uint32_t met = 0;
+#if defined(__SSE2__)
+    auto at = [i](const std::array<int32_t, N>& side) {
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(side.data() + i));
+    };
+    // A bound misses when a side lies beyond the rectangle's opposite side.
+    const __m128i misses = _mm_or_si128(
+        _mm_or_si128(_mm_cmpgt_epi32(at(sides.left), _mm_set1_epi32(r.right)),
+                     _mm_cmpgt_epi32(_mm_set1_epi32(r.left), at(sides.right))),
+        _mm_or_si128(_mm_cmpgt_epi32(at(sides.top), _mm_set1_epi32(r.bottom)),
+                     _mm_cmpgt_epi32(_mm_set1_epi32(r.top), at(sides.bottom))));
+    met = ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(misses))) & 15u;
+#else
+    for (size_t k = 0; k < 4; ++k)
+      if (!(sides.left[i + k] > r.right || sides.right[i + k] < r.left ||
+            sides.top[i + k] > r.bottom || sides.bottom[i + k] < r.top))
+        met |= 1u << k;
+#endif
+    return met;
+  };
+  const OrderedBounds& o = g_orderedBounds;
+  for (size_t four = 0; four < kGroups; four += 4) {
+    for (uint32_t groups = meetFour(o.groups, four); groups != 0; groups &= groups - 1) {
+      const size_t first = (four + size_t(std::countr_zero(groups))) * kGroup;
+      if (first >= kOrderedPlaces) break;
+      for (size_t at = first; at < first + kGroup; at += 4)
+        for (uint32_t met = meetFour(o.places, at); met != 0; met &= met - 1)
+          take(at + size_t(std::countr_zero(met)));
     }
   }
   return n;
@@ -559,6 +660,6 @@ int32_t CellsMeetingInWalkOrder(const WorldRect& r, uint16_t* cells) {
 void RecomputeCellBound(int32_t cell) {
   WorldRect b = kNoBound;
   for (const CWorldObject* e = g_CellLists[size_t(cell)]; e; e = e->cellNext) GrowBound(b, e->screenRect);
-  g_CellBounds[size_t(cell)] = b;
+  SetBound(size_t(cell), b);
   g_CellBoundStale[size_t(cell)] = 0;
 }

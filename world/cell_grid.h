@@ -49,9 +49,11 @@ inline WorldRect CellBound(int32_t cx, int32_t cy) {
 }
 // The cells of the draw walk whose bounds meet the rectangle, edges
 // included, written to `cells` (cy * 64 + cx; room for kCellOrderCount) in
-// the walk's order; gives how many. Stale bounds are taken again first. One
-// pass over the bounds in memory order, where the walk's order jumps about
-// the grid: a pick at a point then visits just the cells that may hold it.
+// the walk's order; gives how many. A stale bound that meets it is taken
+// again and tested again. One pass over a copy of the bounds laid out in
+// the walk's order, where the bounds themselves lie scattered as the order
+// jumps about the grid: a pick at a point, or the draw of a strip, then
+// visits just the cells that may hold what it looks for.
 int32_t CellsMeetingInWalkOrder(const WorldRect& r, uint16_t* cells);
 // The window corner (world tiles) and the base cell.
 int32_t GridWindowX();

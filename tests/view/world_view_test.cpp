@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@
 #include "view/circle_trans.h"
 #include "view/light.h"
 #include "view/world_view.h"
+#include "world/cell_grid.h"
 #include "world/seasons.h"
+#include "world/terrain.h"
 #include "view/world_view_gump.h"
 #include "view/name_plate.h"
 #include "ui/gump_list.h"
@@ -335,6 +338,119 @@ TEST_F(ViewTest, AScrolledAndRedrawnViewEqualsTheWorldDrawnWhole) {
     int64_t differing = 0;
     for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != scrolled[i];
     EXPECT_EQ(differing, 0) << dx << "," << dy;
+  }
+}
+
+// What the view shows, drawn the plain way: every cell in the walk's
+// order, each cell's list from its head, every shown object whose screen
+// rectangle meets the view drawn whole over what the earlier ones drew. No
+// light: the scene is lit full.
+std::vector<uint16_t> DrawnCellByCell(int32_t w, int32_t h) {
+  std::vector<uint16_t> pixels(size_t(w) * size_t(h), 0);
+  SetBlitTarget(pixels.data(), w, h);
+  const WorldScreenPoint corner = WorldViewCorner();
+  const uint16_t* order = CellOrder();
+  for (int32_t i = 0; i < kCellOrderCount; ++i) {
+    const int32_t cx = GridWindowX() + (order[i] & 63), cy = GridWindowY() + (order[i] >> 6);
+    for (CWorldObject* e = CellHead(cx, cy); e; e = e->cellNext) {
+      const WorldRect& s = e->screenRect;
+      if (e->IsHiddenFromView() || s.left > corner.x + w || s.right < corner.x ||
+          s.top > corner.y + h || s.bottom < corner.y)
+        continue;
+      DrawWorldObject(e, WorldRect{0, 0, w, h});
+    }
+  }
+  return pixels;
+}
+
+int64_t Differing(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+  if (a.size() != b.size()) return -1;
+  int64_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+TEST_F(ViewTest, AfterEachChangeToTheCellsAScrollDrawsWhatTheCellsHold) {
+  testdata::RegisterArt(5, std::vector<uint8_t>(size_t(kLandArtPixels) * 2, 0x35));
+  testdata::RegisterSolidStaticArt(0x100, 10, 30, 0x7C00);
+  testdata::RegisterSolidStaticArt(0x101, 40, 120, 0x03E0);
+  testdata::RegisterSolidStaticArt(0x102, 16, 16, 0x001F);
+  GlobalLightLevel = 0;
+  PersonalLightLevel = 0;
+  // Each change is made to the world below after a first picture, with the
+  // wrap inside the view; the scroll that follows must show what the cells
+  // then hold, in the strips it uncovers and in the rectangles the change
+  // lists. The objects stand near the view's left and top edges, which a
+  // scroll by (-22, -11) uncovers.
+  struct Change {
+    const char* what;
+    std::function<void(std::vector<CStaticObject*>&)> make;
+  };
+  const std::vector<Change> changes = {
+      {"an object enters a cell, reaching past its bound",
+       [](std::vector<CStaticObject*>&) {
+         CStaticObject* s = CreateStaticObject(0x101);
+         s->PlaceAt({int16_t(kX - 6), int16_t(kY - 4), 0});
+       }},
+      {"an object enters an empty cell",
+       [](std::vector<CStaticObject*>&) {
+         CStaticObject* s = CreateStaticObject(0x101);
+         s->PlaceAt({int16_t(kX - 4), int16_t(kY - 4), 0});
+       }},
+      {"an object leaves its cell",
+       [](std::vector<CStaticObject*>& o) {
+         o[0]->RemoveFromWorld();
+         o[0]->Release();
+       }},
+      {"the last object of a cell goes", [](std::vector<CStaticObject*>& o) { o[2]->Release(); }},
+      {"an object moves within its cell",
+       [](std::vector<CStaticObject*>& o) { o[1]->PlaceAt({o[1]->x, o[1]->y, 20}); }},
+      {"an object's rectangle changes in its cell",
+       [](std::vector<CStaticObject*>& o) {
+         o[0]->UnlinkFromGrid();
+         o[0]->graphic = o[0]->displayGraphic = 0x101;
+         o[0]->LinkIntoGrid();
+       }},
+      {"an item moves to another cell",
+       [](std::vector<CStaticObject*>& o) { o[3]->PlaceAt({int16_t(kX - 8), int16_t(kY - 1), 0}); }},
+      // Cells move in the walk's order at the grid's edges: the view is
+      // drawn again over the new window.
+      {"the grid window moves",
+       [](std::vector<CStaticObject*>&) {
+         g_WorldCentre = {kX + 2, kY + 1, 0};
+         ScrollCellGrid();
+         AddDirtyRect(0, 0, GetScreenWidth(), GetScreenHeight());
+       }},
+  };
+  for (const Change& change : changes) {
+    scene = std::make_unique<WorldScene>();
+    ReleaseAllWorldObjects();
+    g_WorldCentre = {kX, kY, 0};
+    ScrollCellGrid();
+    // Land all round but for one tile near the top, whose cell stays empty
+    // (nothing that moves comes near it: where nothing draws, a listed
+    // rectangle keeps what it showed).
+    for (int32_t y = kY - 24; y <= kY + 24; ++y)
+      for (int32_t x = kX - 24; x <= kX + 24; ++x)
+        if (x != kX - 4 || y != kY - 4) scene->Land(x, y, 0, 5);
+    std::vector<CStaticObject*> objects = {scene->Static(kX - 5, kY - 5, 0, 0x100),
+                                           scene->Static(kX - 5, kY - 5, 5, 0x102),
+                                           scene->Static(kX - 9, kY - 2, 0, 0x100),
+                                           scene->Item(ItemSerial(7), kX - 7, kY - 3, 0, 0x102)};
+    Look();
+    RedrawWhole();
+    ScrollView(300, 133);
+    SetWorldViewCorner(WorldViewCorner().x - 300, WorldViewCorner().y - 133);
+    RenderWorldView();
+    change.make(objects);
+    ScrollView(-22, -11);
+    SetWorldViewCorner(WorldViewCorner().x + 22, WorldViewCorner().y + 11);
+    RenderWorldView();
+    const std::vector<uint16_t> scrolled = View();
+    const std::vector<uint16_t> expected = DrawnCellByCell(W(), H());
+    EXPECT_EQ(Differing(scrolled, expected), 0) << change.what;
+    RedrawWhole();
+    EXPECT_EQ(Differing(View(), expected), 0) << change.what << ", drawn whole";
   }
 }
 
