@@ -105,27 +105,27 @@ class BasicNumberReader {
         return 0;
       }
     }
-    // Summed without a check per digit (past 19 digits the sum wraps);
-    // a run longer than ten digits is summed again, held at 2^32, which
-    // already lies past either end of the i32 range.
+    // Summed without a check per digit: nine digits always fit the i32
+    // range, and a longer run is read again by Wide.
     const char* const digits = p;
-    uint64_t value = digit;
+    uint32_t value = digit;
     while (More(++p) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) value = value * 10 + digit;
-    if (p - digits > 10) [[unlikely]]
-      value = Held(digits, p);
     p_ = p;
-    constexpr uint64_t kMax = std::numeric_limits<int32_t>::max();
-    if (!negative) [[likely]]
-      return int32_t(std::min(value, kMax));
-    return int32_t(-int64_t(std::min(value, kMax + 1)));
+    if (p - digits > 9) [[unlikely]]
+      return Wide(digits, p, negative);
+    return negative ? -int32_t(value) : int32_t(value);
   }
 
  private:
-  [[gnu::noinline]] static uint64_t Held(const char* digits, const char* end) {
+  // A run of digits summed held at 2^32, which already lies past either
+  // end of the i32 range, then held at that range.
+  [[gnu::noinline]] static int32_t Wide(const char* digits, const char* end, bool negative) {
     constexpr uint64_t kCap = uint64_t{1} << 32;
     uint64_t value = 0;
     for (const char* d = digits; d < end; ++d) value = std::min(value * 10 + uint64_t(*d - '0'), kCap);
-    return value;
+    const uint64_t limit = uint64_t{std::numeric_limits<int32_t>::max()} + (negative ? 1 : 0);
+    value = std::min(value, limit);
+    return negative ? int32_t(-int64_t(value)) : int32_t(value);
   }
   bool More(const char* p) const { return !kBounded || p < end_; }
   const char* p_;
@@ -655,7 +655,7 @@ struct Parser {
 
   // `rest` is followed in memory by white space and a "}". False ends the
   // parse.
-  [[gnu::noinline]] bool Run(Command command, std::string_view rest) {
+  bool Run(Command command, std::string_view rest) {
     // The command's numbers come first, all read by one loop: a reader
     // written out in every case would make the switch many times larger
     // than the few instructions each case needs.
@@ -1058,9 +1058,7 @@ thread_local ElementCacheCloser t_ElementCacheCloser;
 
 void* CGenericGumpElement::operator new(size_t size) {
   if (size > kElementBlock) return ::operator new(size);
-  ElementCache& cache = t_ElementCache;
-  (void)&t_ElementCacheCloser;  // registers the thread's closer
-  if (void* b = cache.Take()) return b;
+  if (void* b = t_ElementCache.Take()) return b;
   return ::operator new(kElementBlock);
 }
 
@@ -1069,7 +1067,9 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
   if (cache.closed) return ::operator delete(block, kElementBlock);
-  (void)&t_ElementCacheCloser;  // a thread that only frees gives its blocks back too
+  // The first block a thread keeps registers its closer, also on a thread
+  // that only frees.
+  if (!cache.ring) (void)&t_ElementCacheCloser;
   if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
 }
 
