@@ -93,30 +93,39 @@ class BasicNumberReader {
     const char* p = p_;
     // Numbers are mostly one blank apart: that case looks at no other
     // white space and no sign.
-    if (More(p) && *p == ' ') ++p;
-    uint32_t digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
-    bool negative = false;
-    if (digit > 9) [[unlikely]] {
-      while (More(p) && IsSpace(*p)) ++p;
-      if (More(p) && (*p == '-' || *p == '+')) negative = *p++ == '-';
-      digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
-      if (digit > 9) {
-        p_ = end_;  // every later value reads as 0 too
-        return 0;
-      }
-    }
-    // Summed without a check per digit: nine digits always fit the i32
-    // range, and a longer run is read again by Wide.
-    const char* const digits = p;
-    uint32_t value = digit;
-    while (More(++p) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) value = value * 10 + digit;
-    p_ = p;
-    if (p - digits > 9) [[unlikely]]
-      return Wide(digits, p, negative);
-    return negative ? -int32_t(value) : int32_t(value);
+    if (More(p, end_) && *p == ' ') ++p;
+    const uint32_t digit = More(p, end_) ? uint32_t(uint8_t(*p) - '0') : 10;
+    const Read read = digit <= 9 ? Digits(p, end_, digit, false) : NextAfter(p, end_);
+    p_ = read.next;
+    return read.value;
   }
 
  private:
+  struct Read {
+    int32_t value;
+    const char* next;
+  };
+  // The number at `p`, past any white space and a sign.
+  [[gnu::noinline]] static Read NextAfter(const char* p, const char* end) {
+    while (More(p, end) && IsSpace(*p)) ++p;
+    bool negative = false;
+    if (More(p, end) && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    const uint32_t digit = More(p, end) ? uint32_t(uint8_t(*p) - '0') : 10;
+    if (digit > 9) return {0, end};  // every later value reads as 0 too
+    return Digits(p, end, digit, negative);
+  }
+  // The run of digits at `p`, whose first is `digit`. Summed without a
+  // check per digit: nine digits always fit the i32 range, and a longer run
+  // is read again by Wide.
+  [[gnu::always_inline]] static Read Digits(const char* p, const char* end, uint32_t digit,
+                                            bool negative) {
+    const char* const digits = p;
+    uint32_t value = digit;
+    while (More(++p, end) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) value = value * 10 + digit;
+    if (p - digits > 9) [[unlikely]]
+      return {Wide(digits, p, negative), p};
+    return {negative ? -int32_t(value) : int32_t(value), p};
+  }
   // A run of digits summed held at 2^32, which already lies past either
   // end of the i32 range, then held at that range.
   [[gnu::noinline]] static int32_t Wide(const char* digits, const char* end, bool negative) {
@@ -127,7 +136,7 @@ class BasicNumberReader {
     value = std::min(value, limit);
     return negative ? int32_t(-int64_t(value)) : int32_t(value);
   }
-  bool More(const char* p) const { return !kBounded || p < end_; }
+  static bool More(const char* p, const char* end) { return !kBounded || p < end; }
   const char* p_;
   const char* end_;
 };
