@@ -1331,7 +1331,7 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
   const char* const end = nul ? static_cast<const char*>(nul) : start + bytes.size();
   // Room for about one element per 32 bytes (a large layout's commands
   // run shorter than that) saves most of the list's growth steps.
-  out.elements.reserve(std::min<size_t>(size_t(end - start) / 128, 4096));
+  out.elements.reserve(std::min<size_t>(size_t(end - start) / 32, 4096));
   Parser parser{out, lines, owner, 0, 0, nullptr, {}, nullptr, {}, {}};
   // The commands are read in place, with no copy.
   const char* p = start;
