@@ -91,37 +91,52 @@ class BasicNumberReader {
       : p_(text.data()), end_(text.data() + text.size()) {}
   [[gnu::always_inline]] int32_t Next() {
     const char* p = p_;
-    while (More(p) && IsSpace(*p)) ++p;
-    bool negative = false;
-    uint32_t digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
-    if (digit > 9) {
-      // Not a digit: a sign, or no number.
-      if (More(p) && (*p == '-' || *p == '+')) {
-        negative = *p++ == '-';
-        digit = More(p) ? uint32_t(uint8_t(*p) - '0') : 10;
-      }
-      if (digit > 9) {
-        p_ = end_;  // every later value reads as 0 too
-        return 0;
-      }
-    }
-    // Held at 2^32 once it gets there, which already lies past either end
-    // of the i32 range.
-    constexpr uint64_t kCap = uint64_t{1} << 32;
-    uint64_t value = digit;
-    while (More(++p) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) {
-      value = value * 10 + digit;
-      if (value > kCap) [[unlikely]]
-        value = kCap;
-    }
-    p_ = p;
-    const uint64_t limit = uint64_t{std::numeric_limits<int32_t>::max()} + (negative ? 1 : 0);
-    if (value > limit) value = limit;
-    return negative ? int32_t(-int64_t(value)) : int32_t(value);
+    // Numbers are mostly one blank apart: that case looks at no other
+    // white space and no sign.
+    if (More(p, end_) && *p == ' ') ++p;
+    const uint32_t digit = More(p, end_) ? uint32_t(uint8_t(*p) - '0') : 10;
+    const Read read = digit <= 9 ? Digits(p, end_, digit, false) : NextAfter(p, end_);
+    p_ = read.next;
+    return read.value;
   }
 
  private:
-  bool More(const char* p) const { return !kBounded || p < end_; }
+  struct Read {
+    int32_t value;
+    const char* next;
+  };
+  // The number at `p`, past any white space and a sign.
+  [[gnu::noinline]] static Read NextAfter(const char* p, const char* end) {
+    while (More(p, end) && IsSpace(*p)) ++p;
+    bool negative = false;
+    if (More(p, end) && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    const uint32_t digit = More(p, end) ? uint32_t(uint8_t(*p) - '0') : 10;
+    if (digit > 9) return {0, end};  // every later value reads as 0 too
+    return Digits(p, end, digit, negative);
+  }
+  // The run of digits at `p`, whose first is `digit`. Summed without a
+  // check per digit: nine digits always fit the i32 range, and a longer run
+  // is read again by Wide.
+  [[gnu::always_inline]] static Read Digits(const char* p, const char* end, uint32_t digit,
+                                            bool negative) {
+    const char* const digits = p;
+    uint32_t value = digit;
+    while (More(++p, end) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) value = value * 10 + digit;
+    if (p - digits > 9) [[unlikely]]
+      return {Wide(digits, p, negative), p};
+    return {negative ? -int32_t(value) : int32_t(value), p};
+  }
+  // A run of digits summed held at 2^32, which already lies past either
+  // end of the i32 range, then held at that range.
+  [[gnu::noinline]] static int32_t Wide(const char* digits, const char* end, bool negative) {
+    constexpr uint64_t kCap = uint64_t{1} << 32;
+    uint64_t value = 0;
+    for (const char* d = digits; d < end; ++d) value = std::min(value * 10 + uint64_t(*d - '0'), kCap);
+    const uint64_t limit = uint64_t{std::numeric_limits<int32_t>::max()} + (negative ? 1 : 0);
+    value = std::min(value, limit);
+    return negative ? int32_t(-int64_t(value)) : int32_t(value);
+  }
+  static bool More(const char* p, const char* end) { return !kBounded || p < end; }
   const char* p_;
   const char* end_;
 };
@@ -412,6 +427,40 @@ Command Classify(PackedWord word, size_t length) {
   return e.word == w ? e.command : Command::kUnknown;
 }
 
+// How many numbers each command starts with, in the order of Command.
+constexpr size_t kMostNumbers = 11;
+constexpr uint8_t kNumberCount[] = {
+    0,   // unknown
+    7,   // button: x, y, up, down, type, parameter, id
+    11,  // buttontileart: as button, then art, hue, x, y of the tile
+    6,   // checkbox: x, y, off, on, state, id
+    4,   // checkertrans: x, y, width, height
+    6,   // croppedtext: x, y, width, height, hue, line
+    0,   // endgroup
+    1,   // group: id
+    0,   // gumppic: read word by word
+    5,   // gumppictiled: x, y, width, height, art
+    7,   // htmlgump: x, y, width, height, line, background, scroll bar
+    1,   // mastergump: id
+    0,   // noclose
+    0,   // nodispose
+    0,   // nomove
+    1,   // page
+    6,   // radio: as checkbox
+    5,   // resizepic: x, y, art, width, height
+    4,   // text: x, y, hue, line
+    7,   // textentry: x, y, width, height, hue, id, line
+    8,   // textentrylimited: as textentry, then the limit
+    2,   // tilepic: x, y, then the art word
+    4,   // tilepichue: x, y, art, hue
+    1,   // tooltip: number
+    7,   // xmfhtmlgump: x, y, width, height, message, background, scroll bar
+    8,   // xmfhtmlgumpcolor: as xmfhtmlgump, then the colour
+    0,   // xmfhtmltok: read word by word
+};
+static_assert(std::size(kNumberCount) == size_t(Command::kXmfHtmlTok) + 1);
+static_assert(std::ranges::max(kNumberCount) == kMostNumbers);
+
 // The parser's state over one layout.
 struct Parser {
   GenericLayout& out;
@@ -511,10 +560,22 @@ struct Parser {
     }
   }
 
+  // The size of a gump picture, kept in a small table by art id as the
+  // text sizes are: a layout draws its few buttons and boxes again and
+  // again, and no art changes during a parse.
+  struct ArtSize {
+    int64_t art = -1 - int64_t{std::numeric_limits<int32_t>::max()} - 1;  // none yet
+    int32_t width = 0, height = 0;
+  };
+  ArtSize artSizes[32];
+
   void AddArtSized(CGenericGumpElement& e, int32_t x, int32_t y, int32_t art) {
-    int32_t w = 0, h = 0;
-    GetGumpSize(art, w, h);
-    Place(e, x, y, w, h);
+    ArtSize& slot = artSizes[uint32_t(art) % std::size(artSizes)];
+    if (slot.art != art) {
+      slot.art = art;
+      GetGumpSize(art, slot.width, slot.height);
+    }
+    Place(e, x, y, slot.width, slot.height);
   }
 
   void AddTile(int32_t x, int32_t y, int32_t art, int32_t hue, bool hueGiven) {
@@ -528,21 +589,18 @@ struct Parser {
     Place(*e, x, y, image ? image->width : 0, image ? image->height : 0);
   }
 
-  void AddHtml(std::string_view rest, bool fromLine, bool withColour) {
-    CommandNumberReader r(rest);
-    const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), what = r.Next();
-    const int32_t background = r.Next(), scrollbar = r.Next();
-    const int32_t colour = withColour ? r.Next() : 0;
+  // x, y, width, height, text, background, scroll bar (and colour).
+  void AddHtml(const int32_t* v, bool fromLine, bool withColour) {
     auto* e = Add<CGenericHtmlElement>(kGenericHtml);
     if (!e) return;
-    Place(*e, x, y, w, h);
+    Place(*e, v[0], v[1], v[2], v[3]);
     if (fromLine)
-      e->text.assign(Line(what));
+      e->text.assign(Line(v[4]));
     else
-      e->text = Cliloc(what);
-    e->background = background;
-    e->scrollbar = scrollbar;
-    e->colour = colour;
+      e->text = Cliloc(v[4]);
+    e->background = v[5];
+    e->scrollbar = v[6];
+    e->colour = withColour ? v[7] : 0;
   }
 
   // False ends the parse.
@@ -607,12 +665,18 @@ struct Parser {
   // `rest` is followed in memory by white space and a "}". False ends the
   // parse.
   bool Run(Command command, std::string_view rest) {
+    // The command's numbers come first, all read by one loop: a reader
+    // written out in every case would make the switch many times larger
+    // than the few instructions each case needs.
+    int32_t v[kMostNumbers];
     CommandNumberReader r(rest);
+    const size_t count = kNumberCount[size_t(command)];
+    for (size_t i = 0; i < count; ++i) v[i] = r.Next();
     switch (command) {
       case Command::kUnknown:
         break;
       case Command::kPage:
-        page = r.Next();
+        page = v[0];
         group = 0;
         groupElement = nullptr;
         break;
@@ -626,7 +690,7 @@ struct Parser {
         out.closable = 0;
         break;
       case Command::kGroup: {
-          const int32_t id = r.Next();
+        const int32_t id = v[0];
         CGenericGumpElement* e = Add(kGenericGroup);
         if (e) e->groupId = id;
         group = id;
@@ -641,7 +705,6 @@ struct Parser {
         GumpPic(rest);
         break;
       case Command::kTilePic: {
-        const int32_t x = r.Next(), y = r.Next();
         BlankWords words(rest);
         std::string_view token;
         for (int i = 0; i < 3; ++i)
@@ -653,34 +716,25 @@ struct Parser {
         const size_t comma = FindByte(token, ',');
         const int32_t art = ReadNumber(token.substr(0, comma));
         const bool hued = comma != std::string_view::npos;
-        AddTile(x, y, art, hued ? ReadNumber(token.substr(comma + 1)) : 0, hued);
+        AddTile(v[0], v[1], art, hued ? ReadNumber(token.substr(comma + 1)) : 0, hued);
         break;
       }
-      case Command::kTilePicHue: {
-        const int32_t x = r.Next(), y = r.Next(), art = r.Next(), hue = r.Next();
-        AddTile(x, y, art, hue, true);
+      case Command::kTilePicHue:
+        AddTile(v[0], v[1], v[2], v[3], true);
         break;
-      }
-      case Command::kText: {
-        const int32_t x = r.Next(), y = r.Next(), hue = r.Next(), line = r.Next();
-        AddText(kGenericText, x, y, 0, 0, hue, line);
+      case Command::kText:
+        AddText(kGenericText, v[0], v[1], 0, 0, v[2], v[3]);
         break;
-      }
-      case Command::kCroppedText: {
-        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
-                      line = r.Next();
-        AddText(kGenericCroppedText, x, y, w, h, hue, line);
+      case Command::kCroppedText:
+        AddText(kGenericCroppedText, v[0], v[1], v[2], v[3], v[4], v[5]);
         break;
-      }
       case Command::kTextEntry:
       case Command::kTextEntryLimited: {
-        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), hue = r.Next(),
-                      id = r.Next(), line = r.Next();
-        const int32_t limit = command == Command::kTextEntry ? 1024 : std::max(0, r.Next());
+        const int32_t limit = command == Command::kTextEntry ? 1024 : std::max(0, v[7]);
         CGenericGumpElement* previous = last;
-        AddText(kGenericTextEntry, x, y, w, h, hue, line);
+        AddText(kGenericTextEntry, v[0], v[1], v[2], v[3], v[4], v[6]);
         if (last != previous && last) {
-          last->replyId = id;
+          last->replyId = v[5];
           last->parameter = limit;
           if (!out.firstEntry) out.firstEntry = last;
         }
@@ -688,72 +742,60 @@ struct Parser {
       }
       case Command::kRadio:
       case Command::kCheckbox: {
-        const int32_t x = r.Next(), y = r.Next(), off = r.Next(), on = r.Next(), st = r.Next(),
-                      id = r.Next();
         CGenericGumpElement* e = Add(command == Command::kRadio ? kGenericRadio : kGenericCheckbox);
         if (!e) break;
-        e->art = off;
-        e->secondArt = on;
-        e->parameter = st;
-        e->state = st;
-        e->replyId = id;
-        AddArtSized(*e, x, y, off);
+        e->art = v[2];
+        e->secondArt = v[3];
+        e->parameter = v[4];
+        e->state = v[4];
+        e->replyId = v[5];
+        AddArtSized(*e, v[0], v[1], v[2]);
         break;
       }
       case Command::kButton:
       case Command::kButtonTileArt: {
         const bool tile = command == Command::kButtonTileArt;
-        const int32_t x = r.Next(), y = r.Next(), up = r.Next(), down = r.Next(), type = r.Next(),
-                      param = r.Next(), id = r.Next();
         CGenericGumpElement* e = Add(tile ? kGenericButtonTileArt : kGenericButton);
         if (!e) break;
-        e->art = up;
-        e->secondArt = down;
-        e->buttonFlags = (type != 0 ? 1 : 0) | (param != 0 ? 2 : 0);
-        e->parameter = param;
-        e->replyId = id;
+        e->art = v[2];
+        e->secondArt = v[3];
+        e->buttonFlags = (v[4] != 0 ? 1 : 0) | (v[5] != 0 ? 2 : 0);
+        e->parameter = v[5];
+        e->replyId = v[6];
         if (tile) {
-          e->tileArt = r.Next();
-          e->tileHue = r.Next();
-          e->tileX = ClampPosition(r.Next());
-          e->tileY = ClampPosition(r.Next());
+          e->tileArt = v[7];
+          e->tileHue = v[8];
+          e->tileX = ClampPosition(v[9]);
+          e->tileY = ClampPosition(v[10]);
         }
-        AddArtSized(*e, x, y, up);
+        AddArtSized(*e, v[0], v[1], v[2]);
         break;
       }
-      case Command::kResizePic: {
-        const int32_t x = r.Next(), y = r.Next(), art = r.Next(), w = r.Next(), h = r.Next();
-        AddSizedArt(kGenericResizePic, x, y, w, h, art);
+      case Command::kResizePic:
+        AddSizedArt(kGenericResizePic, v[0], v[1], v[3], v[4], v[2]);
         break;
-      }
       case Command::kHtmlGump:
-        AddHtml(rest, true, false);
+        AddHtml(v, true, false);
         break;
       case Command::kXmfHtmlGump:
-        AddHtml(rest, false, false);
+        AddHtml(v, false, false);
         break;
       case Command::kXmfHtmlGumpColor:
-        AddHtml(rest, false, true);
+        AddHtml(v, false, true);
         break;
       case Command::kXmfHtmlTok:
         return HtmlToken(rest);
-      case Command::kCheckerTrans: {
-        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next();
-        if (CGenericGumpElement* e = Add(kGenericCheckerTrans)) Place(*e, x, y, w, h);
+      case Command::kCheckerTrans:
+        if (CGenericGumpElement* e = Add(kGenericCheckerTrans)) Place(*e, v[0], v[1], v[2], v[3]);
         break;
-      }
-      case Command::kGumpPicTiled: {
-        const int32_t x = r.Next(), y = r.Next(), w = r.Next(), h = r.Next(), art = r.Next();
-        AddSizedArt(kGenericTiledGumpPic, x, y, w, h, art);
+      case Command::kGumpPicTiled:
+        AddSizedArt(kGenericTiledGumpPic, v[0], v[1], v[2], v[3], v[4]);
         break;
-      }
-      case Command::kToolTip: {
-        const int32_t number = r.Next();
-        if (last) last->tooltip = number;
+      case Command::kToolTip:
+        if (last) last->tooltip = v[0];
         break;
-      }
       case Command::kMasterGump:
-        out.masterId = uint32_t(r.Next());
+        out.masterId = uint32_t(v[0]);
         break;
     }
     return true;
@@ -1025,9 +1067,7 @@ thread_local ElementCacheCloser t_ElementCacheCloser;
 
 void* CGenericGumpElement::operator new(size_t size) {
   if (size > kElementBlock) return ::operator new(size);
-  ElementCache& cache = t_ElementCache;
-  (void)&t_ElementCacheCloser;  // registers the thread's closer
-  if (void* b = cache.Take()) return b;
+  if (void* b = t_ElementCache.Take()) return b;
   return ::operator new(kElementBlock);
 }
 
@@ -1036,7 +1076,9 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
   if (cache.closed) return ::operator delete(block, kElementBlock);
-  (void)&t_ElementCacheCloser;  // a thread that only frees gives its blocks back too
+  // The first block a thread keeps registers its closer, also on a thread
+  // that only frees.
+  if (!cache.ring) (void)&t_ElementCacheCloser;
   if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
 }
 
@@ -1290,7 +1332,7 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
   // Room for about one element per 32 bytes (a large layout's commands
   // run shorter than that) saves most of the list's growth steps.
   out.elements.reserve(std::min<size_t>(size_t(end - start) / 32, 4096));
-  Parser parser{out, lines, owner, 0, 0, nullptr, {}, nullptr, {}};
+  Parser parser{out, lines, owner, 0, 0, nullptr, {}, nullptr, {}, {}};
   // The commands are read in place, with no copy.
   const char* p = start;
   while (p < end) {

@@ -316,6 +316,77 @@ TEST_F(GenericGumpTest, NumbersReadToTheEndsOfTheI32Range) {
   }
 }
 
+TEST_F(GenericGumpTest, NumbersReadTheSameWhereverTheirDigitsEnd) {
+  // Runs of nine, ten and more digits (leading zeros count), values past
+  // 2^32 and 2^64, any white space or a sign before the digits: read the
+  // same as the sixth number of a command, as a command's only number, and
+  // as the last bytes of the layout.
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view number;
+    int32_t value;
+  } cases[] = {
+      {"999999999", 999999999},
+      {"-999999999", -999999999},
+      {"1000000000", 1000000000},
+      {"0000000005", 5},
+      {"00000000007", 7},
+      {"-000000000008", -8},
+      {"000000000000", 0},
+      {"4294967297", kMax},
+      {"-4294967297", kMin},
+      {"18446744073709551617", kMax},
+      {"-18446744073709551617", kMin},
+      {"\t\v 42", 42},
+      {"\r\n-42", -42},
+      {"  +42", 42},
+      {"+ 42", 0},
+      {"- 42", 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string number(cases[i].number);
+    const int32_t value = cases[i].value;
+    SCOPED_TRACE(i);
+    const GenericLayout inside =
+        ParseExact("{ checkbox 1 2 100 101 0 " + number + " }{ tooltip " + number + "}");
+    ASSERT_EQ(inside.elements.size(), 1u);
+    EXPECT_EQ(inside.elements[0]->replyId, value);
+    EXPECT_EQ(inside.elements[0]->tooltip, value);
+    const GenericLayout atEnd = ParseExact("{ checkertrans 0 0 1 1 }{ tooltip " + number);
+    ASSERT_EQ(atEnd.elements.size(), 1u);
+    EXPECT_EQ(atEnd.elements[0]->tooltip, value);
+    const GenericLayout lastOfSix = ParseExact("{ checkbox 1 2 100 101 0 " + number);
+    ASSERT_EQ(lastOfSix.elements.size(), 1u);
+    EXPECT_EQ(lastOfSix.elements[0]->replyId, value);
+  }
+  // A NUL ends the layout, and so the number before it.
+  const GenericLayout cut = ParseExact("{ checkbox 1 2 100 101 0 4\0" "2 }{ tooltip 5 }"sv);
+  ASSERT_EQ(cut.elements.size(), 1u);
+  EXPECT_EQ(cut.elements[0]->replyId, 4);
+  EXPECT_EQ(cut.elements[0]->tooltip, -123);
+}
+
+TEST_F(GenericGumpTest, EachGumpPictureIsSizedToItsOwnArt) {
+  // Arts 100 and 132, and the missing arts -28 and 164, share no size
+  // however often a layout names them in turn.
+  testdata::RegisterSolidGumpArt(132, 7, 3, 0x7FFF);
+  const GenericLayout l = ParseExact(
+      "{ button 0 0 100 101 1 0 1 }{ button 0 0 132 101 1 0 2 }{ checkbox 0 0 100 101 0 3 }"
+      "{ checkbox 0 0 -28 101 0 4 }{ gumppic 0 0 164 }{ gumppic 0 0 132 }{ radio 0 0 -28 101 0 5 }"
+      "{ radio 0 0 100 101 0 6 }");
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{10, 10}, {7, 3}, {10, 10}, {0, 0}, {0, 0}, {7, 3}, {0, 0}, {10, 10}};
+  ASSERT_EQ(l.elements.size(), std::size(sizes));
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(l.elements[i]->width, sizes[i].width);
+    EXPECT_EQ(l.elements[i]->height, sizes[i].height);
+  }
+}
+
 TEST_F(GenericGumpTest, CommandsEndWithTheLayoutOrTheirLengthLimit) {
   const std::vector<std::u16string> lines{u"zero", u"one"};
   // A last command without its "}": its keyword and numbers run to the
