@@ -211,12 +211,17 @@ void Widen(ScreenState::RowSpan& s, int32_t from, int32_t to) {
 void MarkWrittenRows(const GumpRect& r) {
   EnsureRowTables();
   const int64_t W = g.width, n = RingSize(), d = RingBase();
-  if (W <= 0 || n <= 0) return;
+  if (W <= 0 || n <= 0 || r.top >= r.bottom) return;
+  // Each storage row starts W later on the screen than the one before: the
+  // screen place of its first pixel steps along without a division.
+  int64_t at = ((int64_t(r.top) * W + r.left - d) % n + n) % n;
+  int64_t y = at / W, x = at % W;
+  const int64_t span = r.right - r.left;
   for (int32_t row = r.top; row < r.bottom; ++row) {
-    const int64_t at = ((int64_t(row) * W + r.left - d) % n + n) % n;
-    const int64_t last = at + (r.right - r.left) - 1;
-    g.rowWritten[size_t(at / W)] = 1;
-    g.rowWritten[size_t((last / W) % g.height)] = 1;
+    g.rowWritten[size_t(y)] = 1;
+    // The row's last pixel lies on the same screen row or the next one.
+    g.rowWritten[size_t(x + span - 1 < W ? y : (y + 1) % g.height)] = 1;
+    if (++y == g.height) y = 0;
   }
 }
 
