@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -58,11 +59,12 @@ struct ScreenState {
   // before (the put-back undid those), the rows the world view wrote, and
   // the cursor's rectangles. `untracked` when anything else may have
   // changed the screen, or the ring moved: the next presentation compares
-  // every row.
+  // every row. The cursor timer's thread sets it when it draws into the kept
+  // frame.
   using RowSpan = platform::FrameChanges::RowSpan;
   std::vector<RowSpan> drawn, drawnBefore, compare;
   std::vector<uint8_t> rowWritten;
-  bool untracked = true;
+  std::atomic<bool> untracked{true};
   // Between a redraw's first saved piece and the put-back: a write then is
   // undone by the put-back after the presentation, so the next one
   // compares everything.
