@@ -251,6 +251,13 @@ void NoteWrite(const GumpRect& r) {
   g.writes[g.writeCount++] = r;
 }
 
+// A blit target left pointing into the screen may have drawn anywhere in it.
+bool BlitTargetOnScreen() {
+  const uint16_t* target = GetBlitTarget().base;
+  return target != nullptr && !g.pixels.empty() && target >= g.pixels.data() &&
+         target < g.pixels.data() + g.pixels.size();
+}
+
 bool Meets(const GumpRect& a, const GumpRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -260,10 +267,7 @@ bool Meets(const GumpRect& a, const GumpRect& b) {
 // nothing written since meets it.
 bool SaveUnderStillHolds(const GumpRect& r, int64_t shift) {
   if (!g.keptHolds) return false;
-  // A blit target left on the screen buffer may have drawn anywhere in it.
-  const uint16_t* target = GetBlitTarget().base;
-  if (target != nullptr && !g.pixels.empty() && target >= g.pixels.data() &&
-      target < g.pixels.data() + g.pixels.size()) {
+  if (BlitTargetOnScreen()) {
     ForgetKeptPieces();
     return false;
   }
@@ -652,9 +656,7 @@ void PresentFrame() {
   const GumpRect cursor = ComposedCursorRect();
   EnsureRowTables();
   const int64_t base = RingBase();
-  const uint16_t* target = GetBlitTarget().base;
-  if (target != nullptr && target >= g.pixels.data() && target < g.pixels.data() + g.pixels.size())
-    g.untracked = true;  // a blit target left on the screen may have drawn anywhere
+  if (BlitTargetOnScreen()) g.untracked = true;
   std::span<const platform::FrameRect> changed;
   if (held && !g.untracked && base == g.presentedBase) {
     // Only what can have changed is compared.
