@@ -73,6 +73,35 @@ struct ScreenState {
   int64_t presentedBase = -1;
   GumpRect cursorBefore{};
   int64_t comparedPixels = 0;
+  // The last presented frame's drawing, in order: every saved piece and
+  // every blit with the pixels it took. While `composedKept`, the put-back
+  // after that presentation has not been done: the screen still holds the
+  // composed frame over the kept pieces, and the next frame's drawing is
+  // compared with these steps instead of being done. While every step is the
+  // same the frame is already on the screen; at the first that differs (or
+  // when anyone takes the pixels) the put-back is done, the steps matched so
+  // far are drawn again from their copies, and drawing goes on as ever.
+  struct DrawStep {
+    SpanOp op;  // null: a saved piece
+    int64_t shift;
+    GumpRect rect;
+    int32_t hue;
+    const uint16_t* blendTable;
+    uint16_t hueColours[32];
+    size_t at;  // the source's pixels in `stepPixels`, rect-sized rows
+  };
+  std::vector<DrawStep> steps;
+  std::vector<uint16_t> stepPixels;
+  bool composedKept = false;
+  size_t matchedSteps = 0;
+  // False once this frame did something its steps cannot repeat.
+  bool stepsComplete = true;
+  // Whether a blit of this frame, or of the kept one, reached out of every
+  // piece saved before it: a write there would then be drawn over again.
+  bool drewOutsidePieces = false;
+  bool keptDrewOutsidePieces = false;
+  bool reuseFrames = true;
+  int64_t reusedFrames = 0;
   bool overflowed = false;
   bool overflowThisFrame = false;
   // The piece of the running redraw: its rectangle and address shift.
@@ -178,9 +207,12 @@ CGump* ShowTooltipIfDue() {
   return tip;
 }
 
+void DrawKeptStepsAgain();
+
 // Nothing the save-under holds can be trusted any more: the next redraw
 // copies every piece.
 void ForgetKeptPieces() {
+  DrawKeptStepsAgain();
   g.keptHolds = false;
   g.writeCount = 0;
   g.untracked = true;
@@ -289,9 +321,10 @@ bool SaveUnderStillHolds(const GumpRect& r, int64_t shift) {
   return !met;
 }
 
-void RestoreSavedPieces() {
+// Puts the saved pixels of `pieces` back on the screen, the last saved first.
+void PutPiecesBack(const std::vector<SavedPiece>& pieces) {
   const int32_t w = g.width;
-  for (auto it = g.pieces.rbegin(); it != g.pieces.rend(); ++it) {
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
     const GumpRect& r = it->rect;
     for (int32_t row = r.top; row < r.bottom; ++row) {
       const int64_t at = it->shift + int64_t(row) * w + r.left;
@@ -299,7 +332,167 @@ void RestoreSavedPieces() {
                   size_t(r.right - r.left) * sizeof(uint16_t));
     }
   }
-  // The save-under now equals the screen over every piece put back.
+}
+
+size_t StepPixelsEnd(size_t steps) {
+  if (steps == 0) return 0;
+  const ScreenState::DrawStep& s = g.steps[steps - 1];
+  return s.op ? s.at + size_t(s.rect.right - s.rect.left) * size_t(s.rect.bottom - s.rect.top)
+              : s.at;
+}
+
+// The kept steps are forgotten: the screen buffer was remade or cleared.
+void DropKeptSteps() {
+  g.composedKept = false;
+  g.matchedSteps = 0;
+  g.steps.clear();
+  g.stepPixels.clear();
+  // Steps kept earlier in a running frame are gone with them.
+  g.stepsComplete = !g.inFrame;
+}
+
+// Leaves the kept composed frame: the put-back the last presentation left
+// undone is done, and the steps this frame matched so far are drawn again,
+// so that the screen holds what drawing every step would have made.
+void DrawKeptStepsAgain() {
+  if (!g.composedKept) return;
+  g.composedKept = false;
+  PutPiecesBack(g.kept);
+  const int32_t hue = CurrentHueIndex;
+  const uint16_t* table = CurrentEffectBlendTable;
+  for (size_t i = 0; i < g.matchedSteps; ++i) {
+    const ScreenState::DrawStep& s = g.steps[i];
+    if (!s.op) continue;
+    CurrentHueIndex = s.hue;
+    CurrentEffectBlendTable = s.blendTable;
+    const int32_t w = s.rect.right - s.rect.left;
+    for (int32_t row = s.rect.top; row < s.rect.bottom; ++row) {
+      const int64_t at = s.shift + int64_t(row) * g.width + s.rect.left;
+      s.op(&g.pixels[size_t(at)], &g.stepPixels[s.at + size_t(row - s.rect.top) * size_t(w)], w);
+    }
+  }
+  CurrentHueIndex = hue;
+  CurrentEffectBlendTable = table;
+  g.steps.resize(g.matchedSteps);
+  g.stepPixels.resize(StepPixelsEnd(g.steps.size()));
+}
+
+// Whether a write (as ScreenBufferPixelsForRows takes it) meets a kept
+// piece, or lies past the buffer.
+bool WriteMeetsKeptPieces(int64_t first, int32_t width, int32_t height) {
+  if (first < 0 || width < 0 || height < 0 || width > g.width ||
+      first + int64_t(std::max(height - 1, 0)) * g.width + width > int64_t(g.pixels.size()))
+    return true;
+  bool met = false;
+  ForEachPhysicalRect(first, width, height, [&](const GumpRect& write) {
+    for (const SavedPiece& k : g.kept) {
+      const GumpRect& r = k.rect;
+      ForEachPhysicalRect(k.shift + int64_t(r.top) * g.width + r.left, r.right - r.left,
+                          r.bottom - r.top,
+                          [&](const GumpRect& piece) { met = met || Meets(piece, write); });
+      if (met) return;
+    }
+  });
+  return met;
+}
+
+// Whether `r` lies inside one of this frame's pieces (looking at the first
+// and last few, as the save-under does).
+bool InsideAPiece(const GumpRect& r) {
+  const size_t n = g.pieces.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 8 && n > 16) i = n - 8;
+    const SavedPiece& p = g.pieces[i];
+    if (p.shift == g.shift && p.rect.left <= r.left && p.rect.top <= r.top &&
+        p.rect.right >= r.right && p.rect.bottom >= r.bottom)
+      return true;
+  }
+  return false;
+}
+
+// A kept frame whose steps were not all drawn again this time (a window
+// closed) is left before the frame is presented or anyone looks at it.
+void SettleKeptFrame() {
+  if (g.composedKept && (g.matchedSteps != g.steps.size() || BlitTargetOnScreen()))
+    DrawKeptStepsAgain();
+}
+
+void CurrentHueColours(uint16_t (&out)[32]) {
+  const uint16_t* c = HueColoursOf(CurrentHueIndex);
+  if (c) std::memcpy(out, c, sizeof out);
+  else std::memset(out, 0, sizeof out);
+}
+
+bool SameRect(const GumpRect& a, const GumpRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether the next kept step is this blit of the source's `r` (placed with
+// `source` at its top-left pixel) through `op` with the same drawing state.
+bool NextStepIsBlit(SpanOp op, const uint16_t* source, int32_t stride, const GumpRect& r) {
+  if (g.matchedSteps >= g.steps.size() || BlitTargetOnScreen()) return false;
+  const ScreenState::DrawStep& s = g.steps[g.matchedSteps];
+  if (s.op != op || s.shift != g.shift || !SameRect(s.rect, r) || s.hue != CurrentHueIndex ||
+      s.blendTable != CurrentEffectBlendTable)
+    return false;
+  uint16_t colours[32];
+  CurrentHueColours(colours);
+  if (std::memcmp(colours, s.hueColours, sizeof colours) != 0) return false;
+  const size_t w = size_t(r.right - r.left);
+  for (int32_t row = 0; row < r.bottom - r.top; ++row)
+    if (std::memcmp(source + size_t(row) * size_t(stride), &g.stepPixels[s.at + size_t(row) * w],
+                    w * sizeof(uint16_t)) != 0)
+      return false;
+  return true;
+}
+
+// The pixels the kept steps may hold: a frame drawing more than this is
+// drawn every time.
+size_t MaxStepPixels() { return size_t(std::max<int64_t>(RingSize(), 0)) * 4; }
+
+void KeepBlitStep(SpanOp op, const uint16_t* source, int32_t stride, const GumpRect& r) {
+  if (!g.stepsComplete) return;
+  const size_t w = size_t(r.right - r.left), h = size_t(r.bottom - r.top);
+  // The stipple changes its own state with every span: drawn again it
+  // would not draw the same.
+  if (op == &SpanStipple || g.stepPixels.size() + w * h > MaxStepPixels()) {
+    g.stepsComplete = false;
+    return;
+  }
+  ScreenState::DrawStep s{op, g.shift, r, CurrentHueIndex, CurrentEffectBlendTable, {}, g.stepPixels.size()};
+  CurrentHueColours(s.hueColours);
+  g.steps.push_back(s);
+  g.stepPixels.resize(s.at + w * h);
+  for (size_t row = 0; row < h; ++row)
+    std::memcpy(&g.stepPixels[s.at + row * w], source + row * size_t(stride), w * sizeof(uint16_t));
+}
+
+void KeepSaveStep(const GumpRect& r) {
+  if (!g.stepsComplete) return;
+  g.steps.push_back(ScreenState::DrawStep{nullptr, g.shift, r, 0, nullptr, {}, g.stepPixels.size()});
+}
+
+// After a presentation: the put-back is left undone when this frame's steps
+// can all be repeated, and done otherwise.
+void EndFrame(bool writtenInFrame) {
+  // A write while the frame was drawn is partly undone by the put-back; the
+  // frame on the screen is not the one its steps make.
+  const bool keep = g.reuseFrames && g.stepsComplete && !writtenInFrame &&
+                    !g.overflowThisFrame && !BlitTargetOnScreen() && !g.pieces.empty();
+  if (keep) {
+    g.composedKept = true;
+    g.keptDrewOutsidePieces = g.drewOutsidePieces;
+  } else {
+    DrawKeptStepsAgain();
+    PutPiecesBack(g.pieces);
+    g.steps.clear();
+    g.stepPixels.clear();
+  }
+  g.matchedSteps = 0;
+  g.stepsComplete = true;
+  g.drewOutsidePieces = false;
+  // The save-under now holds what the screen holds, or will once the
+  // put-back is done, over every piece.
   g.kept.swap(g.pieces);
   g.keptHolds = !g.kept.empty();
   g.inFrame = false;
@@ -392,6 +585,9 @@ uint16_t* ScreenBufferPixels() {
 
 uint16_t* ScreenBufferPixelsForRows(int64_t first, int32_t width, int32_t height) {
   if (g.pixels.empty()) return nullptr;
+  // A write beside the kept frame's pieces changes nothing it drew.
+  if (g.composedKept && (g.keptDrewOutsidePieces || WriteMeetsKeptPieces(first, width, height)))
+    DrawKeptStepsAgain();
   if (first < 0 || width < 0 || height < 0 || width > g.width ||
       first + int64_t(std::max(height - 1, 0)) * g.width + width > int64_t(g.pixels.size())) {
     ForgetKeptPieces();
@@ -415,6 +611,7 @@ void EnsureBackBuffer() {
   w = std::min(w, 8192);
   h = std::min(h, 8192);
   if (w != g.width || h != g.height || g.pixels.empty()) {
+    DropKeptSteps();
     g.width = w;
     g.height = h;
     g.pixels.assign(size_t(w) * h, 0);
@@ -425,6 +622,7 @@ void EnsureBackBuffer() {
 }
 
 void DeleteBackBuffer() {
+  DropKeptSteps();
   ForgetKeptPieces();
   g.pixels.clear();
   g.pixels.shrink_to_fit();
@@ -507,12 +705,21 @@ void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t wid
   r = Intersect(r, GumpRect{0, 0, g.width, g.height});
   if (Empty(r)) return;
   EnsureRowTables();
-  for (int32_t row = r.top; row < r.bottom; ++row) {
-    Widen(g.drawn[size_t(row)], r.left, r.right);
-    const int64_t at = g.shift + int64_t(row) * g.width + r.left;
-    op(&g.pixels[size_t(at)], source + size_t(row - y) * size_t(stride) + size_t(r.left - x),
-       r.right - r.left);
+  for (int32_t row = r.top; row < r.bottom; ++row) Widen(g.drawn[size_t(row)], r.left, r.right);
+  const uint16_t* from = source + size_t(r.top - y) * size_t(stride) + size_t(r.left - x);
+  if (!g.drewOutsidePieces && !InsideAPiece(r)) g.drewOutsidePieces = true;
+  if (g.composedKept) {
+    if (NextStepIsBlit(op, from, stride, r)) {
+      ++g.matchedSteps;
+      return;
+    }
+    DrawKeptStepsAgain();
   }
+  for (int32_t row = r.top; row < r.bottom; ++row) {
+    const int64_t at = g.shift + int64_t(row) * g.width + r.left;
+    op(&g.pixels[size_t(at)], from + size_t(row - r.top) * size_t(stride), r.right - r.left);
+  }
+  KeepBlitStep(op, from, stride, r);
 }
 
 void DrawGumpToScreen(SpanOp op, int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
@@ -548,14 +755,28 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
         p.rect.right >= r.right && p.rect.bottom >= r.bottom)
       return true;
   }
+  if (g.composedKept) {
+    const bool same = g.matchedSteps < g.steps.size() && !g.steps[g.matchedSteps].op &&
+                      g.steps[g.matchedSteps].shift == g.shift &&
+                      SameRect(g.steps[g.matchedSteps].rect, r) &&
+                      g.pieces.size() < size_t(kMaxSaveUnderPieces) && SaveUnderStillHolds(r, g.shift);
+    if (same) {
+      ++g.matchedSteps;
+      g.pieces.push_back(SavedPiece{g.shift, r});
+      return true;
+    }
+    DrawKeptStepsAgain();
+  }
   if (g.pieces.size() >= size_t(kMaxSaveUnderPieces)) {
     // A piece that is not recorded would stay on the screen: the world
     // view is asked to draw itself anew instead.
+    g.stepsComplete = false;
     if (!g.overflowThisFrame) RequestWorldViewRedraw();
     g.overflowThisFrame = true;
     return false;
   }
   g.pieces.push_back(SavedPiece{g.shift, r});
+  KeepSaveStep(r);
   if (SaveUnderStillHolds(r, g.shift)) return true;
   g.copiedPixels += int64_t(r.right - r.left) * (r.bottom - r.top);
   for (int32_t row = r.top; row < r.bottom; ++row) {
@@ -569,6 +790,11 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
 int32_t SaveUnderPieceCount() { return int32_t(g.pieces.size()); }
 int64_t SaveUnderCopiedPixels() { return g.copiedPixels; }
 int64_t PresentComparedPixels() { return g.comparedPixels; }
+int64_t ReusedFrameCount() { return g.reusedFrames; }
+void SetReuseUnchangedFrames(bool reuse) {
+  if (!reuse) DrawKeptStepsAgain();
+  g.reuseFrames = reuse;
+}
 bool SaveUnderOverflowed() { return g.overflowed; }
 
 void RedrawScreenRect(const ScreenRect& in, int present) {
@@ -600,15 +826,17 @@ void RedrawScreenRect(const ScreenRect& in, int present) {
     // The save-under buffer follows the screen's size; it is made on the
     // first redraw so that resizing the window stays cheap.
     if (g.saveUnder.size() < size_t(n)) {
-      g.saveUnder.assign(size_t(n), 0);
       ForgetKeptPieces();
+      g.saveUnder.assign(size_t(n), 0);
     }
     RedrawPiece(rect, s >= wrap ? d - n : d);
   }
   if (present) {
+    SettleKeptFrame();
     if (g_BeforePresentHandler) g_BeforePresentHandler();
+    const bool written = g.writtenInFrame;
     PresentFrame();
-    RestoreSavedPieces();
+    EndFrame(written);
   }
 }
 
@@ -639,6 +867,9 @@ const uint16_t* RingRow(void* context, int y) {
 
 void PresentFrame() {
   std::lock_guard<std::recursive_mutex> guard(RenderLock);
+  SettleKeptFrame();
+  const bool reused = g.composedKept;
+  if (reused) ++g.reusedFrames;
   CompositeCursor();
   if (g.pixels.empty()) {
     RestoreUnderCursor();
@@ -665,8 +896,9 @@ void PresentFrame() {
     };
     for (int32_t y = 0; y < g.height; ++y) {
       ScreenState::RowSpan& s = g.compare[size_t(y)];
-      s = g.drawn[size_t(y)];
-      Widen(s, g.drawnBefore[size_t(y)].from, g.drawnBefore[size_t(y)].to);
+      // A frame shown again unchanged differs at most where the cursor is.
+      s = reused ? ScreenState::RowSpan{} : g.drawn[size_t(y)];
+      if (!reused) Widen(s, g.drawnBefore[size_t(y)].from, g.drawnBefore[size_t(y)].to);
       if (g.rowWritten[size_t(y)]) s = {0, g.width};
       rowsOf(cursor, y);
       rowsOf(g.cursorBefore, y);

@@ -16,7 +16,9 @@ struct ScreenRect {
 
 // Redraws every gump over the rectangle (right and bottom exclusive); with
 // `present` set presents the frame and puts the saved world-view pixels
-// back.
+// back. The put-back may wait: while the next frame draws the same, step
+// for step, that frame is already on the screen and is not drawn again;
+// whoever takes the pixels through the functions below gets them put back.
 void RedrawScreenRect(const ScreenRect& rect, int present);
 // Copies the screen buffer to the window under RenderLock.
 void PresentFrame();
@@ -117,6 +119,12 @@ int64_t SaveUnderCopiedPixels();
 // screen's pixels makes the next presentation compare them all.
 int64_t PresentComparedPixels();
 constexpr int32_t kMaxSaveUnderPieces = 32768;
+// The presentations that showed the frame kept from the one before, its
+// drawing being the same step for step, so far.
+int64_t ReusedFrameCount();
+// On by default; off, every frame is drawn and put back at once (for
+// comparing the two).
+void SetReuseUnchangedFrames(bool reuse);
 
 // The text of a gump art or tooltip number; false when no table has it.
 class CWideString;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/file_manager.h"
+#include "core/hues.h"
 #include "core/options.h"
 #include "core/string_table.h"
 #include "core/wide_string.h"
@@ -402,6 +404,243 @@ TEST_F(ScreenTest, EveryPresentationShowsTheComposedFrameWhateverChanged) {
   EXPECT_LT(PresentComparedPixels() - comparedBefore, int64_t(kSteps) * n / 2);
   SetBeforePresentHandler(nullptr);
   for (SolidGump* g : windows) delete g;
+}
+
+// A window drawn through a chosen span operation and drawing state.
+int64_t g_CountedPixels = 0;
+void CountingCopy(uint16_t* d, const uint16_t* s, int32_t n) {
+  g_CountedPixels += n;
+  SpanCopyTransparent(d, s, n);
+}
+class OpGump : public SolidGump {
+ public:
+  OpGump(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour, SpanOp op)
+      : SolidGump(x, y, w, h, colour), op(op) {}
+  void Draw(const GumpRect& rect) override {
+    if (!visible) return;
+    CurrentHueIndex = hue;
+    CurrentEffectBlendTable = EffectBlendTables[blend];
+    const GumpRect r = ScreenRectangle();
+    const GumpImage* image = FrameImage(0);
+    BlitToScreen(op, image->pixels.data(), image->width, image->width, image->height,
+                 r.left - overhang, r.top, rect);
+    CGump::DrawSimple(GumpRect{0, 0, 0, 0});  // its children, clipped away
+  }
+  SpanOp op;
+  int32_t hue = 3;
+  int blend = 1;
+  int32_t overhang = 0;  // drawn this far left of its place, outside its saved piece
+};
+
+// An unchanged frame is shown again without running a span operation, and
+// each kind of change draws it anew.
+TEST_F(ScreenTest, AWindowOverAnUnchangedWorldIsNotDrawnAgain) {
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  auto* window = new OpGump(100, 100, 50, 40, kWindowColour, &CountingCopy);
+  window->Link(nullptr);
+  const std::vector<uint16_t> world = FillWorld();
+  const auto frame = [&] {
+    const int64_t before = g_CountedPixels;
+    RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+    return g_CountedPixels - before;
+  };
+  EXPECT_EQ(frame(), 50 * 40);
+  const int64_t reused = ReusedFrameCount();
+  const int64_t compared = PresentComparedPixels();
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(ReusedFrameCount(), reused + 2);
+  EXPECT_EQ(PresentComparedPixels(), compared);
+  EXPECT_EQ(Presented(120, 120), kWindowColour);
+  // A write beside the window is shown, the window not drawn again.
+  const int64_t beside = ScreenPixelIndex(300, 300);
+  ScreenBufferPixelsForRows(beside, 1, 1)[beside] = 0x0789;
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(Presented(300, 300), 0x0789);
+  EXPECT_EQ(Presented(120, 120), kWindowColour);
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    uint16_t shownAt120;
+  };
+  const Case cases[] = {
+      {"the picture changes in place",
+       [&] { window->FrameImage(0)->At(20, 20) = 0x0123; }, 0x0123},
+      {"the world view writes under the window",
+       [&] {
+         const int64_t at = ScreenPixelIndex(120, 120);
+         ScreenBufferPixelsForRows(at, 1, 1)[at] = 0x0456;
+         window->FrameImage(0)->At(20, 20) = 0;  // now see-through there
+       },
+       0x0456},
+      {"the drawing state changes",
+       [&] { window->hue = 7; }, 0x0456},
+      {"a write just inside the window's piece",
+       [&] {
+         const int64_t at = ScreenPixelIndex(149, 139);
+         ScreenBufferPixelsForRows(at, 1, 1)[at] = 0x0321;
+       },
+       0x0456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(frame(), 50 * 40);
+    EXPECT_EQ(Presented(120, 120), c.shownAt120);
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(Presented(120, 120), c.shownAt120);
+  }
+  // A write where the window draws outside its saved piece is drawn over.
+  window->overhang = 10;
+  EXPECT_EQ(frame(), 50 * 40);
+  EXPECT_EQ(frame(), 0);
+  const int64_t over = ScreenPixelIndex(95, 110);
+  ScreenBufferPixelsForRows(over, 1, 1)[over] = 0x0654;
+  EXPECT_EQ(frame(), 50 * 40);
+  EXPECT_EQ(Presented(95, 110), kWindowColour);
+  window->overhang = 0;
+  // Closed, the window leaves the world as it was; taking the pixels gets
+  // them put back.
+  delete window;
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(Presented(130, 130), world[size_t(ScreenPixelIndex(130, 130))]);
+  const uint16_t* pixels = ScreenBufferPixels();
+  EXPECT_EQ(pixels[ScreenPixelIndex(121, 121)], world[size_t(ScreenPixelIndex(121, 121))]);
+}
+
+// One script of changes played twice, drawing every frame and showing an
+// unchanged one again: every presentation is the same. The windows draw
+// plainly, hued, blended and stippled; they move, change, open and close,
+// the hue and blend tables change, the world is written in every way,
+// scrolls, and some redraws do not present.
+TEST_F(ScreenTest, AFrameShownAgainIsTheFrameDrawingItWouldMake) {
+  const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
+  platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
+  HueEntry savedHue = HueTable[3];
+  SetBeforePresentHandler(&CaptureComposedFrame);
+  constexpr int kSteps = 160;
+  for (const uint32_t script : {777u, 31337u}) {
+    SCOPED_TRACE(::testing::Message() << "script " << script);
+    std::vector<std::vector<uint16_t>> shown;
+    int64_t reusedWithout = 0;
+    for (const bool reuse : {false, true}) {
+      SCOPED_TRACE(reuse ? "frames shown again" : "every frame drawn");
+      SetReuseUnchangedFrames(reuse);
+      for (int i = 0; i < 32; ++i) HueTable[3].colours[i] = uint16_t(0x0421 * i + 1);
+      g_WriteWhileDrawnAt = -1;
+      ViewRingOffset = 5 * w + 3;
+      StippleParity = 0;
+      const SpanOp ops[] = {&SpanCopyTransparent, &SpanHueGump, &SpanBlend, &SpanStipple};
+      std::vector<OpGump*> windows;
+      for (int i = 0; i < 4; ++i) {
+        // The stippled window's odd row count turns its pattern every frame.
+        windows.push_back(new OpGump(40 + 120 * i, 30 + 90 * i, 60 + 10 * i, i == 3 ? 51 : 50,
+                                     uint16_t(0x1111 * (i + 1)), ops[i]));
+        windows.back()->Link(nullptr);
+      }
+      windows[3]->visible = false;  // the stippled window shows now and then
+      auto* child = new SolidGump(110, 70, 30, 30, 0x03E0);
+      child->Link(windows[0]);
+      FillWorld();
+      std::vector<SolidGump*> opened;
+      uint32_t seed = script;
+      const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+      };
+      const int64_t n = int64_t(w) * h;
+      const int64_t reusedBefore = ReusedFrameCount();
+      for (int step = 0; step < kSteps; ++step) {
+        const uint32_t what = next(26);
+        SCOPED_TRACE(::testing::Message() << "step " << step << ", change " << what);
+        OpGump* g = windows[next(3)];
+        switch (what) {
+          case 0:
+            g->x = int32_t(next(uint32_t(w - 20)));
+            g->y = int32_t(next(uint32_t(h - 20)));
+            break;
+          case 1:
+            g->FrameImage(0)->At(int32_t(next(50)), int32_t(next(50))) = uint16_t(next(0x7FFF));
+            break;
+          case 2:
+            g->visible = !g->visible;
+            break;
+          case 3: {
+            const int32_t rw = 1 + int32_t(next(uint32_t(w))), rh = 1 + int32_t(next(40));
+            const int64_t first = int64_t(next(uint32_t(n - int64_t(rh) * w)));
+            uint16_t* pixels = ScreenBufferPixelsForRows(first, rw, rh);
+            for (int32_t y = 0; y < rh; ++y)
+              for (int32_t x = 0; x < rw; ++x) pixels[first + int64_t(y) * w + x] ^= 0x0421;
+            break;
+          }
+          case 4:
+            ScreenBufferPixels()[next(uint32_t(n))] ^= 0x7FFF;
+            break;
+          case 5:
+            ViewRingOffset += int32_t(next(5000)) - 2500;
+            break;
+          case 6: {
+            int32_t kw = 0, kh = 0;
+            if (uint16_t* kept = KeptFramePixels(kw, kh)) kept[next(uint32_t(kw * kh))] ^= 0x1234;
+            PresentKeptFrame();
+            break;
+          }
+          case 7:
+            RedrawScreenRect(ScreenRect{0, 0, w, h / 2}, 0);
+            break;
+          case 8:
+            g_WriteWhileDrawnAt = ScreenPixelIndex(windows[0]->x + 20, windows[0]->y + 40) % (n - 31 * w);
+            break;
+          case 9:
+            windows[1]->hue = windows[1]->hue == 3 ? 5 : 3;
+            break;
+          case 10:
+            HueTable[3].colours[next(32)] ^= 0x0210;
+            break;
+          case 11:
+            windows[2]->blend = 1 + int(next(7));
+            break;
+          case 12: {
+            auto* o = new SolidGump(int32_t(next(uint32_t(w - 40))), int32_t(next(uint32_t(h - 40))),
+                                    30, 20, uint16_t(1 + next(0x7FFE)));
+            o->Link(nullptr);
+            opened.push_back(o);
+            break;
+          }
+          case 13:
+            if (!opened.empty()) {
+              delete opened.back();
+              opened.pop_back();
+            }
+            break;
+          case 14:
+            windows[3]->visible = !windows[3]->visible;
+            break;
+          case 15:  // the plain window draws beyond its saved piece, or stops
+            windows[0]->overhang = windows[0]->overhang ? 0 : 12;
+            break;
+          default:
+            break;
+        }
+        RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+        ASSERT_EQ(d->LastFrame(), g_Composed);
+        if (!reuse) {
+          shown.push_back(d->LastFrame());
+        } else {
+          ASSERT_EQ(d->LastFrame(), shown[size_t(step)]);
+        }
+      }
+      const int64_t reused = ReusedFrameCount() - reusedBefore;
+      if (!reuse) reusedWithout = reused;
+      else EXPECT_GT(reused, kSteps / 10);
+      for (SolidGump* o : opened) delete o;
+      for (OpGump* g : windows) delete g;
+    }
+    EXPECT_EQ(reusedWithout, 0);
+  }
+  SetReuseUnchangedFrames(true);
+  SetBeforePresentHandler(nullptr);
+  HueTable[3] = savedHue;
 }
 
 TEST_F(ScreenTest, TooManySavedPiecesAskForAFullViewRedraw) {
