@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/clock.h"
@@ -89,6 +91,7 @@ struct ScreenState {
     const uint16_t* blendTable;
     uint16_t hueColours[32];
     size_t at;  // the source's pixels in `stepPixels`, rect-sized rows
+    uint64_t digest;  // of those pixels
   };
   std::vector<DrawStep> steps;
   std::vector<uint16_t> stepPixels;
@@ -427,6 +430,51 @@ bool SameRect(const GumpRect& a, const GumpRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+uint64_t DigestKey() {
+  std::random_device device;
+  return (uint64_t(device()) << 32) ^ device();
+}
+
+// A keyed digest of `h` rows of `w` pixels, `stride` apart. Each word moves
+// the running value through a bijection, so a single changed word always
+// changes the digest; the key, drawn once per process, keeps pictures from
+// being chosen to collide. Reading the source once costs half of comparing
+// it with its copy.
+uint64_t RowsDigest(const uint16_t* source, size_t stride, size_t w, size_t h) {
+  static const uint64_t key = DigestKey();
+  constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+  const auto step = [](uint64_t v, uint64_t word) { return std::rotl(v ^ word, 29) * K; };
+  uint64_t a = key, b = ~key, c = key * K, d = std::rotl(key, 17);
+  for (size_t row = 0; row < h; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source + row * stride);
+    const size_t n = w * sizeof(uint16_t);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+      uint64_t q[4];
+      std::memcpy(q, bytes + i, sizeof q);
+      a = step(a, q[0]);
+      b = step(b, q[1]);
+      c = step(c, q[2]);
+      d = step(d, q[3]);
+    }
+    for (; i + 8 <= n; i += 8) {
+      uint64_t q;
+      std::memcpy(&q, bytes + i, sizeof q);
+      a = step(a, q);
+    }
+    if (i < n) {
+      uint64_t q = 0;
+      std::memcpy(&q, bytes + i, n - i);
+      a = step(a, q);
+    }
+  }
+  uint64_t v = step(step(step(step(key, a), b), c), d);
+  v ^= v >> 33;
+  v *= 0xFF51AFD7ED558CCDull;
+  v ^= v >> 33;
+  return v;
+}
+
 // Whether the next kept step is this blit of the source's `r` (placed with
 // `source` at its top-left pixel) through `op` with the same drawing state.
 bool NextStepIsBlit(SpanOp op, const uint16_t* source, int32_t stride, const GumpRect& r) {
@@ -438,12 +486,8 @@ bool NextStepIsBlit(SpanOp op, const uint16_t* source, int32_t stride, const Gum
   uint16_t colours[32];
   CurrentHueColours(colours);
   if (std::memcmp(colours, s.hueColours, sizeof colours) != 0) return false;
-  const size_t w = size_t(r.right - r.left);
-  for (int32_t row = 0; row < r.bottom - r.top; ++row)
-    if (std::memcmp(source + size_t(row) * size_t(stride), &g.stepPixels[s.at + size_t(row) * w],
-                    w * sizeof(uint16_t)) != 0)
-      return false;
-  return true;
+  return RowsDigest(source, size_t(stride), size_t(r.right - r.left), size_t(r.bottom - r.top)) ==
+         s.digest;
 }
 
 // The pixels the kept steps may hold: a frame drawing more than this is
@@ -459,17 +503,20 @@ void KeepBlitStep(SpanOp op, const uint16_t* source, int32_t stride, const GumpR
     g.stepsComplete = false;
     return;
   }
-  ScreenState::DrawStep s{op, g.shift, r, CurrentHueIndex, CurrentEffectBlendTable, {}, g.stepPixels.size()};
+  ScreenState::DrawStep s{op, g.shift, r, CurrentHueIndex, CurrentEffectBlendTable, {},
+                          g.stepPixels.size(), 0};
   CurrentHueColours(s.hueColours);
-  g.steps.push_back(s);
   g.stepPixels.resize(s.at + w * h);
   for (size_t row = 0; row < h; ++row)
     std::memcpy(&g.stepPixels[s.at + row * w], source + row * size_t(stride), w * sizeof(uint16_t));
+  s.digest = RowsDigest(&g.stepPixels[s.at], w, w, h);
+  g.steps.push_back(s);
 }
 
 void KeepSaveStep(const GumpRect& r) {
   if (!g.stepsComplete) return;
-  g.steps.push_back(ScreenState::DrawStep{nullptr, g.shift, r, 0, nullptr, {}, g.stepPixels.size()});
+  g.steps.push_back(
+      ScreenState::DrawStep{nullptr, g.shift, r, 0, nullptr, {}, g.stepPixels.size(), 0});
 }
 
 // After a presentation: the put-back is left undone when this frame's steps
