@@ -8,6 +8,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/clock.h"
 #include "core/cliloc.h"
 #include "core/language.h"
@@ -23,6 +27,7 @@
 #include "ui/gump.h"
 #include "ui/gump_list.h"
 #include "ui/gump_manager.h"
+#include "ui/pixel_copy.h"
 #include "ui/tooltip_gump.h"
 #include "ui/cursor.h"
 
@@ -430,49 +435,100 @@ bool SameRect(const GumpRect& a, const GumpRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+constexpr uint64_t kDigestMultiplier = 0x9E3779B97F4A7C15ull;
+uint64_t DigestStep(uint64_t v, uint64_t word) {
+  return std::rotl(v ^ word, 29) * kDigestMultiplier;
+}
+
+uint64_t FinishDigest(uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xFF51AFD7ED558CCDull;
+  return v ^ (v >> 33);
+}
+
+// The last bytes of a row, fewer than a block: eight at a time into `v`.
+uint64_t DigestRowEnd(uint64_t v, const unsigned char* bytes, size_t i, size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    uint64_t q;
+    std::memcpy(&q, bytes + i, sizeof q);
+    v = DigestStep(v, q);
+  }
+  if (i < n) {
+    uint64_t q = 0;
+    std::memcpy(&q, bytes + i, n - i);
+    v = DigestStep(v, q);
+  }
+  return v;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] inline __m256i DigestLanes(__m256i s, __m256i x, __m256i k) {
+  s = _mm256_xor_si256(s, x);
+  s = _mm256_or_si256(_mm256_slli_epi32(s, 13), _mm256_srli_epi32(s, 19));
+  return _mm256_mullo_epi32(s, k);
+}
+
+// The wide form: thirty-two 32-bit lanes, each word moved through an odd
+// multiple of its rotation, folded into the narrow chain at the end.
+[[gnu::target("avx2")]] uint64_t RowsDigestWide(const uint16_t* source, size_t stride, size_t w,
+                                                size_t h, uint64_t key) {
+  const __m256i k = _mm256_set1_epi32(int32_t(0x9E3779B1u));
+  __m256i s[4] = {_mm256_set1_epi32(int32_t(uint32_t(key))),
+                  _mm256_set1_epi32(int32_t(uint32_t(key >> 32))),
+                  _mm256_set1_epi32(int32_t(~uint32_t(key))),
+                  _mm256_set1_epi32(int32_t(~uint32_t(key >> 32)))};
+  uint64_t tail = key * kDigestMultiplier;
+  const size_t n = w * sizeof(uint16_t);
+  for (size_t row = 0; row < h; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source + row * stride);
+    size_t i = 0;
+    for (; i + 128 <= n; i += 128)
+      for (int j = 0; j < 4; ++j)
+        s[j] = DigestLanes(
+            s[j], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32 * j)), k);
+    for (; i + 32 <= n; i += 32)
+      s[0] = DigestLanes(s[0], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), k);
+    tail = DigestRowEnd(tail, bytes, i, n);
+  }
+  uint64_t lanes[16];
+  for (int j = 0; j < 4; ++j) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4 * j), s[j]);
+  uint64_t v = DigestStep(key, tail);
+  for (uint64_t lane : lanes) v = DigestStep(v, lane);
+  return FinishDigest(v);
+}
+#endif
+
 uint64_t DigestKey() {
   std::random_device device;
   return (uint64_t(device()) << 32) ^ device();
 }
 
 // A keyed digest of `h` rows of `w` pixels, `stride` apart. Each word moves
-// the running value through a bijection, so a single changed word always
-// changes the digest; the key, drawn once per process, keeps pictures from
-// being chosen to collide. Reading the source once costs half of comparing
-// it with its copy.
+// its lane through a bijection, so a single changed word always changes the
+// digest; the key, drawn once per process, keeps pictures from being chosen
+// to collide. Reading each source once costs half of comparing it with its
+// copy.
 uint64_t RowsDigest(const uint16_t* source, size_t stride, size_t w, size_t h) {
   static const uint64_t key = DigestKey();
-  constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
-  const auto step = [](uint64_t v, uint64_t word) { return std::rotl(v ^ word, 29) * K; };
-  uint64_t a = key, b = ~key, c = key * K, d = std::rotl(key, 17);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (UseWidePixelCopy()) return RowsDigestWide(source, stride, w, h, key);
+#endif
+  uint64_t a = key, b = ~key, c = key * kDigestMultiplier, d = std::rotl(key, 17);
+  const size_t n = w * sizeof(uint16_t);
   for (size_t row = 0; row < h; ++row) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(source + row * stride);
-    const size_t n = w * sizeof(uint16_t);
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
       uint64_t q[4];
       std::memcpy(q, bytes + i, sizeof q);
-      a = step(a, q[0]);
-      b = step(b, q[1]);
-      c = step(c, q[2]);
-      d = step(d, q[3]);
+      a = DigestStep(a, q[0]);
+      b = DigestStep(b, q[1]);
+      c = DigestStep(c, q[2]);
+      d = DigestStep(d, q[3]);
     }
-    for (; i + 8 <= n; i += 8) {
-      uint64_t q;
-      std::memcpy(&q, bytes + i, sizeof q);
-      a = step(a, q);
-    }
-    if (i < n) {
-      uint64_t q = 0;
-      std::memcpy(&q, bytes + i, n - i);
-      a = step(a, q);
-    }
+    a = DigestRowEnd(a, bytes, i, n);
   }
-  uint64_t v = step(step(step(step(key, a), b), c), d);
-  v ^= v >> 33;
-  v *= 0xFF51AFD7ED558CCDull;
-  v ^= v >> 33;
-  return v;
+  return FinishDigest(DigestStep(DigestStep(DigestStep(DigestStep(key, a), b), c), d));
 }
 
 // Whether the next kept step is this blit of the source's `r` (placed with
