@@ -63,14 +63,14 @@ struct ScreenState {
   int64_t copiedPixels = 0;
   // What may differ from the frame the display was last given, row by
   // row: the columns the gumps drew into since then and in the frame
-  // before (the put-back undid those), the rows the world view wrote, and
+  // before (the put-back undid those), the columns the world view wrote, and
   // the cursor's rectangles. `untracked` when anything else may have
   // changed the screen, or the ring moved: the next presentation compares
   // every row. The cursor timer's thread sets it when it draws into the kept
   // frame.
   using RowSpan = platform::FrameChanges::RowSpan;
   std::vector<RowSpan> drawn, drawnBefore, compare;
-  std::vector<uint8_t> rowWritten;
+  std::vector<RowSpan> written;  // the columns of each row the world view wrote
   std::atomic<bool> untracked{true};
   // Between a redraw's first saved piece and the put-back: a write then is
   // undone by the put-back after the presentation, so the next one
@@ -234,7 +234,7 @@ void EnsureRowTables() {
   g.drawn.assign(h, {});
   g.drawnBefore.assign(h, {});
   g.compare.assign(h, {});
-  g.rowWritten.assign(h, 0);
+  g.written.assign(h, {});
   g.untracked = true;
 }
 
@@ -248,8 +248,9 @@ void Widen(ScreenState::RowSpan& s, int32_t from, int32_t to) {
   s.to = std::max(s.to, to);
 }
 
-// The screen rows a physical rectangle of the buffer covers under the
-// current ring base (each storage row lies on one or two screen rows).
+// The screen columns a physical rectangle of the buffer covers, row by row,
+// under the current ring base (each storage row lies on one or two screen
+// rows).
 void MarkWrittenRows(const GumpRect& r) {
   EnsureRowTables();
   const int64_t W = g.width, n = RingSize(), d = RingBase();
@@ -260,9 +261,9 @@ void MarkWrittenRows(const GumpRect& r) {
   int64_t y = at / W, x = at % W;
   const int64_t span = r.right - r.left;
   for (int32_t row = r.top; row < r.bottom; ++row) {
-    g.rowWritten[size_t(y)] = 1;
-    // The row's last pixel lies on the same screen row or the next one.
-    g.rowWritten[size_t(x + span - 1 < W ? y : (y + 1) % g.height)] = 1;
+    // The row runs on into the next screen row when it passes the right edge.
+    Widen(g.written[size_t(y)], int32_t(x), int32_t(std::min(x + span, W)));
+    if (x + span > W) Widen(g.written[size_t((y + 1) % g.height)], 0, int32_t(x + span - W));
     if (++y == g.height) y = 0;
   }
 }
@@ -1002,7 +1003,7 @@ void PresentFrame() {
       // A frame shown again unchanged differs at most where the cursor is.
       s = reused ? ScreenState::RowSpan{} : g.drawn[size_t(y)];
       if (!reused) Widen(s, g.drawnBefore[size_t(y)].from, g.drawnBefore[size_t(y)].to);
-      if (g.rowWritten[size_t(y)]) s = {0, g.width};
+      Widen(s, g.written[size_t(y)].from, g.written[size_t(y)].to);
       rowsOf(cursor, y);
       rowsOf(g.cursorBefore, y);
       if (s.from < s.to) g.comparedPixels += s.to - s.from;
@@ -1014,7 +1015,7 @@ void PresentFrame() {
   }
   g.drawnBefore.swap(g.drawn);
   std::fill(g.drawn.begin(), g.drawn.end(), ScreenState::RowSpan{});
-  std::fill(g.rowWritten.begin(), g.rowWritten.end(), uint8_t(0));
+  std::fill(g.written.begin(), g.written.end(), ScreenState::RowSpan{});
   g.untracked = g.writtenInFrame;
   g.writtenInFrame = false;
   g.presentedBase = base;
