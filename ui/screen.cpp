@@ -405,8 +405,8 @@ bool WriteMeetsKeptPieces(int64_t first, int32_t width, int32_t height) {
   return met;
 }
 
-// Whether `r` lies inside one of this frame's pieces (looking at the first
-// and last few, as the save-under does).
+// Whether `r` lies inside one of this frame's pieces, looking only at the
+// first and the last few.
 bool InsideAPiece(const GumpRect& r) {
   const size_t n = g.pieces.size();
   for (size_t i = 0; i < n; ++i) {
@@ -851,14 +851,7 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
   // what lay there before either. Only the first and the last pieces are
   // looked at, which holds the common case (a screen-sized background at
   // the back) at a bounded cost per gump.
-  const size_t n = g.pieces.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i == 8 && n > 16) i = n - 8;
-    const SavedPiece& p = g.pieces[i];
-    if (p.shift == g.shift && p.rect.left <= r.left && p.rect.top <= r.top &&
-        p.rect.right >= r.right && p.rect.bottom >= r.bottom)
-      return true;
-  }
+  if (InsideAPiece(r)) return true;
   if (g.composedKept) {
     const bool same = g.matchedSteps < g.steps.size() && !g.steps[g.matchedSteps].op &&
                       g.steps[g.matchedSteps].shift == g.shift &&

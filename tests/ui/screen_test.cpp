@@ -322,6 +322,18 @@ void CaptureComposedFrame() {
       g_Composed[size_t(y) * w + x] = pixels[size_t(ScreenPixelIndex(x, y))];
 }
 
+// The world view writes a few rows somewhere, as `next` chooses.
+template <typename Next>
+void WriteSomeWorldRows(Next& next) {
+  const int32_t w = ScreenBufferWidth();
+  const int64_t n = int64_t(w) * ScreenBufferHeight();
+  const int32_t rw = 1 + int32_t(next(uint32_t(w))), rh = 1 + int32_t(next(40));
+  const int64_t first = int64_t(next(uint32_t(n - int64_t(rh) * w)));
+  uint16_t* pixels = ScreenBufferPixelsForRows(first, rw, rh);
+  for (int32_t y = 0; y < rh; ++y)
+    for (int32_t x = 0; x < rw; ++x) pixels[first + int64_t(y) * w + x] ^= 0x0421;
+}
+
 // Windows move, change, hide and show; the world is written by the world
 // view's rows (also while a frame is drawn, which the put-back then partly
 // undoes), by whoever takes the whole buffer, and scrolls; the kept frame
@@ -369,14 +381,9 @@ TEST_F(ScreenTest, EveryPresentationShowsTheComposedFrameWhateverChanged) {
       case 2:
         g->visible = !g->visible;
         break;
-      case 3: {  // the world view writes some rows
-        const int32_t rw = 1 + int32_t(next(uint32_t(w))), rh = 1 + int32_t(next(40));
-        const int64_t first = int64_t(next(uint32_t(n - int64_t(rh) * w)));
-        uint16_t* pixels = ScreenBufferPixelsForRows(first, rw, rh);
-        for (int32_t y = 0; y < rh; ++y)
-          for (int32_t x = 0; x < rw; ++x) pixels[first + int64_t(y) * w + x] ^= 0x0421;
+      case 3:  // the world view writes some rows
+        WriteSomeWorldRows(next);
         break;
-      }
       case 4:  // the whole buffer is taken
         ScreenBufferPixels()[next(uint32_t(n))] ^= 0x7FFF;
         break;
@@ -565,14 +572,9 @@ TEST_F(ScreenTest, AFrameShownAgainIsTheFrameDrawingItWouldMake) {
           case 2:
             g->visible = !g->visible;
             break;
-          case 3: {
-            const int32_t rw = 1 + int32_t(next(uint32_t(w))), rh = 1 + int32_t(next(40));
-            const int64_t first = int64_t(next(uint32_t(n - int64_t(rh) * w)));
-            uint16_t* pixels = ScreenBufferPixelsForRows(first, rw, rh);
-            for (int32_t y = 0; y < rh; ++y)
-              for (int32_t x = 0; x < rw; ++x) pixels[first + int64_t(y) * w + x] ^= 0x0421;
+          case 3:
+            WriteSomeWorldRows(next);
             break;
-          }
           case 4:
             ScreenBufferPixels()[next(uint32_t(n))] ^= 0x7FFF;
             break;
