@@ -22,6 +22,7 @@
 #include "ui/blit.h"
 #include "ui/gump.h"
 #include "ui/gump_manager.h"
+#include "ui/pixel_copy.h"
 #include "tests/ui/html_fixture.h"
 #include "ui/tooltip_gump.h"
 #include "ui/unicode_font.h"
@@ -524,10 +525,14 @@ TEST_F(ScreenTest, AFrameShownAgainIsTheFrameDrawingItWouldMake) {
   const int32_t w = ScreenBufferWidth(), h = ScreenBufferHeight();
   platform::HeadlessDisplay* d = platform::GetHeadlessDisplay();
   HueEntry savedHue = HueTable[3];
+  const bool wasWide = UseWidePixelCopy();
   SetBeforePresentHandler(&CaptureComposedFrame);
   constexpr int kSteps = 160;
   for (const uint32_t script : {777u, 31337u}) {
     SCOPED_TRACE(::testing::Message() << "script " << script);
+    // The second script runs with the narrow pixel loops where the machine
+    // has the wide ones: both forms of the sources' digest are played.
+    ChooseWidePixelCopy(script == 777u && wasWide);
     std::vector<std::vector<uint16_t>> shown;
     int64_t reusedWithout = 0;
     for (const bool reuse : {false, true}) {
@@ -640,6 +645,7 @@ TEST_F(ScreenTest, AFrameShownAgainIsTheFrameDrawingItWouldMake) {
     }
     EXPECT_EQ(reusedWithout, 0);
   }
+  ChooseWidePixelCopy(wasWide);
   SetReuseUnchangedFrames(true);
   SetBeforePresentHandler(nullptr);
   HueTable[3] = savedHue;
