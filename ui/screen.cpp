@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <random>
 #include <vector>
 
@@ -500,8 +502,14 @@ uint64_t DigestRowEnd(uint64_t v, const unsigned char* bytes, size_t i, size_t n
 #endif
 
 uint64_t DigestKey() {
-  std::random_device device;
-  return (uint64_t(device()) << 32) ^ device();
+  try {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device();
+  } catch (const std::exception&) {
+    // Without a source of entropy the clock keys the digest.
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) *
+           kDigestMultiplier;
+  }
 }
 
 // A keyed digest of `h` rows of `w` pixels, `stride` apart. Each word moves
