@@ -305,6 +305,19 @@ bool Meets(const GumpRect& a, const GumpRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// Whether the piece lies where `r` placed with `shift` lies, and holds all of it.
+bool PieceHolds(const SavedPiece& p, const GumpRect& r, int64_t shift) {
+  return p.shift == shift && p.rect.left <= r.left && p.rect.top <= r.top &&
+         p.rect.right >= r.right && p.rect.bottom >= r.bottom;
+}
+
+// Whether a write of `height` rows of `width` pixels from physical index
+// `first`, the buffer's width apart, stays inside the buffer.
+bool WriteInsideBuffer(int64_t first, int32_t width, int32_t height) {
+  return first >= 0 && width >= 0 && height >= 0 && width <= g.width &&
+         first + int64_t(std::max(height - 1, 0)) * g.width + width <= int64_t(g.pixels.size());
+}
+
 // Whether the save-under already holds the screen's pixels of `r` placed
 // with `shift`: it lies inside a piece the last presentation put back and
 // nothing written since meets it.
@@ -314,15 +327,9 @@ bool SaveUnderStillHolds(const GumpRect& r, int64_t shift) {
     ForgetKeptPieces();
     return false;
   }
-  bool inside = false;
-  for (const SavedPiece& k : g.kept) {
-    if (k.shift == shift && k.rect.left <= r.left && k.rect.top <= r.top &&
-        k.rect.right >= r.right && k.rect.bottom >= r.bottom) {
-      inside = true;
-      break;
-    }
-  }
-  if (!inside) return false;
+  if (std::none_of(g.kept.begin(), g.kept.end(),
+                   [&](const SavedPiece& k) { return PieceHolds(k, r, shift); }))
+    return false;
   bool met = false;
   ForEachPhysicalRect(shift + int64_t(r.top) * g.width + r.left, r.right - r.left,
                       r.bottom - r.top, [&](const GumpRect& piece) {
@@ -391,9 +398,7 @@ void DrawKeptStepsAgain() {
 // Whether a write (as ScreenBufferPixelsForRows takes it) meets a kept
 // piece, or lies past the buffer.
 bool WriteMeetsKeptPieces(int64_t first, int32_t width, int32_t height) {
-  if (first < 0 || width < 0 || height < 0 || width > g.width ||
-      first + int64_t(std::max(height - 1, 0)) * g.width + width > int64_t(g.pixels.size()))
-    return true;
+  if (!WriteInsideBuffer(first, width, height)) return true;
   bool met = false;
   ForEachPhysicalRect(first, width, height, [&](const GumpRect& write) {
     for (const SavedPiece& k : g.kept) {
@@ -413,10 +418,7 @@ bool InsideAPiece(const GumpRect& r) {
   const size_t n = g.pieces.size();
   for (size_t i = 0; i < n; ++i) {
     if (i == 8 && n > 16) i = n - 8;
-    const SavedPiece& p = g.pieces[i];
-    if (p.shift == g.shift && p.rect.left <= r.left && p.rect.top <= r.top &&
-        p.rect.right >= r.right && p.rect.bottom >= r.bottom)
-      return true;
+    if (PieceHolds(g.pieces[i], r, g.shift)) return true;
   }
   return false;
 }
@@ -432,10 +434,6 @@ void CurrentHueColours(uint16_t (&out)[32]) {
   const uint16_t* c = HueColoursOf(CurrentHueIndex);
   if (c) std::memcpy(out, c, sizeof out);
   else std::memset(out, 0, sizeof out);
-}
-
-bool SameRect(const GumpRect& a, const GumpRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 constexpr uint64_t kDigestMultiplier = 0x9E3779B97F4A7C15ull;
@@ -545,7 +543,7 @@ uint64_t RowsDigest(const uint16_t* source, size_t stride, size_t w, size_t h) {
 bool NextStepIsBlit(SpanOp op, const uint16_t* source, int32_t stride, const GumpRect& r) {
   if (g.matchedSteps >= g.steps.size() || BlitTargetOnScreen()) return false;
   const ScreenState::DrawStep& s = g.steps[g.matchedSteps];
-  if (s.op != op || s.shift != g.shift || !SameRect(s.rect, r) || s.hue != CurrentHueIndex ||
+  if (s.op != op || s.shift != g.shift || s.rect != r || s.hue != CurrentHueIndex ||
       s.blendTable != CurrentEffectBlendTable)
     return false;
   uint16_t colours[32];
@@ -700,8 +698,7 @@ uint16_t* ScreenBufferPixelsForRows(int64_t first, int32_t width, int32_t height
   // A write beside the kept frame's pieces changes nothing it drew.
   if (g.composedKept && (g.keptDrewOutsidePieces || WriteMeetsKeptPieces(first, width, height)))
     DrawKeptStepsAgain();
-  if (first < 0 || width < 0 || height < 0 || width > g.width ||
-      first + int64_t(std::max(height - 1, 0)) * g.width + width > int64_t(g.pixels.size())) {
+  if (!WriteInsideBuffer(first, width, height)) {
     ForgetKeptPieces();
   } else {
     ForEachPhysicalRect(first, width, height, [](const GumpRect& r) { NoteWrite(r); });
@@ -861,10 +858,11 @@ bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {
   // the back) at a bounded cost per gump.
   if (InsideAPiece(r)) return true;
   if (g.composedKept) {
-    const bool same = g.matchedSteps < g.steps.size() && !g.steps[g.matchedSteps].op &&
-                      g.steps[g.matchedSteps].shift == g.shift &&
-                      SameRect(g.steps[g.matchedSteps].rect, r) &&
-                      g.pieces.size() < size_t(kMaxSaveUnderPieces) && SaveUnderStillHolds(r, g.shift);
+    const ScreenState::DrawStep* next =
+        g.matchedSteps < g.steps.size() ? &g.steps[g.matchedSteps] : nullptr;
+    const bool same = next && !next->op && next->shift == g.shift && next->rect == r &&
+                      g.pieces.size() < size_t(kMaxSaveUnderPieces) &&
+                      SaveUnderStillHolds(r, g.shift);
     if (same) {
       ++g.matchedSteps;
       g.pieces.push_back(SavedPiece{g.shift, r});
