@@ -1,14 +1,81 @@
 #include "core/memory.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
+// The live objects by address: open addressing in one array, grown when
+// half full, an erased slot filled again from the run after it so that no
+// marker of a removed entry is left. Every pass of the frame asks it about
+// each window and object it walks; a bucket list would take a division and
+// a pointer hop per question.
+class LiveTable {
+ public:
+  uint64_t Find(const void* object) const {
+    if (slots_.empty()) return 0;
+    for (size_t i = Home(object);; i = Next(i)) {
+      const Slot& s = slots_[i];
+      if (s.object == object) return s.generation;
+      if (!s.object) return 0;
+    }
+  }
+  void Set(const void* object, uint64_t generation) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = Home(object);
+    while (slots_[i].object && slots_[i].object != object) i = Next(i);
+    if (!slots_[i].object) ++used_;
+    slots_[i] = Slot{object, generation};
+  }
+  void Erase(const void* object) {
+    if (slots_.empty()) return;
+    size_t hole = Home(object);
+    while (slots_[hole].object != object) {
+      if (!slots_[hole].object) return;
+      hole = Next(hole);
+    }
+    // Later entries of the run move into the hole unless their home lies
+    // cyclically after the hole and up to where they stand.
+    for (size_t i = Next(hole); slots_[i].object; i = Next(i)) {
+      const size_t home = Home(slots_[i].object);
+      const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+      if (stays) continue;
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+    slots_[hole] = Slot{};
+    --used_;
+  }
+
+ private:
+  struct Slot {
+    const void* object = nullptr;
+    uint64_t generation = 0;
+  };
+  size_t Home(const void* object) const {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull) >>
+                  shift_);
+  }
+  size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024));
+    old.swap(slots_);
+    shift_ = 64 - std::countr_zero(slots_.size());
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.object) Set(s.object, s.generation);
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  int shift_ = 64;
+};
+
 struct LiveRegistry {
   std::mutex lock;
-  std::unordered_map<const void*, uint64_t> live;
+  LiveTable live;
   uint64_t nextGeneration = 1;
 };
 
@@ -32,22 +99,21 @@ uint64_t RegisterLiveObject(const void* object) {
   auto& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   const uint64_t generation = r.nextGeneration++;
-  r.live[object] = generation;
+  r.live.Set(object, generation);
   return generation;
 }
 
 void UnregisterLiveObject(const void* object) {
   auto& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
-  r.live.erase(object);
+  r.live.Erase(object);
 }
 
 uint64_t LiveObjectGeneration(const void* object) {
   if (!IsLivePointer(object)) return 0;
   auto& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
-  auto it = r.live.find(object);
-  return it == r.live.end() ? 0 : it->second;
+  return r.live.Find(object);
 }
 
 bool IsValidObject(const void* object, const char*, int) {

@@ -160,7 +160,11 @@ bool IsBarkGumpClickable(CGump* gump) {
   return o != nullptr && g_WorldLink && (g_WorldLink->IsMobile(*o) || g_WorldLink->IsCorpse(*o));
 }
 
-CGump* FindGumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickThrough) {
+namespace {
+// The gump FindGumpAtPoint answers; `barkHit` tells whether the window it
+// came from is a bark that the click-through walk would pass.
+CGump* GumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickThrough,
+                   bool* barkHit = nullptr) {
   if (CGump* modal = ModalGump.Get()) {
     int32_t lx = px, ly = py;
     modal->ScreenToLocal(lx, ly);
@@ -173,10 +177,24 @@ CGump* FindGumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickTh
     int32_t lx = px, ly = py;
     g->ScreenToLocal(lx, ly);
     if (!g->HitTest(lx, ly)) continue;
-    if (barksClickThrough && g->IsBarkGump() && !IsBarkGumpClickable(g)) continue;
+    const bool passed = g->IsBarkGump() && !IsBarkGumpClickable(g);
+    if (barksClickThrough && passed) continue;
+    if (barkHit) *barkHit = passed;
     return g->ChildAtPoint(lx, ly, exclude);
   }
   return nullptr;
+}
+}  // namespace
+
+CGump* FindGumpAtPoint(int32_t px, int32_t py, CGump* exclude, bool barksClickThrough) {
+  return GumpAtPoint(px, py, exclude, barksClickThrough);
+}
+
+std::pair<CGump*, CGump*> FindGumpAtPointBothWays(int32_t px, int32_t py) {
+  bool barkHit = false;
+  CGump* taken = GumpAtPoint(px, py, nullptr, false, &barkHit);
+  // Up to the first window hit the two walks are the same one.
+  return {taken, barkHit ? GumpAtPoint(px, py, nullptr, true) : taken};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "ui/gump.h"
 
@@ -69,6 +70,10 @@ void SendSingleClick(uint32_t serial);
 void SetSingleClickHandler(bool (*handler)(uint32_t serial));
 
 CGump* FindGumpAtPoint(int32_t x, int32_t y, CGump* exclude, bool barksClickThrough);
+// FindGumpAtPoint at one point, excluding nothing, with the bark gumps
+// taken (first) and clicked through (second): one walk serves both unless
+// the first window hit is a bark that clicks through.
+std::pair<CGump*, CGump*> FindGumpAtPointBothWays(int32_t x, int32_t y);
 bool IsBarkGumpClickable(CGump* gump);
 
 void CloseDisposableGumps();

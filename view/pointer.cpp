@@ -237,9 +237,14 @@ void UpdateMouseHover() {
   } else {
     CapturedGump.Reset();
   }
-  GumpHandle now = FindGumpAtPoint(x, y, nullptr, false);
+  // The pointer mostly rests where it was: then one walk finds both.
+  const bool still = x == p.prevHoverX && y == p.prevHoverY;
+  const std::pair<CGump*, CGump*> both =
+      still ? FindGumpAtPointBothWays(x, y) : std::pair<CGump*, CGump*>{};
+  GumpHandle now = still ? both.first : FindGumpAtPoint(x, y, nullptr, false);
   {
-    GumpHandle before = FindGumpAtPoint(p.prevHoverX, p.prevHoverY, nullptr, true);
+    GumpHandle before =
+        still ? both.second : FindGumpAtPoint(p.prevHoverX, p.prevHoverY, nullptr, true);
     CGump* b = before.Get();
     if (b && b != now.Get() && b->IsGenericGump()) b->HandleMouseOver(-1, -1);
   }

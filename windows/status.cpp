@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cliloc.h"
@@ -406,8 +408,27 @@ void CStatusGump::Redraw(int32_t) {
   const bool isPlayer = IsPlayerSerialValue(ownerSerial);
   GumpImage* full = Frame(this, 0);
   GumpImage* bar = Frame(this, 1);
-  // 4. The full window.
-  ArtOver(full, kStatusFullArt, 0);
+  // 4. The full window. The status windows redraw before every
+  // presentation, and frame 0 takes only this art: while it holds the same
+  // record's pixels its 70,000 are not written again.
+  if (full) {
+    const auto art = FindGumpArt(kStatusFullArt);
+    const std::string_view record =
+        art ? std::string_view(reinterpret_cast<const char*>(art->record.data()), art->record.size())
+            : std::string_view();
+    const HeldArt now{full->pixels.data(),
+                      full->width,
+                      full->height,
+                      art ? art->width : 0,
+                      art ? art->height : 0,
+                      record.size(),
+                      std::hash<std::string_view>{}(record),
+                      IsUse565()};
+    if (now != fullFormArt_) {
+      ArtOver(full, kStatusFullArt, 0);
+      fullFormArt_ = now;
+    }
+  }
   // 5. The bar's art.
   if (!partyMember) {
     if (isPlayer) {

@@ -115,6 +115,18 @@ class CStatusGump : public CGump {
 
   // Outside this rectangle frame 2 is all 0.
   GumpRect drawn_{};
+  // What frame 0 holds since it last took the window's art: that image,
+  // that art record and that pixel layout. Nothing else draws into it.
+  struct HeldArt {
+    const uint16_t* pixels = nullptr;
+    int32_t width = 0, height = 0;        // of the image
+    int32_t artWidth = 0, artHeight = 0;
+    size_t recordBytes = 0;
+    size_t recordDigest = 0;
+    bool use565 = false;
+    bool operator==(const HeldArt&) const = default;
+  };
+  HeldArt fullFormArt_{};
 };
 
 // The status window's art and the bar slots.

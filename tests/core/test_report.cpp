@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/report.h"
@@ -76,6 +77,40 @@ TEST(Liveness, LiveRefNoticesAReusedAddress) {
   EXPECT_EQ(static_cast<void*>(second), static_cast<void*>(first));
   EXPECT_EQ(ref.Get(), nullptr);
   second->~Tracked();
+}
+
+// Many addresses that crowd the same slots, registered and removed in a
+// shuffled order: after every removal each one still registered is found
+// with its own generation and each removed one is not.
+TEST(Liveness, ManyObjectsComeAndGoWithoutLosingAnother) {
+  constexpr size_t kCount = 3000;  // past the first growths of the table
+  // Addresses 64 bytes apart in one block, as a heap hands out objects.
+  std::vector<unsigned char> block(kCount * 64);
+  std::vector<const void*> objects(kCount);
+  std::vector<uint64_t> generations(kCount);
+  for (size_t i = 0; i < kCount; ++i) {
+    objects[i] = block.data() + i * 64;
+    generations[i] = RegisterLiveObject(objects[i]);
+    ASSERT_NE(generations[i], 0u);
+  }
+  std::vector<size_t> order(kCount);
+  for (size_t i = 0; i < kCount; ++i) order[i] = (i * 1237) % kCount;  // 1237 and 3000 share no factor
+  std::vector<bool> gone(kCount, false);
+  for (size_t n = 0; n < kCount; ++n) {
+    const size_t k = order[n];
+    UnregisterLiveObject(objects[k]);
+    gone[k] = true;
+    if (n % 97 != 0 && n + 1 != kCount) continue;  // a full check now and then
+    for (size_t i = 0; i < kCount; ++i)
+      ASSERT_EQ(LiveObjectGeneration(objects[i]), gone[i] ? 0u : generations[i])
+          << "object " << i << " after " << n + 1 << " removals";
+  }
+  // Registering again gives a newer generation.
+  const uint64_t again = RegisterLiveObject(objects[0]);
+  EXPECT_GT(again, generations[kCount - 1]);
+  EXPECT_TRUE(IsValidObject(objects[0]));
+  UnregisterLiveObject(objects[0]);
+  EXPECT_FALSE(IsValidObject(objects[0]));
 }
 
 }  // namespace

@@ -32,12 +32,15 @@ class TestGump : public CGump {
   bool IsPointerGump() const override { return kind == 3; }
   bool IsDisposable() const override { return disposable; }
   bool IsInputControl() const override { return input; }
+  bool IsBarkGump() const override { return bark != 0; }
+  bool IsEquipInfoGump() const override { return bark == 2; }  // a bark that takes clicks
   void Update() override {
     if (onUpdate) onUpdate();
   }
   bool button = false;
   bool disposable = true;
   bool input = false;
+  int bark = 0;  // 1 clicked through, 2 clickable
   int kind = 0;
   std::function<void()> onUpdate;
 };
@@ -111,6 +114,45 @@ TEST_F(GumpTest, HitTestingThroughPagesMinimisedButtonsAndClickThrough) {
   window->clickThrough = 0;
   window->visible = 0;
   EXPECT_EQ(FindGumpAtPoint(115, 115, nullptr, false), nullptr);
+}
+
+// The one walk for both hover questions answers as the two walks would:
+// barks in front are taken by the first and passed by the second unless
+// they take clicks, and the modal window answers both alike.
+TEST_F(GumpTest, BothHoverWalksAnswerAsTheTwoWalks) {
+  auto* window = new TestGump(0, 0, 300, 300, 150);
+  window->Link(nullptr);
+  auto* button = new TestGump(10, 10, 20, 20);
+  button->Link(window);
+  auto* passed = new TestGump(100, 100, 40, 40);
+  passed->bark = 1;
+  passed->Link(nullptr);
+  auto* taking = new TestGump(200, 100, 40, 40);
+  taking->bark = 2;
+  taking->Link(nullptr);
+  auto* lone = new TestGump(400, 0, 40, 40);  // a bark over nothing
+  lone->bark = 1;
+  lone->Link(nullptr);
+  auto check = [](const char* what) {
+    const std::pair<int32_t, int32_t> points[] = {{15, 15}, {50, 50},   {110, 110}, {210, 110},
+                                                  {150, 5}, {410, 10}, {600, 400}};
+    for (const auto& [x, y] : points) {
+      const auto both = FindGumpAtPointBothWays(x, y);
+      EXPECT_EQ(both.first, FindGumpAtPoint(x, y, nullptr, false)) << what << " " << x << "," << y;
+      EXPECT_EQ(both.second, FindGumpAtPoint(x, y, nullptr, true)) << what << " " << x << "," << y;
+    }
+  };
+  check("windows");
+  // The answers themselves, as the walks give them.
+  using Both = std::pair<CGump*, CGump*>;
+  EXPECT_EQ(FindGumpAtPointBothWays(110, 110), Both(passed, window));
+  EXPECT_EQ(FindGumpAtPointBothWays(210, 110), Both(taking, taking));
+  EXPECT_EQ(FindGumpAtPointBothWays(15, 15), Both(button, button));
+  EXPECT_EQ(FindGumpAtPointBothWays(410, 10), Both(lone, nullptr));
+  ModalGump = passed;
+  check("a modal bark");
+  EXPECT_EQ(FindGumpAtPointBothWays(110, 110), Both(passed, passed));
+  ModalGump = nullptr;
 }
 
 TEST_F(GumpTest, ArtGumpsHitOnlyOpaqueArtPixels) {

@@ -803,6 +803,39 @@ TEST_F(StatusPicturesTest, RedrawsKeepEveryPixel) {
   }
 }
 
+// Every redraw leaves the full window's art in frame 0 as a fresh draw of
+// it would: after the art changes its pixels or its size, and after the
+// pixel layout changes.
+TEST_F(StatusPicturesTest, TheFullWindowShowsItsArtAsItIsNow) {
+  CStatusGump* g = Bar(player_, 0);
+  Name(g, "Hero");
+  Values(g->status, 3);
+  auto drawn = [&] {
+    const GumpImage* shown = g->FrameImage(0);
+    GumpImage fresh(shown->width, shown->height);
+    DrawGump(SpanCopy, kStatusFullArt, 0, 0, fresh.pixels.data(), fresh.width, fresh.height);
+    return fresh.pixels;
+  };
+  struct Step {
+    const char* what;
+    void (*change)();
+  };
+  const Step steps[] = {
+      {"first redraw", [] {}},
+      {"the same art again", [] {}},
+      {"new pixels of the same size", [] { Pattern(kStatusFullArt, 410, 180, 11); }},
+      {"a smaller art", [] { Pattern(kStatusFullArt, 300, 100, 12); }},
+      {"565 pixels", [] { SetUse565(true); }},
+      {"555 pixels again", [] { SetUse565(false); }},
+      {"no art at all", [] { testdata::RegisterGumpArt(kStatusFullArt, {}); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    g->Redraw(1);
+    EXPECT_EQ(g->FrameImage(0)->pixels, drawn()) << step.what;
+  }
+}
+
 // ---- docking ----------------------------------------------------------------------------
 
 class DockingTest : public StatusTest {
