@@ -160,20 +160,23 @@ size_t FindByte(std::string_view word, char c) {
 // The words of a text between single blanks, one at a time.
 class BlankWords {
  public:
-  explicit BlankWords(std::string_view text) : text_(text) {}
+  explicit BlankWords(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
   // False once no word is left.
   bool Next(std::string_view& word) {
-    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
-    if (pos_ >= text_.size()) return false;
-    const size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] != ' ') ++pos_;
-    word = text_.substr(start, pos_ - start);
+    const char* p = p_;
+    while (p < end_ && *p == ' ') ++p;
+    if (p == end_) return false;
+    const char* const start = p;
+    while (++p < end_ && *p != ' ') {
+    }
+    word = std::string_view(start, size_t(p - start));
+    p_ = p;
     return true;
   }
 
  private:
-  std::string_view text_;
-  size_t pos_ = 0;
+  const char* p_;
+  const char* end_;
 };
 
 // The group elements by id, the first made for an id kept: open addressing
@@ -1024,6 +1027,10 @@ struct ElementCache {
   void** ring = nullptr;  // kElementCacheBlocks entries once a block is kept
   uint32_t head = 0;
   uint32_t count = 0;
+  // How many blocks the ring may hold: 0 until it is made and once the
+  // thread's cache is closed, so that a free checks one bound on its way
+  // to the ring and everything else takes the slow path.
+  uint32_t limit = 0;
   bool closed = false;
 
   void* Take() {
@@ -1034,16 +1041,22 @@ struct ElementCache {
     VL_UNPOISON(b, kElementBlock);
     return b;
   }
-  // False when the ring is full (or cannot be made).
-  bool Keep(void* block) {
-    if (!ring) {
-      ring = static_cast<void**>(::operator new(kElementCacheBlocks * sizeof(void*), std::nothrow));
-      if (!ring) return false;
-    }
-    if (count == kElementCacheBlocks) return false;
+  // Only while count < limit.
+  void Put(void* block) {
     ring[(head + count) & (kElementCacheBlocks - 1)] = block;
     ++count;
     VL_POISON(block, kElementBlock);
+  }
+  // False when the ring is full, cannot be made or the cache is closed.
+  bool Keep(void* block) {
+    if (closed) return false;
+    if (!ring) {
+      ring = static_cast<void**>(::operator new(kElementCacheBlocks * sizeof(void*), std::nothrow));
+      if (!ring) return false;
+      limit = kElementCacheBlocks;
+    }
+    if (count >= limit) return false;
+    Put(block);
     return true;
   }
   void Release() {
@@ -1051,6 +1064,7 @@ struct ElementCache {
     ::operator delete(ring);
     ring = nullptr;
     head = 0;
+    limit = 0;
   }
 };
 thread_local ElementCache t_ElementCache;
@@ -1062,6 +1076,15 @@ struct ElementCacheCloser {
   }
 };
 thread_local ElementCacheCloser t_ElementCacheCloser;
+
+// A free that the ring cannot take at once: the first of a thread (which
+// makes the ring and registers its closer, also on a thread that only
+// frees), one past a full ring, or one after the thread's cache closed.
+[[gnu::noinline]] void KeepOrFree(void* block) {
+  ElementCache& cache = t_ElementCache;
+  if (!cache.ring && !cache.closed) (void)&t_ElementCacheCloser;
+  if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
+}
 
 }  // namespace
 
@@ -1075,11 +1098,9 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (!block) return;
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
-  if (cache.closed) return ::operator delete(block, kElementBlock);
-  // The first block a thread keeps registers its closer, also on a thread
-  // that only frees.
-  if (!cache.ring) (void)&t_ElementCacheCloser;
-  if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
+  if (cache.count < cache.limit) [[likely]]
+    return cache.Put(block);
+  KeepOrFree(block);
 }
 
 void ReleaseGenericElementCache() { t_ElementCache.Release(); }
