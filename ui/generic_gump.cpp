@@ -300,19 +300,31 @@ constexpr uint64_t BytesEqual(uint64_t v, uint8_t c) {
   return (x - kOnes) & ~x & (kOnes * 0x80);
 }
 
+// The number of bytes before the first blank of the 16 in `word` (16 when
+// there is none).
+size_t KeywordLength(const PackedWord& word) {
+  if (const uint64_t m = BytesEqual(word.low, ' ')) return size_t(std::countr_zero(m)) / 8;
+  if (const uint64_t m = BytesEqual(word.high, ' ')) return 8 + size_t(std::countr_zero(m)) / 8;
+  return 16;
+}
+
 // Where a command that starts at `first` ends: its "}" (or the end of the
 // layout), and the end of its text, cut after kGenericCommandChars and
-// without the white space at its end.
+// without the white space at its end; and the length of its keyword as
+// KeywordLength gives it for `word`, its first 16 bytes.
 struct CommandEnd {
   const char* close;
   const char* last;
+  size_t keyword;
 };
 
-CommandEnd FindCommandEnd(const char* first, const char* end) {
+CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& word) {
   const char* from = first;  // where no "}" has been looked for yet
+  size_t keyword;
 #if defined(__SSE2__)
   // Most commands are short: their first 32 bytes give both ends at once,
-  // without a branch that depends on where in them the "}" lies.
+  // without a branch that depends on where in them the "}" lies, and the
+  // blanks found among them give the keyword's length as well.
   if (end - first >= 32) {
     const auto at = [](const char* p) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -320,36 +332,37 @@ CommandEnd FindCommandEnd(const char* first, const char* end) {
     const auto braces = [](__m128i v) {
       return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
     };
+    const auto blanks = [](__m128i v) {
+      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    };
     // Blank, or tab to carriage return: c - '\t' (wrapping) is at most 4.
-    const auto spaces = [](__m128i v) {
+    const auto spaces = [&](__m128i v) {
       const __m128i controls =
           _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8('\t')), _mm_set1_epi8('\r' - '\t'));
-      return uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                                     _mm_cmpeq_epi8(controls, _mm_setzero_si128()))));
+      return blanks(v) |
+             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(controls, _mm_setzero_si128())));
     };
     const __m128i a = at(first), b = at(first + 16);
+    keyword = size_t(std::countr_zero(blanks(a) | 0x10000u));
     if (const uint32_t found = braces(a) | braces(b) << 16) {
       const uint32_t before = (found & (0 - found)) - 1;  // the bytes before the "}"
       const uint32_t text = ~(spaces(a) | spaces(b) << 16) & before;
-      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0)};
+      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0),
+              keyword};
     }
     from = first + 32;
+  } else {
+    keyword = KeywordLength(word);
   }
+#else
+  keyword = KeywordLength(word);
 #endif
   const void* brace = std::memchr(from, '}', size_t(end - from));
   const char* const close = brace ? static_cast<const char*>(brace) : end;
   // A longer command is cut; the rest up to its "}" is skipped.
   const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
   while (last > first && IsSpace(last[-1])) --last;
-  return {close, last};
-}
-
-// The number of bytes before the first blank of the 16 in `word` (16 when
-// there is none).
-size_t KeywordLength(const PackedWord& word) {
-  if (const uint64_t m = BytesEqual(word.low, ' ')) return size_t(std::countr_zero(m)) / 8;
-  if (const uint64_t m = BytesEqual(word.high, ' ')) return 8 + size_t(std::countr_zero(m)) / 8;
-  return 16;
+  return {close, last, keyword};
 }
 
 // The keywords, found by a multiplicative hash of their packed bytes that
@@ -418,14 +431,28 @@ static_assert(kKeywordTable.distinct, "two keywords share a slot: choose another
 // letters alone, and a byte ORed with 0x20 equals such a letter exactly
 // when it is that letter in either case, so one OR folds the whole word;
 // the zero bytes past the length make a shorter or longer word differ.
+// The bytes of a word shorter than `length` (up to 16) as masks, by length:
+// two loads where the shifts would take a dozen instructions per command.
+constexpr PackedWord PrefixMask(size_t length) {
+  PackedWord m;
+  for (size_t i = 0; i < length && i < 16; ++i) (i < 8 ? m.low : m.high) |= uint64_t{0xFF} << (8 * (i % 8));
+  return m;
+}
+struct PrefixMasks {
+  PackedWord masks[17];
+};
+constexpr PrefixMasks MakePrefixMasks() {
+  PrefixMasks t;
+  for (size_t n = 0; n <= 16; ++n) t.masks[n] = PrefixMask(n);
+  return t;
+}
+constexpr PrefixMasks kPrefixMasks = MakePrefixMasks();
+
 Command Classify(PackedWord word, size_t length) {
   if (length < 4 || length > 16) return Command::kUnknown;
   constexpr uint64_t kFold = 0x2020202020202020ull;
-  const uint64_t lowMask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-  const uint64_t highMask = length <= 8    ? 0
-                            : length >= 16 ? ~uint64_t{0}
-                                           : (uint64_t{1} << (8 * (length - 8))) - 1;
-  const PackedWord w{(word.low | kFold) & lowMask, (word.high | kFold) & highMask};
+  const PackedWord& mask = kPrefixMasks.masks[length];
+  const PackedWord w{(word.low | kFold) & mask.low, (word.high | kFold) & mask.high};
   const KeywordEntry& e = kKeywordTable.slots[KeywordSlot(w)];
   return e.word == w ? e.command : Command::kUnknown;
 }
@@ -1363,8 +1390,6 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     p = open + 1;
     while (p < end && IsSpace(*p)) ++p;
     const char* const first = p;
-    const auto [close, last] = FindCommandEnd(first, end);
-    p = close < end ? close + 1 : close;
     // The first 16 bytes hold every keyword; what lies past the command in
     // them is cut off by its length.
     PackedWord word;
@@ -1375,8 +1400,10 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
       std::memcpy(tail, first, size_t(end - first));
       word = {LoadLittle64(tail), LoadLittle64(tail + 8)};
     }
+    const auto [close, last, keyword] = FindCommandEnd(first, end, word);
+    p = close < end ? close + 1 : close;
     const size_t span = size_t(last - first);
-    const size_t length = std::min(KeywordLength(word), span);
+    const size_t length = std::min(keyword, span);
     // Sixteen bytes and no blank yet: longer than any keyword.
     if (length == 16 && span > 16 && first[16] != ' ') continue;
     const char* k = first + length;
