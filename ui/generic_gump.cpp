@@ -121,6 +121,18 @@ class BasicNumberReader {
                                             bool negative) {
     const char* const digits = p;
     uint32_t value = digit;
+    if constexpr (!kBounded) {
+      // Nothing to check but the digits themselves: the first nine read at
+      // fixed offsets from the first, with no pointer to step and no count
+      // to compare, as most numbers end within them.
+#pragma GCC unroll 8
+      for (size_t i = 1; i < 9; ++i) {
+        digit = uint32_t(uint8_t(p[i]) - '0');
+        if (digit > 9) return {negative ? -int32_t(value) : int32_t(value), p + i};
+        value = value * 10 + digit;
+      }
+      p += 8;
+    }
     while (More(++p, end) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) value = value * 10 + digit;
     if (p - digits > 9) [[unlikely]]
       return {Wide(digits, p, negative), p};
@@ -1388,6 +1400,9 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     const char* open = *p == '{' ? p : static_cast<const char*>(std::memchr(p, '{', size_t(end - p)));
     if (!open) break;
     p = open + 1;
+    // Mostly one blank before the keyword: passed without the test of
+    // every kind of white space.
+    if (p < end && *p == ' ') ++p;
     while (p < end && IsSpace(*p)) ++p;
     const char* const first = p;
     // The first 16 bytes hold every keyword; what lies past the command in
