@@ -179,8 +179,8 @@ class BlankWords {
     while (p < end_ && *p == ' ') ++p;
     if (p == end_) return false;
     const char* const start = p;
-    while (++p < end_ && *p != ' ') {
-    }
+    do ++p;
+    while (p < end_ && *p != ' ');
     word = std::string_view(start, size_t(p - start));
     p_ = p;
     return true;
@@ -438,16 +438,13 @@ constexpr KeywordTable MakeKeywordTable() {
 constexpr KeywordTable kKeywordTable = MakeKeywordTable();
 static_assert(kKeywordTable.distinct, "two keywords share a slot: choose another multiplier");
 
-// The command a keyword of `length` bytes names (its first `length` bytes
-// in `word`), whatever the case of its letters. Every keyword is lower-case
-// letters alone, and a byte ORed with 0x20 equals such a letter exactly
-// when it is that letter in either case, so one OR folds the whole word;
-// the zero bytes past the length make a shorter or longer word differ.
-// The bytes of a word shorter than `length` (up to 16) as masks, by length:
-// two loads where the shifts would take a dozen instructions per command.
+// The masks that keep the first `length` bytes (up to 16) of a packed
+// word, one pair per length: two loads where shifts by the length would
+// take a dozen instructions per command.
 constexpr PackedWord PrefixMask(size_t length) {
   PackedWord m;
-  for (size_t i = 0; i < length && i < 16; ++i) (i < 8 ? m.low : m.high) |= uint64_t{0xFF} << (8 * (i % 8));
+  for (size_t i = 0; i < length && i < 16; ++i)
+    (i < 8 ? m.low : m.high) |= uint64_t{0xFF} << (8 * (i % 8));
   return m;
 }
 struct PrefixMasks {
@@ -460,6 +457,11 @@ constexpr PrefixMasks MakePrefixMasks() {
 }
 constexpr PrefixMasks kPrefixMasks = MakePrefixMasks();
 
+// The command a keyword of `length` bytes names (its first `length` bytes
+// in `word`), whatever the case of its letters. Every keyword is lower-case
+// letters alone, and a byte ORed with 0x20 equals such a letter exactly
+// when it is that letter in either case, so one OR folds the whole word;
+// the zero bytes past the length make a shorter or longer word differ.
 Command Classify(PackedWord word, size_t length) {
   if (length < 4 || length > 16) return Command::kUnknown;
   constexpr uint64_t kFold = 0x2020202020202020ull;
@@ -678,9 +680,13 @@ struct Parser {
 
   void GumpPic(std::string_view rest) {
     BlankWords words(rest);
-    std::string_view first[3];
-    for (std::string_view& word : first)
+    // x, y and art, read as they are split off.
+    int32_t first[3];
+    for (int32_t& value : first) {
+      std::string_view word;
       if (!words.Next(word)) return;
+      value = ReadNumber(word);
+    }
     int32_t hue = 0;
     bool virtue = false;
     for (std::string_view word; words.Next(word);) {
@@ -698,10 +704,10 @@ struct Parser {
     CGenericGumpElement* e =
         virtue ? Add<CVirtueGumpItem>(kGenericGumpPic) : Add(kGenericGumpPic);
     if (!e) return;
-    e->art = ReadNumber(first[2]);
+    e->art = first[2];
     e->hue = hue;
     e->gump = owner;
-    AddArtSized(*e, ReadNumber(first[0]), ReadNumber(first[1]), e->art);
+    AddArtSized(*e, first[0], first[1], e->art);
   }
 
   // `rest` is followed in memory by white space and a "}". False ends the
