@@ -715,10 +715,14 @@ struct Parser {
   bool Run(Command command, std::string_view rest) {
     // The command's numbers come first, all read by one loop: a reader
     // written out in every case would make the switch many times larger
-    // than the few instructions each case needs.
+    // than the few instructions each case needs. The loop itself is laid
+    // out once for the most numbers any command has, each read storing to
+    // a fixed slot, so a number costs no step of an index or a pointer.
     int32_t v[kMostNumbers];
     CommandNumberReader r(rest);
     const size_t count = kNumberCount[size_t(command)];
+    static_assert(kMostNumbers == 11, "the unroll count below");
+#pragma GCC unroll 11
     for (size_t i = 0; i < count; ++i) v[i] = r.Next();
     switch (command) {
       case Command::kUnknown:
