@@ -121,6 +121,18 @@ class BasicNumberReader {
                                             bool negative) {
     const char* const digits = p;
     uint32_t value = digit;
+    if constexpr (!kBounded) {
+      // Nothing to check but the digits themselves: the first nine read at
+      // fixed offsets from the first, with no pointer to step and no count
+      // to compare, as most numbers end within them.
+#pragma GCC unroll 8
+      for (size_t i = 1; i < 9; ++i) {
+        digit = uint32_t(uint8_t(p[i]) - '0');
+        if (digit > 9) return {negative ? -int32_t(value) : int32_t(value), p + i};
+        value = value * 10 + digit;
+      }
+      p += 8;
+    }
     while (More(++p, end) && (digit = uint32_t(uint8_t(*p) - '0')) <= 9) value = value * 10 + digit;
     if (p - digits > 9) [[unlikely]]
       return {Wide(digits, p, negative), p};
@@ -160,20 +172,23 @@ size_t FindByte(std::string_view word, char c) {
 // The words of a text between single blanks, one at a time.
 class BlankWords {
  public:
-  explicit BlankWords(std::string_view text) : text_(text) {}
+  explicit BlankWords(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
   // False once no word is left.
   bool Next(std::string_view& word) {
-    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
-    if (pos_ >= text_.size()) return false;
-    const size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] != ' ') ++pos_;
-    word = text_.substr(start, pos_ - start);
+    const char* p = p_;
+    while (p < end_ && *p == ' ') ++p;
+    if (p == end_) return false;
+    const char* const start = p;
+    do ++p;
+    while (p < end_ && *p != ' ');
+    word = std::string_view(start, size_t(p - start));
+    p_ = p;
     return true;
   }
 
  private:
-  std::string_view text_;
-  size_t pos_ = 0;
+  const char* p_;
+  const char* end_;
 };
 
 // The group elements by id, the first made for an id kept: open addressing
@@ -297,19 +312,31 @@ constexpr uint64_t BytesEqual(uint64_t v, uint8_t c) {
   return (x - kOnes) & ~x & (kOnes * 0x80);
 }
 
+// The number of bytes before the first blank of the 16 in `word` (16 when
+// there is none).
+size_t KeywordLength(const PackedWord& word) {
+  if (const uint64_t m = BytesEqual(word.low, ' ')) return size_t(std::countr_zero(m)) / 8;
+  if (const uint64_t m = BytesEqual(word.high, ' ')) return 8 + size_t(std::countr_zero(m)) / 8;
+  return 16;
+}
+
 // Where a command that starts at `first` ends: its "}" (or the end of the
 // layout), and the end of its text, cut after kGenericCommandChars and
-// without the white space at its end.
+// without the white space at its end; and the length of its keyword as
+// KeywordLength gives it for `word`, its first 16 bytes.
 struct CommandEnd {
   const char* close;
   const char* last;
+  size_t keyword;
 };
 
-CommandEnd FindCommandEnd(const char* first, const char* end) {
+CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& word) {
   const char* from = first;  // where no "}" has been looked for yet
+  size_t keyword;
 #if defined(__SSE2__)
   // Most commands are short: their first 32 bytes give both ends at once,
-  // without a branch that depends on where in them the "}" lies.
+  // without a branch that depends on where in them the "}" lies, and the
+  // blanks found among them give the keyword's length as well.
   if (end - first >= 32) {
     const auto at = [](const char* p) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -317,36 +344,37 @@ CommandEnd FindCommandEnd(const char* first, const char* end) {
     const auto braces = [](__m128i v) {
       return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
     };
+    const auto blanks = [](__m128i v) {
+      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    };
     // Blank, or tab to carriage return: c - '\t' (wrapping) is at most 4.
-    const auto spaces = [](__m128i v) {
+    const auto spaces = [&](__m128i v) {
       const __m128i controls =
           _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8('\t')), _mm_set1_epi8('\r' - '\t'));
-      return uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                                     _mm_cmpeq_epi8(controls, _mm_setzero_si128()))));
+      return blanks(v) |
+             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(controls, _mm_setzero_si128())));
     };
     const __m128i a = at(first), b = at(first + 16);
+    keyword = size_t(std::countr_zero(blanks(a) | 0x10000u));
     if (const uint32_t found = braces(a) | braces(b) << 16) {
       const uint32_t before = (found & (0 - found)) - 1;  // the bytes before the "}"
       const uint32_t text = ~(spaces(a) | spaces(b) << 16) & before;
-      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0)};
+      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0),
+              keyword};
     }
     from = first + 32;
+  } else {
+    keyword = KeywordLength(word);
   }
+#else
+  keyword = KeywordLength(word);
 #endif
   const void* brace = std::memchr(from, '}', size_t(end - from));
   const char* const close = brace ? static_cast<const char*>(brace) : end;
   // A longer command is cut; the rest up to its "}" is skipped.
   const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
   while (last > first && IsSpace(last[-1])) --last;
-  return {close, last};
-}
-
-// The number of bytes before the first blank of the 16 in `word` (16 when
-// there is none).
-size_t KeywordLength(const PackedWord& word) {
-  if (const uint64_t m = BytesEqual(word.low, ' ')) return size_t(std::countr_zero(m)) / 8;
-  if (const uint64_t m = BytesEqual(word.high, ' ')) return 8 + size_t(std::countr_zero(m)) / 8;
-  return 16;
+  return {close, last, keyword};
 }
 
 // The keywords, found by a multiplicative hash of their packed bytes that
@@ -410,6 +438,25 @@ constexpr KeywordTable MakeKeywordTable() {
 constexpr KeywordTable kKeywordTable = MakeKeywordTable();
 static_assert(kKeywordTable.distinct, "two keywords share a slot: choose another multiplier");
 
+// The masks that keep the first `length` bytes (up to 16) of a packed
+// word, one pair per length: two loads where shifts by the length would
+// take a dozen instructions per command.
+constexpr PackedWord PrefixMask(size_t length) {
+  PackedWord m;
+  for (size_t i = 0; i < length && i < 16; ++i)
+    (i < 8 ? m.low : m.high) |= uint64_t{0xFF} << (8 * (i % 8));
+  return m;
+}
+struct PrefixMasks {
+  PackedWord masks[17];
+};
+constexpr PrefixMasks MakePrefixMasks() {
+  PrefixMasks t;
+  for (size_t n = 0; n <= 16; ++n) t.masks[n] = PrefixMask(n);
+  return t;
+}
+constexpr PrefixMasks kPrefixMasks = MakePrefixMasks();
+
 // The command a keyword of `length` bytes names (its first `length` bytes
 // in `word`), whatever the case of its letters. Every keyword is lower-case
 // letters alone, and a byte ORed with 0x20 equals such a letter exactly
@@ -418,11 +465,8 @@ static_assert(kKeywordTable.distinct, "two keywords share a slot: choose another
 Command Classify(PackedWord word, size_t length) {
   if (length < 4 || length > 16) return Command::kUnknown;
   constexpr uint64_t kFold = 0x2020202020202020ull;
-  const uint64_t lowMask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-  const uint64_t highMask = length <= 8    ? 0
-                            : length >= 16 ? ~uint64_t{0}
-                                           : (uint64_t{1} << (8 * (length - 8))) - 1;
-  const PackedWord w{(word.low | kFold) & lowMask, (word.high | kFold) & highMask};
+  const PackedWord& mask = kPrefixMasks.masks[length];
+  const PackedWord w{(word.low | kFold) & mask.low, (word.high | kFold) & mask.high};
   const KeywordEntry& e = kKeywordTable.slots[KeywordSlot(w)];
   return e.word == w ? e.command : Command::kUnknown;
 }
@@ -636,9 +680,13 @@ struct Parser {
 
   void GumpPic(std::string_view rest) {
     BlankWords words(rest);
-    std::string_view first[3];
-    for (std::string_view& word : first)
+    // x, y and art, read as they are split off.
+    int32_t first[3];
+    for (int32_t& value : first) {
+      std::string_view word;
       if (!words.Next(word)) return;
+      value = ReadNumber(word);
+    }
     int32_t hue = 0;
     bool virtue = false;
     for (std::string_view word; words.Next(word);) {
@@ -656,10 +704,10 @@ struct Parser {
     CGenericGumpElement* e =
         virtue ? Add<CVirtueGumpItem>(kGenericGumpPic) : Add(kGenericGumpPic);
     if (!e) return;
-    e->art = ReadNumber(first[2]);
+    e->art = first[2];
     e->hue = hue;
     e->gump = owner;
-    AddArtSized(*e, ReadNumber(first[0]), ReadNumber(first[1]), e->art);
+    AddArtSized(*e, first[0], first[1], e->art);
   }
 
   // `rest` is followed in memory by white space and a "}". False ends the
@@ -667,10 +715,14 @@ struct Parser {
   bool Run(Command command, std::string_view rest) {
     // The command's numbers come first, all read by one loop: a reader
     // written out in every case would make the switch many times larger
-    // than the few instructions each case needs.
+    // than the few instructions each case needs. The loop itself is laid
+    // out once for the most numbers any command has, each read storing to
+    // a fixed slot, so a number costs no step of an index or a pointer.
     int32_t v[kMostNumbers];
     CommandNumberReader r(rest);
     const size_t count = kNumberCount[size_t(command)];
+    static_assert(kMostNumbers == 11, "the unroll count below");
+#pragma GCC unroll 11
     for (size_t i = 0; i < count; ++i) v[i] = r.Next();
     switch (command) {
       case Command::kUnknown:
@@ -1024,6 +1076,10 @@ struct ElementCache {
   void** ring = nullptr;  // kElementCacheBlocks entries once a block is kept
   uint32_t head = 0;
   uint32_t count = 0;
+  // How many blocks the ring may hold: 0 until it is made and once the
+  // thread's cache is closed, so that a free checks one bound on its way
+  // to the ring and everything else takes the slow path.
+  uint32_t limit = 0;
   bool closed = false;
 
   void* Take() {
@@ -1034,16 +1090,22 @@ struct ElementCache {
     VL_UNPOISON(b, kElementBlock);
     return b;
   }
-  // False when the ring is full (or cannot be made).
-  bool Keep(void* block) {
-    if (!ring) {
-      ring = static_cast<void**>(::operator new(kElementCacheBlocks * sizeof(void*), std::nothrow));
-      if (!ring) return false;
-    }
-    if (count == kElementCacheBlocks) return false;
+  // Only while count < limit.
+  void Put(void* block) {
     ring[(head + count) & (kElementCacheBlocks - 1)] = block;
     ++count;
     VL_POISON(block, kElementBlock);
+  }
+  // False when the ring is full, cannot be made or the cache is closed.
+  bool Keep(void* block) {
+    if (closed) return false;
+    if (!ring) {
+      ring = static_cast<void**>(::operator new(kElementCacheBlocks * sizeof(void*), std::nothrow));
+      if (!ring) return false;
+      limit = kElementCacheBlocks;
+    }
+    if (count >= limit) return false;
+    Put(block);
     return true;
   }
   void Release() {
@@ -1051,6 +1113,7 @@ struct ElementCache {
     ::operator delete(ring);
     ring = nullptr;
     head = 0;
+    limit = 0;
   }
 };
 thread_local ElementCache t_ElementCache;
@@ -1062,6 +1125,15 @@ struct ElementCacheCloser {
   }
 };
 thread_local ElementCacheCloser t_ElementCacheCloser;
+
+// A free that the ring cannot take at once: the first of a thread (which
+// makes the ring and registers its closer, also on a thread that only
+// frees), one past a full ring, or one after the thread's cache closed.
+[[gnu::noinline]] void KeepOrFree(void* block) {
+  ElementCache& cache = t_ElementCache;
+  if (!cache.ring && !cache.closed) (void)&t_ElementCacheCloser;
+  if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
+}
 
 }  // namespace
 
@@ -1075,11 +1147,9 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (!block) return;
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
-  if (cache.closed) return ::operator delete(block, kElementBlock);
-  // The first block a thread keeps registers its closer, also on a thread
-  // that only frees.
-  if (!cache.ring) (void)&t_ElementCacheCloser;
-  if (!cache.Keep(block)) ::operator delete(block, kElementBlock);
+  if (cache.count < cache.limit) [[likely]]
+    return cache.Put(block);
+  KeepOrFree(block);
 }
 
 void ReleaseGenericElementCache() { t_ElementCache.Release(); }
@@ -1340,10 +1410,11 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     const char* open = *p == '{' ? p : static_cast<const char*>(std::memchr(p, '{', size_t(end - p)));
     if (!open) break;
     p = open + 1;
+    // Mostly one blank before the keyword: passed without the test of
+    // every kind of white space.
+    if (p < end && *p == ' ') ++p;
     while (p < end && IsSpace(*p)) ++p;
     const char* const first = p;
-    const auto [close, last] = FindCommandEnd(first, end);
-    p = close < end ? close + 1 : close;
     // The first 16 bytes hold every keyword; what lies past the command in
     // them is cut off by its length.
     PackedWord word;
@@ -1354,8 +1425,10 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
       std::memcpy(tail, first, size_t(end - first));
       word = {LoadLittle64(tail), LoadLittle64(tail + 8)};
     }
+    const auto [close, last, keyword] = FindCommandEnd(first, end, word);
+    p = close < end ? close + 1 : close;
     const size_t span = size_t(last - first);
-    const size_t length = std::min(KeywordLength(word), span);
+    const size_t length = std::min(keyword, span);
     // Sixteen bytes and no blank yet: longer than any keyword.
     if (length == 16 && span > 16 && first[16] != ' ') continue;
     const char* k = first + length;
