@@ -66,6 +66,8 @@ class CBuffIconsGump : public CGump {
   CGump* rotationButton = nullptr;
   // How many redraws ran (suppressed ones not counted).
   int32_t redrawCount = 0;
+  // The window's own resize below takes no size; the inherited one stays.
+  using CGump::Resize;
 
  private:
   void Resize();
