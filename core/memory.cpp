@@ -6,11 +6,12 @@
 #include <mutex>
 #include <vector>
 
+#include "core/linear_probe.h"
+
 namespace {
 
 // The live objects by address: open addressing in one array, grown when
-// half full, an erased slot filled again from the run after it so that no
-// marker of a removed entry is left. Every pass of the frame asks it about
+// half full, an erased slot filled again from the run after it. Every pass of the frame asks it about
 // each window and object it walks; a bucket list would take a division and
 // a pointer hop per question.
 class LiveTable {
@@ -37,15 +38,9 @@ class LiveTable {
       if (!slots_[hole].object) return;
       hole = Next(hole);
     }
-    // Later entries of the run move into the hole unless their home lies
-    // cyclically after the hole and up to where they stand.
-    for (size_t i = Next(hole); slots_[i].object; i = Next(i)) {
-      const size_t home = Home(slots_[i].object);
-      const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
-      if (stays) continue;
-      slots_[hole] = slots_[i];
-      hole = i;
-    }
+    hole = ShiftRunBack(
+        slots_, slots_.size() - 1, hole, [](const Slot& s) { return s.object != nullptr; },
+        [this](const Slot& s) { return Home(s.object); });
     slots_[hole] = Slot{};
     --used_;
   }

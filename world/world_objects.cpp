@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/linear_probe.h"
 #include "core/cliloc.h"
 #include "core/options.h"
 #include "core/remap.h"
@@ -133,15 +134,9 @@ class SerialTable {
     uint32_t i = Home(serial);
     for (; slots_[i].serial != serial || slots_[i].item == nullptr; i = (i + 1) & mask_)
       if (slots_[i].item == nullptr) return;
-    // Backward shift: each later entry of the run whose home does not lie
-    // cyclically in (i, j] moves into the hole, so no probe ever stops early.
-    for (uint32_t j = (i + 1) & mask_; slots_[j].item != nullptr; j = (j + 1) & mask_) {
-      const uint32_t home = Home(slots_[j].serial);
-      const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-      if (stays) continue;
-      slots_[i] = slots_[j];
-      i = j;
-    }
+    i = uint32_t(ShiftRunBack(
+        slots_, mask_, i, [](const Slot& s) { return s.item != nullptr; },
+        [this](const Slot& s) { return Home(s.serial); }));
     slots_[i] = Slot{};
     --size_;
   }
