@@ -44,7 +44,7 @@
 
 namespace {
 
-using ElementList = std::vector<std::unique_ptr<CGenericGumpElement>>;
+using ElementList = GenericElementList;
 
 // Blank, tab, line feed, vertical tab, form feed, carriage return: one
 // comparison and one bit of a mask, small enough to inline at every read.
@@ -1150,6 +1150,11 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (cache.count < cache.limit) [[likely]]
     return cache.Put(block);
   KeepOrFree(block);
+}
+
+void* AllocateGenericElementBlock(size_t bytes) { return CGenericGumpElement::operator new(bytes); }
+void FreeGenericElementBlock(void* block, size_t bytes) {
+  CGenericGumpElement::operator delete(block, bytes);
 }
 
 void ReleaseGenericElementCache() { t_ElementCache.Release(); }

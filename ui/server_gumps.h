@@ -2,8 +2,10 @@
 // lines (the list menus and the text prompt are in windows/server_menus.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,36 @@ inline constexpr int32_t kGenericMaxGroupDepth = 32;
 inline constexpr size_t kGenericEntryReplyUnits = 239;
 inline constexpr int32_t kGenericMaxImageSide = 4096;
 inline constexpr int32_t kGenericCoordinateLimit = 32767;
+
+class CGenericGumpElement;
+
+// The blocks of the elements' per-thread cache, for anything of at most a
+// block's size; larger requests go to the heap.
+void* AllocateGenericElementBlock(size_t bytes);
+void FreeGenericElementBlock(void* block, size_t bytes);
+
+// Lists of elements take their arrays from the elements' cache too: a
+// layout opens a group for every few elements, and each group's list would
+// otherwise ask the heap for a small array of its own.
+template <class T>
+struct GenericElementListAllocator {
+  using value_type = T;
+  GenericElementListAllocator() = default;
+  template <class U>
+  GenericElementListAllocator(const GenericElementListAllocator<U>&) {}  // NOLINT: rebinding
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateGenericElementBlock(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) { FreeGenericElementBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const GenericElementListAllocator<U>&) const {
+    return true;
+  }
+};
+using GenericElementList =
+    std::vector<std::unique_ptr<CGenericGumpElement>,
+                GenericElementListAllocator<std::unique_ptr<CGenericGumpElement>>>;
 
 // One node of a generic gump's element tree.
 class CGenericGumpElement {
@@ -83,7 +115,7 @@ class CGenericGumpElement {
   int32_t art = 0;
   int32_t secondArt = 0;
   int32_t kind = kGenericGroup;
-  std::vector<std::unique_ptr<CGenericGumpElement>> children;
+  GenericElementList children;
   std::u16string text;
   int32_t buttonFlags = 0;
   int32_t replyId = 0;
@@ -135,7 +167,7 @@ void ReleaseGenericElementCache();
 // What a layout builds without touching the gump list, the focus or the
 // screen.
 struct GenericLayout {
-  std::vector<std::unique_ptr<CGenericGumpElement>> elements;
+  GenericElementList elements;
   int32_t movable = 1;
   int32_t disposable = 1;
   int32_t closable = 1;
@@ -191,7 +223,7 @@ class CGenericGump : public CGump {
   int32_t closable = 1;
   uint32_t serial = 0;
   uint32_t gumpId = 0;
-  std::vector<std::unique_ptr<CGenericGumpElement>> elements;
+  GenericElementList elements;
   CGenericGumpElement* pressedElement = nullptr;
   CGenericGumpElement* activeEntry = nullptr;
 
@@ -208,9 +240,9 @@ class CGenericGump : public CGump {
   bool IsDisposable() const override { return disposable != 0; }
 
  private:
-  void RenderList(const std::vector<std::unique_ptr<CGenericGumpElement>>& list, int32_t page,
+  void RenderList(const GenericElementList& list, int32_t page,
                   GumpImage& image);
-  void ShowHtml(const std::vector<std::unique_ptr<CGenericGumpElement>>& list, int32_t page,
+  void ShowHtml(const GenericElementList& list, int32_t page,
                 bool shown);
 };
 
@@ -218,7 +250,7 @@ template <class F>
 void CGenericGump::ForEachElement(F&& f) const {
   struct Walk {
     F& f;
-    void operator()(const std::vector<std::unique_ptr<CGenericGumpElement>>& list) {
+    void operator()(const GenericElementList& list) {
       for (const auto& e : list) {
         (*this)(e->children);
         f(*e);

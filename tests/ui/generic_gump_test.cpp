@@ -217,6 +217,14 @@ TEST_F(GenericGumpTest, LayoutsBecomeTrees) {
     ASSERT_EQ(l.elements.size(), c.topLevel);
     if (c.check) c.check(l);
   }
+  // A group of forty: its list grows past the array a cached block holds
+  // and keeps every member in order.
+  std::string many = "{ group 3 }";
+  for (int i = 0; i < 40; ++i) many += "{ checkbox 0 0 100 101 0 " + std::to_string(i) + " }";
+  const GenericLayout l = Parse(many, lines);
+  ASSERT_EQ(l.elements.size(), 1u);
+  ASSERT_EQ(l.elements[0]->children.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(l.elements[0]->children[size_t(i)]->replyId, i);
 }
 
 TEST_F(GenericGumpTest, HostileLayoutsStayBounded) {
@@ -456,7 +464,7 @@ TEST_F(GenericGumpTest, EachTextIsSizedToItsOwnLine) {
 }
 
 // Every field of every element, in tree order, as one line of text.
-void DumpTree(const std::vector<std::unique_ptr<CGenericGumpElement>>& list,
+void DumpTree(const GenericElementList& list,
               const CGenericGumpElement* parent, const CGenericGumpElement* firstEntry,
               std::string& out) {
   for (const auto& e : list) {
