@@ -53,7 +53,8 @@ uint64_t NowMs() {
 int main(int argc, char** argv) {
   std::string data, host = "127.0.0.1";
   unsigned long port = 0, parent = 0;
-  for (int i = 1; i < argc; ++i) {
+  // Every option takes a value: the arguments go two at a time.
+  for (int i = 1; i < argc; i += 2) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     if (a == "--data" && v) {
@@ -67,7 +68,6 @@ int main(int argc, char** argv) {
     } else {
       return Usage(argv[0]);
     }
-    ++i;
   }
   if (data.empty()) return Usage(argv[0]);
 
