@@ -11,9 +11,9 @@
 namespace {
 
 // The live objects by address: open addressing in one array, grown when
-// half full, an erased slot filled again from the run after it. Every pass of the frame asks it about
-// each window and object it walks; a bucket list would take a division and
-// a pointer hop per question.
+// half full, an erased slot filled again from the run after it. Every pass
+// of the frame asks it about each window and object it walks; a bucket
+// list would take a division and a pointer hop per question.
 class LiveTable {
  public:
   uint64_t Find(const void* object) const {

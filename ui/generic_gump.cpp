@@ -44,8 +44,6 @@
 
 namespace {
 
-using ElementList = GenericElementList;
-
 // Blank, tab, line feed, vertical tab, form feed, carriage return: one
 // comparison and one bit of a mask, small enough to inline at every read.
 constexpr bool IsSpace(char c) {
@@ -563,7 +561,7 @@ struct Parser {
     e->groupId = group;
     e->kind = kind;
     e->depth = depth;
-    ElementList& list = parent ? parent->children : out.elements;
+    GenericElementList& list = parent ? parent->children : out.elements;
     // Groups mostly hold a handful of elements: room for eight at once
     // saves the growth steps.
     if (parent && list.capacity() == 0) list.reserve(8);
@@ -1470,7 +1468,7 @@ CGenericGump::CGenericGump(int32_t gx, int32_t gy, std::string_view text,
   // The HTML views are child gumps.
   struct MakeViews {
     CGenericGump* self;
-    void operator()(ElementList& list) {
+    void operator()(GenericElementList& list) {
       for (auto& e : list) {
         (*this)(e->children);
         if (!e->IsHtmlElement()) continue;
@@ -1519,7 +1517,7 @@ CGenericGumpElement* CGenericGump::AddCenteredText() {
   return elements.back().get();
 }
 
-void CGenericGump::ShowHtml(const ElementList& list, int32_t shownPage, bool shown) {
+void CGenericGump::ShowHtml(const GenericElementList& list, int32_t shownPage, bool shown) {
   for (const auto& e : list) {
     const bool on = shown && (e->page == 0 || e->page == shownPage);
     if (e->IsHtmlElement()) {
@@ -1530,7 +1528,7 @@ void CGenericGump::ShowHtml(const ElementList& list, int32_t shownPage, bool sho
   }
 }
 
-void CGenericGump::RenderList(const ElementList& list, int32_t shownPage, GumpImage& image) {
+void CGenericGump::RenderList(const GenericElementList& list, int32_t shownPage, GumpImage& image) {
   for (size_t i = 0; i < list.size(); ++i) {
     CGenericGumpElement& e = *list[i];
     if (e.page != 0 && e.page != shownPage) continue;
@@ -1546,7 +1544,7 @@ void CGenericGump::Render() {
   struct Bounds {
     int64_t& right;
     int64_t& bottom;
-    void operator()(const ElementList& list, int32_t shownPage) {
+    void operator()(const GenericElementList& list, int32_t shownPage) {
       for (const auto& e : list) {
         if (e->page != 0 && e->page != shownPage) continue;
         if (e->kind != kGenericGroup && !e->IsHtmlElement()) {

@@ -240,10 +240,8 @@ class CGenericGump : public CGump {
   bool IsDisposable() const override { return disposable != 0; }
 
  private:
-  void RenderList(const GenericElementList& list, int32_t page,
-                  GumpImage& image);
-  void ShowHtml(const GenericElementList& list, int32_t page,
-                bool shown);
+  void RenderList(const GenericElementList& list, int32_t page, GumpImage& image);
+  void ShowHtml(const GenericElementList& list, int32_t page, bool shown);
 };
 
 template <class F>

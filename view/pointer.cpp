@@ -238,13 +238,14 @@ void UpdateMouseHover() {
     CapturedGump.Reset();
   }
   // The pointer mostly rests where it was: then one walk finds both.
-  const bool still = x == p.prevHoverX && y == p.prevHoverY;
-  const std::pair<CGump*, CGump*> both =
-      still ? FindGumpAtPointBothWays(x, y) : std::pair<CGump*, CGump*>{};
-  GumpHandle now = still ? both.first : FindGumpAtPoint(x, y, nullptr, false);
+  const std::pair<CGump*, CGump*> found =
+      x == p.prevHoverX && y == p.prevHoverY
+          ? FindGumpAtPointBothWays(x, y)
+          : std::pair{FindGumpAtPoint(x, y, nullptr, false),
+                      FindGumpAtPoint(p.prevHoverX, p.prevHoverY, nullptr, true)};
+  GumpHandle now = found.first;
   {
-    GumpHandle before =
-        still ? both.second : FindGumpAtPoint(p.prevHoverX, p.prevHoverY, nullptr, true);
+    GumpHandle before = found.second;
     CGump* b = before.Get();
     if (b && b != now.Get() && b->IsGenericGump()) b->HandleMouseOver(-1, -1);
   }

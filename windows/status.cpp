@@ -414,7 +414,8 @@ void CStatusGump::Redraw(int32_t) {
   if (full) {
     const auto art = FindGumpArt(kStatusFullArt);
     const std::string_view record =
-        art ? std::string_view(reinterpret_cast<const char*>(art->record.data()), art->record.size())
+        art ? std::string_view(reinterpret_cast<const char*>(art->record.data()),
+                               art->record.size())
             : std::string_view();
     const HeldArt now{full->pixels.data(),
                       full->width,
