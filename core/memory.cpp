@@ -1,6 +1,7 @@
 #include "core/memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <mutex>
@@ -72,7 +73,28 @@ struct LiveRegistry {
   std::mutex lock;
   LiveTable live;
   uint64_t nextGeneration = 1;
+  // Counts the table's changes; it moves under the lock, after the change.
+  std::atomic<uint64_t> changes{1};
 };
+
+// Each thread keeps the answers it was last given, each with the count of
+// changes it was given at. While the count stands the table gives the same
+// answer, so a frame that asks about the same few hundred windows again
+// and again takes the lock only when something came or went. An answer
+// read just before another thread's change is one the lock could also
+// have given, a moment earlier.
+struct CachedAnswer {
+  const void* object = nullptr;
+  uint64_t generation = 0;
+  uint64_t changes = 0;  // 0: never filled
+};
+constexpr size_t kCachedAnswers = 256;
+thread_local CachedAnswer t_answers[kCachedAnswers];
+
+CachedAnswer& AnswerSlot(const void* object) {
+  const auto a = uint64_t(reinterpret_cast<uintptr_t>(object));
+  return t_answers[((a * 0x9E3779B97F4A7C15ull) >> 56) % kCachedAnswers];
+}
 
 // Never destroyed: objects may unregister from static destructors.
 LiveRegistry& Registry() {
@@ -95,6 +117,7 @@ uint64_t RegisterLiveObject(const void* object) {
   std::lock_guard<std::mutex> guard(r.lock);
   const uint64_t generation = r.nextGeneration++;
   r.live.Set(object, generation);
+  r.changes.fetch_add(1, std::memory_order_release);
   return generation;
 }
 
@@ -102,13 +125,18 @@ void UnregisterLiveObject(const void* object) {
   auto& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   r.live.Erase(object);
+  r.changes.fetch_add(1, std::memory_order_release);
 }
 
 uint64_t LiveObjectGeneration(const void* object) {
   if (!IsLivePointer(object)) return 0;
   auto& r = Registry();
+  CachedAnswer& cached = AnswerSlot(object);
+  if (cached.object == object && cached.changes == r.changes.load(std::memory_order_acquire))
+    return cached.generation;
   std::lock_guard<std::mutex> guard(r.lock);
-  return r.live.Find(object);
+  cached = CachedAnswer{object, r.live.Find(object), r.changes.load(std::memory_order_relaxed)};
+  return cached.generation;
 }
 
 bool IsValidObject(const void* object, const char*, int) {

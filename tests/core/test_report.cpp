@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/memory.h"
@@ -77,6 +78,36 @@ TEST(Liveness, LiveRefNoticesAReusedAddress) {
   EXPECT_EQ(static_cast<void*>(second), static_cast<void*>(first));
   EXPECT_EQ(ref.Get(), nullptr);
   second->~Tracked();
+}
+
+// A thread that asked about an object hears of every change made since,
+// whichever thread made it: asking again after a removal, a registration
+// or a reuse of the address gives the table's answer of now.
+TEST(Liveness, AnAnswerFollowsChangesMadeOnAnotherThread) {
+  alignas(Tracked) unsigned char storage[sizeof(Tracked)] = {};
+  const void* address = storage;
+  auto onOtherThread = [](auto&& work) { std::thread(work).join(); };
+
+  EXPECT_EQ(LiveObjectGeneration(address), 0u);  // asked once while nothing is there
+  Tracked* first = nullptr;
+  onOtherThread([&] { first = new (storage) Tracked(); });
+  const uint64_t firstGeneration = LiveObjectGeneration(address);
+  EXPECT_NE(firstGeneration, 0u);
+  EXPECT_EQ(LiveObjectGeneration(address), firstGeneration);  // asked again, unchanged
+
+  onOtherThread([&] { first->~Tracked(); });
+  EXPECT_FALSE(IsValidObject(address));
+
+  Tracked* second = nullptr;
+  onOtherThread([&] { second = new (storage) Tracked(); });
+  EXPECT_GT(LiveObjectGeneration(address), firstGeneration);
+
+  // A change to another object leaves this one's answer as it is.
+  Tracked other;
+  EXPECT_TRUE(IsValidObject(&other));
+  onOtherThread([&] { second->~Tracked(); });
+  EXPECT_FALSE(IsValidObject(address));
+  EXPECT_TRUE(IsValidObject(&other));
 }
 
 // Many addresses that crowd the same slots, registered and removed in a
