@@ -404,13 +404,38 @@ bool StillPolled(const PolledConnection& p) {
 
 }  // namespace
 
+namespace {
+// The pump's lists, kept from pass to pass so that an idle pass asks the
+// heap for nothing. A pump started from inside a handler of an outer one
+// takes lists of its own.
+struct PumpLists {
+  std::vector<PolledConnection> polled;
+  std::vector<platform::SocketPoll> waits;
+  std::vector<ShardEntry*> walk;
+};
+PumpLists g_PumpLists;
+bool g_PumpListsTaken = false;
+}  // namespace
+
 void PumpConnections() {
   DeleteRetiredConnections();
   if (g_mainConnection == nullptr) CreateMainConnection();
 
-  std::vector<PolledConnection> polled;
-  std::vector<platform::SocketPoll> waits;
-  const std::vector<ShardEntry*> walk = g_ShardList;
+  PumpLists own;
+  const bool outer = !std::exchange(g_PumpListsTaken, true);
+  PumpLists& lists = outer ? g_PumpLists : own;
+  struct Release {
+    bool outer;
+    ~Release() {
+      if (outer) g_PumpListsTaken = false;
+    }
+  } release{outer};
+  std::vector<PolledConnection>& polled = lists.polled;
+  std::vector<platform::SocketPoll>& waits = lists.waits;
+  polled.clear();
+  waits.clear();
+  lists.walk.assign(g_ShardList.begin(), g_ShardList.end());
+  const std::vector<ShardEntry*>& walk = lists.walk;
   for (ShardEntry* entry : walk) {
     if (!IsLiveShardEntry(entry)) continue;
     g_CurrentShardEntry = entry;

@@ -175,7 +175,10 @@ int64_t RecvSocket(SocketFd fd, std::span<uint8_t> into) {
 }
 
 int PollSockets(std::span<SocketPoll> sockets, int timeoutMs) {
-  std::vector<pollfd> fds(sockets.size());
+  // Kept between calls on the thread: the idle loop rests here 20 times a
+  // second and should not ask the heap each time.
+  thread_local std::vector<pollfd> fds;
+  fds.resize(sockets.size());
   for (size_t i = 0; i < sockets.size(); ++i) {
     SocketPoll& s = sockets[i];
     s.readable = s.writable = s.error = false;
