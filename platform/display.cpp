@@ -37,7 +37,10 @@ std::atomic<int> g_wakeFd{-1};
 std::once_flag g_wakeOnce;
 
 void MakeWakeDescriptor() {
-  std::call_once(g_wakeOnce, [] { g_wakeFd.store(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)); });
+  std::call_once(g_wakeOnce, [] {
+    g_wakeFd.store(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    detail::NoteDescriptorChange();
+  });
 }
 
 void WriteWake() {
@@ -64,6 +67,8 @@ bool EnvSet(const char* name) {
 // Caller holds g_mutex.
 void InitLocked(bool headless) {
   g_display.reset();
+  // A new device may watch descriptors of its own.
+  detail::NoteDescriptorChange();
   const char* env = std::getenv("VL_HEADLESS");
   if (!headless && env && std::string(env) == "1") headless = true;
   if (!headless && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
@@ -100,7 +105,7 @@ WakeReason RestOnDescriptors(std::span<const int> readFds, std::span<SocketPoll>
   polls.push_back(SocketPoll{.fd = wake, .wantRead = true});
   for (int fd : readFds) polls.push_back(SocketPoll{.fd = fd, .wantRead = true});
   polls.insert(polls.end(), sockets.begin(), sockets.end());
-  const int r = PollSockets(polls, timeoutMs < 0 ? -1 : timeoutMs);
+  const int r = PollSocketsKept(polls, timeoutMs < 0 ? -1 : timeoutMs);
   const size_t first = 1 + readFds.size();
   for (size_t i = 0; i < sockets.size(); ++i) sockets[i] = polls[first + i];
   // A signal ends the wait: the loop looks at its flag at once.
@@ -219,6 +224,8 @@ void ResetDisplay() {
     std::lock_guard lock(g_mutex);
     old = std::move(g_display);
   }
+  old.reset();
+  detail::NoteDescriptorChange();
 }
 
 HeadlessDisplay* GetHeadlessDisplay() {

@@ -182,6 +182,7 @@ class Fields {
 void Drop(Display& display) {
   ::close(g_Fd);
   g_Fd = -1;
+  NoteDescriptorChange();
   g_StepPending = false;
   // Nobody drives the loop any more: end the program the normal way.
   display.PostMessage(Message{.kind = display.HasMainWindow() ? uint32_t{kMsgClose}
@@ -303,6 +304,7 @@ void StartHeadlessControl() {
   const long fd = std::strtol(env, &end, 10);
   if (end == env || *end != '\0' || fd < 0 || fd > 65535) return;
   g_Fd = static_cast<int>(fd);
+  NoteDescriptorChange();
   g_UiThread = std::this_thread::get_id();
   SetTickCountSource(&FakeTicks);
   SetSystemTimeSource(&FakeSystemTime);

@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,7 +17,10 @@
 #include <climits>
 #include <ctime>
 #include <cerrno>
+#include <mutex>
 #include <vector>
+
+#include "platform/backend.h"
 
 namespace platform {
 namespace {
@@ -60,11 +65,14 @@ SocketFd CreateTcpSocket() {
     Remember(errno);
     return kNoSocket;
   }
+  detail::NoteDescriptorChange();
   return fd;
 }
 
 void CloseSocket(SocketFd fd) {
-  if (fd >= 0) ::close(fd);
+  if (fd < 0) return;
+  ::close(fd);
+  detail::NoteDescriptorChange();
 }
 
 bool SetSocketBlocking(SocketFd fd, bool blocking) {
@@ -204,6 +212,125 @@ int PollSockets(std::span<SocketPoll> sockets, int timeoutMs) {
   return count;
 }
 
+namespace detail {
+namespace {
+
+std::atomic<uint64_t> g_descriptorChanges{0};
+
+// The rest of one thread watches its descriptors through an epoll set it
+// keeps from rest to rest, so that a rest costs the kernel one descriptor
+// instead of a look at each. The set is made again whenever the list of
+// descriptors differs from the last rest's, or a descriptor was opened or
+// closed since: a closed descriptor leaves the set on its own, and a new
+// one given the same number would otherwise never be watched.
+struct KeptSet {
+  int epoll = -1;
+  uint64_t changes = 0;
+  struct Watched {
+    int fd;
+    uint32_t events;
+  };
+  std::vector<Watched> watched;
+  std::vector<epoll_event> ready;
+
+  void Forget() {
+    if (epoll >= 0) ::close(epoll);
+    epoll = -1;
+    watched.clear();
+  }
+};
+thread_local KeptSet t_kept;
+
+// A child made by fork shares the parent's epoll set: what the child
+// changed in it would change the parent's rests.
+void ForgetKeptSetInChild() {
+  if (t_kept.epoll >= 0) ::close(t_kept.epoll);
+  t_kept.epoll = -1;
+  t_kept.watched.clear();
+}
+
+uint32_t EventsOf(const SocketPoll& s) {
+  return (s.wantRead ? uint32_t{EPOLLIN} : 0u) | (s.wantWrite ? uint32_t{EPOLLOUT} : 0u);
+}
+
+// Brings the kept set to `sockets`; false when epoll cannot watch them (a
+// descriptor twice, one that is not open, or one epoll refuses), for which
+// the rest polls instead.
+bool Keep(KeptSet& k, std::span<const SocketPoll> sockets) {
+  const uint64_t changes = g_descriptorChanges.load(std::memory_order_acquire);
+  bool same = k.epoll >= 0 && k.changes == changes && k.watched.size() == sockets.size();
+  for (size_t i = 0; same && i < sockets.size(); ++i) same = k.watched[i].fd == sockets[i].fd;
+  if (same) {
+    for (size_t i = 0; i < sockets.size(); ++i) {
+      const uint32_t events = EventsOf(sockets[i]);
+      if (k.watched[i].events == events) continue;
+      epoll_event e{};
+      e.events = events;
+      e.data.u32 = static_cast<uint32_t>(i);
+      if (::epoll_ctl(k.epoll, EPOLL_CTL_MOD, sockets[i].fd, &e) != 0) {
+        k.Forget();
+        return false;
+      }
+      k.watched[i].events = events;
+    }
+    return true;
+  }
+  k.Forget();
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    if (sockets[i].fd < 0) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (sockets[j].fd == sockets[i].fd) return false;
+  }
+  k.epoll = ::epoll_create1(EPOLL_CLOEXEC);
+  if (k.epoll < 0) return false;
+  k.changes = changes;
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    epoll_event e{};
+    e.events = EventsOf(sockets[i]);
+    e.data.u32 = static_cast<uint32_t>(i);
+    if (::epoll_ctl(k.epoll, EPOLL_CTL_ADD, sockets[i].fd, &e) != 0) {
+      k.Forget();
+      return false;
+    }
+    k.watched.push_back(KeptSet::Watched{sockets[i].fd, e.events});
+  }
+  return true;
+}
+
+}  // namespace
+
+void NoteDescriptorChange() { g_descriptorChanges.fetch_add(1, std::memory_order_acq_rel); }
+
+int PollSocketsKept(std::span<SocketPoll> sockets, int timeoutMs) {
+  static std::once_flag atFork;
+  std::call_once(atFork, [] { ::pthread_atfork(nullptr, nullptr, &ForgetKeptSetInChild); });
+  KeptSet& k = t_kept;
+  if (sockets.empty() || sockets.size() > 64 || !Keep(k, sockets))
+    return PollSockets(sockets, timeoutMs);
+  for (SocketPoll& s : sockets) s.readable = s.writable = s.error = false;
+  k.ready.resize(sockets.size());
+  const int r = ::epoll_wait(k.epoll, k.ready.data(), static_cast<int>(k.ready.size()), timeoutMs);
+  if (r < 0) {
+    Remember(errno);
+    return -1;
+  }
+  int count = 0;
+  for (int n = 0; n < r; ++n) {
+    const uint32_t ev = k.ready[size_t(n)].events;
+    const uint32_t i = k.ready[size_t(n)].data.u32;
+    if (i >= sockets.size()) continue;
+    SocketPoll& s = sockets[i];
+    // As the poll above reports them.
+    s.error = (ev & EPOLLERR) != 0;
+    s.readable = s.wantRead && (ev & (EPOLLIN | EPOLLHUP)) != 0;
+    s.writable = s.wantWrite && (ev & EPOLLOUT) != 0;
+    if (s.error || s.readable || s.writable) ++count;
+  }
+  return count;
+}
+
+}  // namespace detail
+
 std::optional<uint32_t> ResolveHostIPv4(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -275,6 +402,7 @@ UniqueSocket AcceptSocket(SocketFd listener) {
     Remember(errno);
     return UniqueSocket();
   }
+  detail::NoteDescriptorChange();
   return UniqueSocket(fd);
 }
 
@@ -288,6 +416,7 @@ UniqueSocket OpenUdpSocketAt(uint32_t localIp, uint16_t localPort) {
     Remember(errno);
     return s;
   }
+  detail::NoteDescriptorChange();
   const sockaddr_in a = MakeAddress(localIp, localPort);
   if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
     Remember(errno);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -282,6 +283,67 @@ TEST_F(HeadlessRest, AReadySocketEndsTheRestWithItsResult) {
   polls[0] = {.fd = b.Get(), .wantWrite = true};
   EXPECT_EQ(display_->WaitForWork(std::span(polls, 1), kLongRestMs), WakeReason::Socket);
   EXPECT_TRUE(polls[0].writable);
+}
+
+// The rests keep what they watched between them. A socket closed and a new
+// one given its number, interest that turns from reading to writing and
+// back, and a child process that rests on the same socket in its own way
+// must each leave the next rest watching what it is asked to.
+TEST_F(HeadlessRest, EachRestWatchesWhatItIsGivenNow) {
+  auto makePair = [](platform::UniqueSocket& a, platform::UniqueSocket& b) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    a.Reset(pair[0]);
+    b.Reset(pair[1]);
+  };
+  const uint8_t byte = 1;
+  platform::UniqueSocket a, b;
+  makePair(a, b);
+  platform::SocketPoll poll{.fd = a.Get(), .wantRead = true};
+  EXPECT_EQ(display_->WaitForWork({&poll, 1}, 0), WakeReason::TimedOut);
+
+  // The same numbers for a new pair.
+  const int oldA = a.Get(), oldB = b.Get();
+  a.Reset();
+  b.Reset();
+  makePair(a, b);
+  ASSERT_EQ(a.Get(), oldA);
+  ASSERT_EQ(b.Get(), oldB);
+  ASSERT_EQ(::write(b.Get(), &byte, 1), 1);
+  poll = {.fd = a.Get(), .wantRead = true};
+  EXPECT_EQ(display_->WaitForWork({&poll, 1}, kLongRestMs), WakeReason::Socket);
+  EXPECT_TRUE(poll.readable);
+
+  // The same socket, asked for room to write, then for reading again.
+  platform::SocketPoll quiet{.fd = b.Get(), .wantRead = true};
+  EXPECT_EQ(display_->WaitForWork({&quiet, 1}, 0), WakeReason::TimedOut);
+  quiet = {.fd = b.Get(), .wantWrite = true};
+  EXPECT_EQ(display_->WaitForWork({&quiet, 1}, kLongRestMs), WakeReason::Socket);
+  EXPECT_TRUE(quiet.writable);
+  EXPECT_FALSE(quiet.readable);
+  quiet = {.fd = b.Get(), .wantRead = true};
+  EXPECT_EQ(display_->WaitForWork({&quiet, 1}, 0), WakeReason::TimedOut);
+  EXPECT_FALSE(quiet.writable);
+
+  // A child rests on `a` for writing; the parent still waits for reading.
+  uint8_t drained = 0;
+  ASSERT_EQ(::read(a.Get(), &drained, 1), 1);
+  poll = {.fd = a.Get(), .wantRead = true};
+  EXPECT_EQ(display_->WaitForWork({&poll, 1}, 0), WakeReason::TimedOut);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::SocketPoll write{.fd = a.Get(), .wantWrite = true};
+    const WakeReason why = display_->WaitForWork({&write, 1}, kLongRestMs);
+    ::_exit(why == WakeReason::Socket && write.writable ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(display_->WaitForWork({&poll, 1}, 0), WakeReason::TimedOut);
+  ASSERT_EQ(::write(b.Get(), &byte, 1), 1);
+  EXPECT_EQ(display_->WaitForWork({&poll, 1}, kLongRestMs), WakeReason::Socket);
+  EXPECT_TRUE(poll.readable);
 }
 
 TEST_F(HeadlessRest, ATerminationSignalOnAnotherThreadEndsTheRest) {
