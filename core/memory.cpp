@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/linear_probe.h"
+#include "platform/thread_claim.h"
 
 namespace {
 
@@ -77,23 +78,24 @@ struct LiveRegistry {
   std::atomic<uint64_t> changes{1};
 };
 
-// Each thread keeps the answers it was last given, each with the count of
-// changes it was given at. While the count stands the table gives the same
-// answer, so a frame that asks about the same few hundred windows again
-// and again takes the lock only when something came or went. An answer
-// read just before another thread's change is one the lock could also
-// have given, a moment earlier.
+// One thread, the first to ask (the frame loop's), keeps the answers it was
+// last given, each with the count of changes it was given at. While the
+// count stands the table gives the same answer, so a frame that asks about
+// the same few hundred windows again and again takes the lock only when
+// something came or went. An answer read just before another thread's
+// change is one the lock could also have given, a moment earlier.
 struct CachedAnswer {
   const void* object = nullptr;
   uint64_t generation = 0;
   uint64_t changes = 0;  // 0: never filled
 };
 constexpr size_t kCachedAnswers = 256;
-thread_local CachedAnswer t_answers[kCachedAnswers];
+CachedAnswer g_answers[kCachedAnswers];
+constinit platform::ThreadClaim g_answersClaim;
 
 CachedAnswer& AnswerSlot(const void* object) {
   const auto a = uint64_t(reinterpret_cast<uintptr_t>(object));
-  return t_answers[((a * 0x9E3779B97F4A7C15ull) >> 56) % kCachedAnswers];
+  return g_answers[((a * 0x9E3779B97F4A7C15ull) >> 56) % kCachedAnswers];
 }
 
 // Never destroyed: objects may unregister from static destructors.
@@ -131,6 +133,10 @@ void UnregisterLiveObject(const void* object) {
 uint64_t LiveObjectGeneration(const void* object) {
   if (!IsLivePointer(object)) return 0;
   auto& r = Registry();
+  if (!g_answersClaim.Mine()) {
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.live.Find(object);
+  }
   CachedAnswer& cached = AnswerSlot(object);
   if (cached.object == object && cached.changes == r.changes.load(std::memory_order_acquire))
     return cached.generation;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/thread_claim.h"
 
 namespace platform {
 namespace {
@@ -183,10 +184,14 @@ int64_t RecvSocket(SocketFd fd, std::span<uint8_t> into) {
 }
 
 int PollSockets(std::span<SocketPoll> sockets, int timeoutMs) {
-  // Kept between calls on the thread: the idle loop rests here 20 times a
-  // second and should not ask the heap each time.
-  thread_local std::vector<pollfd> fds;
-  fds.resize(sockets.size());
+  // A rest of the idle loop watches a handful: those stay off the heap.
+  pollfd few[16];
+  std::vector<pollfd> many;
+  std::span<pollfd> fds(few, sockets.size() <= std::size(few) ? sockets.size() : 0);
+  if (sockets.size() > std::size(few)) {
+    many.resize(sockets.size());
+    fds = many;
+  }
   for (size_t i = 0; i < sockets.size(); ++i) {
     SocketPoll& s = sockets[i];
     s.readable = s.writable = s.error = false;
@@ -217,37 +222,37 @@ namespace {
 
 std::atomic<uint64_t> g_descriptorChanges{0};
 
-// The rest of one thread watches its descriptors through an epoll set it
-// keeps from rest to rest, so that a rest costs the kernel one descriptor
-// instead of a look at each. The set is made again whenever the list of
-// descriptors differs from the last rest's, or a descriptor was opened or
-// closed since: a closed descriptor leaves the set on its own, and a new
-// one given the same number would otherwise never be watched.
+// The loop's rests watch their descriptors through an epoll set kept from
+// rest to rest, so that a rest costs the kernel one descriptor instead of a
+// look at each. The set is made again whenever the list of descriptors
+// differs from the last rest's, or a descriptor was opened or closed since:
+// a closed descriptor leaves the set on its own, and a new one given the
+// same number would otherwise never be watched. One thread keeps the set;
+// the rests of any other poll.
 struct KeptSet {
+  static constexpr size_t kMost = 64;
   int epoll = -1;
   uint64_t changes = 0;
   struct Watched {
     int fd;
     uint32_t events;
   };
-  std::vector<Watched> watched;
-  std::vector<epoll_event> ready;
+  Watched watched[kMost];
+  size_t count = 0;
+  epoll_event ready[kMost];
 
   void Forget() {
     if (epoll >= 0) ::close(epoll);
     epoll = -1;
-    watched.clear();
+    count = 0;
   }
 };
-thread_local KeptSet t_kept;
+KeptSet g_kept;
+constinit ThreadClaim g_keptClaim;
 
 // A child made by fork shares the parent's epoll set: what the child
 // changed in it would change the parent's rests.
-void ForgetKeptSetInChild() {
-  if (t_kept.epoll >= 0) ::close(t_kept.epoll);
-  t_kept.epoll = -1;
-  t_kept.watched.clear();
-}
+void ForgetKeptSetInChild() { g_kept.Forget(); }
 
 uint32_t EventsOf(const SocketPoll& s) {
   return (s.wantRead ? uint32_t{EPOLLIN} : 0u) | (s.wantWrite ? uint32_t{EPOLLOUT} : 0u);
@@ -258,7 +263,7 @@ uint32_t EventsOf(const SocketPoll& s) {
 // the rest polls instead.
 bool Keep(KeptSet& k, std::span<const SocketPoll> sockets) {
   const uint64_t changes = g_descriptorChanges.load(std::memory_order_acquire);
-  bool same = k.epoll >= 0 && k.changes == changes && k.watched.size() == sockets.size();
+  bool same = k.epoll >= 0 && k.changes == changes && k.count == sockets.size();
   for (size_t i = 0; same && i < sockets.size(); ++i) same = k.watched[i].fd == sockets[i].fd;
   if (same) {
     for (size_t i = 0; i < sockets.size(); ++i) {
@@ -292,7 +297,7 @@ bool Keep(KeptSet& k, std::span<const SocketPoll> sockets) {
       k.Forget();
       return false;
     }
-    k.watched.push_back(KeptSet::Watched{sockets[i].fd, e.events});
+    k.watched[k.count++] = KeptSet::Watched{sockets[i].fd, e.events};
   }
   return true;
 }
@@ -304,12 +309,12 @@ void NoteDescriptorChange() { g_descriptorChanges.fetch_add(1, std::memory_order
 int PollSocketsKept(std::span<SocketPoll> sockets, int timeoutMs) {
   static std::once_flag atFork;
   std::call_once(atFork, [] { ::pthread_atfork(nullptr, nullptr, &ForgetKeptSetInChild); });
-  KeptSet& k = t_kept;
-  if (sockets.empty() || sockets.size() > 64 || !Keep(k, sockets))
+  KeptSet& k = g_kept;
+  if (sockets.empty() || sockets.size() > KeptSet::kMost || !g_keptClaim.Mine() ||
+      !Keep(k, sockets))
     return PollSockets(sockets, timeoutMs);
   for (SocketPoll& s : sockets) s.readable = s.writable = s.error = false;
-  k.ready.resize(sockets.size());
-  const int r = ::epoll_wait(k.epoll, k.ready.data(), static_cast<int>(k.ready.size()), timeoutMs);
+  const int r = ::epoll_wait(k.epoll, k.ready, static_cast<int>(sockets.size()), timeoutMs);
   if (r < 0) {
     Remember(errno);
     return -1;
