@@ -18,6 +18,7 @@
 #include "core/session.h"
 #include "core/window_state.h"
 #include "platform/display.h"
+#include "platform/thread_claim.h"
 
 bool g_OptionRestartPending = false;
 PopupHelpSettingsT PopupHelpSettings;
@@ -199,13 +200,48 @@ size_t Len(const char16_t* s) {
   return n;
 }
 
+// The row a name finds in a table follows from the name's text alone, and
+// a frame asks for the same few names, by the same literals, many times: a
+// search reads every row's name, where this reads one entry. The thread
+// that asks first keeps what it found, by table, address and text.
+struct FoundRow {
+  static constexpr size_t kLongest = 31;
+  const void* table = nullptr;
+  const char16_t* name = nullptr;
+  size_t len = 0;
+  char16_t text[kLongest];
+  void* row = nullptr;
+};
+FoundRow g_FoundRows[64];
+constinit platform::ThreadClaim g_FoundRowsClaim;
+
+template <typename Row, typename Search>
+Row* Found(Row* table, const char16_t* name, size_t len, Search search) {
+  if (len > FoundRow::kLongest || !g_FoundRowsClaim.Mine()) return search();
+  const auto key = uint64_t(reinterpret_cast<uintptr_t>(name)) ^
+                   uint64_t(reinterpret_cast<uintptr_t>(table)) * 31;
+  FoundRow& f = g_FoundRows[(key * 0x9E3779B97F4A7C15ull) >> 58];
+  if (f.table == table && f.name == name && f.len == len &&
+      std::memcmp(f.text, name, len * sizeof(char16_t)) == 0)
+    return static_cast<Row*>(f.row);
+  Row* row = search();
+  f.table = table;
+  f.name = name;
+  f.len = len;
+  std::memcpy(f.text, name, len * sizeof(char16_t));
+  f.row = row;
+  return row;
+}
+
 template <typename Row>
 Row* Match(Row* rows, const char16_t* name) {
   if (!name) return nullptr;
   const size_t len = Len(name);
-  for (Row* r = rows; r->name; ++r)
-    if (IsPrefix(name, r->name, len)) return r;
-  return nullptr;
+  return Found(rows, name, len, [&]() -> Row* {
+    for (Row* r = rows; r->name; ++r)
+      if (IsPrefix(name, r->name, len)) return r;
+    return nullptr;
+  });
 }
 
 // Second-table row for a name ending in '$'.
@@ -213,9 +249,11 @@ ExtraBoolOptionRow* MatchExtra(const char16_t* name) {
   if (!name) return nullptr;
   const size_t len = Len(name);
   if (len == 0 || name[len - 1] != u'$') return nullptr;
-  for (ExtraBoolOptionRow* r = g_ExtraRows; r->name; ++r)
-    if (IsPrefix(name, r->name, len - 1)) return r;
-  return nullptr;
+  return Found(g_ExtraRows, name, len, [&]() -> ExtraBoolOptionRow* {
+    for (ExtraBoolOptionRow* r = g_ExtraRows; r->name; ++r)
+      if (IsPrefix(name, r->name, len - 1)) return r;
+    return nullptr;
+  });
 }
 
 bool Is(const char16_t* name, std::u16string_view what) { return name && name == what; }

@@ -74,6 +74,39 @@ TEST_F(OptionsTest, NamesMatchTheFirstRowTheyArePrefixesOf) {
   EXPECT_EQ(GetIntOption(u"SpamLimit"), 30);
 }
 
+// A name asked for again finds what its text finds now: the same literal
+// twice, one buffer whose text changes in place between the asks, and the
+// same text from another address, in each table.
+TEST_F(OptionsTest, ANameAskedAgainFindsWhatItsTextFinds) {
+  SetBoolOption(u"Sound", false);
+  SetBoolOption(u"Music", true);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_FALSE(GetBoolOption(u"Sound"));
+    EXPECT_TRUE(GetBoolOption(u"Music"));
+    EXPECT_EQ(GetIntOption(u"SoundVol"), 255);
+    EXPECT_EQ(GetIntOption(u"MusicVol"), 255);
+  }
+  char16_t buffer[32] = u"Sound";
+  EXPECT_FALSE(GetBoolOption(buffer));
+  std::memcpy(buffer, u"Music", sizeof u"Music");
+  EXPECT_TRUE(GetBoolOption(buffer)) << "same address, new text";
+  std::memcpy(buffer, u"Mu", sizeof u"Mu");
+  EXPECT_TRUE(GetBoolOption(buffer)) << "a shorter prefix of the same row";
+  std::memcpy(buffer, u"Mux", sizeof u"Mux");
+  EXPECT_FALSE(IsBoolOption(buffer)) << "no row now";
+  std::memcpy(buffer, u"SoundVol", sizeof u"SoundVol");
+  EXPECT_EQ(GetIntOption(buffer), 255);
+  EXPECT_FALSE(GetBoolOption(buffer)) << "the same text in another table";
+  std::memcpy(buffer, u"UnicodeSpeech$", sizeof u"UnicodeSpeech$");
+  EXPECT_TRUE(IsBoolOption(buffer));
+  std::memcpy(buffer, u"UnicodeSpeeches$", sizeof u"UnicodeSpeeches$");
+  EXPECT_FALSE(IsBoolOption(buffer));
+  // Longer than any kept text: found by the search every time.
+  const std::u16string longName(40, u'S');
+  EXPECT_FALSE(IsBoolOption(longName.c_str()));
+  EXPECT_FALSE(IsBoolOption(longName.c_str()));
+}
+
 // A setting read through its cached variable follows every way it changes:
 // the setter by full name and by prefix, a configuration line, the reader's
 // direct variable, and the reset to defaults.
