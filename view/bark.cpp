@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/hues.h"
 #include "core/language.h"
 #include "core/options.h"
@@ -561,20 +562,24 @@ void CStatusLineGump::HandleRightButtonUp(int32_t, int32_t) { SetCapturedGump(nu
 void CStatusLineGump::SetText(const char* t, int32_t h, int32_t f) {
   // Copied first: `t` may point into the shown text itself (the hues'
   // refresh), which is replaced below.
-  std::string shown = t ? t : "";
+  std::string given = t ? t : "";
   // The line never holds the keyboard: coming to the front leaves the focus
   // with the window being typed into (a book, a text entry), which a new
   // focus holder's refresh of this line would otherwise lose at once.
   if (g_TopLevelHead != this) BringToFront(1);
-  if (GetBoolOption(u"FrameCounter")) {
+  std::string shown = given;
+  if (g_Config.frameCounter) {
     const uint32_t now = ClockNow();
     const uint32_t ms = TickDiff(now, g_LastFrameCounterCall);
     g_LastFrameCounterCall = now;
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%3u fps ", ms ? 1000u / ms : 0u);
-    shown = buffer + shown;
+    shown = buffer + given;
   }
-  shownText = shown;
+  // The text as given, without the counter: the hue refresh of every frame
+  // sets it again, and the counter goes before it anew, not before the last
+  // frame's counter.
+  shownText = std::move(given);
   shownWide.clear();
   shownHue = h;
   if (!AsciiFontExists(f)) return;

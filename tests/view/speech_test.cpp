@@ -1,4 +1,5 @@
 // Speech in and out, the throttle and the speech line.
+#include "core/config.h"
 #include "core/hues.h"
 #include "core/language.h"
 #include "services/translation.h"
@@ -464,6 +465,33 @@ TEST_F(SpeechLine, RefreshingTheHuesSurvivesTheLineBeingSetOnTheWay) {
   EXPECT_EQ(status->shownText, "a shown text past the short-string size");
   delete top;
   delete other;
+}
+
+// The configuration's frame counter goes before the line's text, and the
+// hue refresh of every frame puts it there anew: the line does not grow a
+// counter a frame.
+TEST_F(SpeechLine, TheFrameCounterStandsOnceBeforeTheText) {
+  for (char c : std::string("hello")) HandleKeyCommand(c);
+  auto* status = static_cast<CStatusLineGump*>(entry_->statusLine.Get());
+  ASSERT_NE(status, nullptr);
+  RefreshSpeechHues();
+  const std::string text = status->shownText;
+  const int32_t plainWidth = status->width;
+  struct CounterOff {
+    ~CounterOff() { g_Config.frameCounter = false; }
+  } off;
+  g_Config.frameCounter = true;
+  RefreshSpeechHues();
+  const int32_t countedWidth = status->width;
+  EXPECT_GT(countedWidth, plainWidth) << "the counter is drawn";
+  for (int frame = 0; frame < 3; ++frame) {
+    RefreshSpeechHues();
+    EXPECT_EQ(status->width, countedWidth) << "frame " << frame;
+    EXPECT_EQ(status->shownText, text);
+  }
+  g_Config.frameCounter = false;
+  RefreshSpeechHues();
+  EXPECT_EQ(status->width, plainWidth);
 }
 
 TEST_F(SpeechLine, LimitsAndBackspace) {
