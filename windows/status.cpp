@@ -14,6 +14,7 @@
 
 #include "core/cliloc.h"
 #include "core/clock.h"
+#include "core/data_files.h"
 #include "core/session.h"
 #include "core/wide_string.h"
 #include "core/window_state.h"
@@ -413,17 +414,14 @@ void CStatusGump::Redraw(int32_t) {
   // record's pixels its 70,000 are not written again.
   if (full) {
     const auto art = FindGumpArt(kStatusFullArt);
-    const std::string_view record =
-        art ? std::string_view(reinterpret_cast<const char*>(art->record.data()),
-                               art->record.size())
-            : std::string_view();
     const HeldArt now{full->pixels.data(),
                       full->width,
                       full->height,
                       art ? art->width : 0,
                       art ? art->height : 0,
-                      record.size(),
-                      std::hash<std::string_view>{}(record),
+                      art ? art->record.data() : nullptr,
+                      art ? art->record.size() : 0,
+                      DataFileGeneration(),
                       IsUse565()};
     if (now != fullFormArt_) {
       ArtOver(full, kStatusFullArt, 0);

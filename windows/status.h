@@ -121,8 +121,10 @@ class CStatusGump : public CGump {
     const uint16_t* pixels = nullptr;
     int32_t width = 0, height = 0;        // of the image
     int32_t artWidth = 0, artHeight = 0;
+    const uint8_t* record = nullptr;
     size_t recordBytes = 0;
-    size_t recordDigest = 0;
+    uint32_t dataFiles = 0;  // the data files' generation: a record is only
+                             // rewritten in place when that moves
     bool use565 = false;
     bool operator==(const HeldArt&) const = default;
   };
