@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <random>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -127,6 +128,10 @@ struct ScreenState {
   // Tooltip.
   GumpHandle tipGump;
   CWideString tipText;
+  // The text asked of the gump under the pointer, kept from frame to frame
+  // so that asking allocates nothing; `tipAsking` while it is in use.
+  CWideString tipAsked;
+  bool tipAsking = false;
   uint32_t tipStart = 0;
   bool tipShown = false;
   int32_t tipX = 0, tipY = 0;
@@ -185,12 +190,20 @@ void UpdateMenuBar() {
 
 CGump* ShowTooltipIfDue() {
   if (!GetBoolOption(u"UseToolTips")) return nullptr;
-  int32_t px = 0, py = 0, cw = 0, ch = 0;
+  int32_t px = 0, py = 0;
   GetMousePosition(px, py);
-  GetCursorImageSize(cw, ch);
   CGump* under = FindGumpAtPoint(px, py, nullptr, false);
   if (!under || std::strcmp(under->GetDebugName(), "tutorial gump") == 0) return nullptr;
-  CWideString text;
+  CWideString own;
+  const bool kept = !std::exchange(g.tipAsking, true);
+  struct Done {
+    bool kept;
+    ~Done() {
+      if (kept) g.tipAsking = false;
+    }
+  } done{kept};
+  CWideString& text = kept ? g.tipAsked : own;
+  text.AssignWide(nullptr);
   under->GetToolTipString(text, px, py);
   if (under != g.tipGump.Get() || !EqualIgnoringCase(text, g.tipText)) {
     g.tipGump = under;
@@ -201,6 +214,8 @@ CGump* ShowTooltipIfDue() {
   const uint32_t delay = uint32_t(std::max(GetIntOption(u"ToolTipPreDelay"), 100));
   if (TickDiff(ClockNow(), g.tipStart) <= delay || text.IsEmpty()) return nullptr;
   CGump* tip = new CTooltipGump(0, 0, text);
+  int32_t cw = 0, ch = 0;
+  GetCursorImageSize(cw, ch);
   int32_t tx = px > 320 ? px - tip->width : (cw <= 250 ? px + cw : px);
   int32_t ty = py > 240 ? py - tip->height : py;
   if (tx >= g.width || ty >= g.height) {
