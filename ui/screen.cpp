@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "core/cliloc.h"
+#include "core/data_files.h"
 #include "core/language.h"
 #include "core/window_state.h"
 #include "core/options.h"
@@ -100,6 +101,16 @@ struct ScreenState {
     uint16_t hueColours[32];
     size_t at;  // the source's pixels in `stepPixels`, rect-sized rows
     uint64_t digest;  // of those pixels
+    // For a blit of art decoded for it: the pixels follow from the record,
+    // so the same record, offset and pixel layout make the same source.
+    struct ArtSource {
+      const uint8_t* record = nullptr;  // none: the source was not art
+      size_t bytes = 0;
+      uint32_t dataFiles = 0;  // the record is rewritten in place only when this moves
+      int32_t dx = 0, dy = 0;  // where the art's corner lies from the rectangle's
+      bool use565 = false;
+      bool operator==(const ArtSource&) const = default;
+    } art{};
   };
   std::vector<DrawStep> steps;
   std::vector<uint16_t> stepPixels;
@@ -555,17 +566,24 @@ uint64_t RowsDigest(const uint16_t* source, size_t stride, size_t w, size_t h) {
 
 // Whether the next kept step is this blit of the source's `r` (placed with
 // `source` at its top-left pixel) through `op` with the same drawing state.
-bool NextStepIsBlit(SpanOp op, const uint16_t* source, int32_t stride, const GumpRect& r) {
-  if (g.matchedSteps >= g.steps.size() || BlitTargetOnScreen()) return false;
+// The next kept step, when it is a blit through `op` onto `r` with the same
+// drawing state; null otherwise.
+const ScreenState::DrawStep* NextBlitStep(SpanOp op, const GumpRect& r) {
+  if (g.matchedSteps >= g.steps.size() || BlitTargetOnScreen()) return nullptr;
   const ScreenState::DrawStep& s = g.steps[g.matchedSteps];
   if (s.op != op || s.shift != g.shift || s.rect != r || s.hue != CurrentHueIndex ||
       s.blendTable != CurrentEffectBlendTable)
-    return false;
+    return nullptr;
   uint16_t colours[32];
   CurrentHueColours(colours);
-  if (std::memcmp(colours, s.hueColours, sizeof colours) != 0) return false;
-  return RowsDigest(source, size_t(stride), size_t(r.right - r.left), size_t(r.bottom - r.top)) ==
-         s.digest;
+  if (std::memcmp(colours, s.hueColours, sizeof colours) != 0) return nullptr;
+  return &s;
+}
+
+bool NextStepIsBlit(SpanOp op, const uint16_t* source, int32_t stride, const GumpRect& r) {
+  const ScreenState::DrawStep* s = NextBlitStep(op, r);
+  return s && RowsDigest(source, size_t(stride), size_t(r.right - r.left),
+                         size_t(r.bottom - r.top)) == s->digest;
 }
 
 // The pixels the kept steps may hold: a frame drawing more than this is
@@ -821,19 +839,30 @@ void ReleaseDirectDraw() {
   platform::GetDisplay().SetVSync(false);
 }
 
-void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t width,
-                  int32_t height, int32_t x, int32_t y, const GumpRect& clip) {
+namespace {
+using ArtSource = ScreenState::DrawStep::ArtSource;
+
+// What the frame notes of every blit onto `r`, drawn or matched.
+void NoteBlit(const GumpRect& r) {
+  EnsureRowTables();
+  for (int32_t row = r.top; row < r.bottom; ++row) Widen(g.drawn[size_t(row)], r.left, r.right);
+  if (!g.drewOutsidePieces && !InsideAPiece(r)) g.drewOutsidePieces = true;
+}
+
+// `art`, when given, names the art the source was decoded from: the kept
+// step then knows its pixels by it.
+void Blit(SpanOp op, const uint16_t* source, int32_t stride, int32_t width, int32_t height,
+          int32_t x, int32_t y, const GumpRect& clip, const ArtSource* art) {
   if (!g.drawing || !source || width <= 0 || height <= 0 || stride < width) return;
   GumpRect r = Intersect(GumpRect{x, y, x + width, y + height}, clip);
   r = Intersect(r, g.piece);
   r = Intersect(r, GumpRect{0, 0, g.width, g.height});
   if (Empty(r)) return;
-  EnsureRowTables();
-  for (int32_t row = r.top; row < r.bottom; ++row) Widen(g.drawn[size_t(row)], r.left, r.right);
+  NoteBlit(r);
   const uint16_t* from = source + size_t(r.top - y) * size_t(stride) + size_t(r.left - x);
-  if (!g.drewOutsidePieces && !InsideAPiece(r)) g.drewOutsidePieces = true;
   if (g.composedKept) {
     if (NextStepIsBlit(op, from, stride, r)) {
+      if (art) g.steps[g.matchedSteps].art = *art;
       ++g.matchedSteps;
       return;
     }
@@ -843,7 +872,15 @@ void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t wid
     const int64_t at = g.shift + int64_t(row) * g.width + r.left;
     op(&g.pixels[size_t(at)], from + size_t(row - r.top) * size_t(stride), r.right - r.left);
   }
+  const size_t steps = g.steps.size();
   KeepBlitStep(op, from, stride, r);
+  if (art && g.steps.size() == steps + 1) g.steps.back().art = *art;
+}
+}  // namespace
+
+void BlitToScreen(SpanOp op, const uint16_t* source, int32_t stride, int32_t width,
+                  int32_t height, int32_t x, int32_t y, const GumpRect& clip) {
+  Blit(op, source, stride, width, height, x, y, clip, nullptr);
 }
 
 void DrawGumpToScreen(SpanOp op, int32_t artId, int32_t x, int32_t y, const GumpRect& clip) {
@@ -853,12 +890,23 @@ void DrawGumpToScreen(SpanOp op, int32_t artId, int32_t x, int32_t y, const Gump
   GumpRect r = Intersect(GumpRect{x, y, x + art->width, y + art->height}, clip);
   r = Intersect(Intersect(r, g.piece), GumpRect{0, 0, g.width, g.height});
   if (Empty(r)) return;
+  const ArtSource source{art->record.data(), art->record.size(), DataFileGeneration(),
+                         x - r.left, y - r.top, IsUse565()};
+  // A kept frame that drew this art here already holds it: neither decoded
+  // nor read again.
+  if (g.composedKept) {
+    if (const ScreenState::DrawStep* s = NextBlitStep(op, r); s && s->art == source) {
+      NoteBlit(r);
+      ++g.matchedSteps;
+      return;
+    }
+  }
   // Only the visible part is decoded, colour 0 staying transparent, and
   // then blitted through the operation like any image.
   GumpImage part(uint16_t(r.right - r.left), uint16_t(r.bottom - r.top));
   DrawGumpArtClipped(SpanCopy, *art, GumpRect{0, 0, part.width, part.height}, x - r.left,
                      y - r.top, part.pixels.data(), part.width, part.height);
-  BlitToScreen(op, part.pixels.data(), part.width, part.width, part.height, r.left, r.top, r);
+  Blit(op, part.pixels.data(), part.width, part.width, part.height, r.left, r.top, r, &source);
 }
 
 bool SaveScreenUnder(const GumpRect& area, const GumpRect& clip) {

@@ -16,6 +16,7 @@
 #include "core/string_table.h"
 #include "core/wide_string.h"
 #include "platform/display.h"
+#include "tests/support/art_writer.h"
 #include "tests/support/message_writers.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/startup_data.h"
@@ -430,11 +431,16 @@ class OpGump : public SolidGump {
     CurrentEffectBlendTable = EffectBlendTables[blend];
     const GumpRect r = ScreenRectangle();
     const GumpImage* image = FrameImage(0);
-    BlitToScreen(op, image->pixels.data(), image->width, image->width, image->height,
-                 r.left - overhang, r.top, rect);
+    if (artId >= 0) {
+      DrawGumpToScreen(op, artId, r.left - overhang, r.top, rect);
+    } else {
+      BlitToScreen(op, image->pixels.data(), image->width, image->width, image->height,
+                   r.left - overhang, r.top, rect);
+    }
     CGump::DrawSimple(GumpRect{0, 0, 0, 0});  // its children, clipped away
   }
   SpanOp op;
+  int32_t artId = -1;  // drawn from this gump art instead of its image
   int32_t hue = 3;
   int blend = 1;
   int32_t overhang = 0;  // drawn this far left of its place, outside its saved piece
@@ -551,6 +557,22 @@ TEST_F(ScreenTest, AFrameShownAgainIsTheFrameDrawingItWouldMake) {
         windows.back()->Link(nullptr);
       }
       windows[3]->visible = false;  // the stippled window shows now and then
+      // A window drawn from gump art decoded as it is drawn, whose art is
+      // painted anew now and then.
+      constexpr int32_t kArt = 0x700;
+      const auto paintArt = [&](uint32_t pattern) {
+        std::vector<uint16_t> pixels(70 * 40);
+        for (size_t i = 0; i < pixels.size(); ++i)
+          pixels[i] = uint16_t((i * 7 + pattern) % 0x7FFF) & uint16_t(i % 9 ? 0x7FFF : 0);
+        testdata::RegisterGumpArt(kArt, testdata::EncodeGumpArt(70, 40, pixels));
+      };
+      paintArt(1);
+      auto* art = new OpGump(300, 200, 70, 40, 0x1234, &SpanCopyTransparent);
+      art->artId = kArt;
+      art->Link(nullptr);
+      windows.push_back(art);
+      RedrawScreenRect(ScreenRect{0, 0, w, h}, 1);
+      ASSERT_EQ(Presented(301, 201), uint16_t(71 * 7 + 1)) << "the art is drawn";
       auto* child = new SolidGump(110, 70, 30, 30, 0x03E0);
       child->Link(windows[0]);
       FillWorld();
@@ -626,6 +648,20 @@ TEST_F(ScreenTest, AFrameShownAgainIsTheFrameDrawingItWouldMake) {
           case 15:  // the plain window draws beyond its saved piece, or stops
             windows[0]->overhang = windows[0]->overhang ? 0 : 12;
             break;
+          case 16:  // the same art's pixels painted anew
+            paintArt(next(0x7FFF));
+            break;
+          case 17:  // the art window moves
+            art->x = int32_t(next(uint32_t(w - 20)));
+            art->y = int32_t(next(uint32_t(h - 20)));
+            break;
+          case 18:  // drawn through another operation, or part of it past its piece
+            if (next(2)) {
+              art->op = art->op == &SpanCopyTransparent ? &SpanHueGump : &SpanCopyTransparent;
+            } else {
+              art->overhang = art->overhang ? 0 : 9;
+            }
+            break;
           default:
             break;
         }
@@ -642,6 +678,7 @@ TEST_F(ScreenTest, AFrameShownAgainIsTheFrameDrawingItWouldMake) {
       else EXPECT_GT(reused, kSteps / 10);
       for (SolidGump* o : opened) delete o;
       for (OpGump* g : windows) delete g;
+      testdata::RegisterGumpArt(kArt, {});
     }
     EXPECT_EQ(reusedWithout, 0);
   }
