@@ -320,45 +320,47 @@ size_t KeywordLength(const PackedWord& word) {
 
 // Where a command that starts at `first` ends: its "}" (or the end of the
 // layout), and the end of its text, cut after kGenericCommandChars and
-// without the white space at its end; and the length of its keyword as
-// KeywordLength gives it for `word`, its first 16 bytes.
+// without the white space at its end; and the length of its keyword, the
+// bytes before its first blank, where any length past 16 (no keyword is
+// that long) may stand for every longer one.
 struct CommandEnd {
   const char* close;
   const char* last;
   size_t keyword;
 };
 
+// The end of the text before `close`, without the white space at its end.
+const char* TrimEnd(const char* first, const char* close) {
+  const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
+  while (last > first && IsSpace(last[-1])) --last;
+  return last;
+}
+
 CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& word) {
   const char* from = first;  // where no "}" has been looked for yet
   size_t keyword;
 #if defined(__SSE2__)
   // Most commands are short: their first 32 bytes give both ends at once,
-  // without a branch that depends on where in them the "}" lies, and the
-  // blanks found among them give the keyword's length as well.
+  // and the blanks found among them give the keyword's length as well.
   if (end - first >= 32) {
     const auto at = [](const char* p) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     };
-    const auto braces = [](__m128i v) {
-      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
-    };
-    const auto blanks = [](__m128i v) {
-      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-    };
-    // Blank, or tab to carriage return: c - '\t' (wrapping) is at most 4.
-    const auto spaces = [&](__m128i v) {
-      const __m128i controls =
-          _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8('\t')), _mm_set1_epi8('\r' - '\t'));
-      return blanks(v) |
-             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(controls, _mm_setzero_si128())));
+    const auto equal = [](__m128i v, char c) {
+      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
     };
     const __m128i a = at(first), b = at(first + 16);
-    keyword = size_t(std::countr_zero(blanks(a) | 0x10000u));
-    if (const uint32_t found = braces(a) | braces(b) << 16) {
+    const uint32_t blanks = equal(a, ' ') | equal(b, ' ') << 16;
+    keyword = size_t(std::countr_zero(uint64_t{blanks} | uint64_t{1} << 32));
+    if (const uint32_t found = equal(a, '}') | equal(b, '}') << 16) {
       const uint32_t before = (found & (0 - found)) - 1;  // the bytes before the "}"
-      const uint32_t text = ~(spaces(a) | spaces(b) << 16) & before;
-      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0),
-              keyword};
+      // Past the last byte that is not a blank; white space other than a
+      // blank is rare there, and the plain trim takes it off.
+      const uint32_t text = ~blanks & before;
+      const char* last = first + (text ? 32 - std::countl_zero(text) : 0);
+      if (last > first && IsSpace(last[-1])) [[unlikely]]
+        last = TrimEnd(first, last);
+      return {first + std::countr_zero(found), last, keyword};
     }
     from = first + 32;
   } else {
@@ -367,12 +369,13 @@ CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& 
 #else
   keyword = KeywordLength(word);
 #endif
+  // No blank in the 16 bytes that KeywordLength sees: one more byte tells
+  // a keyword of 16 from a longer word.
+  if (keyword == 16 && end - first > 16 && first[16] != ' ') keyword = 17;
   const void* brace = std::memchr(from, '}', size_t(end - from));
   const char* const close = brace ? static_cast<const char*>(brace) : end;
   // A longer command is cut; the rest up to its "}" is skipped.
-  const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
-  while (last > first && IsSpace(last[-1])) --last;
-  return {close, last, keyword};
+  return {close, TrimEnd(first, close), keyword};
 }
 
 // The keywords, found by a multiplicative hash of their packed bytes that
@@ -1430,10 +1433,7 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     }
     const auto [close, last, keyword] = FindCommandEnd(first, end, word);
     p = close < end ? close + 1 : close;
-    const size_t span = size_t(last - first);
-    const size_t length = std::min(keyword, span);
-    // Sixteen bytes and no blank yet: longer than any keyword.
-    if (length == 16 && span > 16 && first[16] != ' ') continue;
+    const size_t length = std::min(keyword, size_t(last - first));
     const char* k = first + length;
     if (k < last) ++k;  // the one blank after the keyword
     std::string_view rest(k, size_t(last - k));
