@@ -147,6 +147,12 @@ class BasicNumberReader {
     return negative ? int32_t(-int64_t(value)) : int32_t(value);
   }
   static bool More(const char* p, const char* end) { return !kBounded || p < end; }
+
+ public:
+  // Where the next read starts.
+  const char* Position() const { return p_; }
+
+ private:
   const char* p_;
   const char* end_;
 };
@@ -188,6 +194,30 @@ class BlankWords {
   const char* p_;
   const char* end_;
 };
+
+// The first `n` words of a command's rest (as Run has it) read as
+// numbers, when they are plain: runs of digits one blank apart, the first
+// at the start, the last followed by a blank or the end. For such words
+// the scan of CommandNumberReader reads what splitting the words with
+// BlankWords and reading each would, without the split; false for any
+// other text, which then takes the word by word path. `next` is left just
+// past the last word.
+template <size_t n>
+bool ReadPlainWords(std::string_view rest, int32_t* values, const char*& next) {
+  const char* const end = rest.data() + rest.size();
+  CommandNumberReader r(rest);
+  for (size_t i = 0; i < n; ++i) {
+    const char* at = r.Position();
+    if (i > 0) {
+      if (at == end || *at != ' ') return false;
+      ++at;
+    }
+    if (at == end || uint32_t(uint8_t(*at) - '0') > 9) return false;
+    values[i] = r.Next();
+  }
+  next = r.Position();
+  return next == end || *next == ' ';
+}
 
 // The group elements by id, the first made for an id kept: open addressing
 // in one array, grown when half full.
@@ -496,7 +526,7 @@ constexpr uint8_t kNumberCount[] = {
     4,   // text: x, y, hue, line
     7,   // textentry: x, y, width, height, hue, id, line
     8,   // textentrylimited: as textentry, then the limit
-    2,   // tilepic: x, y, then the art word
+    0,   // tilepic: x, y and the art word, read by its case
     4,   // tilepichue: x, y, art, hue
     1,   // tooltip: number
     7,   // xmfhtmlgump: x, y, width, height, message, background, scroll bar
@@ -522,6 +552,13 @@ struct Parser {
   std::u16string_view Line(int32_t index) const {
     if (index < 0 || size_t(index) >= lines.size()) return {};
     return lines[size_t(index)];
+  }
+
+  // Sets an element's (empty) text to a line, left empty when there is no
+  // such line. A copy of the whole string: cheaper than an assign from a
+  // view, which must allow for the view lying inside the string itself.
+  void CopyLine(std::u16string& text, int32_t index) const {
+    if (index >= 0 && size_t(index) < lines.size()) text = lines[size_t(index)];
   }
 
   // The size of a line in the current font. Layouts name the same few
@@ -584,7 +621,7 @@ struct Parser {
                int32_t line) {
     CGenericGumpElement* e = Add(kind);
     if (!e) return;
-    e->text.assign(Line(line));
+    CopyLine(e->text, line);
     e->art = hue;
     if (kind == kGenericText) {
       const TextSize size = Measure(line);
@@ -640,7 +677,7 @@ struct Parser {
     if (!e) return;
     Place(*e, v[0], v[1], v[2], v[3]);
     if (fromLine)
-      e->text.assign(Line(v[4]));
+      CopyLine(e->text, v[4]);
     else
       e->text = Cliloc(v[4]);
     e->background = v[5];
@@ -679,14 +716,20 @@ struct Parser {
     return true;
   }
 
+  // `rest` as Run has it.
   void GumpPic(std::string_view rest) {
-    BlankWords words(rest);
-    // x, y and art, read as they are split off.
+    // x, y and art; then the named values.
     int32_t first[3];
-    for (int32_t& value : first) {
-      std::string_view word;
-      if (!words.Next(word)) return;
-      value = ReadNumber(word);
+    const char* next;
+    BlankWords words(rest);
+    if (ReadPlainWords<3>(rest, first, next)) {
+      words = BlankWords(rest.substr(size_t(next - rest.data())));
+    } else {
+      for (int32_t& value : first) {
+        std::string_view word;
+        if (!words.Next(word)) return;
+        value = ReadNumber(word);
+      }
     }
     int32_t hue = 0;
     bool virtue = false;
@@ -758,9 +801,20 @@ struct Parser {
         GumpPic(rest);
         break;
       case Command::kTilePic: {
+        // The art word is the third: past the two numbers when they are
+        // plain words, else found by splitting the words from the start.
         BlankWords words(rest);
         std::string_view token;
-        for (int i = 0; i < 3; ++i)
+        const char* next;
+        const bool skip = ReadPlainWords<2>(rest, v, next);
+        if (skip) {
+          words = BlankWords(rest.substr(size_t(next - rest.data())));
+        } else {
+          CommandNumberReader r(rest);
+          v[0] = r.Next();
+          v[1] = r.Next();
+        }
+        for (int i = skip ? 2 : 0; i < 3; ++i)
           if (!words.Next(token)) {
             token = {};
             break;
