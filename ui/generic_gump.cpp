@@ -348,15 +348,18 @@ size_t KeywordLength(const PackedWord& word) {
   return 16;
 }
 
-// Where a command that starts at `first` ends: its "}" (or the end of the
-// layout), and the end of its text, cut after kGenericCommandChars and
-// without the white space at its end; and the length of its keyword, the
-// bytes before its first blank, where any length past 16 (no keyword is
-// that long) may stand for every longer one.
+// Where a command that starts at `first` ends: where the scan goes on
+// (past its "}", or the end of the layout), and the end of its text, cut
+// after kGenericCommandChars and without the white space at its end; the
+// length of its keyword, the bytes before its first blank, where any
+// length past 16 (no keyword is that long) may stand for every longer
+// one; and whether its text is followed in the layout by white space and
+// its "}" (false when it was cut or the layout ended first).
 struct CommandEnd {
-  const char* close;
+  const char* next;
   const char* last;
   size_t keyword;
+  bool closed;
 };
 
 // The end of the text before `close`, without the white space at its end.
@@ -390,7 +393,7 @@ CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& 
       const char* last = first + (text ? 32 - std::countl_zero(text) : 0);
       if (last > first && IsSpace(last[-1])) [[unlikely]]
         last = TrimEnd(first, last);
-      return {first + std::countr_zero(found), last, keyword};
+      return {first + std::countr_zero(found) + 1, last, keyword, true};
     }
     from = first + 32;
   } else {
@@ -405,7 +408,8 @@ CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& 
   const void* brace = std::memchr(from, '}', size_t(end - from));
   const char* const close = brace ? static_cast<const char*>(brace) : end;
   // A longer command is cut; the rest up to its "}" is skipped.
-  return {close, TrimEnd(first, close), keyword};
+  return {close < end ? close + 1 : close, TrimEnd(first, close), keyword,
+          close < end && size_t(close - first) <= kGenericCommandChars};
 }
 
 // The keywords, found by a multiplicative hash of their packed bytes that
@@ -904,6 +908,9 @@ struct Parser {
       case Command::kMasterGump:
         out.masterId = uint32_t(v[0]);
         break;
+      default:
+        // Classify gives nothing else: no range check before the jump.
+        __builtin_unreachable();
     }
     return true;
   }
@@ -1485,8 +1492,8 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
       std::memcpy(tail, first, size_t(end - first));
       word = {LoadLittle64(tail), LoadLittle64(tail + 8)};
     }
-    const auto [close, last, keyword] = FindCommandEnd(first, end, word);
-    p = close < end ? close + 1 : close;
+    const auto [next, last, keyword, closed] = FindCommandEnd(first, end, word);
+    p = next;
     const size_t length = std::min(keyword, size_t(last - first));
     const char* k = first + length;
     if (k < last) ++k;  // the one blank after the keyword
@@ -1494,7 +1501,7 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
     // The rest goes on to white space and the "}", unless the command was
     // cut or the layout ended first: then a copy ends with a "}".
     char copy[kGenericCommandChars + 1];
-    if (close == end || size_t(close - first) > kGenericCommandChars) {
+    if (!closed) {
       std::memcpy(copy, rest.data(), rest.size());
       copy[rest.size()] = '}';
       rest = std::string_view(copy, rest.size());
