@@ -1136,26 +1136,27 @@ static_assert(std::has_single_bit(kElementCacheBlocks));
 // layout freed in the order it was made is its address order again.
 struct ElementCache {
   void** ring = nullptr;  // kElementCacheBlocks entries once a block is kept
+  // How many blocks were ever taken and put: their low bits index the ring
+  // (2^32 is a multiple of its size, so they may wrap) and their unsigned
+  // difference is the number kept, so a take or a put writes one alone.
   uint32_t head = 0;
-  uint32_t count = 0;
+  uint32_t tail = 0;
   // How many blocks the ring may hold: 0 until it is made and once the
   // thread's cache is closed, so that a free checks one bound on its way
   // to the ring and everything else takes the slow path.
   uint32_t limit = 0;
   bool closed = false;
 
+  uint32_t Count() const { return tail - head; }
   void* Take() {
-    if (count == 0) return nullptr;
-    void* b = ring[head];
-    head = (head + 1) & (kElementCacheBlocks - 1);
-    --count;
+    if (head == tail) return nullptr;
+    void* b = ring[head++ & (kElementCacheBlocks - 1)];
     VL_UNPOISON(b, kElementBlock);
     return b;
   }
-  // Only while count < limit.
+  // Only while Count() < limit.
   void Put(void* block) {
-    ring[(head + count) & (kElementCacheBlocks - 1)] = block;
-    ++count;
+    ring[tail++ & (kElementCacheBlocks - 1)] = block;
     VL_POISON(block, kElementBlock);
   }
   // False when the ring is full, cannot be made or the cache is closed.
@@ -1166,7 +1167,7 @@ struct ElementCache {
       if (!ring) return false;
       limit = kElementCacheBlocks;
     }
-    if (count >= limit) return false;
+    if (Count() >= limit) return false;
     Put(block);
     return true;
   }
@@ -1174,7 +1175,7 @@ struct ElementCache {
     while (void* b = Take()) ::operator delete(b, kElementBlock);
     ::operator delete(ring);
     ring = nullptr;
-    head = 0;
+    head = tail = 0;
     limit = 0;
   }
 };
@@ -1209,7 +1210,7 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (!block) return;
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
-  if (cache.count < cache.limit) [[likely]]
+  if (cache.Count() < cache.limit) [[likely]]
     return cache.Put(block);
   KeepOrFree(block);
 }
