@@ -147,6 +147,12 @@ class BasicNumberReader {
     return negative ? int32_t(-int64_t(value)) : int32_t(value);
   }
   static bool More(const char* p, const char* end) { return !kBounded || p < end; }
+
+ public:
+  // Where the next read starts.
+  const char* Position() const { return p_; }
+
+ private:
   const char* p_;
   const char* end_;
 };
@@ -188,6 +194,30 @@ class BlankWords {
   const char* p_;
   const char* end_;
 };
+
+// The first `n` words of a command's rest (as Run has it) read as
+// numbers, when they are plain: runs of digits one blank apart, the first
+// at the start, the last followed by a blank or the end. For such words
+// the scan of CommandNumberReader reads what splitting the words with
+// BlankWords and reading each would, without the split; false for any
+// other text, which then takes the word by word path. `next` is left just
+// past the last word.
+template <size_t n>
+bool ReadPlainWords(std::string_view rest, int32_t* values, const char*& next) {
+  const char* const end = rest.data() + rest.size();
+  CommandNumberReader r(rest);
+  for (size_t i = 0; i < n; ++i) {
+    const char* at = r.Position();
+    if (i > 0) {
+      if (at == end || *at != ' ') return false;
+      ++at;
+    }
+    if (at == end || uint32_t(uint8_t(*at) - '0') > 9) return false;
+    values[i] = r.Next();
+  }
+  next = r.Position();
+  return next == end || *next == ' ';
+}
 
 // The group elements by id, the first made for an id kept: open addressing
 // in one array, grown when half full.
@@ -318,47 +348,52 @@ size_t KeywordLength(const PackedWord& word) {
   return 16;
 }
 
-// Where a command that starts at `first` ends: its "}" (or the end of the
-// layout), and the end of its text, cut after kGenericCommandChars and
-// without the white space at its end; and the length of its keyword as
-// KeywordLength gives it for `word`, its first 16 bytes.
+// Where a command that starts at `first` ends: where the scan goes on
+// (past its "}", or the end of the layout), and the end of its text, cut
+// after kGenericCommandChars and without the white space at its end; the
+// length of its keyword, the bytes before its first blank, where any
+// length past 16 (no keyword is that long) may stand for every longer
+// one; and whether its text is followed in the layout by white space and
+// its "}" (false when it was cut or the layout ended first).
 struct CommandEnd {
-  const char* close;
+  const char* next;
   const char* last;
   size_t keyword;
+  bool closed;
 };
+
+// The end of the text before `close`, without the white space at its end.
+const char* TrimEnd(const char* first, const char* close) {
+  const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
+  while (last > first && IsSpace(last[-1])) --last;
+  return last;
+}
 
 CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& word) {
   const char* from = first;  // where no "}" has been looked for yet
   size_t keyword;
 #if defined(__SSE2__)
   // Most commands are short: their first 32 bytes give both ends at once,
-  // without a branch that depends on where in them the "}" lies, and the
-  // blanks found among them give the keyword's length as well.
+  // and the blanks found among them give the keyword's length as well.
   if (end - first >= 32) {
     const auto at = [](const char* p) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     };
-    const auto braces = [](__m128i v) {
-      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
-    };
-    const auto blanks = [](__m128i v) {
-      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-    };
-    // Blank, or tab to carriage return: c - '\t' (wrapping) is at most 4.
-    const auto spaces = [&](__m128i v) {
-      const __m128i controls =
-          _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8('\t')), _mm_set1_epi8('\r' - '\t'));
-      return blanks(v) |
-             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(controls, _mm_setzero_si128())));
+    const auto equal = [](__m128i v, char c) {
+      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
     };
     const __m128i a = at(first), b = at(first + 16);
-    keyword = size_t(std::countr_zero(blanks(a) | 0x10000u));
-    if (const uint32_t found = braces(a) | braces(b) << 16) {
+    const uint32_t blanks = equal(a, ' ') | equal(b, ' ') << 16;
+    keyword = size_t(std::countr_zero(uint64_t{blanks} | uint64_t{1} << 32));
+    if (const uint32_t found = equal(a, '}') | equal(b, '}') << 16) {
       const uint32_t before = (found & (0 - found)) - 1;  // the bytes before the "}"
-      const uint32_t text = ~(spaces(a) | spaces(b) << 16) & before;
-      return {first + std::countr_zero(found), first + (text ? 32 - std::countl_zero(text) : 0),
-              keyword};
+      // Past the last byte that is not a blank; white space other than a
+      // blank is rare there, and the plain trim takes it off.
+      const uint32_t text = ~blanks & before;
+      const char* last = first + (text ? 32 - std::countl_zero(text) : 0);
+      if (last > first && IsSpace(last[-1])) [[unlikely]]
+        last = TrimEnd(first, last);
+      return {first + std::countr_zero(found) + 1, last, keyword, true};
     }
     from = first + 32;
   } else {
@@ -367,12 +402,14 @@ CommandEnd FindCommandEnd(const char* first, const char* end, const PackedWord& 
 #else
   keyword = KeywordLength(word);
 #endif
+  // No blank in the 16 bytes that KeywordLength sees: one more byte tells
+  // a keyword of 16 from a longer word.
+  if (keyword == 16 && end - first > 16 && first[16] != ' ') keyword = 17;
   const void* brace = std::memchr(from, '}', size_t(end - from));
   const char* const close = brace ? static_cast<const char*>(brace) : end;
   // A longer command is cut; the rest up to its "}" is skipped.
-  const char* last = first + std::min(size_t(close - first), kGenericCommandChars);
-  while (last > first && IsSpace(last[-1])) --last;
-  return {close, last, keyword};
+  return {close < end ? close + 1 : close, TrimEnd(first, close), keyword,
+          close < end && size_t(close - first) <= kGenericCommandChars};
 }
 
 // The keywords, found by a multiplicative hash of their packed bytes that
@@ -493,7 +530,7 @@ constexpr uint8_t kNumberCount[] = {
     4,   // text: x, y, hue, line
     7,   // textentry: x, y, width, height, hue, id, line
     8,   // textentrylimited: as textentry, then the limit
-    2,   // tilepic: x, y, then the art word
+    0,   // tilepic: x, y and the art word, read by its case
     4,   // tilepichue: x, y, art, hue
     1,   // tooltip: number
     7,   // xmfhtmlgump: x, y, width, height, message, background, scroll bar
@@ -519,6 +556,13 @@ struct Parser {
   std::u16string_view Line(int32_t index) const {
     if (index < 0 || size_t(index) >= lines.size()) return {};
     return lines[size_t(index)];
+  }
+
+  // Sets an element's (empty) text to a line, left empty when there is no
+  // such line. A copy of the whole string: cheaper than an assign from a
+  // view, which must allow for the view lying inside the string itself.
+  void CopyLine(std::u16string& text, int32_t index) const {
+    if (index >= 0 && size_t(index) < lines.size()) text = lines[size_t(index)];
   }
 
   // The size of a line in the current font. Layouts name the same few
@@ -581,7 +625,7 @@ struct Parser {
                int32_t line) {
     CGenericGumpElement* e = Add(kind);
     if (!e) return;
-    e->text.assign(Line(line));
+    CopyLine(e->text, line);
     e->art = hue;
     if (kind == kGenericText) {
       const TextSize size = Measure(line);
@@ -637,7 +681,7 @@ struct Parser {
     if (!e) return;
     Place(*e, v[0], v[1], v[2], v[3]);
     if (fromLine)
-      e->text.assign(Line(v[4]));
+      CopyLine(e->text, v[4]);
     else
       e->text = Cliloc(v[4]);
     e->background = v[5];
@@ -676,14 +720,20 @@ struct Parser {
     return true;
   }
 
+  // `rest` as Run has it.
   void GumpPic(std::string_view rest) {
-    BlankWords words(rest);
-    // x, y and art, read as they are split off.
+    // x, y and art; then the named values.
     int32_t first[3];
-    for (int32_t& value : first) {
-      std::string_view word;
-      if (!words.Next(word)) return;
-      value = ReadNumber(word);
+    const char* next;
+    BlankWords words(rest);
+    if (ReadPlainWords<3>(rest, first, next)) {
+      words = BlankWords(rest.substr(size_t(next - rest.data())));
+    } else {
+      for (int32_t& value : first) {
+        std::string_view word;
+        if (!words.Next(word)) return;
+        value = ReadNumber(word);
+      }
     }
     int32_t hue = 0;
     bool virtue = false;
@@ -755,9 +805,20 @@ struct Parser {
         GumpPic(rest);
         break;
       case Command::kTilePic: {
+        // The art word is the third: past the two numbers when they are
+        // plain words, else found by splitting the words from the start.
         BlankWords words(rest);
         std::string_view token;
-        for (int i = 0; i < 3; ++i)
+        const char* next;
+        const bool skip = ReadPlainWords<2>(rest, v, next);
+        if (skip) {
+          words = BlankWords(rest.substr(size_t(next - rest.data())));
+        } else {
+          CommandNumberReader r(rest);
+          v[0] = r.Next();
+          v[1] = r.Next();
+        }
+        for (int i = skip ? 2 : 0; i < 3; ++i)
           if (!words.Next(token)) {
             token = {};
             break;
@@ -847,6 +908,9 @@ struct Parser {
       case Command::kMasterGump:
         out.masterId = uint32_t(v[0]);
         break;
+      default:
+        // Classify gives nothing else: no range check before the jump.
+        __builtin_unreachable();
     }
     return true;
   }
@@ -1072,26 +1136,27 @@ static_assert(std::has_single_bit(kElementCacheBlocks));
 // layout freed in the order it was made is its address order again.
 struct ElementCache {
   void** ring = nullptr;  // kElementCacheBlocks entries once a block is kept
+  // How many blocks were ever taken and put: their low bits index the ring
+  // (2^32 is a multiple of its size, so they may wrap) and their unsigned
+  // difference is the number kept, so a take or a put writes one alone.
   uint32_t head = 0;
-  uint32_t count = 0;
+  uint32_t tail = 0;
   // How many blocks the ring may hold: 0 until it is made and once the
   // thread's cache is closed, so that a free checks one bound on its way
   // to the ring and everything else takes the slow path.
   uint32_t limit = 0;
   bool closed = false;
 
+  uint32_t Count() const { return tail - head; }
   void* Take() {
-    if (count == 0) return nullptr;
-    void* b = ring[head];
-    head = (head + 1) & (kElementCacheBlocks - 1);
-    --count;
+    if (head == tail) return nullptr;
+    void* b = ring[head++ & (kElementCacheBlocks - 1)];
     VL_UNPOISON(b, kElementBlock);
     return b;
   }
-  // Only while count < limit.
+  // Only while Count() < limit.
   void Put(void* block) {
-    ring[(head + count) & (kElementCacheBlocks - 1)] = block;
-    ++count;
+    ring[tail++ & (kElementCacheBlocks - 1)] = block;
     VL_POISON(block, kElementBlock);
   }
   // False when the ring is full, cannot be made or the cache is closed.
@@ -1102,7 +1167,7 @@ struct ElementCache {
       if (!ring) return false;
       limit = kElementCacheBlocks;
     }
-    if (count >= limit) return false;
+    if (Count() >= limit) return false;
     Put(block);
     return true;
   }
@@ -1110,7 +1175,7 @@ struct ElementCache {
     while (void* b = Take()) ::operator delete(b, kElementBlock);
     ::operator delete(ring);
     ring = nullptr;
-    head = 0;
+    head = tail = 0;
     limit = 0;
   }
 };
@@ -1145,7 +1210,7 @@ void CGenericGumpElement::operator delete(void* block, size_t size) {
   if (!block) return;
   if (size > kElementBlock) return ::operator delete(block, size);
   ElementCache& cache = t_ElementCache;
-  if (cache.count < cache.limit) [[likely]]
+  if (cache.Count() < cache.limit) [[likely]]
     return cache.Put(block);
   KeepOrFree(block);
 }
@@ -1428,19 +1493,16 @@ GenericLayout CGenericGump::ParseLayout(std::span<const uint8_t> bytes,
       std::memcpy(tail, first, size_t(end - first));
       word = {LoadLittle64(tail), LoadLittle64(tail + 8)};
     }
-    const auto [close, last, keyword] = FindCommandEnd(first, end, word);
-    p = close < end ? close + 1 : close;
-    const size_t span = size_t(last - first);
-    const size_t length = std::min(keyword, span);
-    // Sixteen bytes and no blank yet: longer than any keyword.
-    if (length == 16 && span > 16 && first[16] != ' ') continue;
+    const auto [next, last, keyword, closed] = FindCommandEnd(first, end, word);
+    p = next;
+    const size_t length = std::min(keyword, size_t(last - first));
     const char* k = first + length;
     if (k < last) ++k;  // the one blank after the keyword
     std::string_view rest(k, size_t(last - k));
     // The rest goes on to white space and the "}", unless the command was
     // cut or the layout ended first: then a copy ends with a "}".
     char copy[kGenericCommandChars + 1];
-    if (close == end || size_t(close - first) > kGenericCommandChars) {
+    if (!closed) {
       std::memcpy(copy, rest.data(), rest.size());
       copy[rest.size()] = '}';
       rest = std::string_view(copy, rest.size());
