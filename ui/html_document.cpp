@@ -14,7 +14,14 @@ namespace {
 
 char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
-// True when text[at..] begins with the ASCII word, ignoring A-Z case.
+// The unit at text[at] in upper case (A-Z only); 0 past the end, which no
+// word begins with.
+char16_t UpperAt(std::u16string_view text, size_t at) {
+  return at < text.size() ? Upper(text[at]) : u'\0';
+}
+
+// True when text[at..] begins with the ASCII word (capitals, digits and
+// signs), ignoring A-Z case.
 bool StartsWithWord(std::u16string_view text, size_t at, std::string_view word) {
   if (at > text.size() || text.size() - at < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
@@ -116,12 +123,18 @@ constexpr std::array<TagGroup, 128> kTagGroups = [] {
 }();
 
 // The first tag whose name the text at `at` begins with; `first` is the
-// unit there in upper case.
+// unit there in upper case. A name's second letter is tried before the
+// whole name: most of a group fails on it at once.
 const TagName* FindTag(std::u16string_view text, size_t at, char16_t first) {
   if (first >= 128) return nullptr;
   const TagGroup g = kTagGroups[first];
-  for (size_t t = g.begin; t < g.end; ++t)
-    if (StartsWithWord(text, at, kTags[t].name)) return &kTags[t];
+  const char16_t second = UpperAt(text, at + 1);
+  for (size_t t = g.begin; t < g.end; ++t) {
+    const std::string_view name = kTags[t].name;
+    if (name.size() == 1) return &kTags[t];
+    if (char16_t(name[1]) == second && StartsWithWord(text, at + 2, name.substr(2)))
+      return &kTags[t];
+  }
   return nullptr;
 }
 
@@ -187,6 +200,11 @@ std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text) {
       ++i;
       continue;
     }
+    // Only the title's and the body's tags matter here, and the unit after
+    // the "<" (or after "</") rules out any other tag at once.
+    const char16_t first = UpperAt(text, i + 1);
+    const char16_t name = first == u'/' ? UpperAt(text, i + 2) : first;
+    if (name != u'T' && name != u'B') continue;
     if (StartsWithWord(text, i + 1, "TITLE")) {
       const size_t gt = FindFrom(text, i, u'>');
       if (gt == std::u16string::npos) break;
@@ -289,11 +307,19 @@ void CHtmlDocument::ParseBody(std::u16string_view text) {
       emit(i);
       return;
     }
-    const char16_t first = i + 1 < text.size() ? Upper(text[i + 1]) : u'\0';
-    const bool lineEndingClose = first == u'/' && (StartsWithWord(text, i + 1, "/CENTER") ||
-                                 StartsWithWord(text, i + 1, "/DIV") ||
-                                 StartsWithWord(text, i + 1, "/P") ||
-                                 StartsWithWord(text, i + 1, "/BQ"));
+    const char16_t first = UpperAt(text, i + 1);
+    bool lineEndingClose = false;
+    if (first == u'/') {
+      // "</CENTER", "</DIV", "</P" and "</BQ" end a line; the letter after
+      // the slash tells which one to try.
+      switch (UpperAt(text, i + 2)) {
+        case u'C': lineEndingClose = StartsWithWord(text, i + 3, "ENTER"); break;
+        case u'D': lineEndingClose = StartsWithWord(text, i + 3, "IV"); break;
+        case u'P': lineEndingClose = true; break;
+        case u'B': lineEndingClose = UpperAt(text, i + 3) == u'Q'; break;
+        default: break;
+      }
+    }
     emit(i, lineEndingClose);
     const TagName* tag = FindTag(text, i + 1, first);
     Level next = stack.back();
