@@ -107,35 +107,48 @@ constexpr TagName kTags[] = {
     {"/", kClose},
 };
 
-// The tags of each first unit below 128: where their group begins and ends.
+// The tags of each first unit below 128: where their group begins and ends,
+// and the second units ('0'..'Z', bit 0 for '0') of its longer names.
 struct TagGroup {
   uint8_t begin = 0, end = 0;
+  uint64_t seconds = 0;
 };
 constexpr std::array<TagGroup, 128> kTagGroups = [] {
   std::array<TagGroup, 128> groups{};
   for (size_t t = 0; t < std::size(kTags); ++t) {
-    TagGroup& g = groups[size_t(kTags[t].name[0])];
+    const std::string_view name = kTags[t].name;
+    TagGroup& g = groups[size_t(name[0])];
     if (g.begin != g.end && g.end != t) throw "the tags of one letter stand together";
     if (g.begin == g.end) g.begin = uint8_t(t);
     g.end = uint8_t(t + 1);
+    if (name.size() > 1) {
+      if (name[1] < '0' || name[1] > 'Z') throw "a second unit in '0'..'Z'";
+      g.seconds |= uint64_t{1} << (name[1] - '0');
+    }
   }
   return groups;
 }();
 
 // The first tag whose name the text at `at` begins with; `first` is the
-// unit there in upper case. A name's second letter is tried before the
-// whole name: most of a group fails on it at once.
+// unit there in upper case. When no longer name of the group has the
+// text's second unit, only a one-letter name (the group's last) can match:
+// the common "<B>" and "</B>" need no comparison at all.
 const TagName* FindTag(std::u16string_view text, size_t at, char16_t first) {
   if (first >= 128) return nullptr;
   const TagGroup g = kTagGroups[first];
+  if (g.begin == g.end) return nullptr;
   const char16_t second = UpperAt(text, at + 1);
-  for (size_t t = g.begin; t < g.end; ++t) {
-    const std::string_view name = kTags[t].name;
-    if (name.size() == 1) return &kTags[t];
-    if (char16_t(name[1]) == second && StartsWithWord(text, at + 2, name.substr(2)))
-      return &kTags[t];
+  if (second >= u'0' && second <= u'Z' && (g.seconds >> (second - u'0') & 1)) {
+    for (size_t t = g.begin; t < g.end; ++t) {
+      const std::string_view name = kTags[t].name;
+      if (name.size() == 1) return &kTags[t];
+      if (char16_t(name[1]) == second && StartsWithWord(text, at + 2, name.substr(2)))
+        return &kTags[t];
+    }
+    return nullptr;
   }
-  return nullptr;
+  const TagName& last = kTags[g.end - 1];
+  return last.name.size() == 1 ? &last : nullptr;
 }
 
 }  // namespace
@@ -166,8 +179,15 @@ CHtmlDocument::CHtmlDocument(std::u16string_view text, uint32_t flags_, int32_t 
   // place for its one empty run.
   static constexpr char16_t kNoUnits[1] = {};
   if (!text.data()) text = std::u16string_view(kNoUnits, 0);
-  if ((flags & (kHtmlPlainText | kHtmlNoLinks)) == 0) text = ParseHead(text);
-  ParseBody(text);
+  if (flags & kHtmlPlainText) {
+    AddRun(text.data(), text.data() + text.size(), 0, -1, -1, 0);
+    return;
+  }
+  // Both passes step from one "<" or "\\" to the next: the places are found
+  // once for the two.
+  const UnitMarks marks(text.data(), text.size(), u'<', u'\\');
+  const std::u16string_view body = (flags & kHtmlNoLinks) ? text : ParseHead(text, marks);
+  ParseBody(body, marks, size_t(body.data() - text.data()));
 }
 
 CHtmlDocument::~CHtmlDocument() { Clear(); }
@@ -184,27 +204,27 @@ bool CHtmlDocument::AddRun(const char16_t* first, const char16_t* last, uint32_t
     style |= kStyleBold;
   else if (flags & kHtmlAllItalic)
     style |= kStyleItalic;
-  runs.push_back(HtmlRun{std::u16string(first, last), colour, style, link, indent});
+  runs.emplace_back(std::u16string(first, last), colour, style, link, indent);
   return true;
 }
 
-std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text) {
+std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text, const UnitMarks& marks) {
   size_t bodyStart = 0, bodyEnd = text.size();
   bool haveBody = false;
   size_t titleStart = std::u16string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
-    i = FindEitherUnit(text.data(), text.size(), i, u'<', u'\\');
+    i = marks.Next(i);
     if (i >= text.size()) break;
     const char16_t c = text[i];
     if (c == u'\\') {
       ++i;
       continue;
     }
-    // Only the title's and the body's tags matter here, and the unit after
-    // the "<" (or after "</") rules out any other tag at once.
-    const char16_t first = UpperAt(text, i + 1);
-    const char16_t name = first == u'/' ? UpperAt(text, i + 2) : first;
-    if (name != u'T' && name != u'B') continue;
+    // Only the title's and the body's tags matter here, and the two units
+    // after the "<" (or after "</") rule out any other tag at once.
+    const size_t name = UpperAt(text, i + 1) == u'/' ? i + 2 : i + 1;
+    const char16_t first = UpperAt(text, name), second = UpperAt(text, name + 1);
+    if (!(first == u'T' && second == u'I') && !(first == u'B' && second == u'O')) continue;
     if (StartsWithWord(text, i + 1, "TITLE")) {
       const size_t gt = FindFrom(text, i, u'>');
       if (gt == std::u16string::npos) break;
@@ -268,11 +288,7 @@ std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text) {
 // The tag parser. The nesting of elements is kept in an explicit stack of
 // levels on the heap, so deeply nested server text cannot exhaust the
 // call stack.
-void CHtmlDocument::ParseBody(std::u16string_view text) {
-  if (flags & kHtmlPlainText) {
-    AddRun(text.data(), text.data() + text.size(), 0, -1, -1, 0);
-    return;
-  }
+void CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, size_t offset) {
   std::vector<Level> stack;
   stack.push_back(Level{});
   runs.reserve(std::min<size_t>(text.size() / 16 + 4, kHtmlMaxRuns));
@@ -299,7 +315,8 @@ void CHtmlDocument::ParseBody(std::u16string_view text) {
       continue;
     }
     if (c != u'<') {
-      i = FindEitherUnit(text.data(), text.size(), i + 1, u'<', u'\\');
+      // The marks run on past the body's end; none there counts.
+      i = std::min(marks.Next(offset + i + 1) - offset, text.size());
       continue;
     }
     size_t gt = FindFrom(text, i, u'>');
