@@ -151,6 +151,29 @@ const TagName* FindTag(std::u16string_view text, size_t at, char16_t first) {
   return last.name.size() == 1 ? &last : nullptr;
 }
 
+// True when the "<" at text[at] may open the title's or the body's tag (or
+// close one): "TI" or "BO" in either case follows, after a "/" or not. A
+// unit with bit 5 set is "t", "i", "b" or "o" only when it was that letter
+// in either case.
+inline bool MayOpenHeadTag(std::u16string_view text, size_t at) {
+  size_t name = at + 1;
+  if (name < text.size() && text[name] == u'/') ++name;
+  if (name + 2 > text.size()) return false;
+  const char16_t first = text[name] | 0x20, second = text[name + 1] | 0x20;
+  return (first == u't' && second == u'i') || (first == u'b' && second == u'o');
+}
+
+// True when a "<" in text[from, end) may open a head tag; escapes are not
+// followed, which can only find more. `text` starts `offset` units into the
+// marked text.
+bool HeadTagsWithin(std::u16string_view text, const UnitMarks& marks, size_t offset, size_t from,
+                    size_t end) {
+  for (size_t at = marks.Next(offset + from, offset + end); at < offset + end;
+       at = marks.Next(at + 1, offset + end))
+    if (text[at - offset] == u'<' && MayOpenHeadTag(text, at - offset)) return true;
+  return false;
+}
+
 }  // namespace
 
 void VisitedLinkList::Store(std::u16string_view href) {
@@ -183,11 +206,21 @@ CHtmlDocument::CHtmlDocument(std::u16string_view text, uint32_t flags_, int32_t 
     AddRun(text.data(), text.data() + text.size(), 0, -1, -1, 0);
     return;
   }
-  // Both passes step from one "<" or "\\" to the next: the places are found
-  // once for the two.
+  // Both passes step from one "<" or backslash to the next: the places are
+  // found once for the two.
   const UnitMarks marks(text.data(), text.size(), u'<', u'\\');
-  const std::u16string_view body = (flags & kHtmlNoLinks) ? text : ParseHead(text, marks);
-  ParseBody(body, marks, size_t(body.data() - text.data()));
+  if (flags & kHtmlNoLinks) {
+    ParseBody(text, marks, 0, false);
+    return;
+  }
+  // Most texts have neither a title nor a body tag, and then the head would
+  // read nothing and leave the whole text to the body. So the body is parsed
+  // first, watching for a "<" that may open such a tag; only when it meets
+  // one does the head come first after all, and the body is parsed anew.
+  if (ParseBody(text, marks, 0, true)) return;
+  Clear();
+  const std::u16string_view body = ParseHead(text, marks);
+  ParseBody(body, marks, size_t(body.data() - text.data()), false);
 }
 
 CHtmlDocument::~CHtmlDocument() { Clear(); }
@@ -222,9 +255,7 @@ std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text, const Uni
     }
     // Only the title's and the body's tags matter here, and the two units
     // after the "<" (or after "</") rule out any other tag at once.
-    const size_t name = UpperAt(text, i + 1) == u'/' ? i + 2 : i + 1;
-    const char16_t first = UpperAt(text, name), second = UpperAt(text, name + 1);
-    if (!(first == u'T' && second == u'I') && !(first == u'B' && second == u'O')) continue;
+    if (!MayOpenHeadTag(text, i)) continue;
     if (StartsWithWord(text, i + 1, "TITLE")) {
       const size_t gt = FindFrom(text, i, u'>');
       if (gt == std::u16string::npos) break;
@@ -288,7 +319,8 @@ std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text, const Uni
 // The tag parser. The nesting of elements is kept in an explicit stack of
 // levels on the heap, so deeply nested server text cannot exhaust the
 // call stack.
-void CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, size_t offset) {
+bool CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, size_t offset,
+                              bool headUnread) {
   std::vector<Level> stack;
   stack.push_back(Level{});
   runs.reserve(std::min<size_t>(text.size() / 16 + 4, kHtmlMaxRuns));
@@ -297,7 +329,6 @@ void CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, 
   // The pending run begins with the ">" of a tag that ends a line: it reads
   // as a line feed.
   bool startFeed = false;
-  size_t i = 0;
   // The run up to `end`; with `endFeed` the unit at `end` (the "<" of a
   // closing tag that ends a line) joins it as a line feed.
   auto emit = [&](size_t end, bool endFeed = false) {
@@ -308,22 +339,29 @@ void CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, 
     if (startFeed && !units.empty()) units.front() = u'\n';
     if (endFeed) units.back() = u'\n';
   };
-  while (i < text.size()) {
-    const char16_t c = text[i];
-    if (c == u'\\') {
+  // The first "<" or backslash at or after a place of the body (its size
+  // when none). The places asked for never go back, so the last answer
+  // stands while the place has not passed it.
+  size_t mark = marks.Next(offset, offset + text.size()) - offset;
+  auto nextMark = [&](size_t from) {
+    if (from > mark) mark = marks.Next(offset + from, offset + text.size()) - offset;
+    return mark;
+  };
+  for (size_t i = mark; i < text.size(); i = nextMark(i)) {
+    if (text[i] == u'\\') {
       i += 2;
-      continue;
-    }
-    if (c != u'<') {
-      // The marks run on past the body's end; none there counts.
-      i = std::min(marks.Next(offset + i + 1) - offset, text.size());
       continue;
     }
     size_t gt = FindFrom(text, i, u'>');
     if (gt == std::u16string::npos) {
       emit(i);
-      return;
+      return !headUnread || !HeadTagsWithin(text, marks, offset, i, text.size());
     }
+    // Where the head is still unread, the head would have looked at this "<"
+    // and at any inside the tag.
+    if (headUnread && (MayOpenHeadTag(text, i) ||
+                       (nextMark(i + 1) < gt && HeadTagsWithin(text, marks, offset, i + 1, gt))))
+      return false;
     const char16_t first = UpperAt(text, i + 1);
     bool lineEndingClose = false;
     if (first == u'/') {
@@ -458,8 +496,10 @@ void CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, 
             }
           }
           if (p >= text.size()) {  // no ">" after the values: the text ends
-            return;
+            return !headUnread || !HeadTagsWithin(text, marks, offset, i + 1, text.size());
           }
+          // The quoted values may hold a ">" and more "<" beyond the first.
+          if (headUnread && HeadTagsWithin(text, marks, offset, i + 1, p)) return false;
           gt = p;
           levelStart = gt + 1;
           next.link = int32_t(links.size());
@@ -470,7 +510,8 @@ void CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, 
         case kClose: {
           push = false;
           const std::string_view name = stack.back().closingName;
-          if (stack.size() == 1) return;  // a closing tag outside any element
+          if (stack.size() == 1)  // a closing tag outside any element
+            return !headUnread || !HeadTagsWithin(text, marks, offset, gt, text.size());
           bool match = true;
           for (size_t k = 0; k < name.size(); ++k)
             if (i + 2 + k >= text.size() || Upper(text[i + 2 + k]) != char16_t(name[k])) {
@@ -488,6 +529,7 @@ void CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, 
     i = levelStart == gt ? gt + 1 : levelStart;
   }
   emit(text.size());
+  return true;
 }
 
 std::u16string& CHtmlDocument::EditText() {

@@ -41,24 +41,28 @@ class UnitMarks {
  public:
   UnitMarks(const char16_t* text, size_t size, char16_t a, char16_t b) : size_(size) {
     // Every word is written by the marking: none is cleared first.
-    count_ = (size + 63) / 64;
-    words_ = std::make_unique_for_overwrite<uint64_t[]>(count_);
+    words_ = std::make_unique_for_overwrite<uint64_t[]>((size + 63) / 64);
     MarkEitherUnit(text, size, a, b, words_.get());
   }
 
-  // The first marked position at or after `from`; the size when none.
-  size_t Next(size_t from) const {
-    if (from >= size_) return size_;
+  // The first marked position in [from, end); `end` (the size at most)
+  // when none. Words past `end` are not read.
+  size_t Next(size_t from, size_t end) const {
+    if (end > size_) end = size_;
+    if (from >= end) return end;
     size_t w = from / 64;
+    const size_t last = (end - 1) / 64;
     uint64_t bits = words_[w] & (~uint64_t{0} << (from % 64));
     while (bits == 0) {
-      if (++w == count_) return size_;
-      bits = words_[w];
+      if (w == last) return end;
+      bits = words_[++w];
     }
-    return w * 64 + size_t(std::countr_zero(bits));
+    const size_t at = w * 64 + size_t(std::countr_zero(bits));
+    return at < end ? at : end;
   }
+  size_t Next(size_t from) const { return Next(from, size_); }
 
  private:
-  size_t size_, count_;
+  size_t size_;
   std::unique_ptr<uint64_t[]> words_;
 };
