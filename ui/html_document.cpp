@@ -352,7 +352,7 @@ bool CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, 
       i += 2;
       continue;
     }
-    size_t gt = FindFrom(text, i, u'>');
+    size_t gt = FindFrom(text, i + 1, u'>');  // text[i] is the "<"
     if (gt == std::u16string::npos) {
       emit(i);
       return !headUnread || !HeadTagsWithin(text, marks, offset, i, text.size());

@@ -36,7 +36,7 @@ void MarkEitherUnitWide(const char16_t* text, size_t size, char16_t a, char16_t 
 // The places of two units in a text, marked once by vectors and then read
 // bit by bit: a parser that looks for the next of them again and again (and
 // in more than one pass) steps from one to the next in a few instructions
-// instead of starting a scan each time. The text must outlive the marks.
+// instead of starting a scan each time.
 class UnitMarks {
  public:
   UnitMarks(const char16_t* text, size_t size, char16_t a, char16_t b) : size_(size) {
