@@ -11,6 +11,23 @@
 #define VL_UNIT_SCAN_AVX2 1
 #endif
 
+#if defined(__SSE2__)
+// Each unit of the eight at `at` as a lane of ones where it is either wanted
+// unit, else of zeros.
+static inline __m128i NarrowHits(const char16_t* at, __m128i wantA, __m128i wantB) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB));
+}
+#endif
+#if defined(VL_UNIT_SCAN_AVX2)
+// The same for sixteen units.
+__attribute__((target("avx2"))) static inline __m256i WideHits(const char16_t* at, __m256i wantA,
+                                                               __m256i wantB) {
+  const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_or_si256(_mm256_cmpeq_epi16(units, wantA), _mm256_cmpeq_epi16(units, wantB));
+}
+#endif
+
 size_t FindEitherUnitPlain(const char16_t* text, size_t size, size_t from, char16_t a,
                            char16_t b) {
   for (size_t i = from; i < size; ++i)
@@ -25,10 +42,7 @@ size_t FindEitherUnitNarrow(const char16_t* text, size_t size, size_t from, char
   // eight; the lowest set bit of a mask is the first hit.
   const __m128i wantA = _mm_set1_epi16(static_cast<int16_t>(a));
   const __m128i wantB = _mm_set1_epi16(static_cast<int16_t>(b));
-  auto hits = [&](size_t at) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    return _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB));
-  };
+  auto hits = [&](size_t at) { return NarrowHits(text + at, wantA, wantB); };
   size_t i = from;
   for (; i + 32 <= size; i += 32) {
     const __m128i h0 = hits(i), h1 = hits(i + 8), h2 = hits(i + 16), h3 = hits(i + 24);
@@ -63,8 +77,7 @@ __attribute__((target("avx2"))) size_t FindEitherUnitWide(const char16_t* text, 
   const __m256i wantA = _mm256_set1_epi16(static_cast<int16_t>(a));
   const __m256i wantB = _mm256_set1_epi16(static_cast<int16_t>(b));
   auto hits = [&](size_t at) __attribute__((target("avx2"))) {
-    const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-    return _mm256_or_si256(_mm256_cmpeq_epi16(units, wantA), _mm256_cmpeq_epi16(units, wantB));
+    return WideHits(text + at, wantA, wantB);
   };
   auto first = [](__m256i h) __attribute__((target("avx2"))) {
     return static_cast<size_t>(
@@ -123,10 +136,7 @@ void MarkEitherUnitNarrow(const char16_t* text, size_t size, char16_t a, char16_
   // whose top bits are the sixteen marks.
   const __m128i wantA = _mm_set1_epi16(static_cast<int16_t>(a));
   const __m128i wantB = _mm_set1_epi16(static_cast<int16_t>(b));
-  auto hits = [&](size_t at) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    return _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB));
-  };
+  auto hits = [&](size_t at) { return NarrowHits(text + at, wantA, wantB); };
   auto marks16 = [&](size_t at) {
     return static_cast<uint64_t>(static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_packs_epi16(hits(at), hits(at + 8)))));
@@ -150,8 +160,7 @@ __attribute__((target("avx2"))) void MarkEitherUnitWide(const char16_t* text, si
   const __m256i wantA = _mm256_set1_epi16(static_cast<int16_t>(a));
   const __m256i wantB = _mm256_set1_epi16(static_cast<int16_t>(b));
   auto hits = [&](size_t at) __attribute__((target("avx2"))) {
-    const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-    return _mm256_or_si256(_mm256_cmpeq_epi16(units, wantA), _mm256_cmpeq_epi16(units, wantB));
+    return WideHits(text + at, wantA, wantB);
   };
   auto marks32 = [&](size_t at) __attribute__((target("avx2"))) {
     const __m256i packed = _mm256_packs_epi16(hits(at), hits(at + 16));
