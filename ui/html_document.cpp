@@ -237,7 +237,8 @@ bool CHtmlDocument::AddRun(const char16_t* first, const char16_t* last, uint32_t
     style |= kStyleBold;
   else if (flags & kHtmlAllItalic)
     style |= kStyleItalic;
-  runs.emplace_back(std::u16string(first, last), colour, style, link, indent);
+  runs.push_back(
+      HtmlRun{std::u16string(first, size_t(last - first)), colour, style, link, indent});
   return true;
 }
 
