@@ -14,7 +14,14 @@ namespace {
 
 char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
-// True when text[at..] begins with the ASCII word, ignoring A-Z case.
+// The unit at text[at] in upper case (A-Z only); 0 past the end, which no
+// word begins with.
+char16_t UpperAt(std::u16string_view text, size_t at) {
+  return at < text.size() ? Upper(text[at]) : u'\0';
+}
+
+// True when text[at..] begins with the ASCII word (capitals, digits and
+// signs), ignoring A-Z case.
 bool StartsWithWord(std::u16string_view text, size_t at, std::string_view word) {
   if (at > text.size() || text.size() - at < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
@@ -100,29 +107,71 @@ constexpr TagName kTags[] = {
     {"/", kClose},
 };
 
-// The tags of each first unit below 128: where their group begins and ends.
+// The tags of each first unit below 128: where their group begins and ends,
+// and the second units ('0'..'Z', bit 0 for '0') of its longer names.
 struct TagGroup {
   uint8_t begin = 0, end = 0;
+  uint64_t seconds = 0;
 };
 constexpr std::array<TagGroup, 128> kTagGroups = [] {
   std::array<TagGroup, 128> groups{};
   for (size_t t = 0; t < std::size(kTags); ++t) {
-    TagGroup& g = groups[size_t(kTags[t].name[0])];
+    const std::string_view name = kTags[t].name;
+    TagGroup& g = groups[size_t(name[0])];
     if (g.begin != g.end && g.end != t) throw "the tags of one letter stand together";
     if (g.begin == g.end) g.begin = uint8_t(t);
     g.end = uint8_t(t + 1);
+    if (name.size() > 1) {
+      if (name[1] < '0' || name[1] > 'Z') throw "a second unit in '0'..'Z'";
+      g.seconds |= uint64_t{1} << (name[1] - '0');
+    }
   }
   return groups;
 }();
 
 // The first tag whose name the text at `at` begins with; `first` is the
-// unit there in upper case.
+// unit there in upper case. When no longer name of the group has the
+// text's second unit, only a one-letter name (the group's last) can match:
+// the common "<B>" and "</B>" need no comparison at all.
 const TagName* FindTag(std::u16string_view text, size_t at, char16_t first) {
   if (first >= 128) return nullptr;
   const TagGroup g = kTagGroups[first];
-  for (size_t t = g.begin; t < g.end; ++t)
-    if (StartsWithWord(text, at, kTags[t].name)) return &kTags[t];
-  return nullptr;
+  if (g.begin == g.end) return nullptr;
+  const char16_t second = UpperAt(text, at + 1);
+  if (second >= u'0' && second <= u'Z' && (g.seconds >> (second - u'0') & 1)) {
+    for (size_t t = g.begin; t < g.end; ++t) {
+      const std::string_view name = kTags[t].name;
+      if (name.size() == 1) return &kTags[t];
+      if (char16_t(name[1]) == second && StartsWithWord(text, at + 2, name.substr(2)))
+        return &kTags[t];
+    }
+    return nullptr;
+  }
+  const TagName& last = kTags[g.end - 1];
+  return last.name.size() == 1 ? &last : nullptr;
+}
+
+// True when the "<" at text[at] may open the title's or the body's tag (or
+// close one): "TI" or "BO" in either case follows, after a "/" or not. A
+// unit with bit 5 set is "t", "i", "b" or "o" only when it was that letter
+// in either case.
+inline bool MayOpenHeadTag(std::u16string_view text, size_t at) {
+  size_t name = at + 1;
+  if (name < text.size() && text[name] == u'/') ++name;
+  if (name + 2 > text.size()) return false;
+  const char16_t first = text[name] | 0x20, second = text[name + 1] | 0x20;
+  return (first == u't' && second == u'i') || (first == u'b' && second == u'o');
+}
+
+// True when a "<" in text[from, end) may open a head tag; escapes are not
+// followed, which can only find more. `text` starts `offset` units into the
+// marked text.
+bool HeadTagsWithin(std::u16string_view text, const UnitMarks& marks, size_t offset, size_t from,
+                    size_t end) {
+  for (size_t at = marks.Next(offset + from, offset + end); at < offset + end;
+       at = marks.Next(at + 1, offset + end))
+    if (text[at - offset] == u'<' && MayOpenHeadTag(text, at - offset)) return true;
+  return false;
 }
 
 }  // namespace
@@ -153,8 +202,25 @@ CHtmlDocument::CHtmlDocument(std::u16string_view text, uint32_t flags_, int32_t 
   // place for its one empty run.
   static constexpr char16_t kNoUnits[1] = {};
   if (!text.data()) text = std::u16string_view(kNoUnits, 0);
-  if ((flags & (kHtmlPlainText | kHtmlNoLinks)) == 0) text = ParseHead(text);
-  ParseBody(text);
+  if (flags & kHtmlPlainText) {
+    AddRun(text.data(), text.data() + text.size(), 0, -1, -1, 0);
+    return;
+  }
+  // Both passes step from one "<" or backslash to the next: the places are
+  // found once for the two.
+  const UnitMarks marks(text.data(), text.size(), u'<', u'\\');
+  if (flags & kHtmlNoLinks) {
+    ParseBody(text, marks, 0, false);
+    return;
+  }
+  // Most texts have neither a title nor a body tag, and then the head would
+  // read nothing and leave the whole text to the body. So the body is parsed
+  // first, watching for a "<" that may open such a tag; only when it meets
+  // one does the head come first after all, and the body is parsed anew.
+  if (ParseBody(text, marks, 0, true)) return;
+  Clear();
+  const std::u16string_view body = ParseHead(text, marks);
+  ParseBody(body, marks, size_t(body.data() - text.data()), false);
 }
 
 CHtmlDocument::~CHtmlDocument() { Clear(); }
@@ -171,22 +237,26 @@ bool CHtmlDocument::AddRun(const char16_t* first, const char16_t* last, uint32_t
     style |= kStyleBold;
   else if (flags & kHtmlAllItalic)
     style |= kStyleItalic;
-  runs.push_back(HtmlRun{std::u16string(first, last), colour, style, link, indent});
+  runs.push_back(
+      HtmlRun{std::u16string(first, size_t(last - first)), colour, style, link, indent});
   return true;
 }
 
-std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text) {
+std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text, const UnitMarks& marks) {
   size_t bodyStart = 0, bodyEnd = text.size();
   bool haveBody = false;
   size_t titleStart = std::u16string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
-    i = FindEitherUnit(text.data(), text.size(), i, u'<', u'\\');
+    i = marks.Next(i);
     if (i >= text.size()) break;
     const char16_t c = text[i];
     if (c == u'\\') {
       ++i;
       continue;
     }
+    // Only the title's and the body's tags matter here, and the two units
+    // after the "<" (or after "</") rule out any other tag at once.
+    if (!MayOpenHeadTag(text, i)) continue;
     if (StartsWithWord(text, i + 1, "TITLE")) {
       const size_t gt = FindFrom(text, i, u'>');
       if (gt == std::u16string::npos) break;
@@ -250,11 +320,8 @@ std::u16string_view CHtmlDocument::ParseHead(std::u16string_view text) {
 // The tag parser. The nesting of elements is kept in an explicit stack of
 // levels on the heap, so deeply nested server text cannot exhaust the
 // call stack.
-void CHtmlDocument::ParseBody(std::u16string_view text) {
-  if (flags & kHtmlPlainText) {
-    AddRun(text.data(), text.data() + text.size(), 0, -1, -1, 0);
-    return;
-  }
+bool CHtmlDocument::ParseBody(std::u16string_view text, const UnitMarks& marks, size_t offset,
+                              bool headUnread) {
   std::vector<Level> stack;
   stack.push_back(Level{});
   runs.reserve(std::min<size_t>(text.size() / 16 + 4, kHtmlMaxRuns));
@@ -263,7 +330,6 @@ void CHtmlDocument::ParseBody(std::u16string_view text) {
   // The pending run begins with the ">" of a tag that ends a line: it reads
   // as a line feed.
   bool startFeed = false;
-  size_t i = 0;
   // The run up to `end`; with `endFeed` the unit at `end` (the "<" of a
   // closing tag that ends a line) joins it as a line feed.
   auto emit = [&](size_t end, bool endFeed = false) {
@@ -274,26 +340,42 @@ void CHtmlDocument::ParseBody(std::u16string_view text) {
     if (startFeed && !units.empty()) units.front() = u'\n';
     if (endFeed) units.back() = u'\n';
   };
-  while (i < text.size()) {
-    const char16_t c = text[i];
-    if (c == u'\\') {
+  // The first "<" or backslash at or after a place of the body (its size
+  // when none). The places asked for never go back, so the last answer
+  // stands while the place has not passed it.
+  size_t mark = marks.Next(offset, offset + text.size()) - offset;
+  auto nextMark = [&](size_t from) {
+    if (from > mark) mark = marks.Next(offset + from, offset + text.size()) - offset;
+    return mark;
+  };
+  for (size_t i = mark; i < text.size(); i = nextMark(i)) {
+    if (text[i] == u'\\') {
       i += 2;
       continue;
     }
-    if (c != u'<') {
-      i = FindEitherUnit(text.data(), text.size(), i + 1, u'<', u'\\');
-      continue;
-    }
-    size_t gt = FindFrom(text, i, u'>');
+    size_t gt = FindFrom(text, i + 1, u'>');  // text[i] is the "<"
     if (gt == std::u16string::npos) {
       emit(i);
-      return;
+      return !headUnread || !HeadTagsWithin(text, marks, offset, i, text.size());
     }
-    const char16_t first = i + 1 < text.size() ? Upper(text[i + 1]) : u'\0';
-    const bool lineEndingClose = first == u'/' && (StartsWithWord(text, i + 1, "/CENTER") ||
-                                 StartsWithWord(text, i + 1, "/DIV") ||
-                                 StartsWithWord(text, i + 1, "/P") ||
-                                 StartsWithWord(text, i + 1, "/BQ"));
+    // Where the head is still unread, the head would have looked at this "<"
+    // and at any inside the tag.
+    if (headUnread && (MayOpenHeadTag(text, i) ||
+                       (nextMark(i + 1) < gt && HeadTagsWithin(text, marks, offset, i + 1, gt))))
+      return false;
+    const char16_t first = UpperAt(text, i + 1);
+    bool lineEndingClose = false;
+    if (first == u'/') {
+      // "</CENTER", "</DIV", "</P" and "</BQ" end a line; the letter after
+      // the slash tells which one to try.
+      switch (UpperAt(text, i + 2)) {
+        case u'C': lineEndingClose = StartsWithWord(text, i + 3, "ENTER"); break;
+        case u'D': lineEndingClose = StartsWithWord(text, i + 3, "IV"); break;
+        case u'P': lineEndingClose = true; break;
+        case u'B': lineEndingClose = UpperAt(text, i + 3) == u'Q'; break;
+        default: break;
+      }
+    }
     emit(i, lineEndingClose);
     const TagName* tag = FindTag(text, i + 1, first);
     Level next = stack.back();
@@ -415,8 +497,10 @@ void CHtmlDocument::ParseBody(std::u16string_view text) {
             }
           }
           if (p >= text.size()) {  // no ">" after the values: the text ends
-            return;
+            return !headUnread || !HeadTagsWithin(text, marks, offset, i + 1, text.size());
           }
+          // The quoted values may hold a ">" and more "<" beyond the first.
+          if (headUnread && HeadTagsWithin(text, marks, offset, i + 1, p)) return false;
           gt = p;
           levelStart = gt + 1;
           next.link = int32_t(links.size());
@@ -427,7 +511,8 @@ void CHtmlDocument::ParseBody(std::u16string_view text) {
         case kClose: {
           push = false;
           const std::string_view name = stack.back().closingName;
-          if (stack.size() == 1) return;  // a closing tag outside any element
+          if (stack.size() == 1)  // a closing tag outside any element
+            return !headUnread || !HeadTagsWithin(text, marks, offset, gt, text.size());
           bool match = true;
           for (size_t k = 0; k < name.size(); ++k)
             if (i + 2 + k >= text.size() || Upper(text[i + 2 + k]) != char16_t(name[k])) {
@@ -445,6 +530,7 @@ void CHtmlDocument::ParseBody(std::u16string_view text) {
     i = levelStart == gt ? gt + 1 : levelStart;
   }
   emit(text.size());
+  return true;
 }
 
 std::u16string& CHtmlDocument::EditText() {

@@ -12,6 +12,8 @@
 
 #include "ui/gump_image.h"
 
+class UnitMarks;
+
 inline constexpr int32_t kHtmlMaxRuns = 2000;
 inline constexpr int32_t kHtmlMaxLinks = 500;
 inline constexpr int32_t kHtmlMaxLinkAreas = 50;
@@ -136,9 +138,15 @@ class CHtmlDocument {
   friend struct HtmlLayout;
 
  private:
-  // Reads the title and the body's attributes; the body's text.
-  std::u16string_view ParseHead(std::u16string_view text);
-  void ParseBody(std::u16string_view text);
+  // Reads the title and the body's attributes; the body's text. `marks`
+  // holds the text's "<" and "\\" units.
+  std::u16string_view ParseHead(std::u16string_view text, const UnitMarks& marks);
+  // The body's text starts `offset` units into the text `marks` were made
+  // of. With `headUnread` the text is the whole text, parsed before the head:
+  // false when a "<" in it may open a head tag, and the runs and links are
+  // then to be dropped.
+  bool ParseBody(std::u16string_view text, const UnitMarks& marks, size_t offset,
+                 bool headUnread);
 };
 
 // The font index (0 large, 1 normal, 2 small) and effects of a style word.

@@ -108,6 +108,35 @@ TEST_F(HtmlTest, HeadTitleBodyColoursAndMargins) {
   EXPECT_EQ(plain.title, u"VELTRA ONLINE");
 }
 
+// The head looks at every "<" that is not escaped, also where the body reads
+// no tag: inside another tag or its quoted values, and past the place where
+// the body stops.
+TEST_F(HtmlTest, HeadTagsCountWhereverTheHeadMeetsThem) {
+  struct HeadCase {
+    const char* text;
+    const char* title;
+    int32_t textColour;
+    std::vector<std::string> runs;
+  };
+  const HeadCase cases[] = {
+      {"<B <TITLE>>t</TITLE>x", ">t", 0x7FFF, {"|0|-1|-1|0", ">t|10|-1|-1|0", "x|10|-1|-1|0"}},
+      {"<A HREF=\"<TITLE>\">x</A></TITLE>y", "\">x</A>", 0x7FFF,
+       {"|0|-1|-1|0", "x|10000|-1|0|0", "|0|-1|-1|0"}},
+      {"a</B><TITLE>t</TITLE>", "t", 0x7FFF, {"a|0|-1|-1|0"}},
+      {"a<b<TITLE>t</TITLE>", "t", 0x7FFF, {"a|0|-1|-1|0", "t|10|-1|-1|0", "|10|-1|-1|0"}},
+      {"<I>x<BODY", "VELTRA ONLINE", 0x7FFF, {"|0|-1|-1|0"}},
+      {"<B>x</B><body text=red>y</body>z", "VELTRA ONLINE", 0x7C00, {"y|0|-1|-1|0"}},
+      // escaped, the tag is text for both
+      {"\\<TITLE>t</TITLE>", "VELTRA ONLINE", 0x7FFF, {"\\<TITLE>t|0|-1|-1|0"}},
+  };
+  for (const HeadCase& c : cases) {
+    CHtmlDocument d(U(c.text), 0, 0x7FFF);
+    EXPECT_EQ(d.title, U(c.title)) << c.text;
+    EXPECT_EQ(d.textColour, c.textColour) << c.text;
+    EXPECT_EQ(RunList(d), c.runs) << c.text;
+  }
+}
+
 TEST_F(HtmlTest, RunAndLinkCaps) {
   std::u16string many;
   for (int i = 0; i < 2100; ++i) many += u"<BR>";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,45 @@ TEST(FindEitherUnit, AnswersTheSizeWhenNeitherUnitComes) {
   EXPECT_EQ(FindEitherUnit(text.data(), text.size(), 0, u'<', u'\\'), text.size());
   EXPECT_EQ(FindEitherUnit(text.data(), text.size(), 5, u'<', u'w'), 6u);
   EXPECT_EQ(FindEitherUnit(text.data(), 3, 0, u'<', u'w'), 3u);  // never past the size
+}
+
+// Every form of the marking, and the steps through the marks, against the
+// plain scan: lengths around the word and vector sizes, hits anywhere.
+TEST(MarkEitherUnit, MarksWhatThePlainScanFinds) {
+  std::vector<void (*)(const char16_t*, size_t, char16_t, char16_t, uint64_t*)> forms{
+      &MarkEitherUnit, &MarkEitherUnitPlain, &MarkEitherUnitNarrow};
+  if (HaveWideUnitScan()) forms.push_back(&MarkEitherUnitWide);
+  for (size_t size : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{31}, size_t{63},
+                      size_t{64}, size_t{65}, size_t{127}, size_t{128}, size_t{200}}) {
+    for (size_t first = 0; first <= size; first += 7) {
+      std::u16string text(size, u'x');
+      if (first < size) text[first] = u'<';
+      for (size_t k = first + 5; k < size; k += 11) text[k] = k % 2 ? u'\\' : char16_t(0x3C00);
+      for (auto form : forms) {
+        // The words past the marks stay as they were; the marks' own words
+        // are written whole.
+        std::vector<uint64_t> words((size + 63) / 64 + 1, ~uint64_t{0});
+        form(text.data(), size, u'<', u'\\', words.data());
+        for (size_t k = 0; k < words.size() * 64; ++k) {
+          const bool marked = (words[k / 64] >> (k % 64)) & 1;
+          const bool expected =
+              k < size ? (text[k] == u'<' || text[k] == u'\\') : k >= (size + 63) / 64 * 64;
+          ASSERT_EQ(marked, expected) << "size " << size << " unit " << k;
+        }
+      }
+      const UnitMarks marks(text.data(), size, u'<', u'\\');
+      for (size_t from = 0; from <= size + 1; ++from) {
+        ASSERT_EQ(marks.Next(from), FindEitherUnitPlain(text.data(), size, from, u'<', u'\\'))
+            << "size " << size << " from " << from;
+        for (size_t end : {from, from + 3, from + 70, size}) {
+          const size_t limit = std::min(end, size);
+          const size_t plain = FindEitherUnitPlain(text.data(), limit, from, u'<', u'\\');
+          ASSERT_EQ(marks.Next(from, end), plain)
+              << "size " << size << " from " << from << " end " << end;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
