@@ -52,10 +52,10 @@ void WakeRest();
 WakeReason RestOnDescriptors(std::span<const int> readFds, std::span<SocketPoll> sockets,
                              int timeoutMs);
 
-// PollSockets for the rests of the message loop: each thread keeps an
-// epoll set of what it watched between calls. Every opening and closing of
-// a descriptor that a rest may watch is noted, so that a set holding a
-// closed descriptor's number is made again.
+// PollSockets for the rests of the message loop: the first thread to rest
+// keeps an epoll set of what it watched between calls (any other polls).
+// Every opening and closing of a descriptor that a rest may watch is noted,
+// so that a set holding a closed descriptor's number is made again.
 int PollSocketsKept(std::span<SocketPoll> sockets, int timeoutMs);
 void NoteDescriptorChange();
 

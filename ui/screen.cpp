@@ -564,8 +564,6 @@ uint64_t RowsDigest(const uint16_t* source, size_t stride, size_t w, size_t h) {
   return FinishDigest(DigestStep(DigestStep(DigestStep(DigestStep(key, a), b), c), d));
 }
 
-// Whether the next kept step is this blit of the source's `r` (placed with
-// `source` at its top-left pixel) through `op` with the same drawing state.
 // The next kept step, when it is a blit through `op` onto `r` with the same
 // drawing state; null otherwise.
 const ScreenState::DrawStep* NextBlitStep(SpanOp op, const GumpRect& r) {
@@ -580,6 +578,8 @@ const ScreenState::DrawStep* NextBlitStep(SpanOp op, const GumpRect& r) {
   return &s;
 }
 
+// Whether the next kept step is this blit of the source's `r` (placed with
+// `source` at its top-left pixel) through `op` with the same drawing state.
 bool NextStepIsBlit(SpanOp op, const uint16_t* source, int32_t stride, const GumpRect& r) {
   const ScreenState::DrawStep* s = NextBlitStep(op, r);
   return s && RowsDigest(source, size_t(stride), size_t(r.right - r.left),
