@@ -53,6 +53,7 @@ class ConfigTest : public ::testing::Test {
     ResetConfigState();
     ResetConfigDefaults();
     g_CipherSettings = CipherSettings{};
+    DoNotRememberFlag = false;
     platform::SetSecretKeyForTesting(nullptr);
     FileManager::shutdown();
     SetRawCommandLine("");

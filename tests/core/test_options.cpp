@@ -48,6 +48,7 @@ class OptionsTest : public ::testing::Test {
     ResetConfigState();
     SetCurrentShardName("");
     g_OptionRestartPending = false;
+    DoNotRememberFlag = false;
     ResetChangedOptions();
   }
   void TearDown() override {
